@@ -245,6 +245,24 @@ TEST(TextHelpers, ReplaceAllMatchesReferenceOnRandomAsciiText) {
     }
 }
 
+TEST(TextHelpers, WritableCursorsAdvanceTheSameWay) {
+    char text[] = " ,12/x\ty";
+    char* cursor = text;
+    EXPECT_FALSE(SkipBlanksAndCommas(cursor));
+    EXPECT_EQ(cursor, text + 2);
+    int value = 0;
+    EXPECT_EQ(ParseIntField(cursor, value, true), 0);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(cursor, text + 5);
+    EXPECT_EQ(ParseInt(cursor, value), 1);
+    EXPECT_EQ(ReadToken(cursor), "x");
+    EXPECT_EQ(cursor, text + 6);
+    ++cursor;
+    EXPECT_FALSE(SkipBlanks(cursor));
+    EXPECT_EQ(ReadField(cursor), "y");
+    EXPECT_EQ(*cursor, '\0');
+}
+
 TEST(TextHelpers, SwapStrings) {
     std::string a = "token", b;
     SwapStrings(a, b);
