@@ -18,7 +18,9 @@ CAppStartup::~CAppStartup() {
     g_current.compare_exchange_strong(self, nullptr);
 }
 
-CAppStartup* CAppStartup::GetCurrent() { return g_current.load(std::memory_order_acquire); }
+CAppStartup* CAppStartup::GetCurrent() {
+    return g_current.load(std::memory_order_acquire);
+}
 
 void CAppStartup::Init(void* instance, void* previousInstance, const char* commandLine,
                        int showCommand) {

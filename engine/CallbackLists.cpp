@@ -2,9 +2,13 @@
 
 #include "engine/Singleton.h"
 
-CCallbackLists* CCallbackLists::Instance() { return CSingleton<CCallbackLists>::Instance(); }
+CCallbackLists* CCallbackLists::Instance() {
+    return CSingleton<CCallbackLists>::Instance();
+}
 
-void CCallbackLists::Destroy() { CSingleton<CCallbackLists>::Destroy(); }
+void CCallbackLists::Destroy() {
+    CSingleton<CCallbackLists>::Destroy();
+}
 
 CCallbackLists::~CCallbackLists() {
     m_shutdown.clear();

@@ -54,9 +54,7 @@ private:
         return instance;
     }
 
-    static void Delete() {
-        delete s_instance.exchange(nullptr, std::memory_order_acq_rel);
-    }
+    static void Delete() { delete s_instance.exchange(nullptr, std::memory_order_acq_rel); }
 
     // At exit the lock may already be gone: delete without it.
     struct Destroyer {

@@ -35,8 +35,7 @@ bool IsSjisLeadByte(unsigned char byte);
 // Replaces every occurrence of find. Case-insensitive matching folds single-byte characters
 // only: the trail byte of a Shift-JIS character must match exactly, and no match starts on a
 // trail byte.
-void ReplaceAll(std::string& text, const char* find, const char* replacement,
-                bool caseSensitive);
+void ReplaceAll(std::string& text, const char* find, const char* replacement, bool caseSensitive);
 
 void SwapStrings(std::string& a, std::string& b);
 
@@ -54,7 +53,8 @@ auto AdvanceMutable(char*& cursor, Helper helper) {
 }  // namespace text_helpers_detail
 
 inline bool SkipBlanks(char*& cursor) {
-    return text_helpers_detail::AdvanceMutable(cursor, [](const char*& c) { return SkipBlanks(c); });
+    return text_helpers_detail::AdvanceMutable(cursor,
+                                               [](const char*& c) { return SkipBlanks(c); });
 }
 inline bool SkipBlanksAndCommas(char*& cursor) {
     return text_helpers_detail::AdvanceMutable(

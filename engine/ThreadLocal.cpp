@@ -26,7 +26,9 @@ CThreadLocalRegistry* CThreadLocalRegistry::Peek() {
     return CSingleton<CThreadLocalRegistry>::Peek();
 }
 
-void CThreadLocalRegistry::Destroy() { CSingleton<CThreadLocalRegistry>::Destroy(); }
+void CThreadLocalRegistry::Destroy() {
+    CSingleton<CThreadLocalRegistry>::Destroy();
+}
 
 CThreadLocalRegistry::CThreadLocalRegistry() {
     if (CCallbackLists* lists = CCallbackLists::Instance()) {

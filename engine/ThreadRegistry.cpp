@@ -6,9 +6,13 @@
 #include "engine/ThreadId.h"
 #include "engine/WorkerThread.h"
 
-CThreadRegistry* CThreadRegistry::Instance() { return CSingleton<CThreadRegistry>::Instance(); }
+CThreadRegistry* CThreadRegistry::Instance() {
+    return CSingleton<CThreadRegistry>::Instance();
+}
 
-void CThreadRegistry::Destroy() { CSingleton<CThreadRegistry>::Destroy(); }
+void CThreadRegistry::Destroy() {
+    CSingleton<CThreadRegistry>::Destroy();
+}
 
 void CThreadRegistry::Add(CWorkerThread* thread) {
     CCriticalLock lock(m_monitor);
@@ -62,12 +66,11 @@ bool CThreadRegistry::StopAll() {
     Purge(dead);
     ThreadId self = GetCurrentThreadId();
     for (;;) {
-        bool onlySelfRuns = m_running.empty() ||
-                            (m_running.size() == 1 && m_running[0]->GetThreadId() == self);
-        bool onlySelfPending =
-            m_invocations.empty() ||
-            (m_invocations.size() == 1 &&
-             m_invocations.front().Get(0)->thread.Get(0)->GetThreadId() == self);
+        bool onlySelfRuns =
+            m_running.empty() || (m_running.size() == 1 && m_running[0]->GetThreadId() == self);
+        bool onlySelfPending = m_invocations.empty() ||
+                               (m_invocations.size() == 1 &&
+                                m_invocations.front().Get(0)->thread.Get(0)->GetThreadId() == self);
         if (onlySelfRuns && onlySelfPending) {
             break;
         }

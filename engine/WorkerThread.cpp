@@ -16,7 +16,9 @@ CWorkerThread* CWorkerThread::GetCurrent() {
 
 CWorkerThread::CWorkerThread() = default;
 
-CWorkerThread::~CWorkerThread() { Stop(); }
+CWorkerThread::~CWorkerThread() {
+    Stop();
+}
 
 int CWorkerThread::StartTask(const COwningPtr<function_callback>& task) {
     CCriticalLock lock(ThreadLock());
@@ -132,9 +134,13 @@ int CWorkerThread::RunHere() {
     return 0;
 }
 
-bool CWorkerThread::IsStarted() { return m_started.IsSet(); }
+bool CWorkerThread::IsStarted() {
+    return m_started.IsSet();
+}
 
-bool CWorkerThread::IsStopNotRequested() { return !m_stopRequest.IsSet(); }
+bool CWorkerThread::IsStopNotRequested() {
+    return !m_stopRequest.IsSet();
+}
 
 void CWorkerThread::RequestStop() {
     CCriticalLock lock(ThreadLock());
@@ -143,7 +149,9 @@ void CWorkerThread::RequestStop() {
     m_stopRequest.Set();
 }
 
-ThreadId CWorkerThread::GetThreadId() const { return m_threadId.load(std::memory_order_acquire); }
+ThreadId CWorkerThread::GetThreadId() const {
+    return m_threadId.load(std::memory_order_acquire);
+}
 
 int CWorkerThread::WaitMonitor(int ms) {
     if (TestAndClearInterrupt()) {
@@ -164,9 +172,13 @@ int CWorkerThread::Wait(int ms) {
     return woken >= 0 ? 1 : 0;
 }
 
-int CWorkerThread::Notify() { return m_monitor.Notify(); }
+int CWorkerThread::Notify() {
+    return m_monitor.Notify();
+}
 
-void CWorkerThread::NotifyAll() { m_monitor.NotifyAll(); }
+void CWorkerThread::NotifyAll() {
+    m_monitor.NotifyAll();
+}
 
 void CWorkerThread::Interrupt() {
     CCriticalLock monitor(m_monitor);
@@ -174,7 +186,9 @@ void CWorkerThread::Interrupt() {
     m_interrupt.Set();
 }
 
-bool CWorkerThread::IsInterrupted() { return m_interrupt.IsSet(); }
+bool CWorkerThread::IsInterrupted() {
+    return m_interrupt.IsSet();
+}
 
 bool CWorkerThread::TestAndClearInterrupt() {
     CCriticalLock monitor(m_monitor);
@@ -183,7 +197,9 @@ bool CWorkerThread::TestAndClearInterrupt() {
     return interrupted;
 }
 
-CEvent& CWorkerThread::GetInterruptEvent() { return m_interrupt; }
+CEvent& CWorkerThread::GetInterruptEvent() {
+    return m_interrupt;
+}
 
 void CWorkerThread::SetStackSize(size_t bytes) {
     CCriticalLock lock(ThreadLock());

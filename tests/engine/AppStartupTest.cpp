@@ -1,10 +1,9 @@
-#include "engine/AppStartup.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/AppStartup.h"
 #include "engine/CallbackLists.h"
 #include "engine/Singleton.h"
 #include "engine/ThreadRegistry.h"

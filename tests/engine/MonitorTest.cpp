@@ -1,5 +1,3 @@
-#include "engine/Monitor.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 
 #include "engine/Event.h"
 #include "engine/Exception.h"
+#include "engine/Monitor.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/engine/ThreadTestSupport.h"
 
@@ -19,8 +18,8 @@ TEST(Event, SetStateOutlivesTheConsumedSignal) {
     event.Set();
     EXPECT_TRUE(event.IsSet());
     EXPECT_EQ(event.Wait(0), 0);
-    EXPECT_TRUE(event.IsSet());     // remembered until Reset
-    EXPECT_EQ(event.Wait(20), 1);   // but the signal was consumed
+    EXPECT_TRUE(event.IsSet());    // remembered until Reset
+    EXPECT_EQ(event.Wait(20), 1);  // but the signal was consumed
     event.Set();
     event.Reset();
     EXPECT_FALSE(event.IsSet());

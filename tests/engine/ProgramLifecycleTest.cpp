@@ -18,7 +18,8 @@ namespace {
 // as a streaming sound does.
 class RefillThread : public CWorkerThread {
 public:
-    RefillThread(CCriticalSection& lock, std::vector<int>& buffer) : m_lock(lock), m_buffer(buffer) {}
+    RefillThread(CCriticalSection& lock, std::vector<int>& buffer)
+        : m_lock(lock), m_buffer(buffer) {}
     ~RefillThread() override { Stop(); }
     std::atomic<int> refills{0};
 
@@ -87,8 +88,8 @@ TEST(ProgramLifecycle, EntryApplicationAndWorkersEndInOrder) {
     std::atomic<int> shutdownRan{0};
     static std::atomic<int>* shutdownCounter = nullptr;
     shutdownCounter = &shutdownRan;
-    CCallbackLists::Instance()->AddShutdown(COwningPtr<function_callback>(
-        NewFunctionCallback([] { ++*shutdownCounter; })));
+    CCallbackLists::Instance()->AddShutdown(
+        COwningPtr<function_callback>(NewFunctionCallback([] { ++*shutdownCounter; })));
 
     Outcome outcome;
     CAppStartup startup;

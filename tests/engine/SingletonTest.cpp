@@ -1,10 +1,10 @@
-#include "engine/Singleton.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "engine/Singleton.h"
 
 namespace {
 

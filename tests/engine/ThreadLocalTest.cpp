@@ -1,11 +1,10 @@
-#include "engine/ThreadLocal.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
 
 #include "engine/OwningPtr.h"
+#include "engine/ThreadLocal.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ TEST(ThreadLocal, ThreadsKeepSeparateValues) {
     std::thread check([&] { newThreadUnset = value.IsUnset(); });
     check.join();
     EXPECT_TRUE(newThreadUnset);  // ids are never reused: a new thread has no entry
-    value.ClearCurrentThread();    // absent: nothing happens
+    value.ClearCurrentThread();   // absent: nothing happens
     value.ClearAll();
     EXPECT_EQ(value.GetEntryCount(), 0u);
 }

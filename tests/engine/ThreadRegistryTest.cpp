@@ -1,5 +1,3 @@
-#include "engine/ThreadRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include "engine/AppStartup.h"
 #include "engine/CallbackLists.h"
 #include "engine/Singleton.h"
+#include "engine/ThreadRegistry.h"
 #include "engine/WorkerThread.h"
 #include "tests/engine/ThreadTestSupport.h"
 

@@ -1,5 +1,3 @@
-#include "engine/WorkerThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 
 #include "engine/Exception.h"
 #include "engine/ThreadRegistry.h"
+#include "engine/WorkerThread.h"
 #include "tests/engine/ThreadTestSupport.h"
 
 namespace {
