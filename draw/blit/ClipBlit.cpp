@@ -21,7 +21,9 @@ bool StretchAxis(Axis& axis, int64_t sourceSize, int64_t destinationSize, int64_
     axis.error = -destinationSize;
     if (clipStart > axis.destinationStart) {
         axis.error += (clipStart - axis.destinationStart) * sourceSize;
-        if (axis.error > 0) {
+        // At exactly 0 the clipped pixels have used up a whole source step too; skipping the
+        // advance there would shift an unscaled axis of a stretch by one pixel.
+        if (axis.error >= 0) {
             const int64_t advance = axis.error / destinationSize + 1;
             axis.sourceStart += advance;
             axis.error -= advance * destinationSize;

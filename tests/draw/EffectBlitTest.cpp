@@ -284,6 +284,29 @@ long FirstDifference(const std::vector<uint8_t>& actual, const std::vector<uint8
     return -1;
 }
 
+std::string Describe(const RandomGeometry& g) {
+    std::string text = "destination " + std::to_string(g.destinationWidth) + "x" +
+                       std::to_string(g.destinationHeight) + " source " +
+                       std::to_string(g.sourceWidth) + "x" + std::to_string(g.sourceHeight);
+    if (g.point) {
+        text += " point " + std::to_string(g.point->first) + "," + std::to_string(g.point->second);
+    }
+    if (g.size) {
+        text += " size " + std::to_string(g.size->first) + "," + std::to_string(g.size->second);
+    }
+    auto rect = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right) + "," + std::to_string(r.bottom);
+    };
+    if (g.sourceRect) {
+        text += " source rect " + rect(*g.sourceRect);
+    }
+    if (g.clipRect) {
+        text += " clip " + rect(*g.clipRect);
+    }
+    return text + " anchor " + std::to_string(g.anchor);
+}
+
 struct BlitCase {
     int op;
     int destination;
@@ -395,7 +418,7 @@ TEST_P(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             ASSERT_TRUE(destination.GuardsIntact()) << "seed " << seed;
             ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1)
                 << "case " << caseNumber << " seed " << seed << (generic ? " generic" : " fast")
-                << " pitch " << destination.Pitch();
+                << " pitch " << destination.Pitch() << "\n" << Describe(g);
         }
     }
 }
