@@ -39,7 +39,7 @@ int WriteWholeFile(const char* fileName, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-CSurfaceInfo::CSurfaceInfo() : lockFunctor_(std::make_shared<CSurfaceLockFunctor>()) {}
+CSurfaceInfo::CSurfaceInfo() : lockFunctor_(new CSurfaceLockFunctor) {}
 
 CSurfaceInfo::~CSurfaceInfo() = default;
 
@@ -79,8 +79,12 @@ void CSurfaceInfo::SetMemory(uint8_t* pixels, int32_t pitch, const SIZE& size, i
     valid_ = 1;
 }
 
-void CSurfaceInfo::SetLockFunctor(std::shared_ptr<CSurfaceLockFunctor> functor) {
-    lockFunctor_ = functor ? std::move(functor) : std::make_shared<CSurfaceLockFunctor>();
+void CSurfaceInfo::SetLockFunctor(const COwningPtr<CSurfaceLockFunctor>& functor) {
+    if (functor.GetRaw() != nullptr) {
+        lockFunctor_ = functor;
+    } else {
+        lockFunctor_.Reset(new CSurfaceLockFunctor);
+    }
 }
 
 void CSurfaceInfo::ClampRect(RECT* out, const RECT* rect) const {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
 #include "draw/blit/Rect.h"
 #include "draw/blit/SurfaceType.h"
+#include "engine/OwningPtr.h"
 
 struct BlitPosition;
 struct EffectRates;
@@ -39,8 +38,9 @@ public:
     int GetBytesPerPixel() const { return BytesPerPixelOf(type_); }
     // r (or the whole surface) with its edges pulled inside the surface; edges are not ordered.
     void ClampRect(RECT* out, const RECT* rect) const;
-    CSurfaceLockFunctor* GetLockFunctor() const { return lockFunctor_.get(); }
-    void SetLockFunctor(std::shared_ptr<CSurfaceLockFunctor> functor);
+    CSurfaceLockFunctor* GetLockFunctor() const { return lockFunctor_.GetRaw(); }
+    // An empty pointer puts the default functor back.
+    void SetLockFunctor(const COwningPtr<CSurfaceLockFunctor>& functor);
 
     // Draws source onto this surface with one of the blit operations (BlitEffect).
     // 0 drawn (or silently skipped), 1 refused or a lock failed, 2 no routine for the pair.
@@ -71,7 +71,7 @@ private:
     int32_t type_ = SURFACE_NONE;
     uint32_t colorKey_ = 0;
     uint32_t fillColor_ = 0;
-    std::shared_ptr<CSurfaceLockFunctor> lockFunctor_;
+    COwningPtr<CSurfaceLockFunctor> lockFunctor_;
 };
 
 // Unlocks its surface on every exit from the scope, an exception included.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/LZSSCodec.h"
+#include "draw/blit/ClipBlit.h"
 #include "draw/blit/PixelFormat.h"
 #include "draw/blit/SurfaceType.h"
 #include "engine/Exception.h"
@@ -258,6 +259,49 @@ TEST(SaveKga, UnconvertibleTypeWritesZeroRows) {
     std::remove(path.c_str());
     ASSERT_EQ(file.size(), 24u + 24u);
     EXPECT_TRUE(std::all_of(file.begin() + 24, file.end(), [](uint8_t b) { return b == 0; }));
+}
+
+}  // namespace
+
+namespace {
+
+class CountingLockFunctor : public CSurfaceLockFunctor {
+public:
+    explicit CountingLockFunctor(int lockResult) : lockResult_(lockResult) {}
+    int Lock() override {
+        ++locks;
+        return lockResult_;
+    }
+    int Unlock() override {
+        ++unlocks;
+        return 0;
+    }
+    int locks = 0;
+    int unlocks = 0;
+
+private:
+    int lockResult_;
+};
+
+TEST(SurfaceInfoLock, TheFunctorRunsAndARefusalLeavesTheSurfaceUnlocked) {
+    TestSurface surface(2, 2, ARGB8888), source(2, 2, ARGB8888);
+    auto* counting = new CountingLockFunctor(0);
+    surface->SetLockFunctor(COwningPtr<CSurfaceLockFunctor>(counting));
+    BlitPosition position;
+    EXPECT_EQ(surface->EffectBlit(10, &source.Info(), &position, nullptr), 0);
+    EXPECT_EQ(counting->locks, 1);
+    EXPECT_EQ(counting->unlocks, 1);
+
+    auto* refusing = new CountingLockFunctor(5);
+    surface->SetLockFunctor(COwningPtr<CSurfaceLockFunctor>(refusing));
+    EXPECT_EQ(surface->Lock(), 5);
+    EXPECT_FALSE(surface->IsLocked());
+    EXPECT_EQ(surface->EffectBlit(10, &source.Info(), &position, nullptr), 1);
+    EXPECT_EQ(refusing->unlocks, 0);
+
+    surface->SetLockFunctor(COwningPtr<CSurfaceLockFunctor>());
+    EXPECT_EQ(surface->Lock(), 0);
+    EXPECT_EQ(surface->Unlock(), 0);
 }
 
 }  // namespace
