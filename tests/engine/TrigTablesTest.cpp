@@ -24,7 +24,9 @@ TEST(TrigTablesTest, ShapeOfTheCurves) {
     for (int i = 1; i < 512; ++i) {
         // Even about zero and odd about a quarter turn; truncation toward zero keeps both exact.
         EXPECT_EQ(tables.cosine[i], tables.cosine[512 - i]) << i;
-        if (i < 128) EXPECT_EQ(tables.cosine[128 - i], -tables.cosine[128 + i]) << i;
+        if (i < 128) {
+            EXPECT_EQ(tables.cosine[128 - i], -tables.cosine[128 + i]) << i;
+        }
     }
     for (int i = 1; i < 256; ++i) EXPECT_GT(tables.arctangent[i], tables.arctangent[i - 1]) << i;
     EXPECT_LT(tables.arctangent[255], 8192);  // below an eighth of a turn
