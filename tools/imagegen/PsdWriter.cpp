@@ -18,26 +18,27 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 std::vector<std::uint8_t> PackBitsRow(const std::uint8_t* row, int length) {
   std::vector<std::uint8_t> out;
-  int i = 0;
-  while (i < length) {
+  // Length of the run of equal bytes starting at i, at most 128.
+  auto runAt = [&](int i) {
     int run = 1;
     while (i + run < length && run < 128 && row[i + run] == row[i]) ++run;
-    if (run >= 2) {
+    return run;
+  };
+  int i = 0;
+  while (i < length) {
+    const int run = runAt(i);
+    if (run >= 3) {
       out.push_back(static_cast<std::uint8_t>(257 - run));
       out.push_back(row[i]);
       i += run;
       continue;
     }
-    // A literal group ends where a run of two equal bytes begins.
-    int start = i;
-    int count = 0;
-    while (i < length && count < 128) {
-      if (i + 1 < length && row[i + 1] == row[i]) break;
-      ++i;
-      ++count;
-    }
-    out.push_back(static_cast<std::uint8_t>(count - 1));
-    out.insert(out.end(), row + start, row + start + count);
+    // A literal group: two equal bytes cost no more inside it than as a repeat,
+    // so it only ends where three or more equal bytes begin.
+    const int start = i;
+    while (i < length && i - start < 128 && (i == start || runAt(i) < 3)) ++i;
+    out.push_back(static_cast<std::uint8_t>(i - start - 1));
+    out.insert(out.end(), row + start, row + i);
   }
   return out;
 }

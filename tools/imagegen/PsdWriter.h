@@ -12,7 +12,7 @@ struct CRgbaImage {
   std::vector<std::uint8_t> pixels;  // width * height * 4: R, G, B, A
 };
 
-// One PackBits-compressed row: runs of 2..128 equal bytes become a repeat,
+// One PackBits-compressed row: runs of 3..128 equal bytes become a repeat,
 // the rest literal groups of at most 128 bytes.
 std::vector<std::uint8_t> PackBitsRow(const std::uint8_t* row, int length);
 
