@@ -63,14 +63,15 @@ void DrawPaperScreen(cairo_t* cr, int w, int h, double px, double py, double pw,
     TextCentred(cr, column[i], cx, 120 + i * 86, MakeStyle(FontFace::MINCHO, 62, Rgb(0x1A1A2A), 1.2));
   }
   Seal(cr, cx + 26, 462, 30, "雀", 0.05);
-  DecorTile(cr, cx - 44, 600, 56, -0.22, 3, 6);
-  DecorTile(cr, cx + 8, 590, 56, 0.05, 1, 1);
-  DecorTile(cr, cx + 58, 610, 56, 0.28, 2, 1);
+  // Kept above the small link banner at (816, 636) that some screens show.
+  DecorTile(cr, cx - 44, 560, 56, -0.22, 3, 6);
+  DecorTile(cr, cx + 8, 550, 56, 0.05, 1, 1);
+  DecorTile(cr, cx + 58, 568, 56, 0.28, 2, 1);
 }
 
 void DrawLogo(cairo_t* cr, int w, int h) {
   Seal(cr, 70, h / 2.0 - 6, 92, "麻雀", -0.06);
-  CTextStyle title = MakeStyle(FontFace::MINCHO, 88, Rgb(0x1A1A2A), 2.5);
+  CTextStyle title = MakeStyle(FontFace::MINCHO, 82, Rgb(0x1A1A2A), 2.5);
   title.outline = Rgb(0xF6E7B0);
   title.outlineWidth = 4;
   TextCentred(cr, "点数計算ドリル", w / 2.0 + 62, h / 2.0 - 16, title);
@@ -133,7 +134,7 @@ void DrawWelcome(cairo_t* cr, int w, int h) {
   for (int i = 0; i < 6; ++i) {
     TextBaseline(cr, lines[i], 310, 340 + i * 36, MakeStyle(FontFace::MINCHO, 24, Rgb(0x2A2A3A), 0.2));
   }
-  Seal(cr, 500, 540, 56, "段位認定", 0.1);
+  Seal(cr, 508, 550, 46, "段位認定", 0.1);
 }
 
 void DrawBanner(cairo_t* cr, int w, int h, bool large) {

@@ -54,7 +54,7 @@ void AddWidgetPainters(PainterMap& painters) {
       const ButtonState state = kButtonStates[s];
       painters[std::string("newbutton/") + item.name + kStates[s] + ".psd"] = [label, colour, state](cairo_t* cr, int w,
                                                                                                     int h) {
-        GlossButton(cr, w, h, colour, state, label, std::min(h * 0.45, (w - 24.0) / (label.size() / 3.0)),
+        GlossButton(cr, w, h, colour, state, label, std::min(h * 0.45, (w - 40.0) / (label.size() / 3.0) * 0.92),
                     FontFace::MINCHO);
       };
     }
