@@ -1,5 +1,7 @@
 // Draws every picture of the image set into PSD files, following the size table.
 //   imagegen TABLE OUT_DIR [--sheets SHEET_DIR]
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -193,5 +195,8 @@ int main(int argc, char** argv) {
     }
     for (auto& picture : kept) cairo_surface_destroy(picture.second);
   }
+  // Hand back the font caches so that leak checkers see a clean exit.
+  cairo_debug_reset_static_data();
+  FcFini();
   return failures == 0 ? 0 : 1;
 }
