@@ -1,0 +1,636 @@
+#include "mahjong/HandEvaluation.h"
+
+#include "mahjong/Scoring.h"
+#include "mahjong/Wait.h"
+
+namespace {
+
+constexpr uint64_t Bit(int yaku) { return YakuBit(yaku); }
+
+// The declared melds sorted into the lists every reading extends.
+struct DeclaredMelds {
+    KindList sequences;          // declared sequences
+    KindList triplets;           // declared triplets and quads
+    KindList concealedTriplets;  // declared triplets and quads with frm 0
+    KindList openTriplets;       // declared triplets and quads with frm other than 0
+    uint64_t quadKinds = 0;      // bit k: a declared quad of kind k
+    int quadCount = 0;
+    bool concealed = true;       // no melds, or concealed quads only
+    int red = 0;
+};
+
+struct HandInput {
+    Tile winTile;
+    int winKind;
+    std::span<const Tile> concealedTiles;
+    std::span<const CMentsu> melds;
+    int riichiKind;
+    bool ippatsu, tsumo, chankan, rinshan, houtei, haitei, firstTurn;
+    int roundWind, seatWind;
+    std::span<const Tile> doraIndicators, uraIndicators;
+};
+
+struct Counts {
+    TileCounts hand{};
+    int handSuits[4] = {};
+    TileCounts all{};
+    int allSuits[4] = {};
+    int concealedRed = 0;
+    int concealedCount = 0;
+};
+
+bool IsValidTileValue(Tile tile) { return tile >= 0 && tile <= 255 && IsDealtKind(KindOf(tile)); }
+
+bool IsValidMeld(const CMentsu& meld) {
+    if (!IsDealtKind(meld.min) || meld.red < 0 || meld.red > 4) {
+        return false;
+    }
+    switch (meld.typ) {
+        case SHUNTSU:
+            return SuitOf(meld.min) < SUIT_HONOURS && NumberOf(meld.min) <= 6 &&
+                   meld.max == meld.min + 2;
+        case KOUTSU:
+        case KANTSU: return meld.max == meld.min;
+        default: return false;
+    }
+}
+
+int CheckInput(const HandInput& in) {
+    for (Tile tile : in.concealedTiles) {
+        if (tile != NO_TILE && !IsValidTileValue(tile)) return EVAL_BAD_TILE;
+    }
+    if (!IsValidTileValue(in.winTile)) return EVAL_BAD_WINNING_TILE;
+    bool present = false;
+    for (Tile tile : in.concealedTiles) {
+        present = present || tile == in.winTile;
+    }
+    if (!present) return EVAL_BAD_WINNING_TILE;
+    if (in.melds.size() > 4) return EVAL_BAD_MELD;
+    for (const CMentsu& meld : in.melds) {
+        if (!IsValidMeld(meld)) return EVAL_BAD_MELD;
+    }
+    if (in.roundWind < KIND_EAST || in.roundWind > KIND_NORTH || in.seatWind < KIND_EAST ||
+        in.seatWind > KIND_NORTH) {
+        return EVAL_BAD_WIND;
+    }
+    for (std::span<const Tile> list : {in.doraIndicators, in.uraIndicators}) {
+        for (Tile tile : list) {
+            if (tile != NO_TILE && !IsValidTileValue(tile)) return EVAL_BAD_INDICATOR;
+        }
+    }
+    return EVAL_OK;
+}
+
+void SortDeclared(std::span<const CMentsu> melds, DeclaredMelds& declared) {
+    for (const CMentsu& meld : melds) {
+        declared.red += meld.red;
+        if (meld.typ == SHUNTSU) {
+            declared.sequences.Push(meld.min);
+            declared.concealed = false;
+            continue;
+        }
+        declared.triplets.Push(meld.min);
+        if (meld.frm == MELD_FROM_OWN) {
+            declared.concealedTriplets.Push(meld.min);
+        } else {
+            declared.openTriplets.Push(meld.min);
+        }
+        if (meld.typ == KANTSU) {
+            declared.quadKinds |= uint64_t{1} << meld.min;
+            ++declared.quadCount;
+        }
+        if (meld.typ != KANTSU || meld.frm != MELD_FROM_OWN) {
+            declared.concealed = false;
+        }
+    }
+}
+
+// Counts of the concealed tiles and of the whole hand; false when the hand is not fourteen
+// tiles (a quad counting three) or holds a kind more than four times.
+bool BuildCounts(const HandInput& in, Counts& counts) {
+    for (Tile tile : in.concealedTiles) {
+        if (tile == NO_TILE) continue;
+        int kind = KindOf(tile);
+        ++counts.hand[kind];
+        ++counts.handSuits[TileSuitTable[kind]];
+        ++counts.concealedCount;
+        counts.concealedRed += IsRedFive(tile);
+    }
+    counts.all = counts.hand;
+    for (int s = 0; s < 4; ++s) counts.allSuits[s] = counts.handSuits[s];
+    int physical[TILE_KIND_COUNT];
+    for (int k = 0; k < TILE_KIND_COUNT; ++k) physical[k] = counts.hand[k];
+    for (const CMentsu& meld : in.melds) {
+        if (meld.typ == SHUNTSU) {
+            for (int i = 0; i < 3; ++i) {
+                ++counts.all[meld.min + i];
+                ++physical[meld.min + i];
+            }
+        } else {
+            counts.all[meld.min] += 3;
+            physical[meld.min] += meld.typ == KANTSU ? 4 : 3;
+        }
+        counts.allSuits[TileSuitTable[meld.min]] += 3;
+    }
+    if (counts.concealedCount + 3 * static_cast<int>(in.melds.size()) != 14) {
+        return false;
+    }
+    for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+        if (physical[k] > 4) return false;
+    }
+    return true;
+}
+
+int IndicatedCount(std::span<const Tile> indicators, const Counts& counts,
+                   const DeclaredMelds& declared) {
+    int total = 0;
+    for (Tile indicator : indicators) {
+        if (indicator == NO_TILE) continue;
+        int dora = DoraOf(KindOf(indicator));
+        total += counts.all[dora] + static_cast<int>(declared.quadKinds >> dora & 1);
+    }
+    return total;
+}
+
+// The yaku that depend only on the counts and the situation, with the dora counts.
+uint64_t SituationYaku(const HandInput& in, const Counts& counts, const DeclaredMelds& declared,
+                       int& dora, int& ura, int& aka) {
+    const TileCounts& all = counts.all;
+    uint64_t yaku = 0;
+    ura = 0;
+    if (in.riichiKind != 0) {
+        yaku |= Bit(in.riichiKind == 1 ? YAKU_RIICHI : YAKU_DOUBLE_RIICHI);
+        if (in.ippatsu) yaku |= Bit(YAKU_IPPATSU);
+        ura = IndicatedCount(in.uraIndicators, counts, declared);
+        if (ura > 0) yaku |= Bit(YAKU_URA_DORA);
+    }
+    dora = IndicatedCount(in.doraIndicators, counts, declared);
+    if (dora > 0) yaku |= Bit(YAKU_DORA);
+    aka = 0;
+    if (all[4] != 0 || all[13] != 0 || all[22] != 0) {
+        aka = counts.concealedRed + declared.red;
+        if (aka > 0) yaku |= Bit(YAKU_AKA_DORA);
+    }
+    if (in.tsumo && declared.concealed) yaku |= Bit(YAKU_MENZEN_TSUMO);
+    if (in.chankan) {
+        yaku |= Bit(YAKU_CHANKAN);
+    } else if (in.rinshan) {
+        yaku |= Bit(YAKU_RINSHAN);
+    } else if (in.houtei) {
+        yaku |= Bit(YAKU_HOUTEI);
+    } else if (in.haitei) {
+        yaku |= Bit(YAKU_HAITEI);
+    } else if (in.firstTurn) {
+        if (!in.tsumo) {
+            yaku |= Bit(YAKU_RENHOU);
+        } else {
+            yaku |= Bit(in.seatWind == KIND_EAST ? YAKU_TENHOU : YAKU_CHIIHOU);
+        }
+    }
+    if (in.roundWind == in.seatWind) {
+        if (all[in.roundWind] == 3) yaku |= Bit(in.roundWind - 10);
+    } else {
+        if (all[in.roundWind] == 3) yaku |= Bit(in.roundWind - 6);
+        if (all[in.seatWind] == 3) yaku |= Bit(in.seatWind - 6);
+    }
+    int dragons = 0;
+    for (int k = KIND_WHITE; k <= KIND_RED; ++k) {
+        if (all[k] == 3) yaku |= Bit(YAKU_WHITE + k - KIND_WHITE);
+        dragons += all[k];
+    }
+    if (dragons == 9) yaku |= Bit(YAKU_DAISANGEN);
+    if (dragons == 8) yaku |= Bit(YAKU_SHOUSANGEN);
+    int winds = all[27] + all[28] + all[29] + all[30];
+    if (winds == 12) yaku |= Bit(YAKU_DAISUUSHII);
+    if (winds == 11) yaku |= Bit(YAKU_SHOUSUUSHII);
+
+    int terminals = all[0] + all[8] + all[9] + all[17] + all[18] + all[26];
+    int honours = counts.allSuits[SUIT_HONOURS];
+    int numberTiles = 14 - honours;
+    if (terminals + honours == 0) {
+        yaku |= Bit(YAKU_TANYAO);
+    } else if (terminals == numberTiles) {
+        if (terminals == 14) {
+            yaku |= Bit(YAKU_CHINROUTOU);
+        } else if (honours == 14) {
+            yaku |= Bit(YAKU_TSUUIISOU);
+        } else {
+            yaku |= Bit(YAKU_HONROUTOU);
+        }
+    }
+    if (all[19] + all[20] + all[21] + all[23] + all[25] + all[32] == 14) {
+        yaku |= Bit(YAKU_RYUUIISOU);
+    } else {
+        bool flush = false;
+        for (int s = 0; s < 3; ++s) {
+            if (counts.allSuits[s] == 14) {
+                yaku |= Bit(YAKU_CHINITSU);
+                flush = true;
+                break;
+            }
+        }
+        for (int s = 0; s < 3 && !flush; ++s) {
+            if (counts.allSuits[s] == numberTiles) {
+                yaku |= Bit(YAKU_HONITSU);
+                break;
+            }
+        }
+    }
+    if (declared.quadCount == 4) yaku |= Bit(YAKU_SUUKANTSU);
+    if (declared.quadCount == 3) yaku |= Bit(YAKU_SANKANTSU);
+
+    for (int s = 0; s < 3; ++s) {
+        const int* c = &counts.hand[9 * s];
+        bool gates = c[0] >= 3 && c[8] >= 3;
+        for (int i = 1; i <= 7 && gates; ++i) gates = c[i] >= 1;
+        if (gates) {
+            bool pure = !(yaku & Bit(YAKU_TENHOU)) && counts.hand[in.winKind] % 2 == 0;
+            yaku |= Bit(pure ? YAKU_PURE_NINE_GATES : YAKU_NINE_GATES);
+        }
+    }
+
+    // Thirteen orphans: every terminal and honour kind, and no other tile.
+    bool orphans = true;
+    int orphanTiles = 0;
+    for (int kind : OrphanKinds) {
+        orphans = orphans && all[kind] != 0;
+        orphanTiles += all[kind];
+    }
+    if (orphans && orphanTiles == 14) {
+        bool dealerFirst = in.firstTurn && in.seatWind == KIND_EAST;
+        yaku |= Bit(dealerFirst || all[in.winKind] != 2 ? YAKU_THIRTEEN_ORPHANS
+                                                         : YAKU_THIRTEEN_ORPHANS_13_SIDED);
+    }
+    ClearNonYakumanIfYakuman(yaku);
+    return yaku;
+}
+
+// Whether candidate scores better than best: class, then han, then fu; ties keep best.
+bool IsBetter(const CHandResult& candidate, const CHandResult& best) {
+    if (candidate.scalias != best.scalias) return candidate.scalias > best.scalias;
+    if (candidate.han != best.han) return candidate.han > best.han;
+    return candidate.fu > best.fu;
+}
+
+bool IsValuePair(int kind, int roundWind, int seatWind) {
+    return kind >= KIND_WHITE || kind == roundWind || kind == seatWind;
+}
+
+void Append(KindList& target, const KindList& source) {
+    for (int i = 0; i < source.count; ++i) target.Push(source.kinds[i]);
+}
+
+struct Reading {
+    KindList handSequences;
+    KindList handTriplets;
+    KindList allSequences;
+    KindList allTriplets;
+    KindList concealedTriplets;
+
+    void Build(const DeclaredMelds& declared) {
+        allSequences = handSequences;
+        Append(allSequences, declared.sequences);
+        allTriplets = handTriplets;
+        Append(allTriplets, declared.triplets);
+        concealedTriplets = handTriplets;
+        Append(concealedTriplets, declared.concealedTriplets);
+    }
+};
+
+void ResetResult(CHandResult& result) {
+    std::vector<int> keep = std::move(result.c_pai);
+    keep.clear();
+    result = CHandResult();
+    result.c_pai = std::move(keep);
+}
+
+}  // namespace
+
+const char* EvaluateStatusText(int status) {
+    switch (status) {
+        case EVAL_OK: return "ok";
+        case EVAL_BAD_TILE: return "a concealed tile is outside kinds 0..33";
+        case EVAL_BAD_WINNING_TILE: return "the winning tile is invalid or not among the concealed tiles";
+        case EVAL_BAD_MELD: return "more than four melds, or a meld that is no sequence, triplet or quad";
+        case EVAL_BAD_WIND: return "a wind is outside 27..30";
+        case EVAL_BAD_INDICATOR: return "a dora indicator is outside kinds 0..33";
+        case EVAL_BAD_TILE_COUNT: return "the hand is not fourteen tiles or holds a kind more than four times";
+        default: return "unknown status";
+    }
+}
+
+void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, int ura, int aka,
+                        const KindList& allTriplets, const KindList& allSequences,
+                        const KindList& concealedTriplets, const KindList& handSequences,
+                        std::span<const CMentsu> melds, bool concealed, bool tsumo,
+                        bool pairNonValue, int pairKind, Tile winTile) {
+    result.dora = dora;
+    result.ura = ura;
+    result.aka = aka;
+    result.i_fnh = !pairNonValue;
+    result.i_chi = result.i_kui = result.i_tsm = result.i_mzr = 0;
+    if (tsumo) {
+        result.i_tsm = 1;
+    } else if (concealed) {
+        result.i_mzr = 1;
+    }
+    result.head = pairKind;
+    result.machi = WAIT_UNDEFINED;
+    uint64_t yaku = situationYaku;
+
+    bool outside = IsTerminalOrHonour(pairKind);
+    bool withHonour = IsHonour(pairKind);
+    for (int i = 0; i < allTriplets.count; ++i) {
+        int kind = allTriplets.kinds[i];
+        withHonour = withHonour || IsHonour(kind);
+        outside = outside && IsTerminalOrHonour(kind);
+    }
+    uint64_t sequenceSet = 0;
+    for (int i = 0; i < allSequences.count; ++i) {
+        int number = NumberOf(allSequences.kinds[i]);
+        outside = outside && (number == 0 || number == 6);
+        sequenceSet |= uint64_t{1} << allSequences.kinds[i];
+    }
+    uint64_t tripletSet = 0;
+    for (int i = 0; i < allTriplets.count; ++i) tripletSet |= uint64_t{1} << allTriplets.kinds[i];
+
+    for (int i = 0; i < allTriplets.count; ++i) {
+        int x = allTriplets.kinds[i];
+        if (x < 9 && (tripletSet >> (x + 9) & 1) && (tripletSet >> (x + 18) & 1)) {
+            yaku |= Bit(YAKU_SANSHOKU_DOUKOU);
+        }
+    }
+
+    // Repeated sequences: three alike make one repeat, four alike two.
+    int repeat[3] = {-1, -1, -1};
+    uint64_t handStarts = 0;
+    for (int i = 0; i < handSequences.count; ++i) {
+        int kind = handSequences.kinds[i];
+        if (handStarts >> kind & 1) {
+            for (int& slot : repeat) {
+                if (slot < 0) {
+                    slot = kind;
+                    break;
+                }
+            }
+        }
+        handStarts |= uint64_t{1} << kind;
+    }
+    if (repeat[1] >= 0 && repeat[1] == repeat[0]) repeat[1] = repeat[2];
+
+    for (int i = 0; i < allSequences.count; ++i) {
+        int x = allSequences.kinds[i];
+        if (x < 9 && (sequenceSet >> (x + 9) & 1) && (sequenceSet >> (x + 18) & 1)) {
+            yaku |= Bit(YAKU_SANSHOKU);
+        }
+        if (NumberOf(x) == 0 && (sequenceSet >> (x + 3) & 1) && (sequenceSet >> (x + 6) & 1)) {
+            yaku |= Bit(YAKU_ITTSU);
+        }
+    }
+    if (concealed) {
+        if (repeat[1] >= 0) {
+            yaku |= Bit(YAKU_RYANPEIKOU);
+        } else if (repeat[0] >= 0) {
+            yaku |= Bit(YAKU_IIPEIKOU);
+        }
+    }
+    if (outside && !(yaku & Bit(YAKU_HONROUTOU))) {
+        yaku |= Bit(withHonour ? YAKU_CHANTA : YAKU_JUNCHAN);
+    }
+
+    int w = KindOf(winTile);
+    int n = NumberOf(w);
+    int allCount = allTriplets.count;
+    int concealedCount = concealedTriplets.count;
+    if (allCount == 4 && concealedCount == 4) {
+        if (pairKind == w) {
+            yaku |= Bit(YAKU_SUUANKOU_TANKI);
+        } else if (tsumo) {
+            yaku |= Bit(YAKU_SUUANKOU);
+        } else {
+            yaku |= Bit(YAKU_SANANKOU) | Bit(YAKU_TOITOI);
+        }
+    } else if (allCount == 4) {
+        if ((tsumo || pairKind == w) && concealedCount == 3) yaku |= Bit(YAKU_SANANKOU);
+        yaku |= Bit(YAKU_TOITOI);
+    } else if (concealedCount == 3) {
+        if (tsumo || pairKind == w) {
+            yaku |= Bit(YAKU_SANANKOU);
+        } else {
+            // On a ron the three triplets stay concealed only when the winning tile
+            // completed a concealed sequence.
+            if (n >= 1 && (handStarts >> (w - 1) & 1)) {
+                result.machi = WAIT_KANCHAN;
+            } else if (n >= 2 && (handStarts >> (w - 2) & 1)) {
+                result.machi = n == 2 ? WAIT_PENCHAN : WAIT_RYANMEN;
+            } else if (handStarts >> w & 1) {
+                result.machi = n == 6 ? WAIT_PENCHAN : WAIT_RYANMEN;
+            }
+            if (result.machi != WAIT_UNDEFINED) yaku |= Bit(YAKU_SANANKOU);
+        }
+    }
+
+    bool pinfuShape = concealed && pairNonValue && handSequences.count == 4 &&
+                      (result.machi == WAIT_UNDEFINED || result.machi == WAIT_RYANMEN);
+    if (pinfuShape && ((n >= 3 && (handStarts >> (w - 2) & 1)) ||
+                       (n <= 5 && w < 27 && (handStarts >> w & 1)))) {
+        result.machi = WAIT_RYANMEN;
+        yaku |= Bit(YAKU_PINFU);
+    } else if (result.machi == WAIT_UNDEFINED) {
+        result.machi = WaitKindOf(pairKind, w, handStarts);
+    }
+    result.yaku = yaku;
+
+    int slot = 0;
+    for (int i = 0; i < concealedTriplets.count && slot < 4; ++i) {
+        int x = concealedTriplets.kinds[i];
+        bool declaredHere = false;
+        for (const CMentsu& meld : melds) {
+            declaredHere = declaredHere || (meld.typ != SHUNTSU && meld.frm == MELD_FROM_OWN && meld.min == x);
+        }
+        if (!declaredHere) result.mentsu[slot++].Set(x, x, x, NO_TILE, MELD_FROM_OWN);
+    }
+    for (int i = 0; i < handSequences.count && slot < 4; ++i) {
+        int x = handSequences.kinds[i];
+        result.mentsu[slot++].Set(x, x + 1, x + 2, NO_TILE, MELD_FROM_OWN);
+    }
+    for (const CMentsu& meld : melds) {
+        if (slot < 4) result.mentsu[slot++] = meld;
+    }
+    while (slot < 4) result.mentsu[slot++] = CMentsu();
+    result.mentsu[4].Set(pairKind, pairKind, NO_TILE, NO_TILE, MELD_FROM_OWN);
+    result.mentsu[4].fu = pairNonValue ? 0 : 2;
+
+    if (!tsumo && result.machi == WAIT_SHANPON) {
+        for (int s = 0; s < 4; ++s) {
+            CMentsu& meld = result.mentsu[s];
+            if (meld.typ == KOUTSU && meld.min == w) {
+                meld.frm = MELD_FROM_WINNING_DISCARD;
+                meld.fu = IsTerminalOrHonour(w) ? 4 : 2;
+                break;
+            }
+        }
+    }
+    result.i_mzn = concealed;
+    result.ComputeScore();
+    result.sp_type = SHAPE_REGULAR;
+}
+
+namespace {
+
+int Evaluate(CHandResult& best, const HandInput& in) {
+    DeclaredMelds declared;
+    SortDeclared(in.melds, declared);
+    Counts counts;
+    if (!BuildCounts(in, counts)) {
+        return EVAL_BAD_TILE_COUNT;
+    }
+
+    CHandResult candidate;
+    if (in.riichiKind != 0) {
+        best.i_rch = candidate.i_rch = 1;
+    }
+    int dora = 0, ura = 0, aka = 0;
+    uint64_t situationYaku = SituationYaku(in, counts, declared, dora, ura, aka);
+    bool found = false;
+
+    if (situationYaku & (Bit(YAKU_THIRTEEN_ORPHANS) | Bit(YAKU_THIRTEEN_ORPHANS_13_SIDED))) {
+        ThirteenOrphansResult(best, situationYaku);
+        found = true;
+    } else {
+        TileCounts& hand = counts.hand;
+        int* suits = counts.handSuits;
+        for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+            if (hand[k] < 2) continue;
+            int suit = TileSuitTable[k];
+            hand[k] -= 2;
+            suits[suit] -= 2;
+            if (suits[suit] != 0) {
+                bool complete = suits[suit] % 3 == 0 &&
+                                (suit == SUIT_HONOURS ? IsHonourComplete(&hand[27])
+                                                      : IsSuitComplete(&hand[9 * suit]));
+                if (!complete) {
+                    hand[k] += 2;
+                    suits[suit] += 2;
+                    continue;
+                }
+            }
+            bool pairNonValue = !IsValuePair(k, in.roundWind, in.seatWind);
+            Reading plain;
+            for (int s = 0; s < 4; ++s) {
+                DecomposeSuit(&hand[9 * s], 9 * s, plain.handSequences, plain.handTriplets);
+            }
+            plain.Build(declared);
+            if (plain.allTriplets.count + plain.allSequences.count < 4) {
+                break;
+            }
+            auto judge = [&](const Reading& reading) {
+                JudgeDecomposition(candidate, situationYaku, dora, ura, aka, reading.allTriplets,
+                                   reading.allSequences, reading.concealedTriplets,
+                                   reading.handSequences, in.melds, declared.concealed, in.tsumo,
+                                   pairNonValue, k, in.winTile);
+                if (IsBetter(candidate, best)) {
+                    best = candidate;
+                    found = true;
+                }
+            };
+            judge(plain);
+
+            // Three triplets of consecutive kinds also read as three identical sequences.
+            int starts[2] = {-1, -1};
+            if (plain.handTriplets.count >= 3) {
+                for (int i = 0; i < plain.handTriplets.count; ++i) {
+                    int x = plain.handTriplets.kinds[i];
+                    if (x < 27 && NumberOf(x) <= 6 && plain.handTriplets.Contains(x + 1) &&
+                        plain.handTriplets.Contains(x + 2)) {
+                        starts[starts[0] < 0 ? 0 : 1] = x;
+                    }
+                }
+            }
+            for (int x : starts) {
+                if (x < 0) continue;
+                Reading reread = plain;
+                reread.handTriplets.RemoveOne(x);
+                reread.handTriplets.RemoveOne(x + 1);
+                reread.handTriplets.RemoveOne(x + 2);
+                for (int i = 0; i < 3; ++i) reread.handSequences.Push(x);
+                reread.allSequences = reread.handSequences;
+                Append(reread.allSequences, declared.sequences);
+                reread.concealedTriplets = reread.handTriplets;
+                Append(reread.concealedTriplets, declared.concealedTriplets);
+                reread.allTriplets = reread.concealedTriplets;
+                Append(reread.allTriplets, declared.openTriplets);
+                judge(reread);
+            }
+            hand[k] += 2;
+            suits[suit] += 2;
+        }
+
+        bool pairsOnly = declared.concealed && in.melds.empty();
+        for (int k = 0; k < TILE_KIND_COUNT && pairsOnly; ++k) {
+            pairsOnly = counts.all[k] == 0 || counts.all[k] == 2;
+        }
+        if (pairsOnly) {
+            SevenPairsResult(candidate, situationYaku, dora, ura, aka);
+            if (IsBetter(candidate, best)) {
+                best = candidate;
+                found = true;
+            }
+        }
+    }
+
+    if (in.firstTurn && in.tsumo && (best.yaku & Bit(YAKU_SUUANKOU_TANKI))) {
+        best.yaku = (best.yaku & ~Bit(YAKU_SUUANKOU_TANKI)) | Bit(YAKU_SUUANKOU);
+        best.ComputeScore();
+    }
+    if (ClearNonYakumanIfYakuman(best.yaku)) {
+        best.dora = best.ura = best.aka = 0;
+        if (best.sp_type == SHAPE_SEVEN_PAIRS) {
+            // The cleared seven-pairs han must leave the total too.
+            ComputeHan(best);
+            best.scalias = ScoreClass(25, best.han, true);
+        }
+    }
+    bool special = (best.yaku & (Bit(YAKU_CHIITOITSU) | Bit(YAKU_THIRTEEN_ORPHANS) |
+                                 Bit(YAKU_THIRTEEN_ORPHANS_13_SIDED))) != 0 ||
+                   best.sp_type != SHAPE_REGULAR;
+    if (found && !special) {
+        FixWaitAndTiles(best, in.concealedTiles, in.melds, in.winTile,
+                        !IsValuePair(best.head, in.roundWind, in.seatWind));
+    }
+    return EVAL_OK;
+}
+
+}  // namespace
+
+int EvaluateHand(CHandResult& result, Tile winTile, std::span<const Tile> concealedTiles,
+                 std::span<const CMentsu> melds, int riichiKind, bool ippatsu, bool tsumo,
+                 bool chankan, bool rinshan, bool houtei, bool haitei, bool firstTurn,
+                 int roundWind, int seatWind, std::span<const Tile> doraIndicators,
+                 std::span<const Tile> uraIndicators) {
+    HandInput in{winTile, KindOf(winTile), concealedTiles, melds, riichiKind, ippatsu, tsumo,
+                 chankan, rinshan, houtei, haitei, firstTurn, roundWind, seatWind,
+                 doraIndicators, uraIndicators};
+    ResetResult(result);
+    int status = CheckInput(in);
+    if (status == EVAL_OK) {
+        status = Evaluate(result, in);
+    }
+    if (status != EVAL_OK) {
+        ResetResult(result);
+        return status;
+    }
+    result.i_oya = seatWind == KIND_EAST;
+    result.c_pai.assign(concealedTiles.begin(), concealedTiles.end());
+    return EVAL_OK;
+}
+
+int EvaluateHandWrapper(CHandResult& result, Tile winTile, std::span<const Tile> concealedTiles,
+                        std::span<const CMentsu> melds, int riichiKind, bool ippatsu, bool tsumo,
+                        bool chankan, bool rinshan, bool houtei, bool haitei, bool firstTurn,
+                        int roundWind, int seatWind, std::span<const Tile> doraIndicators,
+                        std::span<const Tile> uraIndicators) {
+    return EvaluateHand(result, winTile, concealedTiles, melds, riichiKind, ippatsu, tsumo, chankan,
+                        rinshan, houtei, haitei, firstTurn, roundWind, seatWind, doraIndicators,
+                        uraIndicators);
+}
