@@ -495,9 +495,17 @@ int Evaluate(CHandResult& best, const HandInput& in) {
         TileCounts& hand = counts.hand;
         int* suits = counts.handSuits;
         // A suit that does not hold the pair reads the same for every pair kind.
+        // The suit of 2, 5, 8, ... tiles holds the pair and is read per pair kind instead.
         KindList suitSequences[4], suitTriplets[4];
+        bool suitRead[4] = {};
+        auto readSuit = [&](int s) {
+            if (!suitRead[s]) {
+                DecomposeSuit(&hand[9 * s], 9 * s, suitSequences[s], suitTriplets[s]);
+                suitRead[s] = true;
+            }
+        };
         for (int s = 0; s < 4; ++s) {
-            if (suits[s] != 0) DecomposeSuit(&hand[9 * s], 9 * s, suitSequences[s], suitTriplets[s]);
+            if (suits[s] != 0 && suits[s] % 3 != 2) readSuit(s);
         }
         for (int k = 0; k < TILE_KIND_COUNT; ++k) {
             int suit = TileSuitTable[k];
@@ -519,6 +527,7 @@ int Evaluate(CHandResult& best, const HandInput& in) {
             bool pairNonValue = !IsValuePair(k, in.roundWind, in.seatWind);
             Reading plain;
             for (int s = 0; s < 4; ++s) {
+                if (s != suit && suits[s] != 0) readSuit(s);
                 Append(plain.handSequences, s == suit ? pairSequences : suitSequences[s]);
                 Append(plain.handTriplets, s == suit ? pairTriplets : suitTriplets[s]);
             }

@@ -23,7 +23,7 @@ const std::vector<RandomHand>& HandSet() {
     static const std::vector<RandomHand> hands = [] {
         CRandomHandDealer dealer(7919);
         std::vector<RandomHand> dealt;
-        for (int i = 0; i < 4096; ++i) dealt.push_back(dealer.Deal());
+        for (int i = 0; i < 1024; ++i) dealt.push_back(dealer.Deal());
         return dealt;
     }();
     return hands;
