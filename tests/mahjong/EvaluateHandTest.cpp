@@ -52,8 +52,12 @@ TEST_P(EvaluateHandTable, ScoresTheBestReading) {
     ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, hand, situation));
     EXPECT_EQ(c.scoreId, result.scalias);
     EXPECT_EQ(c.han, result.han);
-    if (c.fu != ANY) EXPECT_EQ(c.fu, result.fu);
-    if (c.machi != ANY) EXPECT_EQ(c.machi, result.machi);
+    if (c.fu != ANY) {
+        EXPECT_EQ(c.fu, result.fu);
+    }
+    if (c.machi != ANY) {
+        EXPECT_EQ(c.machi, result.machi);
+    }
     EXPECT_EQ(YakuList(BitsOf(c.yaku)), YakuList(result.yaku));
     EXPECT_EQ(c.payment, PaymentForScoreId(result.scalias, result.i_tsm, result.i_oya));
     EXPECT_EQ(situation.seatWind == KIND_EAST, result.i_oya != 0);

@@ -41,7 +41,9 @@ TEST(EvaluateProperty, AgreesWithTheReferenceOnRandomHands) {
         // readings can tie there and keep either fu).
         // The engine keeps fu unrounded; readings that round alike pay alike.
         int roundedFu = result.fu == 25 ? 25 : (result.fu + 9) / 10 * 10;
-        if (expected.scoreId < 21) ASSERT_EQ(expected.fu, roundedFu);
+        if (expected.scoreId < 21) {
+            ASSERT_EQ(expected.fu, roundedFu);
+        }
     }
 }
 
