@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct HandCase {
     std::initializer_list<int> yaku;
     int payment;   // units of 100, what the winner receives
 };
+
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
 
 uint64_t BitsOf(std::initializer_list<int> yaku) {
     uint64_t bits = 0;

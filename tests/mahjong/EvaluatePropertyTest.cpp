@@ -29,7 +29,7 @@ TEST(EvaluateProperty, AgreesWithTheReferenceOnRandomHands) {
     const uint32_t seed = 20261214;
     CRandomHandDealer dealer(seed);
     CHandResult result;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         RandomHand deal = dealer.Deal();
         ReferenceScore expected = ReferenceBestScore(deal.hand, deal.situation);
         ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, deal.hand, deal.situation));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct WaitCase {
     std::vector<int> starts;
     int machi;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class WaitKindRows : public testing::TestWithParam<WaitCase> {};
 
@@ -74,6 +77,8 @@ struct MeldCase {
     int fu;
     int red;
 };
+
+void PrintTo(const MeldCase& c, std::ostream* os) { *os << c.name; }
 
 class RebuiltMelds : public testing::TestWithParam<MeldCase> {};
 
