@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/CallbackLists.h"
+#include "engine/FunctionCallback.h"
 #include "engine/TextHelpers.h"
 #include "platform/Files.h"
 
@@ -16,6 +18,14 @@ COwningPtr<SearchPathList>& SearchPaths() {
     static COwningPtr<SearchPathList> list;
     return list;
 }
+
+// Start-up sets the base directory to the current one; the entry function later moves it to
+// the program's folder.
+const bool g_baseDirectoryAtStartup = [] {
+    CCallbackLists::Instance()->AddStartup(
+        COwningPtr<function_callback>(NewFunctionCallback(&SetBaseDirectoryToCurrent)));
+    return true;
+}();
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

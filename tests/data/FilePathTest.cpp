@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/CallbackLists.h"
 #include "platform/Files.h"
 
 namespace {
@@ -131,6 +132,12 @@ TEST(Paths, UnsetBaseDirectoryIsTheCurrentOne) {
     EXPECT_EQ(base.rfind(current, 0), 0u) << base;
     EXPECT_EQ(base.back(), '\\');
     EXPECT_EQ(ResolvePath("x.txt"), base + "x.txt");
+}
+
+TEST(Paths, StartUpSetsTheBaseDirectoryToTheCurrentOne) {
+    SetBaseDirectory("C:\\elsewhere");
+    CCallbackLists::Instance()->RunStartup();
+    EXPECT_EQ(GetBaseDirectory(), platform::CurrentDirectory() + "\\");
 }
 
 struct ContainedCase {

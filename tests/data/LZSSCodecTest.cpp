@@ -1,5 +1,7 @@
 #include "data/LZSSCodec.h"
 
+#include "engine/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -356,6 +358,44 @@ TEST(Lzss, OneCodecServesSuccessiveCalls) {
         int fresh = -1;
         EXPECT_EQ(Bytes(stream, stream + length), Encoded(source, fresh)) << "seed " << seed;
     }
+}
+
+TEST(Lzss, OwningArrays) {
+    const Bytes source = Compressible(3000, 12);
+    CLZSSCodec codec;
+    COwningPtr<std::uint8_t> packed;
+    std::uint32_t length = 0;
+    ASSERT_EQ(codec.EncodeToArray(source.data(), packed, 3000, length), CLZSSCodec::ENCODE_OK);
+    ASSERT_FALSE(packed.IsNull());
+    EXPECT_EQ(packed.GetCount(), static_cast<int>(length));
+    const Bytes stream(packed.GetRaw(), packed.GetRaw() + length);
+    EXPECT_EQ(ReferenceDecode(stream, 3000), source);
+
+    // An existing array is only measured against: its bytes stay as they were.
+    COwningPtr<std::uint8_t> existing;
+    existing.Reset(new std::uint8_t[4]{1, 2, 3, 4}, true, 4, true);
+    std::uint32_t measured = 0;
+    ASSERT_EQ(codec.EncodeToArray(source.data(), existing, 3000, measured), CLZSSCodec::ENCODE_OK);
+    EXPECT_EQ(measured, length);
+    EXPECT_EQ(existing.GetRaw()[0], 1);
+
+    COwningPtr<std::uint8_t> expanded;
+    ASSERT_EQ(codec.DecodeToArray(stream.data(), length, expanded, 3000), CLZSSCodec::DECODE_OK);
+    EXPECT_EQ(expanded.GetCount(), 3000);
+    EXPECT_EQ(Bytes(expanded.GetRaw(), expanded.GetRaw() + 3000), source);
+
+    COwningPtr<std::uint8_t> room;
+    room.Reset(new std::uint8_t[3000], true, 3000, true);
+    ASSERT_EQ(codec.DecodeToArray(stream.data(), length, room, 3000), CLZSSCodec::DECODE_OK);
+    EXPECT_EQ(Bytes(room.GetRaw(), room.GetRaw() + 3000), source);
+    COwningPtr<std::uint8_t> small;
+    small.Reset(new std::uint8_t[100], true, 100, true);
+    EXPECT_THROW(codec.DecodeToArray(stream.data(), length, small, 3000),
+                 CIndexOutOfBoundsException);
+
+    COwningPtr<std::uint8_t> none;
+    EXPECT_EQ(codec.DecodeToArray(stream.data(), 5, none, 3000), CLZSSCodec::DECODE_TRUNCATED);
+    EXPECT_TRUE(none.IsNull());
 }
 
 }  // namespace
