@@ -259,6 +259,26 @@ TEST_F(DataFileTest, StreamsAndDelete) {
     EXPECT_EQ(file.GetFilePointer(), nullptr);
     EXPECT_EQ(folder.Get("s.txt"), ToBytes("#key value\n"));
     EXPECT_EQ(file.Open("missing\\s.txt", "r"), 1);
+    EXPECT_EQ(file.Open("missing\\s.txt", "w"), 1);
+
+    // A stream written in "w" mode replaces the file only when it is closed.
+    ASSERT_EQ(file.Open("s.txt", "w"), 0);
+    EXPECT_EQ(file.WriteString("new"), 0);
+    EXPECT_EQ(folder.Get("s.txt"), ToBytes("#key value\n")) << "still the old content";
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(folder.Get("s.txt"), ToBytes("new"));
+    ASSERT_EQ(file.Open("s.txt", "a"), 0);
+    EXPECT_EQ(file.WriteString("+"), 0);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(folder.Get("s.txt"), ToBytes("new+"));
+    ASSERT_EQ(file.Open("s.txt", "r"), 0);
+    EXPECT_EQ(file.Close(), 0);
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.Native())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
     EXPECT_EQ(file.Delete(""), -1);
     EXPECT_EQ(file.Delete("s.txt"), 0);
     EXPECT_FALSE(folder.Exists("s.txt"));
