@@ -98,6 +98,34 @@ TEST(QzdPack, PackedFolderReadsBackThroughTheFileObject) {
     }
 }
 
+TEST(QzdPack, TextsTurnIntoShiftJisWithCrLf) {
+    ScratchFolder folder;
+    folder.Put("src/rules.txt", "場\n東\r\nend");
+    folder.Put("src/raw.bin", "場\n");
+    folder.Put("bad/x.txt", "\xF0\x9F\x80\x84");
+    std::filesystem::create_directories(folder.Native() / "game");
+    ASSERT_EQ(RunPacker({(folder.Native() / "game/p.qzd").string(),
+                         (folder.Native() / "src").string(), "--txt-to-sjis", "--compress-txt"}),
+              0);
+    SetBaseDirectory((folder.Program() + "game").c_str());
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"p\\rules.txt", "\x8f\xea\r\n\x93\x8c\r\nend"},
+        {"p\\raw.bin", "場\n"},
+    };
+    for (const Case& c : cases) {
+        CDataFile file;
+        ASSERT_EQ(file.Read(c.name), READ_OK) << c.name;
+        EXPECT_EQ(std::string(file.GetData(), file.GetData() + file.GetSize()), c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(RunPacker({(folder.Native() / "game/b.qzd").string(),
+                         (folder.Native() / "bad").string(), "--txt-to-sjis"}),
+              1);
+}
+
 TEST(QzdPack, ScrambledLooseFile) {
     ScratchFolder folder;
     const Bytes content = Seeded(1000, 8);
