@@ -118,7 +118,9 @@ int CDataFile::Close() {
     return 0;
 }
 
-int CDataFile::Read(const std::string& name) { return Read(name, NameOrigin::PROGRAM); }
+int CDataFile::Read(const std::string& name) {
+    return Read(name, NameOrigin::PROGRAM);
+}
 
 int CDataFile::Read(const std::string& name, NameOrigin origin) {
     if (name.empty()) {
@@ -266,17 +268,20 @@ int CDataFile::ReadFromArchives(const std::string& path) {
     }
 }
 
-std::string CDataFile::GetFileName() { return ::GetFileName(m_name); }
+std::string CDataFile::GetFileName() {
+    return ::GetFileName(m_name);
+}
 
-std::string CDataFile::GetExtension() { return ::GetExtension(m_name); }
+std::string CDataFile::GetExtension() {
+    return ::GetExtension(m_name);
+}
 
 const std::uint8_t* CDataFile::GetData() {
     return m_tagHidden && m_data != nullptr ? m_data + sizeof(af::LOOSE_TAG) : m_data;
 }
 
 std::uint32_t CDataFile::GetSize() {
-    return m_tagHidden && m_size >= sizeof(af::LOOSE_TAG) ? m_size - sizeof(af::LOOSE_TAG)
-                                                          : m_size;
+    return m_tagHidden && m_size >= sizeof(af::LOOSE_TAG) ? m_size - sizeof(af::LOOSE_TAG) : m_size;
 }
 
 int CDataFile::ReadLine(std::string& line) {
@@ -393,7 +398,9 @@ int CDataFile::ReadBlock(void* destination, std::uint32_t length) {
     return 0;
 }
 
-int CDataFile::Save(const std::string& name) { return Write(name, GetData(), GetSize()); }
+int CDataFile::Save(const std::string& name) {
+    return Write(name, GetData(), GetSize());
+}
 
 int CDataFile::Scramble() {
     if (m_data == nullptr || m_tagHidden) {

@@ -19,9 +19,9 @@ std::string WriteLog(const char* extension, const void* data, std::size_t size) 
     const std::string folder = platform::TemporaryDirectory() + "Tobi-Rek\x83\x8D\x83\x4F\\";
     platform::MakeDirectory(folder);
     char name[40];
-    std::snprintf(name, sizeof(name), "%08x%08x%08x.%s",
-                  static_cast<unsigned>(std::time(nullptr)), platform::NowMs(),
-                  UNSET_WINDOW_POSITION + 1024 * UNSET_WINDOW_POSITION, extension);
+    std::snprintf(name, sizeof(name), "%08x%08x%08x.%s", static_cast<unsigned>(std::time(nullptr)),
+                  platform::NowMs(), UNSET_WINDOW_POSITION + 1024 * UNSET_WINDOW_POSITION,
+                  extension);
     const std::string path = folder + name;
     if (std::FILE* file = platform::OpenStream(path, "wb")) {
         if (size > 0) {

@@ -27,9 +27,13 @@ const bool g_baseDirectoryAtStartup = [] {
     return true;
 }();
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool IsLead(char c) { return IsSjisLeadByte(static_cast<unsigned char>(c)); }
+bool IsLead(char c) {
+    return IsSjisLeadByte(static_cast<unsigned char>(c));
+}
 
 bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
     return text.compare(at, std::strlen(prefix), prefix) == 0;
@@ -73,9 +77,13 @@ std::string GetBaseDirectory() {
     return BaseDirectory();
 }
 
-void SetBaseDirectoryToCurrent() { SetBaseDirectory(platform::CurrentDirectory().c_str()); }
+void SetBaseDirectoryToCurrent() {
+    SetBaseDirectory(platform::CurrentDirectory().c_str());
+}
 
-void SetBaseDirectoryToExecutable() { SetBaseDirectory(platform::ExecutableFolder().c_str()); }
+void SetBaseDirectoryToExecutable() {
+    SetBaseDirectory(platform::ExecutableFolder().c_str());
+}
 
 std::string ResolvePath(const std::string& name) {
     std::string result;
@@ -183,13 +191,21 @@ void LowerCasePath(std::string& path) {
     }
 }
 
-bool FileExists(const std::string& path) { return platform::FileExists(path); }
+bool FileExists(const std::string& path) {
+    return platform::FileExists(path);
+}
 
-int MakeTempFileName(std::string& path) { return platform::MakeTemporaryFile(path) ? 0 : 2; }
+int MakeTempFileName(std::string& path) {
+    return platform::MakeTemporaryFile(path) ? 0 : 2;
+}
 
-COwningPtr<SearchPathList> GetSearchPathList() { return SearchPaths(); }
+COwningPtr<SearchPathList> GetSearchPathList() {
+    return SearchPaths();
+}
 
-void SetSearchPathList(const COwningPtr<SearchPathList>& list) { SearchPaths() = list; }
+void SetSearchPathList(const COwningPtr<SearchPathList>& list) {
+    SearchPaths() = list;
+}
 
 bool IsContainedName(const std::string& name) {
     if (name.empty() || name[0] == '!' || name.find(':') != std::string::npos ||

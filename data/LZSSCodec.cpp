@@ -225,8 +225,7 @@ void CLZSSCodec::DeleteNode(int p) {
 }
 
 int CLZSSCodec::Encode(const std::uint8_t* source, std::uint8_t*& output,
-                       std::uint32_t sourceLength, std::uint32_t& compressedLength,
-                       bool allocate) {
+                       std::uint32_t sourceLength, std::uint32_t& compressedLength, bool allocate) {
     if (sourceLength <= 16) {
         if (allocate) {
             output = nullptr;

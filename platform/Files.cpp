@@ -15,7 +15,9 @@
 namespace platform {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Folds "." and ".." by the text alone, as the other system does, so that "a/../b" names b
 // even when no folder "a" exists; ".." at the root stays at the root.
@@ -261,7 +263,9 @@ int CommitStream(std::FILE* stream, const std::string& temporary, std::string_vi
     return 0;
 }
 
-CInputFile::~CInputFile() { Close(); }
+CInputFile::~CInputFile() {
+    Close();
+}
 
 bool CInputFile::Open(std::string_view path) {
     Close();

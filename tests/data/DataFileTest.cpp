@@ -1,5 +1,3 @@
-#include "data/DataFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "data/ArchiveWriter.h"
+#include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "tests/data/ScratchFolder.h"
 
@@ -14,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 std::string Content(CDataFile& file) {
     return std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
@@ -133,10 +134,8 @@ TEST_F(DataFileTest, LinesUpToCrLfOnly) {
         std::string text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"two", "ab\r\ncd", {"ab", "cd"}},
-        {"loneLf", "ab\ncd", {"ab\ncd"}},
-        {"trailingCrLf", "ab\r\n", {"ab"}},
-        {"emptyLines", "\r\n\r\nx", {"", "", "x"}},
+        {"two", "ab\r\ncd", {"ab", "cd"}},  {"loneLf", "ab\ncd", {"ab\ncd"}},
+        {"trailingCrLf", "ab\r\n", {"ab"}}, {"emptyLines", "\r\n\r\nx", {"", "", "x"}},
         {"crAtEnd", "ab\r", {"ab\r"}},
     };
     for (const Case& c : cases) {
@@ -196,8 +195,8 @@ TEST_F(DataFileTest, QuotedStrings) {
     EXPECT_EQ(file.ReadQuotedString(buffer.data(), 256), 1);
 
     // More text than the buffer holds is cut, and the next string still starts cleanly.
-    folder.Put("long.txt", "\"" + std::string(300, 'x') + "\r\n" + std::string(40, 'y') +
-                               "\"\r\n\"next\"\r\n");
+    folder.Put("long.txt",
+               "\"" + std::string(300, 'x') + "\r\n" + std::string(40, 'y') + "\"\r\n\"next\"\r\n");
     ASSERT_EQ(file.Read("long.txt"), READ_OK);
     ASSERT_EQ(file.ReadQuotedString(buffer.data(), 256), 0);
     EXPECT_EQ(std::strlen(buffer.data()), 255u);
@@ -298,8 +297,8 @@ TEST_F(DataFileTest, ReadToVectorCopiesTheContent) {
 TEST_F(DataFileTest, SearchPathListIsTriedAfterThePlainName) {
     ScratchFolder extra;
     extra.Put("only/there.txt", "found");
-    COwningPtr<SearchPathList> list(new SearchPathList{folder.Program() + "nope",
-                                                       extra.Program() + "only"});
+    COwningPtr<SearchPathList> list(
+        new SearchPathList{folder.Program() + "nope", extra.Program() + "only"});
     SetSearchPathList(list);
     CDataFile file;
     const int read = file.Read("there.txt");

@@ -1,5 +1,3 @@
-#include "data/DataLog.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "data/DataLog.h"
 #include "data/FilePath.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"

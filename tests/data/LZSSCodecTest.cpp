@@ -1,7 +1,3 @@
-#include "data/LZSSCodec.h"
-
-#include "engine/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +6,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "data/LZSSCodec.h"
+#include "engine/Exception.h"
 
 namespace {
 
@@ -78,8 +77,8 @@ Bytes Encoded(const Bytes& source, int& result) {
     CLZSSCodec codec;
     std::uint8_t* output = nullptr;
     std::uint32_t length = 0;
-    result = codec.Encode(source.data(), output, static_cast<std::uint32_t>(source.size()),
-                          length, true);
+    result = codec.Encode(source.data(), output, static_cast<std::uint32_t>(source.size()), length,
+                          true);
     Bytes stream;
     if (output != nullptr) {
         stream.assign(output, output + length);
@@ -136,7 +135,9 @@ struct StreamCase {
     std::string expected;
 };
 
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandMadeStreams : public testing::TestWithParam<StreamCase> {};
 
@@ -178,7 +179,9 @@ struct TruncatedCase {
     std::size_t length;
 };
 
-void PrintTo(const TruncatedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TruncatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedStreams : public testing::TestWithParam<TruncatedCase> {};
 
@@ -189,8 +192,8 @@ TEST_P(RefusedStreams, ReportTruncationWithoutReadingPastTheEnd) {
     EXPECT_EQ(CodecDecode(c.stream, c.length, out), CLZSSCodec::DECODE_TRUNCATED);
     CLZSSCodec codec;
     std::uint8_t* allocated = reinterpret_cast<std::uint8_t*>(&out);
-    EXPECT_EQ(codec.Decode(c.stream.data(), static_cast<std::uint32_t>(c.stream.size()),
-                           allocated, static_cast<std::uint32_t>(c.length), true),
+    EXPECT_EQ(codec.Decode(c.stream.data(), static_cast<std::uint32_t>(c.stream.size()), allocated,
+                           static_cast<std::uint32_t>(c.length), true),
               CLZSSCodec::DECODE_TRUNCATED);
     EXPECT_EQ(allocated, nullptr);
 }
@@ -255,7 +258,9 @@ struct EncodeCase {
     int expected;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EncodeResults : public testing::TestWithParam<EncodeCase> {};
 
@@ -287,18 +292,17 @@ TEST_P(EncodeResults, RoundTripOrRefusal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lzss, EncodeResults,
-    testing::Values(EncodeCase{"Empty", {}, CLZSSCodec::ENCODE_NOT_SMALLER},
-                    EncodeCase{"OneByte", {7}, CLZSSCodec::ENCODE_NOT_SMALLER},
-                    EncodeCase{"SixteenZeros", Bytes(16, 0), CLZSSCodec::ENCODE_NOT_SMALLER},
-                    EncodeCase{"SeventeenZeros", Bytes(17, 0), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"EighteenOnes", Bytes(18, 1), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"NineteenOnes", Bytes(19, 1), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"ThousandZeros", Bytes(1000, 0), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"ThousandRandom", RandomBytes(1000, 11),
-                               CLZSSCodec::ENCODE_NOT_SMALLER},
-                    EncodeCase{"TextLike", Compressible(20000, 3), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"ExactRingMultiple", Compressible(4096 * 3, 4),
-                               CLZSSCodec::ENCODE_OK}),
+    testing::Values(
+        EncodeCase{"Empty", {}, CLZSSCodec::ENCODE_NOT_SMALLER},
+        EncodeCase{"OneByte", {7}, CLZSSCodec::ENCODE_NOT_SMALLER},
+        EncodeCase{"SixteenZeros", Bytes(16, 0), CLZSSCodec::ENCODE_NOT_SMALLER},
+        EncodeCase{"SeventeenZeros", Bytes(17, 0), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"EighteenOnes", Bytes(18, 1), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"NineteenOnes", Bytes(19, 1), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"ThousandZeros", Bytes(1000, 0), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"ThousandRandom", RandomBytes(1000, 11), CLZSSCodec::ENCODE_NOT_SMALLER},
+        EncodeCase{"TextLike", Compressible(20000, 3), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"ExactRingMultiple", Compressible(4096 * 3, 4), CLZSSCodec::ENCODE_OK}),
     [](const testing::TestParamInfo<EncodeCase>& info) { return info.param.name; });
 
 TEST(Lzss, ThousandZerosUseReferencesIntoTheZeroRing) {

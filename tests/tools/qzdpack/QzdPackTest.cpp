@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Seeded(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -45,8 +47,8 @@ int RunPacker(const std::vector<std::string>& arguments) {
 }
 
 struct TreeFile {
-    std::string native;    // path below the packed folder, UTF-8
-    std::string entry;     // the entry name the reader asks for, Shift-JIS
+    std::string native;  // path below the packed folder, UTF-8
+    std::string entry;   // the entry name the reader asks for, Shift-JIS
     Bytes content;
 };
 
@@ -159,9 +161,11 @@ TEST(QzdPack, RefusesWhatItCannotPack) {
         {"unknown option", {"a.qzd", "b", "--zip"}, 2},
         {"missing folder", {(folder.Native() / "x.qzd").string(), "/nonexistent/folder"}, 1},
         {"name without Shift-JIS",
-         {(folder.Native() / "e.qzd").string(), (folder.Native() / "emoji").string()}, 1},
+         {(folder.Native() / "e.qzd").string(), (folder.Native() / "emoji").string()},
+         1},
         {"output folder missing",
-         {(folder.Native() / "no/f.qzd").string(), (folder.Native() / "fine").string()}, 1},
+         {(folder.Native() / "no/f.qzd").string(), (folder.Native() / "fine").string()},
+         1},
         {"missing loose input", {"--kpk1", (folder.Native() / "o").string(), "/nonexistent"}, 1},
     };
     for (const Case& c : cases) {
