@@ -5,6 +5,7 @@
 
 #include "data/CompressedBuffer.h"
 #include "data/DataFile.h"
+#include "engine/TextHelpers.h"
 
 bool CParamTable::loaded = false;
 CParamTable::TextMap CParamTable::texts;
@@ -159,7 +160,7 @@ void CParamTable::ParseCleanedText(const std::string& text, TextMap& into) {
                         into[lastKey] = token;
                         token.clear();
                     } else if (c == '=') {
-                        lastKey.swap(token);
+                        SwapStrings(lastKey, token);
                         token.clear();
                     } else if (!IsSkippedBlank(c)) {
                         token.push_back(c);
