@@ -21,7 +21,8 @@ int CDirectDrawSurfaceManager::GetSurfaceType(const SurfacePixelFormat* format) 
         return SURFACE_NONE;
     }
     switch (f.bitCount) {
-        case 8: return Palette8;
+        case 8:
+            return Palette8;
         case 16:
             if (Masks(f, 0xF800, 0x07E0, 0x001F)) return RGB565;
             if (Masks(f, 0x7C00, 0x03E0, 0x001F)) return RGB555;
@@ -39,8 +40,8 @@ int CDirectDrawSurfaceManager::GetSurfaceType(const SurfacePixelFormat* format) 
             break;
         default:
             ErrorOut("CDirectDrawSurfaceManager::bpp不明のピクセルフォーマット検出");
-            ErrorOut("nBpp=%d BMask=0x%x BMask=0x%x BMask=0x%x", f.bitCount, f.redMask,
-                     f.greenMask, f.blueMask);
+            ErrorOut("nBpp=%d BMask=0x%x BMask=0x%x BMask=0x%x", f.bitCount, f.redMask, f.greenMask,
+                     f.blueMask);
             return SURFACE_UNRECOGNISED;
     }
     ErrorOut("BMask=0x%x BMask=0x%x BMask=0x%x", f.redMask, f.greenMask, f.blueMask);

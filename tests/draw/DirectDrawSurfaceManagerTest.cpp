@@ -1,10 +1,9 @@
-#include "draw/DirectDrawSurfaceManager.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "draw/DirectDrawSurfaceManager.h"
 #include "draw/blit/SurfaceType.h"
 #include "engine/ErrorOutput.h"
 
@@ -34,13 +33,19 @@ const FormatCase kCases[] = {
     {"BGR888", {true, 24, 0xFF, 0xFF00, 0xFF0000}, BGR888, {}},
     {"XRGB8888", {true, 32, 0xFF0000, 0xFF00, 0xFF}, XRGB8888, {}},
     {"XBGR8888", {true, 32, 0xFF, 0xFF00, 0xFF0000}, XBGR8888, {}},
-    {"Unknown16", {true, 16, 0xF00, 0xF0, 0xF}, SURFACE_UNRECOGNISED,
+    {"Unknown16",
+     {true, 16, 0xF00, 0xF0, 0xF},
+     SURFACE_UNRECOGNISED,
      {"CDirectDrawSurfaceManager::16bppの不明ピクセルフォーマット検出",
       "BMask=0xf00 BMask=0xf0 BMask=0xf"}},
-    {"UnknownBitCount", {true, 15, 1, 2, 3}, SURFACE_UNRECOGNISED,
+    {"UnknownBitCount",
+     {true, 15, 1, 2, 3},
+     SURFACE_UNRECOGNISED,
      {"CDirectDrawSurfaceManager::bpp不明のピクセルフォーマット検出",
       "nBpp=15 BMask=0x1 BMask=0x2 BMask=0x3"}},
-    {"Undescribed", {false, 32, 0, 0, 0}, SURFACE_NONE,
+    {"Undescribed",
+     {false, 32, 0, 0, 0},
+     SURFACE_NONE,
      {"CDirectDrawSurfaceManager::GetSurfaceTypeでGetSurfaceDescに失敗"}},
 };
 

@@ -45,10 +45,9 @@ public:
 // Result codes of every (operation, destination, source), from the operations' key tables.
 
 int ColumnOf(int type) {
-    static const std::map<int, int> kColumns = {{Palette8, 0}, {RGB565, 1},   {RGB555, 2},
-                                                {RGB888, 3},   {BGR888, 4},   {XRGB8888, 5},
-                                                {XBGR8888, 6}, {ARGB4565, 7}, {ARGB4555, 8},
-                                                {ARGB8888, 9}, {ABGR8888, 10}};
+    static const std::map<int, int> kColumns = {
+        {Palette8, 0}, {RGB565, 1},   {RGB555, 2},   {RGB888, 3},   {BGR888, 4},   {XRGB8888, 5},
+        {XBGR8888, 6}, {ARGB4565, 7}, {ARGB4555, 8}, {ARGB8888, 9}, {ABGR8888, 10}};
     const auto it = kColumns.find(type);
     return it == kColumns.end() ? -1 : it->second;
 }
@@ -89,7 +88,7 @@ const std::vector<std::pair<int, int>> kColorKeyCells = {
 };
 
 const std::vector<std::pair<int, int>> kAlphaCells = {
-    {RGB565, ARGB4565},   {RGB555, ARGB4555},   {RGB888, ARGB8888}, {BGR888, ABGR8888},
+    {RGB565, ARGB4565},   {RGB555, ARGB4555},   {RGB888, ARGB8888},   {BGR888, ABGR8888},
     {XRGB8888, ARGB8888}, {XBGR8888, ABGR8888}, {ARGB4565, ARGB4565}, {ARGB4555, ARGB4555},
     {ARGB8888, ARGB8888}, {ABGR8888, ABGR8888},
 };
@@ -101,8 +100,8 @@ std::vector<std::pair<int, int>> CommonPattern() {
         cells.emplace_back(type, type);
     }
     const std::pair<int, int> others[] = {
-        {RGB565, ARGB4565},   {RGB555, ARGB4555},   {RGB888, ARGB8888}, {XRGB8888, ARGB8888},
-        {BGR888, ABGR8888},   {XBGR8888, ABGR8888}, {ARGB4565, RGB565}, {ARGB4555, RGB555},
+        {RGB565, ARGB4565}, {RGB555, ARGB4555},   {RGB888, ARGB8888}, {XRGB8888, ARGB8888},
+        {BGR888, ABGR8888}, {XBGR8888, ABGR8888}, {ARGB4565, RGB565}, {ARGB4555, RGB555},
     };
     cells.insert(cells.end(), std::begin(others), std::end(others));
     for (int alpha : {ARGB8888, ABGR8888}) {
@@ -139,7 +138,8 @@ int ExpectedCode(int op, int destination, int source) {
                 return 0;
             }
             return sameType ? 0 : 2;
-        case 10: return Listed(kAlphaCells, destination, source) ? 0 : 2;
+        case 10:
+            return Listed(kAlphaCells, destination, source) ? 0 : 2;
         case 8:
         case 9: {
             const bool listed = sameType && ColumnOf(source) > 0 && source != RGB888;
@@ -148,12 +148,22 @@ int ExpectedCode(int op, int destination, int source) {
             }
             return sameType ? 0 : 2;
         }
-        case 2: case 3: case 4: case 5: case 6: case 7: case 14: case 15: case 16: case 17:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
             if (Listed(CommonPattern(), destination, source)) {
                 return 2;
             }
             return sameType ? 0 : 2;
-        default: return 1;
+        default:
+            return 1;
     }
 }
 
@@ -356,9 +366,9 @@ TEST_P(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
         const uint32_t key = random();
         source->SetColorKey(key);
         uint8_t keyPixel[4] = {0, 0, 0, 0};
-        reference::Encode(cell.source, keyPixel,
-                          {int(key >> 16 & 0xFF), int(key >> 8 & 0xFF), int(key & 0xFF),
-                           int(key >> 24)});
+        reference::Encode(
+            cell.source, keyPixel,
+            {int(key >> 16 & 0xFF), int(key >> 8 & 0xFF), int(key & 0xFF), int(key >> 24)});
         FillContent(source, random, cell.op == 1 ? keyPixel : nullptr);
         FillContent(destination, random, nullptr);
 
@@ -395,8 +405,10 @@ TEST_P(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
                 if (!m.drawn) {
                     continue;
                 }
-                uint8_t* d = expected.data() + (destination.Pixel(x, y) - destination.Bytes().data());
-                const uint8_t* s = source.Pixel(static_cast<int>(m.sourceX), static_cast<int>(m.sourceY));
+                uint8_t* d =
+                    expected.data() + (destination.Pixel(x, y) - destination.Bytes().data());
+                const uint8_t* s =
+                    source.Pixel(static_cast<int>(m.sourceX), static_cast<int>(m.sourceY));
                 if (cell.op == 0) {
                     reference::CopyPixel(cell.destination, cell.source, d, s);
                 } else if (cell.op == 1) {
@@ -418,7 +430,8 @@ TEST_P(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             ASSERT_TRUE(destination.GuardsIntact()) << "seed " << seed;
             ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1)
                 << "case " << caseNumber << " seed " << seed << (generic ? " generic" : " fast")
-                << " pitch " << destination.Pitch() << "\n" << Describe(g);
+                << " pitch " << destination.Pitch() << "\n"
+                << Describe(g);
         }
     }
 }

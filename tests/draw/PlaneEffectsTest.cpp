@@ -1,5 +1,3 @@
-#include "draw/PlaneEffects.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/PlaneEffects.h"
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/BlendTables.h"
 #include "tests/draw/BlitReference.h"
@@ -125,14 +124,15 @@ void ReferencePixel(int type, PlaneEffectOp op, uint8_t* p, uint32_t colour, uin
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
-    const PlaneEffectOp ops[] = {PlaneEffectOp::Fill, PlaneEffectOp::Fade,
+    const PlaneEffectOp ops[] = {PlaneEffectOp::Fill,     PlaneEffectOp::Fade,
                                  PlaneEffectOp::AddColor, PlaneEffectOp::SubColor,
-                                 PlaneEffectOp::Negate, PlaneEffectOp::Mosaic};
+                                 PlaneEffectOp::Negate,   PlaneEffectOp::Mosaic};
     for (int type : kColourTypes) {
         for (PlaneEffectOp op : ops) {
             for (int caseNumber = 0; caseNumber < 12; ++caseNumber) {
@@ -165,7 +165,8 @@ TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
                             const int cx = r.left + (x - r.left) / block * block;
                             const int cy = r.top + (y - r.top) / block * block;
                             std::vector<uint8_t> source = original;
-                            std::copy_n(at(source, cx, cy), IsCell(type) ? 3 : BytesPerPixelOf(type),
+                            std::copy_n(at(source, cx, cy),
+                                        IsCell(type) ? 3 : BytesPerPixelOf(type),
                                         at(expected, x, y));
                         } else {
                             ReferencePixel(type, op, at(expected, x, y), colour, rate);

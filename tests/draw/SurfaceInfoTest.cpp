@@ -1,19 +1,17 @@
-#include "draw/SurfaceInfo.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/LZSSCodec.h"
+#include "draw/SurfaceInfo.h"
 #include "draw/blit/ClipBlit.h"
 #include "draw/blit/PixelFormat.h"
 #include "draw/blit/SurfaceType.h"
@@ -137,10 +135,17 @@ TEST(SurfaceTypes, PackingAndPartners) {
     EXPECT_EQ(word, 0x7FFF);
     PackRGB565(&word, 255, 128, 64);
     EXPECT_EQ(word, 0xFC08);
-    const int partners[][2] = {{Palette8, ARGB4555}, {RGB565, ARGB4565}, {RGB555, ARGB4555},
-                               {RGB888, ARGB8888},   {XRGB8888, ARGB8888}, {BGR888, ABGR8888},
-                               {XBGR8888, ABGR8888}, {ARGB8888, ARGB8888}, {0, 0},
-                               {9, 9},               {42, 42}};
+    const int partners[][2] = {{Palette8, ARGB4555},
+                               {RGB565, ARGB4565},
+                               {RGB555, ARGB4555},
+                               {RGB888, ARGB8888},
+                               {XRGB8888, ARGB8888},
+                               {BGR888, ABGR8888},
+                               {XBGR8888, ABGR8888},
+                               {ARGB8888, ARGB8888},
+                               {0, 0},
+                               {9, 9},
+                               {42, 42}};
     for (const auto& pair : partners) {
         EXPECT_EQ(GetAlphaType(pair[0]), pair[1]) << pair[0];
     }
@@ -190,8 +195,8 @@ TEST(SaveBMP, RowsRunBottomUpFromAnyType) {
     const std::vector<uint8_t> file = ReadFile(path);
     std::remove(path.c_str());
     const std::vector<uint8_t> expected = {
-        0xF8, 0, 0, 0xF8, 0xFC, 0xF8, 0, 0,  // bottom row: blue, white, pad
-        0, 0, 0xF8, 0, 0xFC, 0, 0, 0,        // top row: red, green, pad
+        0xF8, 0, 0,    0xF8, 0xFC, 0xF8, 0, 0,  // bottom row: blue, white, pad
+        0,    0, 0xF8, 0,    0xFC, 0,    0, 0,  // top row: red, green, pad
     };
     ASSERT_EQ(file.size(), 54 + expected.size());
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.end()), expected);

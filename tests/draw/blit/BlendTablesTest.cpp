@@ -1,8 +1,8 @@
-#include "draw/blit/BlendTables.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "draw/blit/BlendTables.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ const LevelCase kLevelCases[] = {
     {"Level565ZeroIsBlack", true, 0, 0xFFFF, 0},
     {"Level565Identity", true, 15, 0x8410, 0x8410},
     {"Level555Half", false, 8, 0x7C00, 16 << 10},
-    {"Level555HighBitSameAsLow", false, 9, 0x8000 | 0x1234, (0x1234 >> 10 & 31) * 9 / 15 << 10 |
-                                                              (0x1234 >> 5 & 31) * 9 / 15 << 5 |
-                                                              (0x1234 & 31) * 9 / 15},
+    {"Level555HighBitSameAsLow", false, 9, 0x8000 | 0x1234,
+     (0x1234 >> 10 & 31) * 9 / 15 << 10 | (0x1234 >> 5 & 31) * 9 / 15 << 5 |
+         (0x1234 & 31) * 9 / 15},
 };
 
 class LevelTables : public ::testing::TestWithParam<LevelCase> {
