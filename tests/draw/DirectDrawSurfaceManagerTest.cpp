@@ -49,21 +49,18 @@ const FormatCase kCases[] = {
      {"CDirectDrawSurfaceManager::GetSurfaceTypeでGetSurfaceDescに失敗"}},
 };
 
-class SurfaceFormats : public ::testing::TestWithParam<FormatCase> {};
-
-TEST_P(SurfaceFormats, ClassifyAndReport) {
-    const FormatCase& c = GetParam();
-    std::vector<std::string> lines;
-    CErrorOutput& output = CErrorOutput::Instance();
-    output.SetStream(COwningPtr<CErrorOutputStream>(new CapturingStream(&lines)));
-    const int type = CDirectDrawSurfaceManager::GetSurfaceType(&c.format);
-    output.SetStream(COwningPtr<CErrorOutputStream>());
-    EXPECT_EQ(type, c.type);
-    EXPECT_EQ(lines, c.messages);
+TEST(SurfaceFormats, ClassifyAndReport) {
+    for (const FormatCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        CErrorOutput& output = CErrorOutput::Instance();
+        output.SetStream(COwningPtr<CErrorOutputStream>(new CapturingStream(&lines)));
+        const int type = CDirectDrawSurfaceManager::GetSurfaceType(&c.format);
+        output.SetStream(COwningPtr<CErrorOutputStream>());
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(lines, c.messages);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, SurfaceFormats, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SurfaceFormats, NoSurfaceIsMinusOne) {
     EXPECT_EQ(CDirectDrawSurfaceManager::GetSurfaceType(nullptr), -1);

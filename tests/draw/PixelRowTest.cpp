@@ -84,17 +84,14 @@ const RowCase kRowCases[] = {
     {"RGB555ToRGB565", RGB555, {0xFF, 0xFF}, RGB565, {0xDF, 0xFF}},
 };
 
-class RowCases : public ::testing::TestWithParam<RowCase> {};
-
-TEST_P(RowCases, ConvertOnePixel) {
-    const RowCase& c = GetParam();
-    std::vector<uint8_t> out(c.out.size(), 0x5A);
-    ASSERT_EQ(ConvertPixelRow(c.in.data(), c.source, out.data(), c.destination, 1), 0);
-    EXPECT_EQ(out, c.out);
+TEST(RowCases, ConvertOnePixel) {
+    for (const RowCase& c : kRowCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out(c.out.size(), 0x5A);
+        ASSERT_EQ(ConvertPixelRow(c.in.data(), c.source, out.data(), c.destination, 1), 0);
+        EXPECT_EQ(out, c.out);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, RowCases, ::testing::ValuesIn(kRowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertPixelRow, ZeroCountWritesNothing) {
     uint8_t in[4] = {1, 2, 3, 4}, out[4] = {9, 9, 9, 9};

@@ -213,24 +213,24 @@ const EffectCase kEffectCases[] = {
     {"NegateCellAlphaBecomesOpaque", ARGB4555, {0, 0, 3, 9}, 4, 0, {0xFF, 0xFF, 15, 9}},
 };
 
-class EffectCases : public ::testing::TestWithParam<EffectCase> {
+class EffectCases : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
 };
 
-TEST_P(EffectCases, ChangeOnePixel) {
-    const EffectCase& c = GetParam();
-    TestSurface surface(1, 1, c.type);
-    std::copy(c.pixel.begin(), c.pixel.end(), surface.Pixel(0, 0));
-    const uint8_t rate = static_cast<uint8_t>(c.parameter);
-    const void* parameter = c.op == 1 ? static_cast<const void*>(&rate) : &c.parameter;
-    ASSERT_EQ(surface->Effect(c.op, nullptr, parameter), 0);
-    EXPECT_EQ(std::vector<uint8_t>(surface.Pixel(0, 0), surface.Pixel(0, 0) + c.expected.size()),
-              c.expected);
+TEST_F(EffectCases, ChangeOnePixel) {
+    for (const EffectCase& c : kEffectCases) {
+        SCOPED_TRACE(c.name);
+        TestSurface surface(1, 1, c.type);
+        std::copy(c.pixel.begin(), c.pixel.end(), surface.Pixel(0, 0));
+        const uint8_t rate = static_cast<uint8_t>(c.parameter);
+        const void* parameter = c.op == 1 ? static_cast<const void*>(&rate) : &c.parameter;
+        ASSERT_EQ(surface->Effect(c.op, nullptr, parameter), 0);
+        EXPECT_EQ(
+            std::vector<uint8_t>(surface.Pixel(0, 0), surface.Pixel(0, 0) + c.expected.size()),
+            c.expected);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, EffectCases, ::testing::ValuesIn(kEffectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaneEffects, RefusalsAndSurfacesWithoutAWorker) {
     TestSurface surface(4, 4, RGB565);

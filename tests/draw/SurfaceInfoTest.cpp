@@ -85,21 +85,20 @@ const PixelCase kPixelCases[] = {
     {"Type9HasNoDecoding", SURFACE_RESERVED, {1, 2, 3, 4}, -2, 0},
 };
 
-class GetPixelCases : public ::testing::TestWithParam<PixelCase> {};
+class GetPixelCases : public ::testing::Test {};
 
-TEST_P(GetPixelCases, DecodesTheLayout) {
-    const PixelCase& c = GetParam();
-    TestSurface surface(3, 2, c.type);
-    const int bytes = BytesPerPixelOf(c.type) > 0 ? BytesPerPixelOf(c.type) : 4;
-    std::copy(c.bytes, c.bytes + bytes, surface.Pixel(2, 1));
-    uint32_t argb = 0xDEADBEEF;
-    EXPECT_EQ(surface->GetPixel(2, 1, &argb), c.result);
-    EXPECT_EQ(argb, c.argb) << std::hex << argb;
-    EXPECT_FALSE(surface->IsLocked());
+TEST_F(GetPixelCases, DecodesTheLayout) {
+    for (const PixelCase& c : kPixelCases) {
+        SCOPED_TRACE(c.name);
+        TestSurface surface(3, 2, c.type);
+        const int bytes = BytesPerPixelOf(c.type) > 0 ? BytesPerPixelOf(c.type) : 4;
+        std::copy(c.bytes, c.bytes + bytes, surface.Pixel(2, 1));
+        uint32_t argb = 0xDEADBEEF;
+        EXPECT_EQ(surface->GetPixel(2, 1, &argb), c.result);
+        EXPECT_EQ(argb, c.argb) << std::hex << argb;
+        EXPECT_FALSE(surface->IsLocked());
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Types, GetPixelCases, ::testing::ValuesIn(kPixelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GetPixel, OutsideTheSurfaceAndOnAnInvalidOne) {
     TestSurface surface(3, 2, RGB565);

@@ -42,19 +42,19 @@ const LevelCase kLevelCases[] = {
          (0x1234 & 31) * 9 / 15},
 };
 
-class LevelTables : public ::testing::TestWithParam<LevelCase> {
+class LevelTables : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
 };
 
-TEST_P(LevelTables, HoldTheScaledChannels) {
-    const LevelCase& c = GetParam();
-    const int value = c.is565 ? Level565Table[c.level][c.colour] : Level555Table[c.level][c.colour];
-    EXPECT_EQ(value, c.expected);
+TEST_F(LevelTables, HoldTheScaledChannels) {
+    for (const LevelCase& c : kLevelCases) {
+        SCOPED_TRACE(c.name);
+        const int value =
+            c.is565 ? Level565Table[c.level][c.colour] : Level555Table[c.level][c.colour];
+        EXPECT_EQ(value, c.expected);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, LevelTables, ::testing::ValuesIn(kLevelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rgb555ToPalette, PicksTheNearestEntryAndTheFirstOfATie) {
     PaletteEntry palette[8] = {};

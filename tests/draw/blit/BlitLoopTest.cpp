@@ -1,9 +1,8 @@
-#include "draw/blit/BlitLoop.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "draw/blit/BlitLoop.h"
 #include "draw/blit/PixelFormat.h"
 #include "tests/draw/TestSurface.h"
 
