@@ -12,6 +12,27 @@ constexpr int HONOUR_BASE = 27;
 constexpr int HONOUR_KINDS = 7;
 constexpr int SUIT_KINDS = 9;
 constexpr int ORPHANS[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
+constexpr std::uint64_t ORPHAN_MASK = 0x3FC060301ull;  // bits of the kinds above
+
+// Group of each kind (three suits, honours) and its weight in the group's base-5 index.
+constexpr std::array<std::uint8_t, 34> KIND_GROUP = [] {
+    std::array<std::uint8_t, 34> group {};
+    for (int kind = 0; kind < 34; ++kind) {
+        group[kind] = static_cast<std::uint8_t>(kind < 27 ? kind / 9 : 3);
+    }
+    return group;
+}();
+constexpr std::array<int, 34> KIND_WEIGHT = [] {
+    std::array<int, 34> weight {};
+    for (int kind = 0; kind < 34; ++kind) {
+        const int place = kind < 27 ? kind % 9 : kind - 27;
+        weight[kind] = 1;
+        for (int i = 0; i < place; ++i) {
+            weight[kind] *= 5;
+        }
+    }
+    return weight;
+}();
 
 // One depth-first search over the ways of cutting one number suit into blocks.
 class CSuitBlockSearch {
@@ -153,7 +174,8 @@ int Nibble(std::uint64_t packed, int melds, int pair)
     return static_cast<int>((packed >> (4 * (2 * melds + pair))) & 15);
 }
 
-std::uint64_t ComputeGroupDistances(const int* counts, int kinds, bool sequences)
+// Kept out of line: the table serves nearly every call.
+__attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts, int kinds, bool sequences)
 {
     // State: melds, pair, sequences started one kind back and two kinds back.
     using States = std::array<std::array<std::array<std::array<std::uint8_t, 5>, 5>, 2>, 5>;
@@ -211,16 +233,22 @@ std::atomic<std::uint64_t> g_suitDistances[SUIT_TABLE_SIZE];
 std::atomic<std::uint64_t> g_honourDistances[HONOUR_TABLE_SIZE];
 std::atomic<bool> g_tableEnabled {true};
 
-std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences)
+// The counts of a group written in base 5, the first kind lowest; -1 when a count is not 0..4.
+int GroupIndex(const int* counts, int kinds)
 {
     int index = 0;
     for (int k = kinds - 1; k >= 0; --k) {
         if (counts[k] < 0 || counts[k] > 4) {
-            return ComputeGroupDistances(counts, kinds, sequences);
+            return -1;
         }
         index = index * 5 + counts[k];
     }
-    if (!g_tableEnabled.load(std::memory_order_relaxed)) {
+    return index;
+}
+
+std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences, int index)
+{
+    if (index < 0 || !g_tableEnabled.load(std::memory_order_relaxed)) {
         return ComputeGroupDistances(counts, kinds, sequences);
     }
     std::atomic<std::uint64_t>& entry = sequences ? g_suitDistances[index] : g_honourDistances[index];
@@ -232,55 +260,73 @@ std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences)
     return packed;
 }
 
-// Fewest tiles missing to make `needMelds` melds and the pair from the whole hand.
-int RegularDistance(const int* counts, int needMelds)
+// Distances as a small table: [melds][pair].
+struct Distances {
+    int value[5][2];
+};
+
+inline __attribute__((always_inline)) Distances Unpack(std::uint64_t packed)
 {
-    std::uint64_t groups[4];
-    for (int suit = 0; suit < 3; ++suit) {
-        groups[suit] = GroupDistances(counts + suit * 9, SUIT_KINDS, true);
+    Distances d;
+    for (int melds = 0; melds <= 4; ++melds) {
+        d.value[melds][0] = Nibble(packed, melds, 0);
+        d.value[melds][1] = Nibble(packed, melds, 1);
     }
-    groups[3] = GroupDistances(counts + HONOUR_BASE, HONOUR_KINDS, false);
-    int best[5][2];
-    for (auto& row : best) {
-        row[0] = row[1] = 99;
-    }
-    best[0][0] = 0;
-    for (std::uint64_t group : groups) {
-        int next[5][2];
-        for (auto& row : next) {
-            row[0] = row[1] = 99;
-        }
-        for (int melds = 0; melds <= needMelds; ++melds) {
-            for (int pair = 0; pair <= 1; ++pair) {
-                if (best[melds][pair] >= 99) {
-                    continue;
-                }
-                for (int more = 0; melds + more <= needMelds; ++more) {
-                    for (int head = 0; head <= 1 - pair; ++head) {
-                        const int value = best[melds][pair] + Nibble(group, more, head);
-                        int& slot = next[melds + more][pair + head];
-                        slot = std::min(slot, value);
-                    }
-                }
-            }
-        }
-        std::copy(&next[0][0], &next[0][0] + 10, &best[0][0]);
-    }
-    return best[needMelds][1];
+    return d;
 }
 
-void CountTiles(const int* tiles, int count, int* counts, int* suitCounts)
+// The distances of two groups taken together: the melds split between them in every way,
+// the pair in either.
+inline __attribute__((always_inline)) Distances Combine(const Distances& x, const Distances& y)
 {
-    std::fill(counts, counts + KIND_COUNT, 0);
-    std::fill(suitCounts, suitCounts + 4, 0);
-    for (int i = 0; i < count; ++i) {
-        const int kind = tiles[i] & 63;
-        if (kind >= KIND_COUNT) {
-            continue;
+    Distances c;
+    for (int melds = 0; melds <= 4; ++melds) {
+        int none = 99;
+        int pair = 99;
+        for (int a = 0; a <= melds; ++a) {
+            const int b = melds - a;
+            none = std::min(none, x.value[a][0] + y.value[b][0]);
+            pair = std::min(pair, std::min(x.value[a][1] + y.value[b][0], x.value[a][0] + y.value[b][1]));
         }
-        ++counts[kind];
-        ++suitCounts[kind / 9 < 3 ? kind / 9 : 3];
+        c.value[melds][0] = none;
+        c.value[melds][1] = pair;
     }
+    return c;
+}
+
+// Fewest tiles missing to make `needMelds` melds and the pair from the whole hand.
+// `indexes`: the GroupIndex of the three suits and the honours.
+int RegularDistance(const int* counts, int needMelds, const int* indexes)
+{
+    // The four entries are independent: start all four loads before using any.
+    for (int group = 0; group < 4; ++group) {
+        if (indexes[group] >= 0) {
+            __builtin_prefetch(group < 3 ? &g_suitDistances[indexes[group]] : &g_honourDistances[indexes[group]]);
+        }
+    }
+    const Distances low = Combine(Unpack(GroupDistances(counts, SUIT_KINDS, true, indexes[0])),
+                                  Unpack(GroupDistances(counts + 9, SUIT_KINDS, true, indexes[1])));
+    const Distances high =
+        Combine(Unpack(GroupDistances(counts + 18, SUIT_KINDS, true, indexes[2])),
+                Unpack(GroupDistances(counts + HONOUR_BASE, HONOUR_KINDS, false, indexes[3])));
+    int best = 99;
+    for (int a = 0; a <= needMelds; ++a) {
+        const int b = needMelds - a;
+        best = std::min(best, std::min(low.value[a][1] + high.value[b][0], low.value[a][0] + high.value[b][1]));
+    }
+    return best;
+}
+
+// Seven different kinds each held twice; a kind held more than twice is one pair only.
+int SevenPairsValue(int pairs, int kinds)
+{
+    return 6 - std::min(pairs, 7) + std::max(0, 7 - kinds);
+}
+
+// All thirteen terminal and honour kinds, one of them twice.
+int OrphansValue(int kinds, bool pair)
+{
+    return 13 - kinds - (pair ? 1 : 0);
 }
 
 }  // namespace
@@ -329,7 +375,9 @@ int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* coun
     if (declaredMelds < 0 || declaredMelds > 4) {
         return SHANTEN_NONE;
     }
-    return RegularDistance(counts, 4 - declaredMelds) - 1;
+    const int indexes[4] = {GroupIndex(counts, SUIT_KINDS), GroupIndex(counts + 9, SUIT_KINDS),
+                            GroupIndex(counts + 18, SUIT_KINDS), GroupIndex(counts + HONOUR_BASE, HONOUR_KINDS)};
+    return RegularDistance(counts, 4 - declaredMelds, indexes) - 1;
 }
 
 int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts)
@@ -337,15 +385,13 @@ int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* c
     if (declaredMelds > 0) {
         return SHANTEN_NONE;
     }
-    // Seven different kinds, each held twice: a kind held more than twice is one pair only.
     int pairs = 0;
     int kinds = 0;
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
         kinds += counts[kind] > 0 ? 1 : 0;
         pairs += counts[kind] >= 2 ? 1 : 0;
     }
-    pairs = std::min(pairs, 7);
-    return 6 - pairs + std::max(0, 7 - kinds);
+    return SevenPairsValue(pairs, kinds);
 }
 
 int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts)
@@ -354,28 +400,51 @@ int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const i
         return SHANTEN_NONE;
     }
     int kinds = 0;
-    int total = 0;
+    bool pair = false;
     for (int kind : ORPHANS) {
-        if (counts[kind] > 0) {
-            ++kinds;
-            total += counts[kind];
-        }
+        kinds += counts[kind] > 0 ? 1 : 0;
+        pair = pair || counts[kind] >= 2;
     }
-    return total > kinds ? 12 - kinds : 13 - kinds;
+    return OrphansValue(kinds, pair);
 }
 
 int CalcShanten(const int* tiles, int count)
 {
-    int counts[KIND_COUNT];
-    int suitCounts[4];
-    CountTiles(tiles, count, counts, suitCounts);
-    const int declaredMelds = 4 - count / 3;
-    int regular = RegularShanten(declaredMelds, suitCounts, counts);
-    if (regular > 126) {
-        regular = SHANTEN_NONE;
+    int counts[KIND_COUNT] = {};
+    int indexes[4] = {};
+    int kinds = 0;
+    int pairs = 0;
+    int orphanKinds = 0;
+    int orphanPairs = 0;
+    int overfull = 0;
+    for (int i = 0; i < count; ++i) {
+        const int kind = tiles[i] & 63;
+        if (kind >= KIND_COUNT) {
+            continue;
+        }
+        const int held = ++counts[kind];
+        const int orphan = static_cast<int>((ORPHAN_MASK >> kind) & 1);
+        kinds += held == 1;
+        pairs += held == 2;
+        orphanKinds += orphan & (held == 1);
+        orphanPairs += orphan & (held == 2);
+        overfull |= held > 4;
+        indexes[KIND_GROUP[kind]] += KIND_WEIGHT[kind];
     }
-    return std::min({regular, SevenPairsShanten(declaredMelds, suitCounts, counts),
-                     ThirteenOrphansShanten(declaredMelds, suitCounts, counts)});
+    const int declaredMelds = 4 - count / 3;
+    int best = SHANTEN_NONE;
+    if (declaredMelds >= 0 && declaredMelds <= 4) {
+        if (overfull) {
+            for (int group = 0; group < 4; ++group) {
+                indexes[group] = -1;
+            }
+        }
+        best = RegularDistance(counts, 4 - declaredMelds, indexes) - 1;
+    }
+    if (declaredMelds == 0) {
+        best = std::min({best, SevenPairsValue(pairs, kinds), OrphansValue(orphanKinds, orphanPairs > 0)});
+    }
+    return std::min(best, SHANTEN_NONE);
 }
 
 int CalcShanten(const std::vector<int>& tiles)
