@@ -154,7 +154,9 @@ TEST_F(ParamArchiveTest, SoundListNamesEveryEffect) {
     for (const int number : numbers) {
         COwningPtr<CListLoaderEntry> entry;
         ASSERT_EQ(list.GetEntry(number, entry), 0) << number;
-        EXPECT_EQ(entry->fileName.substr(0, 3), "se\\") << number;
+        // Nothing sets a prefix on the effect list, so each name is a path of the data root
+        // that reaches the entry "se\\..." of "audio.qzd".
+        EXPECT_EQ(entry->fileName.substr(0, 9), "audio\\se\\") << number;
         EXPECT_EQ(entry->fileName.substr(entry->fileName.size() - 4), ".wav") << number;
     }
 }
