@@ -44,10 +44,15 @@ function(mj_add_test name)
   target_compile_options(${name} PRIVATE ${MJ_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
+  # One variable only: lists do not survive the discovery script. The test script exports
+  # SDL_VIDEODRIVER=dummy and SDL_AUDIODRIVER=dummy for every run.
+  set(properties ENVIRONMENT "MJ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${MJ_OUTPUT_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}"
-               ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;MJ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
   if("thread" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY MJ_THREAD_TESTS ${name})

@@ -18,7 +18,9 @@ void OutFormatted(CErrorOutput& output, const char* format, va_list args) {
 
 }  // namespace
 
-void CErrorOutputStream::Out(const std::string& text) { Out(text.c_str()); }
+void CErrorOutputStream::Out(const std::string& text) {
+    Out(text.c_str());
+}
 
 void CErrorOutputStream::Out(int value) {
     char text[16];
@@ -36,11 +38,17 @@ CErrorOutput& CErrorOutput::Instance() {
     return *output;
 }
 
-void CErrorOutput::Out(const std::string& text) { GetStream()->Out(text); }
+void CErrorOutput::Out(const std::string& text) {
+    GetStream()->Out(text);
+}
 
-void CErrorOutput::Out(int value) { GetStream()->Out(value); }
+void CErrorOutput::Out(int value) {
+    GetStream()->Out(value);
+}
 
-void CErrorOutput::Out(const char* text) { GetStream()->Out(text); }
+void CErrorOutput::Out(const char* text) {
+    GetStream()->Out(text);
+}
 
 void CErrorOutput::ErrorOut(const char* format, ...) {
     va_list args;

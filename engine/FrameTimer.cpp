@@ -9,79 +9,81 @@ constexpr uint32_t kStallMs = 250;
 
 }  // namespace
 
-CFrameTimer::CFrameTimer() { Reset(); }
+CFrameTimer::CFrameTimer() {
+    Reset();
+}
 
 uint32_t CFrameTimer::SetFps(uint32_t n) {
-  Reset();
-  ClearWorkTime();
-  frameCount_ = 0;
-  ringCounter_ = 0;
-  fps_ = n;
-  if (n == 0) return 0;
-  accumulator_ = 0;
-  interval_ = 65536000u / n;
-  return interval_;
+    Reset();
+    ClearWorkTime();
+    m_frameCount = 0;
+    m_ringCounter = 0;
+    m_fps = n;
+    if (n == 0) return 0;
+    m_accumulator = 0;
+    m_interval = 65536000u / n;
+    return m_interval;
 }
 
 void CFrameTimer::Reset() {
-  frameStart_ = timer_.Get();
-  late_ = false;
-  skipCountLast_ = 0;
-  skipCounter_ = 0;
+    m_frameStart = m_timer.Get();
+    m_late = false;
+    m_skipCountLast = 0;
+    m_skipCounter = 0;
 }
 
 uint32_t CFrameTimer::GetMeasuredFps() {
-  if (ringCounter_ < 16) return 0;
-  const uint32_t newest = frameRing_[(ringCounter_ - 1) % kRing];
-  uint32_t span;
-  uint32_t frames;
-  if (ringCounter_ < 32) {
-    span = newest - frameRing_[(ringCounter_ - 16) % kRing];
-    frames = 15;
-  } else {
-    span = newest - frameRing_[ringCounter_ % kRing];
-    frames = 31;
-  }
-  if (span == 0) return 0;
-  return (span / 2 + frames * 1000) / span;
+    if (m_ringCounter < 16) return 0;
+    const uint32_t newest = m_frameRing[(m_ringCounter - 1) % kRing];
+    uint32_t span;
+    uint32_t frames;
+    if (m_ringCounter < 32) {
+        span = newest - m_frameRing[(m_ringCounter - 16) % kRing];
+        frames = 15;
+    } else {
+        span = newest - m_frameRing[m_ringCounter % kRing];
+        frames = 31;
+    }
+    if (span == 0) return 0;
+    return (span / 2 + frames * 1000) / span;
 }
 
 uint32_t CFrameTimer::GetIdlePercent() {
-  if (ringCounter_ < 16) return 0;
-  uint32_t work = 0;
-  for (int i = 0; i < 16; ++i) work += workRing_[i];
-  return 100 - work * fps_ / 160;
+    if (m_ringCounter < 16) return 0;
+    uint32_t work = 0;
+    for (int i = 0; i < 16; ++i) work += m_workRing[i];
+    return 100 - work * m_fps / 160;
 }
 
 void CFrameTimer::WaitFrame() {
-  const uint32_t now = timer_.Get();
-  if (fps_ != 0 && frameCount_ % fps_ == 0) {
-    skipCountLast_ = skipCounter_;
-    skipCounter_ = 0;
-  }
-  frameRing_[ringCounter_ % kRing] = now;
-  if (++ringCounter_ == 64) ringCounter_ = 32;
-  ++frameCount_;
-  uint32_t& work = workRing_[ringCounter_ % kRing];
-  if (fps_ == 0) {
+    const uint32_t now = m_timer.Get();
+    if (m_fps != 0 && m_frameCount % m_fps == 0) {
+        m_skipCountLast = m_skipCounter;
+        m_skipCounter = 0;
+    }
+    m_frameRing[m_ringCounter % kRing] = now;
+    if (++m_ringCounter == 64) m_ringCounter = 32;
+    ++m_frameCount;
+    uint32_t& work = m_workRing[m_ringCounter % kRing];
+    if (m_fps == 0) {
+        work = 0;
+        return;
+    }
+    m_accumulator = m_interval + (m_accumulator % 65536);
+    const uint32_t target = m_accumulator / 65536;
+    const uint32_t elapsed = now - m_frameStart;
+    if (elapsed < target) {
+        m_workTotal += elapsed;
+        work = elapsed;
+        m_late = false;
+        platform::SleepMs(target - elapsed);
+        m_frameStart += target;
+        return;
+    }
+    uint32_t behind = elapsed - target;
+    if (behind >= kStallMs) behind = 0;
+    m_late = behind >= 3 * target;
+    if (m_late) ++m_skipCounter;
+    m_frameStart = now - behind;
     work = 0;
-    return;
-  }
-  accumulator_ = interval_ + (accumulator_ % 65536);
-  const uint32_t target = accumulator_ / 65536;
-  const uint32_t elapsed = now - frameStart_;
-  if (elapsed < target) {
-    workTotal_ += elapsed;
-    work = elapsed;
-    late_ = false;
-    platform::SleepMs(target - elapsed);
-    frameStart_ += target;
-    return;
-  }
-  uint32_t behind = elapsed - target;
-  if (behind >= kStallMs) behind = 0;
-  late_ = behind >= 3 * target;
-  if (late_) ++skipCounter_;
-  frameStart_ = now - behind;
-  work = 0;
 }

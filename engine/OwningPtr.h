@@ -269,7 +269,7 @@ private:
         owning_ptr_detail::DropReference(old);
     }
 
-    CCriticalSection m_lock;
+    mutable CCriticalSection m_lock;
     T* m_pointer = nullptr;
     COwningPtrControl* m_control = nullptr;
 };

@@ -7,11 +7,17 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool IsBlank(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
-bool IsFieldSeparator(char c) { return c == '\t' || c == ',' || c == '/'; }
+bool IsFieldSeparator(char c) {
+    return c == '\t' || c == ',' || c == '/';
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 unsigned char Upper(char c) {
     return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
@@ -139,7 +145,8 @@ std::string ReadField(const char*& cursor) {
 }
 
 void Int64ToString(int64_t value, std::string& text) {
-    uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    uint64_t magnitude =
+        value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     char digits[24];
     size_t length = 0;
     do {
@@ -159,8 +166,7 @@ bool IsSjisLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-void ReplaceAll(std::string& text, const char* find, const char* replacement,
-                bool caseSensitive) {
+void ReplaceAll(std::string& text, const char* find, const char* replacement, bool caseSensitive) {
     size_t findLength = find ? std::strlen(find) : 0;
     if (text.empty() || findLength == 0) {
         return;
@@ -192,4 +198,6 @@ void ReplaceAll(std::string& text, const char* find, const char* replacement,
     text = std::move(result);
 }
 
-void SwapStrings(std::string& a, std::string& b) { a.swap(b); }
+void SwapStrings(std::string& a, std::string& b) {
+    a.swap(b);
+}

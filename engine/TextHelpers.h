@@ -35,7 +35,42 @@ bool IsSjisLeadByte(unsigned char byte);
 // Replaces every occurrence of find. Case-insensitive matching folds single-byte characters
 // only: the trail byte of a Shift-JIS character must match exactly, and no match starts on a
 // trail byte.
-void ReplaceAll(std::string& text, const char* find, const char* replacement,
-                bool caseSensitive);
+void ReplaceAll(std::string& text, const char* find, const char* replacement, bool caseSensitive);
 
 void SwapStrings(std::string& a, std::string& b);
+
+// The same helpers for a cursor into a writable buffer.
+namespace text_helpers_detail {
+
+template <class Helper>
+auto AdvanceMutable(char*& cursor, Helper helper) {
+    const char* readCursor = cursor;
+    auto result = helper(readCursor);
+    cursor += readCursor - cursor;
+    return result;
+}
+
+}  // namespace text_helpers_detail
+
+inline bool SkipBlanks(char*& cursor) {
+    return text_helpers_detail::AdvanceMutable(cursor,
+                                               [](const char*& c) { return SkipBlanks(c); });
+}
+inline bool SkipBlanksAndCommas(char*& cursor) {
+    return text_helpers_detail::AdvanceMutable(
+        cursor, [](const char*& c) { return SkipBlanksAndCommas(c); });
+}
+inline int ParseInt(char*& cursor, int& value) {
+    return text_helpers_detail::AdvanceMutable(
+        cursor, [&value](const char*& c) { return ParseInt(c, value); });
+}
+inline int ParseIntField(char*& cursor, int& value, bool fieldMode) {
+    return text_helpers_detail::AdvanceMutable(
+        cursor, [&](const char*& c) { return ParseIntField(c, value, fieldMode); });
+}
+inline std::string ReadToken(char*& cursor) {
+    return text_helpers_detail::AdvanceMutable(cursor, [](const char*& c) { return ReadToken(c); });
+}
+inline std::string ReadField(char*& cursor) {
+    return text_helpers_detail::AdvanceMutable(cursor, [](const char*& c) { return ReadField(c); });
+}

@@ -2,24 +2,26 @@
 
 #include "platform/Clock.h"
 
-CTimer::CTimer() : start_(platform::NowMs()) {}
+CTimer::CTimer() : m_start(platform::NowMs()) {}
 
 void CTimer::Reset() {
-  start_ = platform::NowMs();
-  pauseCount_ = 0;
+    m_start = platform::NowMs();
+    m_pauseCount = 0;
 }
 
 uint32_t CTimer::Get() {
-  if (pauseCount_ > 0) return pausedAt_ - start_;
-  return platform::NowMs() - start_;
+    if (m_pauseCount > 0) return m_pausedAt - m_start;
+    return platform::NowMs() - m_start;
 }
 
-void CTimer::Set(uint32_t ms) { start_ = (pauseCount_ > 0 ? pausedAt_ : platform::NowMs()) - ms; }
+void CTimer::Set(uint32_t ms) {
+    m_start = (m_pauseCount > 0 ? m_pausedAt : platform::NowMs()) - ms;
+}
 
 void CTimer::Pause() {
-  if (pauseCount_++ == 0) pausedAt_ = platform::NowMs();
+    if (m_pauseCount++ == 0) m_pausedAt = platform::NowMs();
 }
 
 void CTimer::Restart() {
-  if (--pauseCount_ == 0) start_ += platform::NowMs() - pausedAt_;
+    if (--m_pauseCount == 0) m_start += platform::NowMs() - m_pausedAt;
 }

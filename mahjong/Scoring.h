@@ -24,7 +24,13 @@ enum YakuId : int {
     YAKU_CHIIHOU = 15,
     YAKU_RENHOU = 16,
     YAKU_DOUBLE_EAST = 17,  // 17..20: the wind that is both round and seat wind
-    YAKU_EAST = 21,         // 21..24: round wind, seat wind
+    YAKU_DOUBLE_SOUTH = 18,
+    YAKU_DOUBLE_WEST = 19,
+    YAKU_DOUBLE_NORTH = 20,
+    YAKU_EAST = 21,  // 21..24: round wind, seat wind
+    YAKU_SOUTH = 22,
+    YAKU_WEST = 23,
+    YAKU_NORTH = 24,
     YAKU_WHITE = 25,
     YAKU_GREEN = 26,
     YAKU_RED = 27,

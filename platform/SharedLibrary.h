@@ -7,24 +7,24 @@ namespace platform {
 // A plug-in library opened with dlopen. Plug-ins come only from one fixed folder, so a name
 // read from data can never reach a library elsewhere (see PlugInPath).
 class SharedLibrary {
- public:
-  SharedLibrary() = default;
-  SharedLibrary(const SharedLibrary&) = delete;
-  SharedLibrary& operator=(const SharedLibrary&) = delete;
-  ~SharedLibrary();
+public:
+    SharedLibrary() = default;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    ~SharedLibrary();
 
-  // Opens the plug-in `name` from the plug-in folder. 0 opened; 1 the name is not a plain
-  // file name; 2 the library could not be loaded (LastError tells why).
-  int Open(const std::string& name);
-  // 0 closed (or nothing open), 1 the system refused.
-  int Close();
-  bool IsOpen() const { return handle_ != nullptr; }
-  void* FindSymbol(const char* symbol) const;
-  const std::string& LastError() const { return error_; }
+    // Opens the plug-in `name` from the plug-in folder. 0 opened; 1 the name is not a plain
+    // file name; 2 the library could not be loaded (LastError tells why).
+    int Open(const std::string& name);
+    // 0 closed (or nothing open), 1 the system refused.
+    int Close();
+    bool IsOpen() const { return m_handle != nullptr; }
+    void* FindSymbol(const char* symbol) const;
+    const std::string& LastError() const { return m_error; }
 
- private:
-  void* handle_ = nullptr;
-  std::string error_;
+private:
+    void* m_handle = nullptr;
+    std::string m_error;
 };
 
 // The folder plug-ins are loaded from: "plugin" beside the executable unless set.

@@ -7,20 +7,21 @@
 namespace platform {
 
 int KeyboardDevice::Acquire() {
-  if (window_ == nullptr || (!background_ && !window_->HasFocus())) return KEYBOARD_NOT_ACQUIRED;
-  acquired_ = true;
-  focusLosses_ = window_->FocusLossCount();
-  return KEYBOARD_OK;
+    if (m_window == nullptr || (!m_background && !m_window->HasFocus()))
+        return KEYBOARD_NOT_ACQUIRED;
+    m_acquired = true;
+    m_focusLosses = m_window->FocusLossCount();
+    return KEYBOARD_OK;
 }
 
 int KeyboardDevice::GetState(uint8_t* table) {
-  if (!acquired_) return KEYBOARD_NOT_ACQUIRED;
-  if (!background_ && (window_->FocusLossCount() != focusLosses_ || !window_->HasFocus())) {
-    acquired_ = false;
-    return KEYBOARD_INPUT_LOST;
-  }
-  std::memcpy(table, window_->KeyTable(), 256);
-  return KEYBOARD_OK;
+    if (!m_acquired) return KEYBOARD_NOT_ACQUIRED;
+    if (!m_background && (m_window->FocusLossCount() != m_focusLosses || !m_window->HasFocus())) {
+        m_acquired = false;
+        return KEYBOARD_INPUT_LOST;
+    }
+    std::memcpy(table, m_window->KeyTable(), 256);
+    return KEYBOARD_OK;
 }
 
 }  // namespace platform

@@ -10,24 +10,24 @@ class Window;
 // (0x80 while down). In foreground mode the device is lost whenever the window loses the
 // input focus and must be acquired again; in background mode it always reads.
 class KeyboardDevice {
- public:
-  enum Result { KEYBOARD_OK = 0, KEYBOARD_NOT_ACQUIRED = 1, KEYBOARD_INPUT_LOST = 2 };
+public:
+    enum Result { KEYBOARD_OK = 0, KEYBOARD_NOT_ACQUIRED = 1, KEYBOARD_INPUT_LOST = 2 };
 
-  KeyboardDevice(Window* window, bool background) : window_(window), background_(background) {}
+    KeyboardDevice(Window* window, bool background) : m_window(window), m_background(background) {}
 
-  // KEYBOARD_OK, or KEYBOARD_NOT_ACQUIRED while a foreground device's window lacks the focus.
-  int Acquire();
-  void Unacquire() { acquired_ = false; }
-  bool IsAcquired() const { return acquired_; }
-  // Fills 256 bytes. KEYBOARD_INPUT_LOST when the focus went away since Acquire (the device
-  // is then no longer acquired); KEYBOARD_NOT_ACQUIRED before Acquire.
-  int GetState(uint8_t* table);
+    // KEYBOARD_OK, or KEYBOARD_NOT_ACQUIRED while a foreground device's window lacks the focus.
+    int Acquire();
+    void Unacquire() { m_acquired = false; }
+    bool IsAcquired() const { return m_acquired; }
+    // Fills 256 bytes. KEYBOARD_INPUT_LOST when the focus went away since Acquire (the device
+    // is then no longer acquired); KEYBOARD_NOT_ACQUIRED before Acquire.
+    int GetState(uint8_t* table);
 
- private:
-  Window* window_;
-  bool background_;
-  bool acquired_ = false;
-  uint32_t focusLosses_ = 0;
+private:
+    Window* m_window;
+    bool m_background;
+    bool m_acquired = false;
+    uint32_t m_focusLosses = 0;
 };
 
 }  // namespace platform

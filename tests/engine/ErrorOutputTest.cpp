@@ -1,10 +1,9 @@
-#include "engine/ErrorOutput.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "engine/ErrorOutput.h"
 #include "tests/engine/ErrorCapture.h"
 
 namespace {

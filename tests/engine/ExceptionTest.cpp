@@ -1,9 +1,9 @@
-#include "engine/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "engine/Exception.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "engine/Lock.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,12 +5,14 @@
 #include <thread>
 
 #include "engine/Exception.h"
+#include "engine/Lock.h"
 #include "tests/engine/ErrorCapture.h"
 
 namespace {
 
 const char* const LEAVE_FREE = "CCriticalSectionをEnterしていないのにLeaveしている";
-const char* const DESTROYED_ENTERED = "CCriticalSectionをEnterした回数だけLeaveしないまま終了している";
+const char* const DESTROYED_ENTERED =
+    "CCriticalSectionをEnterした回数だけLeaveしないまま終了している";
 
 void ExpectRuntime(void (*action)(CCriticalSection&), CCriticalSection& lock, const char* text) {
     try {

@@ -1,5 +1,3 @@
-#include "engine/OwningPtr.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/FunctionCallback.h"
+#include "engine/OwningPtr.h"
 
 namespace {
 
@@ -69,13 +68,13 @@ TEST_F(OwningPtrTest, SelfAssignmentKeepsThePointee) {
 TEST_F(OwningPtrTest, AccessChecks) {
     struct Row {
         const char* name;
-        int count;     // element count given to Reset; -1 leaves the pointer empty
+        int count;  // element count given to Reset; -1 leaves the pointer empty
         int index;
         int expected;  // 0 address, 1 null pointer, 2 index out of bounds
     };
     const Row rows[] = {
-        {"empty", -1, 0, 1},         {"count 0", 0, 0, 2},  {"single", 1, 0, 0},
-        {"single index 1", 1, 1, 2}, {"array last", 4, 3, 0}, {"array past end", 4, 4, 2},
+        {"empty", -1, 0, 1},          {"count 0", 0, 0, 2},    {"single", 1, 0, 0},
+        {"single index 1", 1, 1, 2},  {"array last", 4, 3, 0}, {"array past end", 4, 4, 2},
         {"negative index", 4, -1, 2},
     };
     for (const Row& row : rows) {
@@ -114,7 +113,8 @@ TEST_F(OwningPtrTest, ArrayKindDeletesEveryElement) {
 }
 
 struct CountingControl : COwningPtrControl {
-    explicit CountingControl(Tracked* pointee, int* destroyed) : m_pointee(pointee), m_destroyed(destroyed) {}
+    explicit CountingControl(Tracked* pointee, int* destroyed)
+        : m_pointee(pointee), m_destroyed(destroyed) {}
     void DestroyPointee() override {
         ++*m_destroyed;
         delete m_pointee;
@@ -203,9 +203,7 @@ TEST_F(OwningPtrTest, LockedPointer) {
     }
     EXPECT_EQ(Tracked::live, 0);
     Tracked object;
-    {
-        CLockedOwningPtr<Tracked> notOwning(&object, false);
-    }
+    { CLockedOwningPtr<Tracked> notOwning(&object, false); }
     EXPECT_EQ(Tracked::live, 1);
 }
 
@@ -238,7 +236,9 @@ struct Listener {
 };
 
 int g_plainCalls = 0;
-void PlainTarget() { ++g_plainCalls; }
+void PlainTarget() {
+    ++g_plainCalls;
+}
 
 TEST(FunctionCallback, KindsInvokeAndBind) {
     g_plainCalls = 0;
@@ -285,7 +285,8 @@ TEST_F(OwningPtrTest, CallbackControlRunsAfterTheDestruction) {
                                                                       object));
     {
         COwningPtr<Tracked> pointer;
-        pointer.Reset(object, true, 1, false, new COwningPtrCallbackControl<Tracked>(object, action));
+        pointer.Reset(object, true, 1, false,
+                      new COwningPtrCallbackControl<Tracked>(object, action));
         COwningPtr<Tracked> copy = pointer;
         pointer.Release();
         EXPECT_TRUE(registry.removed.empty());

@@ -1,11 +1,11 @@
-#include "engine/TextHelpers.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
 #include <random>
 #include <string>
+
+#include "engine/TextHelpers.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ TEST(TextHelpers, SkipBlanks) {
         size_t stop;
     };
     const Row rows[] = {
-        {"", false, true, 0},        {" \t\r\nx", false, false, 4}, {" ,x", false, false, 1},
-        {" ,x", true, false, 2},     {" , \t", true, true, 4},      {"x ", true, false, 0},
+        {"", false, true, 0},    {" \t\r\nx", false, false, 4}, {" ,x", false, false, 1},
+        {" ,x", true, false, 2}, {" , \t", true, true, 4},      {"x ", true, false, 0},
     };
     for (const Row& row : rows) {
         const char* cursor = row.text;
@@ -76,9 +76,14 @@ TEST(TextHelpers, ParseIntMatchesReferenceOnRandomNumbers) {
         std::string text(random() % 3, ' ');
         for (char& c : text) c = blanks[random() % 4];
         switch (random() % 3) {
-            case 0: text += '-'; break;
-            case 1: text += '+'; break;
-            default: break;
+            case 0:
+                text += '-';
+                break;
+            case 1:
+                text += '+';
+                break;
+            default:
+                break;
         }
         int digits = 1 + static_cast<int>(random() % 15);
         for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
@@ -193,10 +198,22 @@ TEST(TextHelpers, ReplaceAll) {
         {"no match", "abc", "z", "y", true, "abc"},
         {"empty text", "", "a", "b", true, ""},
         {"empty find", "abc", "", "b", true, "abc"},
-        {"no match on a trail byte", "\x83\x41" "B", "AB", "x", true, "\x83\x41" "B"},
-        {"no case-insensitive match on a trail byte", "\x83\x41" "b", "ab", "x", false,
-         "\x83\x41" "b"},
-        {"double-byte match", "1\x83\x41" "2\x83\x41", "\x83\x41", "-", false, "1-2-"},
+        {"no match on a trail byte",
+         "\x83\x41"
+         "B",
+         "AB", "x", true,
+         "\x83\x41"
+         "B"},
+        {"no case-insensitive match on a trail byte",
+         "\x83\x41"
+         "b",
+         "ab", "x", false,
+         "\x83\x41"
+         "b"},
+        {"double-byte match",
+         "1\x83\x41"
+         "2\x83\x41",
+         "\x83\x41", "-", false, "1-2-"},
         {"trail byte compared exactly", "\x83\x61", "\x83\x41", "-", false, "\x83\x61"},
     };
     for (const Row& row : rows) {
@@ -216,7 +233,8 @@ std::string ReferenceReplace(const std::string& text, const std::string& find,
     size_t i = 0;
     while (i < text.size()) {
         bool match = i + find.size() <= text.size();
-        for (size_t j = 0; match && j < find.size(); ++j) match = fold(text[i + j]) == fold(find[j]);
+        for (size_t j = 0; match && j < find.size(); ++j)
+            match = fold(text[i + j]) == fold(find[j]);
         if (match) {
             out += replacement;
             i += find.size();
@@ -243,6 +261,24 @@ TEST(TextHelpers, ReplaceAllMatchesReferenceOnRandomAsciiText) {
         EXPECT_EQ(actual, ReferenceReplace(text, find, replacement, caseSensitive))
             << "seed " << seed << " case " << i << " text " << text << " find " << find;
     }
+}
+
+TEST(TextHelpers, WritableCursorsAdvanceTheSameWay) {
+    char text[] = " ,12/x\ty";
+    char* cursor = text;
+    EXPECT_FALSE(SkipBlanksAndCommas(cursor));
+    EXPECT_EQ(cursor, text + 2);
+    int value = 0;
+    EXPECT_EQ(ParseIntField(cursor, value, true), 0);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(cursor, text + 5);
+    EXPECT_EQ(ParseInt(cursor, value), 1);
+    EXPECT_EQ(ReadToken(cursor), "x");
+    EXPECT_EQ(cursor, text + 6);
+    ++cursor;
+    EXPECT_FALSE(SkipBlanks(cursor));
+    EXPECT_EQ(ReadField(cursor), "y");
+    EXPECT_EQ(*cursor, '\0');
 }
 
 TEST(TextHelpers, SwapStrings) {

@@ -1,20 +1,18 @@
-#include "platform/Random.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "platform/Random.h"
+
 namespace {
 
 // Reference: the recurrence written out in 64-bit arithmetic and reduced by hand.
-int ReferenceStep(std::uint64_t& state)
-{
+int ReferenceStep(std::uint64_t& state) {
     state = (state * 214013ull + 2531011ull) % 4294967296ull;
     return static_cast<int>((state / 65536ull) % 32768ull);
 }
 
-TEST(RandomTest, FirstValuesAfterSeedOneMatchThePublishedRuntimeSequence)
-{
+TEST(RandomTest, FirstValuesAfterSeedOneMatchThePublishedRuntimeSequence) {
     // The first draws of the runtime after srand(1), as documented for it.
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
     platform::Srand(1);
@@ -23,8 +21,7 @@ TEST(RandomTest, FirstValuesAfterSeedOneMatchThePublishedRuntimeSequence)
     }
 }
 
-TEST(RandomTest, FollowsTheRecurrenceForSeveralSeeds)
-{
+TEST(RandomTest, FollowsTheRecurrenceForSeveralSeeds) {
     const std::uint32_t seeds[] = {0u, 2u, 12345u, 0x7FFFFFFFu, 0xFFFFFFFFu};
     for (std::uint32_t seed : seeds) {
         SCOPED_TRACE(seed);
@@ -39,8 +36,7 @@ TEST(RandomTest, FollowsTheRecurrenceForSeveralSeeds)
     }
 }
 
-TEST(RandomTest, ReseedingRepeatsTheSequence)
-{
+TEST(RandomTest, ReseedingRepeatsTheSequence) {
     platform::Srand(777);
     int first[16];
     for (int& value : first) {

@@ -1,2 +1,4 @@
 // A minimal plug-in: one exported function the loader tests look up.
-extern "C" __attribute__((visibility("default"))) int PlugInAnswer() { return 42; }
+extern "C" __attribute__((visibility("default"))) int PlugInAnswer() {
+    return 42;
+}
