@@ -193,12 +193,12 @@ struct RonCase {
     bool ron;
 };
 
-// All simples is the only yaku of the hand: it holds on 4s and not on 1s.
+// An open hand whose only yaku is all simples: it holds on 4s and not on 1s.
 const RonCase kRons[] = {
-    {"yaku on the wait", "234m456p678s44s23s", "4s", false, true},
-    {"no yaku on the wait", "234m456p678s44s23s", "1s", false, false},
-    {"furiten", "234m456p678s44s23s", "4s", true, false},
-    {"not a winning tile", "234m456p678s44s23s", "5s", false, false},
+    {"yaku on the wait", "234m456p44s23s chi:678s", "4s", false, true},
+    {"no yaku on the wait", "234m456p44s23s chi:678s", "1s", false, false},
+    {"furiten", "234m456p44s23s chi:678s", "4s", true, false},
+    {"not a winning tile", "234m456p44s23s chi:678s", "5s", false, false},
 };
 
 TEST(ComPlayer, RonNeedsAYakuAndNoFuriten)
@@ -206,7 +206,8 @@ TEST(ComPlayer, RonNeedsAYakuAndNoFuriten)
     for (const RonCase& row : kRons) {
         TableFixture f(0);
         f.table.referee.firstTurn = false;
-        CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
+        const TestHand hand = ParseHand(row.hand, "2m");
+        CComController& c = DealToSeatOne(f, hand.concealed, hand.melds);
         c.tempFuriten = row.furiten;
         f.table.BroadcastDiscard(0, 0, MakeTile(3, KindOf(ParseTiles(row.discard)[0])));
         EXPECT_EQ((c.actions & ACTION_RON) != 0, row.ron) << row.name;
