@@ -205,9 +205,9 @@ TEST(ComPlayer, RonNeedsAYakuAndNoFuriten)
 {
     for (const RonCase& row : kRons) {
         TableFixture f(0);
-        f.table.referee.firstTurn = false;
         const TestHand hand = ParseHand(row.hand, "2m");
         CComController& c = DealToSeatOne(f, hand.concealed, hand.melds);
+        f.table.referee.firstTurn = false;
         c.tempFuriten = row.furiten;
         f.table.BroadcastDiscard(0, 0, MakeTile(3, KindOf(ParseTiles(row.discard)[0])));
         EXPECT_EQ((c.actions & ACTION_RON) != 0, row.ron) << row.name;
