@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "mahjong/Mentsu.h"
+#include "mahjong/Tile.h"
+
+// Shift-JIS names of the hand plans that PlanVision writes into the table's status text.
+extern const char* const PLAN_FLUSH_CHARACTERS;
+extern const char* const PLAN_FLUSH_CIRCLES;
+extern const char* const PLAN_FLUSH_BAMBOOS;
+extern const char* const PLAN_SETS;
+extern const char* const PLAN_ORPHANS;
+extern const char* const PLAN_SEVEN_PAIRS;
+extern const char* const PLAN_READY_EXCHANGE;
+extern const char* const PLAN_MIXED_TRIPLE;
+
+// Chooses a hand plan for a CPU seat and scores each concealed tile for discarding under it
+// (appended in hand order; the lowest goes first). visibleCounts: per kind the tiles the
+// seat can see, its own included.
+void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::span<const CMentsu> melds,
+                int roundWind, int seatWind, std::span<const Tile> doraIndicators, int liveTiles,
+                std::span<const Tile> ownDiscards, const std::array<int, TILE_KIND_COUNT>& visibleCounts);
