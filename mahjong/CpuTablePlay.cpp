@@ -189,10 +189,16 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
         }
         const int kind = KindOf(discard);
         int caller = -1;
+        bool calledKan = false;
         for (int step = 1; step < 4 && caller < 0; ++step) {
             const int other = (seat + step) % 4;
             const CComController& c = *table_.controllers[other];
-            if ((c.actions & ACTION_PON) && IsValueKind(table_, other, kind) &&
+            if ((c.actions & ACTION_KAN) && IsValueKind(table_, other, kind) && table_.observer.kanCount < 4 &&
+                TakeKinds(c.hand, {kind, kind, kind}, taken)) {
+                table_.BroadcastOpenKan(other, discard, 0, taken.data());
+                caller = other;
+                calledKan = true;
+            } else if ((c.actions & ACTION_PON) && IsValueKind(table_, other, kind) &&
                 TakeKinds(c.hand, {kind, kind}, taken)) {
                 table_.BroadcastPon(other, discard, 0, taken.data());
                 caller = other;
@@ -218,8 +224,9 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
             }
         }
         if (caller >= 0) {
+            // A called quad draws its replacement tile; a pon or chi discards at once.
             seat = caller;
-            needDraw = false;
+            needDraw = calledKan;
             continue;
         }
         seat = (seat + 1) % 4;
