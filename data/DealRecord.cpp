@@ -16,22 +16,19 @@ namespace {
 constexpr int kSectionLimit = 4096;
 constexpr int kCountChars = 6;
 
-uint32_t Big(const uint8_t* p, int size)
-{
+uint32_t Big(const uint8_t* p, int size) {
     uint32_t value = 0;
     for (int i = 0; i < size; ++i) value = value << 8 | p[i];
     return value;
 }
 
-std::string EucToShiftJis(std::string text)
-{
+std::string EucToShiftJis(std::string text) {
     ConvertKanjiCode(text, KANJI_SJIS, KANJI_EUC);
     return text;
 }
 
 // The fields of a section: each ended by a TAB or NUL; the reading stops at the first NUL.
-std::vector<std::string> SplitFields(const uint8_t* bytes, int n)
-{
+std::vector<std::string> SplitFields(const uint8_t* bytes, int n) {
     std::vector<std::string> fields;
     std::string field;
     for (int i = 0; i < n; ++i) {
@@ -47,10 +44,11 @@ std::vector<std::string> SplitFields(const uint8_t* bytes, int n)
     return fields;
 }
 
-int Number(const std::string& text) { return std::atoi(text.c_str()); }
+int Number(const std::string& text) {
+    return std::atoi(text.c_str());
+}
 
-bool ValidBlock(const uint8_t* block)
-{
+bool ValidBlock(const uint8_t* block) {
     for (int seat = 0; seat < 4; ++seat) {
         if (block[seat] > 14) return false;
     }
@@ -65,8 +63,7 @@ bool ValidBlock(const uint8_t* block)
 }
 
 // Reads the optional player sections from text; stops at an empty, oversized or cut one.
-void ReadSections(CTableState& table, const char* text, int length)
-{
+void ReadSections(CTableState& table, const char* text, int length) {
     for (auto& stats : table.stats) {
         stats.sectionValue = 2;
         stats.level = 0;
@@ -110,11 +107,11 @@ void ReadSections(CTableState& table, const char* text, int length)
 
 }  // namespace
 
-int DecodeDealRecord(CTableState& table, const std::string& record, bool startGame, bool readSections)
-{
+int DecodeDealRecord(CTableState& table, const std::string& record, bool startGame,
+                     bool readSections) {
     if (static_cast<int>(record.size()) < DEAL_RECORD_BLOCK_END) {
-        ErrorOut("dealt-game record: %d characters, the deal block needs %d", static_cast<int>(record.size()),
-                 DEAL_RECORD_BLOCK_END);
+        ErrorOut("dealt-game record: %d characters, the deal block needs %d",
+                 static_cast<int>(record.size()), DEAL_RECORD_BLOCK_END);
         return DEAL_RECORD_SHORT;
     }
     uint8_t block[DEAL_BLOCK_BYTES + 1];
@@ -184,8 +181,7 @@ int DecodeDealRecord(CTableState& table, const std::string& record, bool startGa
     return DEAL_RECORD_OK;
 }
 
-void CopyTableState(CTableState& target, const CTableState& source)
-{
+void CopyTableState(CTableState& target, const CTableState& source) {
     for (int seat = 0; seat < 4; ++seat) {
         if (source.controllers[seat]) {
             target.CreateSeatController(seat)->CopyStateFrom(*source.controllers[seat]);

@@ -11,8 +11,7 @@ constexpr int kCountChars = 6;
 
 }  // namespace
 
-std::string EncodeGameEventLog(GameEventLog& log)
-{
+std::string EncodeGameEventLog(GameEventLog& log) {
     uint8_t bytes[GameEventLog::BUFFER_SIZE];
     const int n = log.ToBytes(bytes, GameEventLog::MAX_READ_BYTES);
     std::vector<char> text(static_cast<size_t>(kCountChars + RecordCodec::BytesTextLength(n) + 1));
@@ -23,8 +22,7 @@ std::string EncodeGameEventLog(GameEventLog& log)
     return std::string(text.data(), end);
 }
 
-int DecodeGameEventLog(GameEventLog& log, const char* text, int textLength)
-{
+int DecodeGameEventLog(GameEventLog& log, const char* text, int textLength) {
     log.Clear();
     if (textLength < kCountChars) return 0;
     int32_t count[2] = {0, 0};

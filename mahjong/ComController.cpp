@@ -6,8 +6,7 @@
 #include "mahjong/Shanten.h"
 #include "mahjong/TableState.h"
 
-int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous)
-{
+int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous) {
     int d = 0;
     int ones = 0;
     for (int suit = 0; suit < 4; ++suit) {
@@ -23,8 +22,7 @@ int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous)
     return ones > 0 ? 9 : 10;
 }
 
-void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags)
-{
+void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags) {
     for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
         const int count = counts[kind];
         uint8_t f = 0;
@@ -45,8 +43,7 @@ void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_CO
     }
 }
 
-KindSet WinningKinds(const std::vector<Tile>& hand)
-{
+KindSet WinningKinds(const std::vector<Tile>& hand) {
     KindSet kinds;
     if (hand.size() % 3 != 1) return kinds;
     TileCounts counts{};
@@ -65,13 +62,11 @@ KindSet WinningKinds(const std::vector<Tile>& hand)
 
 // ---------------------------------------------------------------------------- CComPlayer
 
-std::vector<CMentsu> CComPlayer::Melds() const
-{
+std::vector<CMentsu> CComPlayer::Melds() const {
     return std::vector<CMentsu>(meldLog->meldList.begin(), meldLog->meldList.end());
 }
 
-void CComPlayer::Analyse()
-{
+void CComPlayer::Analyse() {
     const std::vector<Tile>& hand = controller->hand;
     kindCounts.fill(0);
     CountTiles(hand.data(), static_cast<int>(hand.size()), kindCounts, suitCounts);
@@ -84,7 +79,8 @@ void CComPlayer::Analyse()
     ComputeCallFlags(kindCounts, kindFlags);
     if (!meldLog->noCall) {
         for (const CMentsu& meld : meldLog->meldList) {
-            if (meld.typ == KOUTSU && IsDealtKind(meld.min)) kindFlags[meld.min] |= CALL_PON_DECLARED;
+            if (meld.typ == KOUTSU && IsDealtKind(meld.min))
+                kindFlags[meld.min] |= CALL_PON_DECLARED;
         }
     }
     const int declared = static_cast<int>(meldLog->meldList.size());
@@ -99,8 +95,7 @@ void CComPlayer::Analyse()
     }
 }
 
-void CComPlayer::OnRoundStart()
-{
+void CComPlayer::OnRoundStart() {
     tileCount = 0;
     std::fill(std::begin(suitRemainders), std::end(suitRemainders), 0);
     std::fill(std::begin(suitCounts), std::end(suitCounts), 0);
@@ -116,8 +111,7 @@ void CComPlayer::OnRoundStart()
 
 namespace {
 
-int OrphanKindsHeld(const TileCounts& counts)
-{
+int OrphanKindsHeld(const TileCounts& counts) {
     int held = 0;
     for (int kind : OrphanKinds) held += counts[kind] > 0 ? 1 : 0;
     return held;
@@ -125,20 +119,19 @@ int OrphanKindsHeld(const TileCounts& counts)
 
 }  // namespace
 
-void CComPlayer::OnDealCount(int, bool mine, int)
-{
+void CComPlayer::OnDealCount(int, bool mine, int) {
     if (mine) Analyse();
 }
 
-void CComPlayer::OnDeal(int, bool mine, const std::vector<Tile>& tiles)
-{
+void CComPlayer::OnDeal(int, bool mine, const std::vector<Tile>& tiles) {
     if (!mine) return;
     Analyse();
     controller->reachFuriten = false;
     controller->tempFuriten = false;
     controller->actions = 0;
     if (tiles.size() == 14) {
-        if (std::min({controller->regularShanten, controller->sevenPairsShanten, controller->orphansShanten}) < 0) {
+        if (std::min({controller->regularShanten, controller->sevenPairsShanten,
+                      controller->orphansShanten}) < 0) {
             controller->actions |= ACTION_TSUMO;
         }
         if (std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end()) {
@@ -148,8 +141,7 @@ void CComPlayer::OnDeal(int, bool mine, const std::vector<Tile>& tiles)
     }
 }
 
-void CComPlayer::OnDraw(int, bool mine, Tile tile)
-{
+void CComPlayer::OnDraw(int, bool mine, Tile tile) {
     if (!mine || tile == NO_TILE) return;
     classBeforeDraw = shapeClass;
     controller->tempFuriten = false;
@@ -159,14 +151,14 @@ void CComPlayer::OnDraw(int, bool mine, Tile tile)
     lastDrawnKind = KindOf(tile);
 }
 
-void CComPlayer::AfterOwnDraw(Tile tile)
-{
+void CComPlayer::AfterOwnDraw(Tile tile) {
     const CReferee& referee = table->referee;
     const int kind = KindOf(tile);
     int actions = 0;
     if (winningTiles.test(kind)) {
-        const bool yaku = meldLog->noCall || referee.firstTurn || referee.rinshan || referee.haitei ||
-                          CanWinWithYakuOnDraw(kind, kindCounts, Melds(), meldLog->seatWind, referee.roundWind);
+        const bool yaku =
+            meldLog->noCall || referee.firstTurn || referee.rinshan || referee.haitei ||
+            CanWinWithYakuOnDraw(kind, kindCounts, Melds(), meldLog->seatWind, referee.roundWind);
         if (yaku) actions |= ACTION_TSUMO;
     }
     if (table->observer.liveTiles > 0) {
@@ -178,7 +170,8 @@ void CComPlayer::AfterOwnDraw(Tile tile)
         }
         if (!kan) {
             for (const CMentsu& meld : meldLog->meldList) {
-                if (meld.typ == KOUTSU && kindCounts[meld.min] == 1 && meldLog->reach == 0) kan = true;
+                if (meld.typ == KOUTSU && kindCounts[meld.min] == 1 && meldLog->reach == 0)
+                    kan = true;
             }
         }
         if (kan) actions |= ACTION_KAN;
@@ -187,8 +180,7 @@ void CComPlayer::AfterOwnDraw(Tile tile)
     controller->actions = actions;
 }
 
-void CComPlayer::AfterCall(Tile called, int lowestKind)
-{
+void CComPlayer::AfterCall(Tile called, int lowestKind) {
     const int kind = KindOf(called);
     controller->noDiscardKinds.set(kind);
     if (lowestKind >= 0 && !IsHonour(kind)) {
@@ -200,8 +192,7 @@ void CComPlayer::AfterCall(Tile called, int lowestKind)
     lastDrawnKind = 255;
 }
 
-void CComPlayer::OnPon(int, bool mine, Tile called, int, const Tile*)
-{
+void CComPlayer::OnPon(int, bool mine, Tile called, int, const Tile*) {
     if (!mine) return;
     classBeforeDraw = shapeClass;
     controller->tempFuriten = false;
@@ -209,8 +200,7 @@ void CComPlayer::OnPon(int, bool mine, Tile called, int, const Tile*)
     AfterCall(called, -1);
 }
 
-void CComPlayer::OnChi(int, bool mine, Tile called, int, const Tile* two)
-{
+void CComPlayer::OnChi(int, bool mine, Tile called, int, const Tile* two) {
     if (!mine) return;
     classBeforeDraw = shapeClass;
     controller->tempFuriten = false;
@@ -219,8 +209,7 @@ void CComPlayer::OnChi(int, bool mine, Tile called, int, const Tile* two)
     AfterCall(called, lowest);
 }
 
-bool CComPlayer::ChiLeavesDiscard(int calledKind, int low) const
-{
+bool CComPlayer::ChiLeavesDiscard(int calledKind, int low) const {
     TileCounts rest = kindCounts;
     for (int k = low; k < low + 3; ++k) {
         if (k == calledKind) continue;
@@ -238,8 +227,7 @@ bool CComPlayer::ChiLeavesDiscard(int calledKind, int low) const
     return false;
 }
 
-void CComPlayer::AfterOtherDiscard(Tile tile)
-{
+void CComPlayer::AfterOtherDiscard(Tile tile) {
     const CReferee& referee = table->referee;
     const int c = KindOf(tile);
     int actions = 0;
@@ -268,9 +256,10 @@ void CComPlayer::AfterOtherDiscard(Tile tile)
             ++with[c];
             bool allEven = true;
             for (int count : with) allEven = allEven && count % 2 == 0;
-            const bool yaku = controller->orphansShanten <= 0 || referee.houtei || referee.firstTurn ||
-                              CanWinWithYakuOnDiscard(c, with, Melds(), meldLog->seatWind, referee.roundWind) ||
-                              (controller->sevenPairsShanten <= 0 && allEven);
+            const bool yaku =
+                controller->orphansShanten <= 0 || referee.houtei || referee.firstTurn ||
+                CanWinWithYakuOnDiscard(c, with, Melds(), meldLog->seatWind, referee.roundWind) ||
+                (controller->sevenPairsShanten <= 0 && allEven);
             if (yaku) actions |= ACTION_RON;
         }
     }
@@ -278,8 +267,7 @@ void CComPlayer::AfterOtherDiscard(Tile tile)
     controller->actions = actions;
 }
 
-void CComPlayer::OnDiscard(int, bool mine, int, Tile tile)
-{
+void CComPlayer::OnDiscard(int, bool mine, int, Tile tile) {
     if (!mine) {
         AfterOtherDiscard(tile);
         return;
@@ -291,8 +279,7 @@ void CComPlayer::OnDiscard(int, bool mine, int, Tile tile)
     if (meldLog->reachStickPending) ComputeReachKanKinds();
 }
 
-void CComPlayer::ComputeReachKanKinds()
-{
+void CComPlayer::ComputeReachKanKinds() {
     reachKanKinds.reset();
     for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
         if (kindCounts[kind] != 3 || winningTiles.test(kind)) continue;
@@ -304,26 +291,22 @@ void CComPlayer::ComputeReachKanKinds()
     }
 }
 
-void CComPlayer::OnClosedKan(int, bool mine, int, const Tile*)
-{
+void CComPlayer::OnClosedKan(int, bool mine, int, const Tile*) {
     if (!mine) return;
     controller->reachDiscards.reset();
     controller->noDiscardKinds.reset();
     Analyse();
 }
 
-void CComPlayer::OnAddedKan(int s, bool mine, int spare, Tile)
-{
+void CComPlayer::OnAddedKan(int s, bool mine, int spare, Tile) {
     OnClosedKan(s, mine, spare, nullptr);
 }
 
-void CComPlayer::OnOpenKan(int, bool mine, Tile, int, const Tile*)
-{
+void CComPlayer::OnOpenKan(int, bool mine, Tile, int, const Tile*) {
     if (mine) Analyse();
 }
 
-void CComPlayer::ReachCandidates()
-{
+void CComPlayer::ReachCandidates() {
     controller->reachDiscards.reset();
     const std::vector<Tile>& hand = controller->hand;
     for (size_t i = 0; i < hand.size(); ++i) {
@@ -335,13 +318,11 @@ void CComPlayer::ReachCandidates()
     }
 }
 
-void CComPlayer::OnReach(int, bool mine)
-{
+void CComPlayer::OnReach(int, bool mine) {
     if (mine) ReachCandidates();
 }
 
-void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>& hand)
-{
+void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>& hand) {
     TileCounts counts{};
     int suits[4];
     CountTiles(hand.data(), static_cast<int>(hand.size()), counts, suits);
@@ -378,15 +359,13 @@ void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>
 // ------------------------------------------------------------------------- CComController
 
 CComController::CComController(CTableState* owner, CSeatMeldLog* log, int seatIndex)
-    : seat(seatIndex), table(owner), meldLog(log)
-{
+    : seat(seatIndex), table(owner), meldLog(log) {
     player.table = owner;
     player.meldLog = log;
     player.controller = this;
 }
 
-void CComController::CopyStateFrom(const CComController& other)
-{
+void CComController::CopyStateFrom(const CComController& other) {
     CTableState* ownTable = table;
     CSeatMeldLog* ownLog = meldLog;
     const int ownSeat = seat;
@@ -413,16 +392,14 @@ void CComController::CopyStateFrom(const CComController& other)
     player.controller = this;
 }
 
-void CComController::RemoveTile(Tile tile)
-{
+void CComController::RemoveTile(Tile tile) {
     const auto found = std::find(hand.begin(), hand.end(), tile);
     if (found != hand.end()) hand.erase(found);
     const int kind = KindOf(tile);
     if (IsDealtKind(kind) && player.kindCounts[kind] <= 1) kindPresent[kind] = 0;
 }
 
-void CComController::OnGameStart()
-{
+void CComController::OnGameStart() {
     counters[0] = counters[1] = 0;
     drawCount = 0;
     actions = 0;
@@ -432,8 +409,7 @@ void CComController::OnGameStart()
     regularShanten = sevenPairsShanten = orphansShanten = 127;
 }
 
-void CComController::OnRoundStart()
-{
+void CComController::OnRoundStart() {
     kindPresent.fill(0);
     regularShanten = sevenPairsShanten = orphansShanten = 127;
     drawCount = 0;
@@ -444,66 +420,57 @@ void CComController::OnRoundStart()
     player.OnRoundStart();
 }
 
-void CComController::OnDeal(int s, bool mine, const std::vector<Tile>& tiles)
-{
+void CComController::OnDeal(int s, bool mine, const std::vector<Tile>& tiles) {
     if (!mine) return;
     kindPresent.fill(0);
     hand = tiles;
     player.OnDeal(s, mine, tiles);
 }
 
-void CComController::OnDraw(int s, bool mine, Tile tile)
-{
+void CComController::OnDraw(int s, bool mine, Tile tile) {
     if (!mine) return;
     ++drawCount;
     hand.push_back(tile);
     player.OnDraw(s, mine, tile);
 }
 
-void CComController::OnDiscard(int s, bool mine, int spare, Tile tile)
-{
+void CComController::OnDiscard(int s, bool mine, int spare, Tile tile) {
     if (mine) RemoveTile(tile);
     player.OnDiscard(s, mine, spare, tile);
 }
 
-void CComController::OnPon(int s, bool mine, Tile called, int spare, const Tile* two)
-{
+void CComController::OnPon(int s, bool mine, Tile called, int spare, const Tile* two) {
     if (!mine) return;
     RemoveTile(two[0]);
     RemoveTile(two[1]);
     player.OnPon(s, mine, called, spare, two);
 }
 
-void CComController::OnChi(int s, bool mine, Tile called, int spare, const Tile* two)
-{
+void CComController::OnChi(int s, bool mine, Tile called, int spare, const Tile* two) {
     if (!mine) return;
     RemoveTile(two[0]);
     RemoveTile(two[1]);
     player.OnChi(s, mine, called, spare, two);
 }
 
-void CComController::OnClosedKan(int s, bool mine, int spare, const Tile* four)
-{
+void CComController::OnClosedKan(int s, bool mine, int spare, const Tile* four) {
     if (!mine) return;
     for (int i = 0; i < 4; ++i) RemoveTile(four[i]);
     player.OnClosedKan(s, mine, spare, four);
 }
 
-void CComController::OnAddedKan(int s, bool mine, int spare, Tile tile)
-{
+void CComController::OnAddedKan(int s, bool mine, int spare, Tile tile) {
     if (!mine) return;
     RemoveTile(tile);
     player.OnAddedKan(s, mine, spare, tile);
 }
 
-void CComController::OnOpenKan(int s, bool mine, Tile called, int spare, const Tile* three)
-{
+void CComController::OnOpenKan(int s, bool mine, Tile called, int spare, const Tile* three) {
     if (!mine) return;
     for (int i = 0; i < 3; ++i) RemoveTile(three[i]);
     player.OnOpenKan(s, mine, called, spare, three);
 }
 
-void CComController::OnReach(int s, bool mine)
-{
+void CComController::OnReach(int s, bool mine) {
     if (mine) player.OnReach(s, mine);
 }

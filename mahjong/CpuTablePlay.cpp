@@ -10,13 +10,11 @@
 namespace {
 
 // Whether a pon of the kind gives the seat a yaku.
-bool IsValueKind(const CTableState& table, int seat, int kind)
-{
+bool IsValueKind(const CTableState& table, int seat, int kind) {
     return IsDragon(kind) || kind == table.melds[seat].seatWind || kind == table.referee.roundWind;
 }
 
-bool HasValuePon(const CTableState& table, int seat)
-{
+bool HasValuePon(const CTableState& table, int seat) {
     for (const CMentsu& meld : table.melds[seat].meldList) {
         if (meld.typ != SHUNTSU && IsValueKind(table, seat, meld.min)) return true;
     }
@@ -24,11 +22,11 @@ bool HasValuePon(const CTableState& table, int seat)
 }
 
 // Takes the first tiles of the kinds from a hand copy; false when one is missing.
-bool TakeKinds(std::vector<Tile> hand, const std::vector<int>& kinds, std::vector<Tile>& taken)
-{
+bool TakeKinds(std::vector<Tile> hand, const std::vector<int>& kinds, std::vector<Tile>& taken) {
     taken.clear();
     for (int kind : kinds) {
-        const auto found = std::find_if(hand.begin(), hand.end(), [&](Tile t) { return KindOf(t) == kind; });
+        const auto found =
+            std::find_if(hand.begin(), hand.end(), [&](Tile t) { return KindOf(t) == kind; });
         if (found == hand.end()) return false;
         taken.push_back(*found);
         hand.erase(found);
@@ -36,8 +34,7 @@ bool TakeKinds(std::vector<Tile> hand, const std::vector<int>& kinds, std::vecto
     return true;
 }
 
-std::vector<Tile> Without(const std::vector<Tile>& hand, const std::vector<Tile>& tiles)
-{
+std::vector<Tile> Without(const std::vector<Tile>& hand, const std::vector<Tile>& tiles) {
     std::vector<Tile> rest(hand);
     for (Tile tile : tiles) {
         const auto found = std::find(rest.begin(), rest.end(), tile);
@@ -48,8 +45,7 @@ std::vector<Tile> Without(const std::vector<Tile>& hand, const std::vector<Tile>
 
 }  // namespace
 
-void CCpuTablePlay::StartGame()
-{
+void CCpuTablePlay::StartGame() {
     CReferee& referee = table_.referee;
     for (int i = 0; i < 4; ++i) referee.seatOrder[i] = i;
     referee.dealer = 0;
@@ -58,8 +54,7 @@ void CCpuTablePlay::StartGame()
     table_.BroadcastGameStart();
 }
 
-int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
-{
+int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
     outcome = CpuHandOutcome();
     CWallState* wall = table_.wall.get();
     if (wall == nullptr) return 1;
@@ -113,9 +108,11 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
             const TileCounts& counts = me.player.kindCounts;
             int fourKind = -1;
             for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-                if (counts[kind] == 4 && (log.reach == 0 || me.player.reachKanKinds.test(kind))) fourKind = kind;
+                if (counts[kind] == 4 && (log.reach == 0 || me.player.reachKanKinds.test(kind)))
+                    fourKind = kind;
             }
-            if (fourKind >= 0 && TakeKinds(me.hand, {fourKind, fourKind, fourKind, fourKind}, taken)) {
+            if (fourKind >= 0 &&
+                TakeKinds(me.hand, {fourKind, fourKind, fourKind, fourKind}, taken)) {
                 table_.BroadcastClosedKan(seat, 0, taken.data());
                 continue;
             }
@@ -132,7 +129,8 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
                     for (int step = 1; step < 4; ++step) {
                         const int other = (seat + step) % 4;
                         const CComController& c = *table_.controllers[other];
-                        if (c.player.winningTiles.test(addKind) && !c.Furiten()) robbers.push_back(other);
+                        if (c.player.winningTiles.test(addKind) && !c.Furiten())
+                            robbers.push_back(other);
                     }
                     if (!robbers.empty()) {
                         table_.BroadcastWin(robbers, false);
@@ -167,7 +165,8 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
             }
             if (best < 0) best = static_cast<int>(me.hand.size()) - 1;
             discard = me.hand[best];
-            const bool mayReach = log.noCall && table_.stats[seat].points >= 10 && table_.observer.liveTiles >= 4;
+            const bool mayReach =
+                log.noCall && table_.stats[seat].points >= 10 && table_.observer.liveTiles >= 4;
             if (mayReach && bestReach >= 0) {
                 declareReach = true;
                 discard = me.hand[bestReach];
@@ -193,13 +192,13 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
         for (int step = 1; step < 4 && caller < 0; ++step) {
             const int other = (seat + step) % 4;
             const CComController& c = *table_.controllers[other];
-            if ((c.actions & ACTION_KAN) && IsValueKind(table_, other, kind) && table_.observer.kanCount < 4 &&
-                TakeKinds(c.hand, {kind, kind, kind}, taken)) {
+            if ((c.actions & ACTION_KAN) && IsValueKind(table_, other, kind) &&
+                table_.observer.kanCount < 4 && TakeKinds(c.hand, {kind, kind, kind}, taken)) {
                 table_.BroadcastOpenKan(other, discard, 0, taken.data());
                 caller = other;
                 calledKan = true;
             } else if ((c.actions & ACTION_PON) && IsValueKind(table_, other, kind) &&
-                TakeKinds(c.hand, {kind, kind}, taken)) {
+                       TakeKinds(c.hand, {kind, kind}, taken)) {
                 table_.BroadcastPon(other, discard, 0, taken.data());
                 caller = other;
             }
@@ -210,7 +209,9 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
             if ((c.actions & ACTION_CHI) && HasValuePon(table_, next)) {
                 const int before = CalcShanten(c.hand);
                 for (int low = kind - 2; low <= kind && caller < 0; ++low) {
-                    if (low < 0 || SuitOf(low) != SuitOf(kind) || SuitOf(low + 2) != SuitOf(kind) || IsHonour(kind)) continue;
+                    if (low < 0 || SuitOf(low) != SuitOf(kind) || SuitOf(low + 2) != SuitOf(kind) ||
+                        IsHonour(kind))
+                        continue;
                     std::vector<int> need;
                     for (int k = low; k < low + 3; ++k) {
                         if (k != kind) need.push_back(k);
@@ -234,7 +235,8 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
 
     std::vector<int> nagashi;
     for (int s = 0; s < 4; ++s) {
-        if (table_.discards[s].nagashiPossible && !table_.discards[s].allDiscards.empty()) nagashi.push_back(s);
+        if (table_.discards[s].nagashiPossible && !table_.discards[s].allDiscards.empty())
+            nagashi.push_back(s);
     }
     if (!nagashi.empty()) {
         table_.BroadcastWin(nagashi, true);
@@ -247,10 +249,10 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
     return 0;
 }
 
-bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome)
-{
+bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome) {
     CReferee& referee = table_.referee;
-    const bool lastHand = referee.roundIndex >= table_.rp_bk - 1 && referee.handNumber >= table_.rp_pl - 1;
+    const bool lastHand =
+        referee.roundIndex >= table_.rp_bk - 1 && referee.handNumber >= table_.rp_pl - 1;
     bool below = false;
     for (auto& stats : table_.stats) {
         stats.points += stats.handDelta;
@@ -269,8 +271,7 @@ bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome)
     return below || (lastHand && !referee.dealerContinues);
 }
 
-int CCpuTablePlay::PlayGame(int maxHands)
-{
+int CCpuTablePlay::PlayGame(int maxHands) {
     StartGame();
     int hands = 0;
     CpuHandOutcome outcome;

@@ -4,15 +4,22 @@ namespace {
 
 constexpr int SEAT_MARK = 8;
 
-bool IsSeatedSingle(int kind) { return kind >= 0 && kind <= 4; }
-bool IsBare(int kind) { return kind == 5 || kind == 6 || kind == 7 || (kind >= 14 && kind <= 16); }
-bool IsCall(int kind) { return kind == 9 || kind == 10; }
-bool IsSeatOnly(int kind) { return kind >= 11 && kind <= 13; }
+bool IsSeatedSingle(int kind) {
+    return kind >= 0 && kind <= 4;
+}
+bool IsBare(int kind) {
+    return kind == 5 || kind == 6 || kind == 7 || (kind >= 14 && kind <= 16);
+}
+bool IsCall(int kind) {
+    return kind == 9 || kind == 10;
+}
+bool IsSeatOnly(int kind) {
+    return kind >= 11 && kind <= 13;
+}
 
 // Writes the bytes of one event through put; returns the count.
 template <typename Put>
-int WriteEvent(const GameEvent& event, int& seat, Put put)
-{
+int WriteEvent(const GameEvent& event, int& seat, Put put) {
     const int kind = event.kind;
     if (IsSeatedSingle(kind)) {
         if (event.seat == seat) {
@@ -48,13 +55,11 @@ int WriteEvent(const GameEvent& event, int& seat, Put put)
 
 }  // namespace
 
-int GameEventByteCount(const GameEvent& event, int& seat)
-{
+int GameEventByteCount(const GameEvent& event, int& seat) {
     return WriteEvent(event, seat, [](int) {});
 }
 
-bool GameEventLog::Append(const GameEvent& event)
-{
+bool GameEventLog::Append(const GameEvent& event) {
     int seat = writerSeat_;
     const int bytes = GameEventByteCount(event, seat);
     if (byteLength_ + bytes > MAX_READ_BYTES) {
@@ -67,16 +72,14 @@ bool GameEventLog::Append(const GameEvent& event)
     return true;
 }
 
-void GameEventLog::Clear()
-{
+void GameEventLog::Clear() {
     events.clear();
     byteLength_ = 0;
     writerSeat_ = -1;
     truncated_ = false;
 }
 
-int GameEventLog::ToBytes(uint8_t* out, int capacity) const
-{
+int GameEventLog::ToBytes(uint8_t* out, int capacity) const {
     int written = 0;
     int seat = -1;
     for (const GameEvent& event : events) {
@@ -89,8 +92,7 @@ int GameEventLog::ToBytes(uint8_t* out, int capacity) const
     return written;
 }
 
-void GameEventLog::FromBytes(const uint8_t* bytes, int count)
-{
+void GameEventLog::FromBytes(const uint8_t* bytes, int count) {
     Clear();
     int seat = -1;
     int i = 0;

@@ -5,8 +5,8 @@
 
 // One logged play event.
 struct GameEvent {
-    int32_t kind = 0;    // 0 closed kan, 1 added kan, 2 discard, 3 draw, 4 replacement draw,
-                         // 5 reach, 9 pon, 10 chi, 11 open kan (up to 16 are written)
+    int32_t kind = 0;  // 0 closed kan, 1 added kan, 2 discard, 3 draw, 4 replacement draw,
+                       // 5 reach, 9 pon, 10 chi, 11 open kan (up to 16 are written)
     int32_t seat = 0;
     int32_t value1 = 255;
     int32_t value2 = 255;

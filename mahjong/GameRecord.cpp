@@ -12,16 +12,16 @@ struct HandCharacter {
 
 // Shift-JIS codes of the tile characters.
 const HandCharacter kHandCharacters[] = {
-    {0x88, 0xEA, 0},  // 一
-    {0x93, 0xF1, 1},  // 二
-    {0x8E, 0x4F, 2},  // 三
-    {0x8E, 0x6C, 3},  // 四
-    {0x8C, 0xDC, 4},  // 五
-    {0x98, 0x5A, 5},  // 六
-    {0x8E, 0xB5, 6},  // 七
-    {0x94, 0xAA, 7},  // 八
-    {0x8B, 0xE3, 8},  // 九
-    {0x87, 0x40, 9},  // ①
+    {0x88, 0xEA, 0},   // 一
+    {0x93, 0xF1, 1},   // 二
+    {0x8E, 0x4F, 2},   // 三
+    {0x8E, 0x6C, 3},   // 四
+    {0x8C, 0xDC, 4},   // 五
+    {0x98, 0x5A, 5},   // 六
+    {0x8E, 0xB5, 6},   // 七
+    {0x94, 0xAA, 7},   // 八
+    {0x8B, 0xE3, 8},   // 九
+    {0x87, 0x40, 9},   // ①
     {0x87, 0x41, 10},  // ②
     {0x87, 0x42, 11},  // ③
     {0x87, 0x43, 12},  // ④
@@ -51,8 +51,7 @@ const HandCharacter kHandCharacters[] = {
 
 }  // namespace
 
-void ParseHandText(std::vector<int>& kinds, const std::string& text)
-{
+void ParseHandText(std::vector<int>& kinds, const std::string& text) {
     size_t i = 0;
     while (i < text.size() && text[i] != '\0') {
         if (text[i] == ' ') {
@@ -71,8 +70,7 @@ void ParseHandText(std::vector<int>& kinds, const std::string& text)
     }
 }
 
-void CGameRecordData::Reset()
-{
+void CGameRecordData::Reset() {
     entries.clear();
     for (std::string& text : texts[0]) text.clear();
     numbers[0].fill(0);
@@ -81,10 +79,11 @@ void CGameRecordData::Reset()
     actions.clear();
 }
 
-CGameRecord::CGameRecord() { Reset(); }
+CGameRecord::CGameRecord() {
+    Reset();
+}
 
-void CGameRecord::Reset()
-{
+void CGameRecord::Reset() {
     for (auto& queue : seatQueues) queue.clear();
     seatFronts.fill(-1);
     pending.clear();
@@ -94,8 +93,7 @@ void CGameRecord::Reset()
     data.Reset();
 }
 
-int CGameRecord::AddAction(const GameAction& action)
-{
+int CGameRecord::AddAction(const GameAction& action) {
     const int index = static_cast<int>(data.actions.size());
     data.actions.push_back(action);
     pending.insert(index);
@@ -105,10 +103,15 @@ int CGameRecord::AddAction(const GameAction& action)
     const int seat = action.Seat();
     const int second = action.SecondSeat();
     switch (type) {
-        case 1: case 6: case 10: case 11: case 12:
+        case 1:
+        case 6:
+        case 10:
+        case 11:
+        case 12:
             seats.push_back(seat);
             break;
-        case 2: case 3:
+        case 2:
+        case 3:
             if (currentSeat >= 0 && currentSeat <= 3) seats.push_back(currentSeat);
             break;
         case 4:
@@ -119,7 +122,9 @@ int CGameRecord::AddAction(const GameAction& action)
             seats.push_back(seat);
             type7Actions.insert(index);
             break;
-        case 13: case 14: case 15:
+        case 13:
+        case 14:
+        case 15:
             seats.push_back(seat);
             if (seat <= 3 && second <= 3) seats.push_back(second);
             break;
@@ -135,8 +140,7 @@ int CGameRecord::AddAction(const GameAction& action)
     return index;
 }
 
-void CGameRecord::RemoveAction(int index)
-{
+void CGameRecord::RemoveAction(int index) {
     if (index == -1) return;
     if (index == -2) {
         Reset();
@@ -154,8 +158,7 @@ void CGameRecord::RemoveAction(int index)
     }
 }
 
-int CGameRecord::FindCandidate() const
-{
+int CGameRecord::FindCandidate() const {
     int best = -1;
     for (int s = 0; s < 4; ++s) {
         const int a = seatFronts[s];
@@ -163,10 +166,12 @@ int CGameRecord::FindCandidate() const
         bool blocked = false;
         for (int o = 0; o < 4 && !blocked; ++o) {
             if (seatFronts[o] >= 0 && seatFronts[o] < a) {
-                blocked = std::find(seatQueues[o].begin(), seatQueues[o].end(), a) != seatQueues[o].end();
+                blocked =
+                    std::find(seatQueues[o].begin(), seatQueues[o].end(), a) != seatQueues[o].end();
             }
         }
-        if (!blocked && data.actions[a].Type() == 4 && !type7Actions.empty() && *type7Actions.begin() < a) {
+        if (!blocked && data.actions[a].Type() == 4 && !type7Actions.empty() &&
+            *type7Actions.begin() < a) {
             blocked = true;
         }
         if (!blocked) best = a;
@@ -174,8 +179,7 @@ int CGameRecord::FindCandidate() const
     return best;
 }
 
-int CGameRecord::NextAction(int32_t* out)
-{
+int CGameRecord::NextAction(int32_t* out) {
     for (;;) {
         if (pending.empty()) return -1;
         const int candidate = FindCandidate();
@@ -195,8 +199,7 @@ int CGameRecord::NextAction(int32_t* out)
     }
 }
 
-CGameRecord& GlobalGameRecord()
-{
+CGameRecord& GlobalGameRecord() {
     static CGameRecord record;
     return record;
 }

@@ -15,15 +15,16 @@ const char* const PLAN_FLUSH_BAMBOOS = "\x8D\xF5\x8E\x71\x90\xF5\x82\xDF";
 const char* const PLAN_SETS = "\x96\xCA\x8E\x71\x8E\xE8\x83\x72\x83\x57\x83\x87\x83\x93";
 const char* const PLAN_ORPHANS = "\x8D\x91\x8E\x6D\x83\x72\x83\x57\x83\x87\x83\x93";
 const char* const PLAN_SEVEN_PAIRS = "\x8E\xB5\x91\xCE\x8E\x71\x83\x72\x83\x57\x83\x87\x83\x93";
-const char* const PLAN_READY_EXCHANGE = "\x92\xAE\x94\x76\x8E\xE8\x91\xD6\x82\xED\x82\xE8\x8B\xE1\x96\xA1";
-const char* const PLAN_MIXED_TRIPLE = "\x8E\x4F\x90\x46\x8A\xF1\x82\xE8\x83\x72\x83\x57\x83\x87\x83\x93";
+const char* const PLAN_READY_EXCHANGE =
+    "\x92\xAE\x94\x76\x8E\xE8\x91\xD6\x82\xED\x82\xE8\x8B\xE1\x96\xA1";
+const char* const PLAN_MIXED_TRIPLE =
+    "\x8E\x4F\x90\x46\x8A\xF1\x82\xE8\x83\x72\x83\x57\x83\x87\x83\x93";
 
 namespace {
 
 enum Plan { PLAN_KIND_SETS, PLAN_KIND_ORPHANS, PLAN_KIND_SEVEN_PAIRS, PLAN_KIND_READY };
 
-void WriteStatus(const char* name)
-{
+void WriteStatus(const char* name) {
     std::string& status = TableStatusText();
     if (status.empty()) status = name;
 }
@@ -33,32 +34,31 @@ struct HandCounts {
     int suits[4] = {0, 0, 0, 0};
 };
 
-HandCounts Count(const std::vector<Tile>& tiles)
-{
+HandCounts Count(const std::vector<Tile>& tiles) {
     HandCounts c;
     CountTiles(tiles.data(), static_cast<int>(tiles.size()), c.kinds, c.suits);
     return c;
 }
 
 // The payment class of a win on kind x with the rest of the hand.
-int WinClass(const std::vector<Tile>& rest, int x, std::span<const CMentsu> melds, bool tsumo, int roundWind,
-             int seatWind, std::span<const Tile> dora)
-{
+int WinClass(const std::vector<Tile>& rest, int x, std::span<const CMentsu> melds, bool tsumo,
+             int roundWind, int seatWind, std::span<const Tile> dora) {
     std::vector<Tile> tiles(rest);
     const Tile win = MakeTile(1, x);
     tiles.push_back(win);
     CHandResult result;
-    EvaluateHand(result, win, tiles, melds, 0, false, tsumo, false, false, false, false, false, roundWind, seatWind,
-                 dora, {});
+    EvaluateHand(result, win, tiles, melds, 0, false, tsumo, false, false, false, false, false,
+                 roundWind, seatWind, dora, {});
     return result.scalias;
 }
 
 }  // namespace
 
-void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::span<const CMentsu> melds,
-                int roundWind, int seatWind, std::span<const Tile> doraIndicators, int liveTiles,
-                std::span<const Tile> ownDiscards, const std::array<int, TILE_KIND_COUNT>& visibleCounts)
-{
+void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
+                std::span<const CMentsu> melds, int roundWind, int seatWind,
+                std::span<const Tile> doraIndicators, int liveTiles,
+                std::span<const Tile> ownDiscards,
+                const std::array<int, TILE_KIND_COUNT>& visibleCounts) {
     TableStatusText().clear();
     const HandCounts all = Count(hand);
     const int meldCount = static_cast<int>(melds.size());
@@ -92,7 +92,8 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::sp
     int orphans = ThirteenOrphansShanten(meldCount, all.suits, all.kinds.data());
     const int sevenPairs = SevenPairsShanten(meldCount, all.suits, all.kinds.data());
     const bool ready = regular == 0 || (meldCount == 0 && (orphans == 0 || sevenPairs == 0));
-    static const char* const kFlushNames[3] = {PLAN_FLUSH_CHARACTERS, PLAN_FLUSH_CIRCLES, PLAN_FLUSH_BAMBOOS};
+    static const char* const kFlushNames[3] = {PLAN_FLUSH_CHARACTERS, PLAN_FLUSH_CIRCLES,
+                                               PLAN_FLUSH_BAMBOOS};
     if (!ready && flushSuit >= 0) WriteStatus(kFlushNames[flushSuit]);
     int u = meldCount > 0 ? 10 : orphans;
     if (u < regular) {
@@ -104,9 +105,12 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::sp
     const int value = std::min({regular, u, v});
     Plan plan = PLAN_KIND_READY;
     if (value > 0) {
-        plan = value == regular ? PLAN_KIND_SETS : value == u ? PLAN_KIND_ORPHANS : PLAN_KIND_SEVEN_PAIRS;
+        plan = value == regular ? PLAN_KIND_SETS
+               : value == u     ? PLAN_KIND_ORPHANS
+                                : PLAN_KIND_SEVEN_PAIRS;
     }
-    static const char* const kPlanNames[4] = {PLAN_SETS, PLAN_ORPHANS, PLAN_SEVEN_PAIRS, PLAN_READY_EXCHANGE};
+    static const char* const kPlanNames[4] = {PLAN_SETS, PLAN_ORPHANS, PLAN_SEVEN_PAIRS,
+                                              PLAN_READY_EXCHANGE};
     WriteStatus(kPlanNames[plan]);
 
     bool mixedTriple = false;
@@ -130,7 +134,9 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::sp
             }
             return count;
         };
-        auto noneDead = [&](int m) { return !dead(m - 1) && !dead(9 + m - 1) && !dead(18 + m - 1); };
+        auto noneDead = [&](int m) {
+            return !dead(m - 1) && !dead(9 + m - 1) && !dead(18 + m - 1);
+        };
 
         if (!ready && flushSuit >= 0 && otherTiles > 0 &&
             ((!honour && SuitOf(k) == flushSuit) || (honour && !discarded[k] && vis(k) < 4))) {
@@ -139,8 +145,10 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::sp
         }
         int s = -1;
         if (plan == PLAN_KIND_SETS) s = RegularShanten(0, without.suits, without.kinds.data());
-        if (plan == PLAN_KIND_ORPHANS) s = ThirteenOrphansShanten(0, without.suits, without.kinds.data());
-        if (plan == PLAN_KIND_SEVEN_PAIRS) s = SevenPairsShanten(0, without.suits, without.kinds.data());
+        if (plan == PLAN_KIND_ORPHANS)
+            s = ThirteenOrphansShanten(0, without.suits, without.kinds.data());
+        if (plan == PLAN_KIND_SEVEN_PAIRS)
+            s = SevenPairsShanten(0, without.suits, without.kinds.data());
         int score = 24 * s + 32 + (discarded[k] ? 0 : 3) - (s <= 0 ? 16 : 0);
         const int h = held(k);
 
@@ -160,8 +168,8 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::sp
                 continue;
             }
             if (IsRedFive(t)) score += 4;
-            if (h == 1 && n >= 2 && n <= 8 && held(k - 1) == 1 && held(k + 1) == 1 && (n == 2 || held(k - 2) == 0) &&
-                (n == 8 || held(k + 2) == 0)) {
+            if (h == 1 && n >= 2 && n <= 8 && held(k - 1) == 1 && held(k + 1) == 1 &&
+                (n == 2 || held(k - 2) == 0) && (n == 8 || held(k + 2) == 0)) {
                 scores.push_back(score - 8);
                 continue;
             }
@@ -230,12 +238,14 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::sp
                 TileCounts with = without.kinds;
                 ++with[x];
                 const int w = CanWinWithYakuOnDraw(x, with, melds, seatWind, roundWind)
-                                  ? c * PaymentForScoreId(WinClass(rest, x, melds, true, roundWind, seatWind,
-                                                                   doraIndicators), true, false)
+                                  ? c * PaymentForScoreId(WinClass(rest, x, melds, true, roundWind,
+                                                                   seatWind, doraIndicators),
+                                                          true, false)
                                   : 0;
                 int ron = 0;
                 if (!discarded[x] && CanWinWithYakuOnDiscard(x, with, melds, seatWind, roundWind)) {
-                    ron = c * PaymentForScoreId(WinClass(rest, x, melds, false, roundWind, seatWind, doraIndicators),
+                    ron = c * PaymentForScoreId(WinClass(rest, x, melds, false, roundWind, seatWind,
+                                                         doraIndicators),
                                                 false, false);
                 }
                 score -= w + 2 * ron;

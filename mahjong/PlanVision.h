@@ -20,6 +20,8 @@ extern const char* const PLAN_MIXED_TRIPLE;
 // Chooses a hand plan for a CPU seat and scores each concealed tile for discarding under it
 // (appended in hand order; the lowest goes first). visibleCounts: per kind the tiles the
 // seat can see, its own included.
-void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand, std::span<const CMentsu> melds,
-                int roundWind, int seatWind, std::span<const Tile> doraIndicators, int liveTiles,
-                std::span<const Tile> ownDiscards, const std::array<int, TILE_KIND_COUNT>& visibleCounts);
+void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
+                std::span<const CMentsu> melds, int roundWind, int seatWind,
+                std::span<const Tile> doraIndicators, int liveTiles,
+                std::span<const Tile> ownDiscards,
+                const std::array<int, TILE_KIND_COUNT>& visibleCounts);

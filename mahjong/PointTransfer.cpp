@@ -4,10 +4,11 @@
 
 namespace {
 
-int Around(int other, int self) { return ((other - self) % 4 + 4) % 4; }
+int Around(int other, int self) {
+    return ((other - self) % 4 + 4) % 4;
+}
 
-TransferStep Put(int payer, int receiver, int amount)
-{
+TransferStep Put(int payer, int receiver, int amount) {
     TransferStep step;
     step.kind = TRANSFER_PUT;
     step.seatA = payer;
@@ -16,8 +17,7 @@ TransferStep Put(int payer, int receiver, int amount)
     return step;
 }
 
-TransferStep Move(int receiver, int giver, int amount)
-{
+TransferStep Move(int receiver, int giver, int amount) {
     TransferStep step;
     step.kind = TRANSFER_MOVE;
     step.seatA = receiver;
@@ -28,8 +28,7 @@ TransferStep Move(int receiver, int giver, int amount)
     return step;
 }
 
-TransferStep Take(int taker, int giver)
-{
+TransferStep Take(int taker, int giver) {
     TransferStep step;
     step.kind = TRANSFER_TAKE;
     step.seatB = taker;
@@ -39,8 +38,7 @@ TransferStep Take(int taker, int giver)
 
 }  // namespace
 
-void StickCounts(int a, int& ten, int& five, int& one, int& hundred)
-{
+void StickCounts(int a, int& ten, int& five, int& one, int& hundred) {
     hundred = a % 10;
     one = (a / 10) % 5;
     five = (a / 50) % 2;
@@ -60,8 +58,7 @@ void StickCounts(int a, int& ten, int& five, int& one, int& hundred)
     }
 }
 
-TransferPlan BuildTransferPlan(const CTableState& table, int viewingSeat)
-{
+TransferPlan BuildTransferPlan(const CTableState& table, int viewingSeat) {
     TransferPlan plan;
     const CSeatStats& viewer = table.stats[viewingSeat & 3];
     int delta[4];
@@ -127,8 +124,7 @@ TransferPlan BuildTransferPlan(const CTableState& table, int viewingSeat)
     return plan;
 }
 
-std::ostream& DumpTransferStep(std::ostream& out, const TransferStep& step)
-{
+std::ostream& DumpTransferStep(std::ostream& out, const TransferStep& step) {
     static const char* const kNames[4] = {"NULL ", "PUT ", "MOVE ", "TAKE "};
     if (step.kind >= 0 && step.kind < 4) {
         out << kNames[step.kind];

@@ -16,7 +16,7 @@ enum TransferKind : int {
 struct TransferStep {
     int kind = TRANSFER_NULL;
     int seatA = -1;
-    int positionA = -1;   // (the other party - A) mod 4
+    int positionA = -1;  // (the other party - A) mod 4
     int seatB = -1;
     int positionB = -1;
     int sticks10000 = 0;

@@ -10,8 +10,7 @@
 #include "mahjong/TableState.h"
 #include "mahjong/Wait.h"
 
-void CReferee::OnGameStart()
-{
+void CReferee::OnGameStart() {
     dealer = 0;
     haitei = houtei = rinshan = chankan = false;
     firstTurn = tsumo = true;
@@ -23,15 +22,15 @@ void CReferee::OnGameStart()
     startTime = static_cast<int64_t>(std::time(nullptr));
 }
 
-void CReferee::OnDealerUpdate()
-{
+void CReferee::OnDealerUpdate() {
     dealer = table->stats[seatOrder[0] & 3].seatAt[handNumber & 3];
 }
 
-void CReferee::OnHandBegin() { dealerContinues = false; }
+void CReferee::OnHandBegin() {
+    dealerContinues = false;
+}
 
-void CReferee::OnHandVoid()
-{
+void CReferee::OnHandVoid() {
     dealerContinues = false;
     for (auto& stats : table->stats) {
         stats.handDelta = 0;
@@ -40,8 +39,7 @@ void CReferee::OnHandVoid()
     handSticks = 0;
 }
 
-void CReferee::OnRoundStart()
-{
+void CReferee::OnRoundStart() {
     dealer = seatOrder[handNumber & 3];
     roundWind = KIND_EAST + roundIndex;
     currentSeat = dealer;
@@ -56,18 +54,17 @@ void CReferee::OnRoundStart()
     visibleKinds.reset();
 }
 
-void CReferee::OnDeal(int, bool, const std::vector<Tile>&)
-{
+void CReferee::OnDeal(int, bool, const std::vector<Tile>&) {
     visibleKinds.reset();
     const CWallState* wall = table->wall.get();
-    if (wall != nullptr && !wall->doraIndicators.empty() && IsDealtKind(KindOf(wall->doraIndicators[0]))) {
+    if (wall != nullptr && !wall->doraIndicators.empty() &&
+        IsDealtKind(KindOf(wall->doraIndicators[0]))) {
         visibleKinds.set(KindOf(wall->doraIndicators[0]));
     }
     passedKind = 255;
 }
 
-int CReferee::PendingReachSticks() const
-{
+int CReferee::PendingReachSticks() const {
     int count = 0;
     for (const auto& log : table->melds) {
         count += log.reachStickPending ? 1 : 0;
@@ -75,8 +72,7 @@ int CReferee::PendingReachSticks() const
     return count;
 }
 
-void CReferee::OnDraw(int seat, bool, Tile tile)
-{
+void CReferee::OnDraw(int seat, bool, Tile tile) {
     lastTile = tile;
     tsumo = true;
     chankan = false;
@@ -93,8 +89,7 @@ void CReferee::OnDraw(int seat, bool, Tile tile)
     handSticks += PendingReachSticks();
 }
 
-void CReferee::OnDiscard(int seat, bool, int, Tile tile)
-{
+void CReferee::OnDiscard(int seat, bool, int, Tile tile) {
     lastTile = tile;
     passedKind = KindOf(tile);
     currentSeat = seat;
@@ -112,65 +107,60 @@ void CReferee::OnDiscard(int seat, bool, int, Tile tile)
     }
 }
 
-void CReferee::OnCall(Tile called)
-{
+void CReferee::OnCall(Tile called) {
     firstTurn = chankan = haitei = rinshan = false;
     visibleKinds.set(KindOf(called));
     fourWindsCount = -1;
     handSticks += PendingReachSticks();
 }
 
-void CReferee::OnPon(int seat, bool, Tile called, int, const Tile*)
-{
+void CReferee::OnPon(int seat, bool, Tile called, int, const Tile*) {
     OnCall(called);
     // The caller acts next; the discarder stays recorded for the listeners that follow.
     currentSeat = seat;
 }
 
-void CReferee::OnChi(int seat, bool, Tile called, int, const Tile* two)
-{
+void CReferee::OnChi(int seat, bool, Tile called, int, const Tile* two) {
     OnCall(called);
     visibleKinds.set(KindOf(two[0]));
     visibleKinds.set(KindOf(two[1]));
     currentSeat = seat;
 }
 
-void CReferee::OnKan()
-{
+void CReferee::OnKan() {
     firstTurn = false;
     chankan = rinshan = true;
     const CWallState* wall = table->wall.get();
     const size_t next = static_cast<size_t>(table->observer.kanCount) + 1;
-    if (wall != nullptr && next < wall->doraIndicators.size() && IsDealtKind(KindOf(wall->doraIndicators[next]))) {
+    if (wall != nullptr && next < wall->doraIndicators.size() &&
+        IsDealtKind(KindOf(wall->doraIndicators[next]))) {
         visibleKinds.set(KindOf(wall->doraIndicators[next]));
     }
     fourWindsCount = -1;
 }
 
-void CReferee::OnClosedKan(int seat, bool, int, const Tile* four)
-{
+void CReferee::OnClosedKan(int seat, bool, int, const Tile* four) {
     lastTile = four[0];
     currentSeat = seat;
     discarder = seat;
     OnKan();
 }
 
-void CReferee::OnAddedKan(int seat, bool, int, Tile tile)
-{
+void CReferee::OnAddedKan(int seat, bool, int, Tile tile) {
     lastTile = tile;
     currentSeat = seat;
     discarder = seat;
     OnKan();
 }
 
-void CReferee::OnOpenKan(int seat, bool, Tile called, int, const Tile*)
-{
+void CReferee::OnOpenKan(int seat, bool, Tile called, int, const Tile*) {
     firstTurn = chankan = false;
     rinshan = true;
     visibleKinds.set(KindOf(called));
     const CWallState* wall = table->wall.get();
     const size_t next = static_cast<size_t>(table->observer.kanCount) + 1;
-    if (wall != nullptr && next < wall->doraIndicators.size() && IsDealtKind(KindOf(wall->doraIndicators[next]))) {
+    if (wall != nullptr && next < wall->doraIndicators.size() &&
+        IsDealtKind(KindOf(wall->doraIndicators[next]))) {
         visibleKinds.set(KindOf(wall->doraIndicators[next]));
     }
     fourWindsCount = -1;
@@ -178,8 +168,7 @@ void CReferee::OnOpenKan(int seat, bool, Tile called, int, const Tile*)
     currentSeat = seat;
 }
 
-std::vector<int> CReferee::WinnersInTurnOrder(const std::vector<int>& winners) const
-{
+std::vector<int> CReferee::WinnersInTurnOrder(const std::vector<int>& winners) const {
     std::vector<int> ordered;
     for (int step = 0; step < 4; ++step) {
         const int seat = (discarder + step) % 4;
@@ -193,8 +182,7 @@ std::vector<int> CReferee::WinnersInTurnOrder(const std::vector<int>& winners) c
     return ordered;
 }
 
-void CReferee::SettleWinner(int w, bool nagashi, bool takesSticks)
-{
+void CReferee::SettleWinner(int w, bool nagashi, bool takesSticks) {
     CComController* controller = table->controllers[w].get();
     if (controller == nullptr) return;
     CSeatMeldLog& log = table->melds[w];
@@ -240,8 +228,9 @@ void CReferee::SettleWinner(int w, bool nagashi, bool takesSticks)
         // discarded; tenhou and chiihou likewise need a seat without discards.
         const bool noDiscardYet = table->discards[w].allDiscards.empty();
         const bool firstTurnWin = firstTurn && noDiscardYet && (tsumo || !isDealer);
-        EvaluateHandWrapper(result, winTile, hand, melds, log.reach, log.ippatsu, tsumo, chankan, rinshan,
-                            houtei, haitei, firstTurnWin, roundWind, log.seatWind, dora, ura);
+        EvaluateHandWrapper(result, winTile, hand, melds, log.reach, log.ippatsu, tsumo, chankan,
+                            rinshan, houtei, haitei, firstTurnWin, roundWind, log.seatWind, dora,
+                            ura);
     }
     const int cls = result.scalias;
     const int honbaPart = takesSticks ? honba : 0;
@@ -287,9 +276,9 @@ void CReferee::SettleWinner(int w, bool nagashi, bool takesSticks)
     if (isDealer) dealerContinues = true;
 }
 
-void CReferee::EndDealerOnLastHand()
-{
-    if (!dealerContinues || roundIndex != table->rp_bk - 1 || handNumber != table->rp_pl - 1) return;
+void CReferee::EndDealerOnLastHand() {
+    if (!dealerContinues || roundIndex != table->rp_bk - 1 || handNumber != table->rp_pl - 1)
+        return;
     auto total = [&](int seat) { return table->stats[seat].points + table->stats[seat].handDelta; };
     const int mine = total(dealer);
     bool onTop = true;
@@ -304,15 +293,13 @@ void CReferee::EndDealerOnLastHand()
     if (onTop) dealerContinues = false;
 }
 
-void CReferee::EndOnEmptySeat()
-{
+void CReferee::EndOnEmptySeat() {
     for (const auto& stats : table->stats) {
         if (stats.points + stats.handDelta <= 0) dealerContinues = false;
     }
 }
 
-void CReferee::OnWin(const std::vector<int>& winners, bool nagashi)
-{
+void CReferee::OnWin(const std::vector<int>& winners, bool nagashi) {
     if (chankan) tsumo = false;
     dealerContinues = false;
     for (auto& stats : table->stats) {
@@ -332,8 +319,7 @@ void CReferee::OnWin(const std::vector<int>& winners, bool nagashi)
     handSticks = 0;
 }
 
-bool CReferee::IsSeatTenpai(int seat) const
-{
+bool CReferee::IsSeatTenpai(int seat) const {
     const CComController* controller = table->controllers[seat & 3].get();
     if (controller == nullptr) return false;
     if (table->mode == -1) {
@@ -343,8 +329,7 @@ bool CReferee::IsSeatTenpai(int seat) const
     return CalcShanten(controller->hand) <= 0;
 }
 
-void CReferee::OnExhaustiveDraw()
-{
+void CReferee::OnExhaustiveDraw() {
     bool ready[4];
     int n = 0;
     for (int seat = 0; seat < 4; ++seat) {
@@ -354,9 +339,18 @@ void CReferee::OnExhaustiveDraw()
     dealerContinues = ready[dealer & 3];
     int plus = 0;
     int minus = 0;
-    if (n == 1) { plus = 30; minus = -10; }
-    if (n == 2) { plus = 15; minus = -15; }
-    if (n == 3) { plus = 10; minus = -30; }
+    if (n == 1) {
+        plus = 30;
+        minus = -10;
+    }
+    if (n == 2) {
+        plus = 15;
+        minus = -15;
+    }
+    if (n == 3) {
+        plus = 10;
+        minus = -30;
+    }
     for (int seat = 0; seat < 4; ++seat) {
         table->stats[seat].handDelta = ready[seat] ? plus : minus;
     }

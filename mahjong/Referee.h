@@ -26,8 +26,8 @@ public:
     int honba = 0;
     int handNumber = 0;
     int roundIndex = 0;
-    int currentSeat = 0;    // the seat that acted last: drawer, discarder or caller
-    int discarder = 0;      // the seat whose discard (or added-kan tile) lies open to claims
+    int currentSeat = 0;  // the seat that acted last: drawer, discarder or caller
+    int discarder = 0;    // the seat whose discard (or added-kan tile) lies open to claims
     int lastTile = NO_TILE;
     int poolSticks = 0;
     int handSticks = 0;

@@ -2,8 +2,7 @@
 
 #include "mahjong/TableState.h"
 
-void CSeatDiscards::Clear()
-{
+void CSeatDiscards::Clear() {
     allDiscards.clear();
     discardStates.clear();
     shownDiscards.clear();
@@ -11,20 +10,19 @@ void CSeatDiscards::Clear()
     nagashiPossible = true;
 }
 
-void CSeatDiscards::OnRoundStart() { Clear(); }
+void CSeatDiscards::OnRoundStart() {
+    Clear();
+}
 
-void CSeatDiscards::OnDealCount(int, bool mine, int)
-{
+void CSeatDiscards::OnDealCount(int, bool mine, int) {
     if (mine) Clear();
 }
 
-void CSeatDiscards::OnDeal(int, bool mine, const std::vector<Tile>&)
-{
+void CSeatDiscards::OnDeal(int, bool mine, const std::vector<Tile>&) {
     if (mine) Clear();
 }
 
-void CSeatDiscards::OnDiscard(int, bool mine, int, Tile tile)
-{
+void CSeatDiscards::OnDiscard(int, bool mine, int, Tile tile) {
     if (!mine) return;
     allDiscards.push_back(tile);
     discardStates.push_back(DISCARD_IN_RIVER);
@@ -36,8 +34,7 @@ void CSeatDiscards::OnDiscard(int, bool mine, int, Tile tile)
 }
 
 // The called tile is the last discard of the seat that discarded it.
-void CSeatDiscards::MarkCalled()
-{
+void CSeatDiscards::MarkCalled() {
     if (table->referee.discarder != seat) return;
     nagashiPossible = false;
     if (!discardStates.empty()) discardStates.back() = DISCARD_CALLED;
@@ -47,6 +44,12 @@ void CSeatDiscards::MarkCalled()
     }
 }
 
-void CSeatDiscards::OnPon(int, bool, Tile, int, const Tile*) { MarkCalled(); }
-void CSeatDiscards::OnChi(int, bool, Tile, int, const Tile*) { MarkCalled(); }
-void CSeatDiscards::OnOpenKan(int, bool, Tile, int, const Tile*) { MarkCalled(); }
+void CSeatDiscards::OnPon(int, bool, Tile, int, const Tile*) {
+    MarkCalled();
+}
+void CSeatDiscards::OnChi(int, bool, Tile, int, const Tile*) {
+    MarkCalled();
+}
+void CSeatDiscards::OnOpenKan(int, bool, Tile, int, const Tile*) {
+    MarkCalled();
+}

@@ -3,10 +3,11 @@
 #include "mahjong/ComController.h"
 #include "mahjong/TableState.h"
 
-void CSeatMeldLog::OnGameStart() { counter = 0; }
+void CSeatMeldLog::OnGameStart() {
+    counter = 0;
+}
 
-void CSeatMeldLog::OnRoundStart()
-{
+void CSeatMeldLog::OnRoundStart() {
     handCount = 0;
     meldList.clear();
     noCall = true;
@@ -29,29 +30,25 @@ void CSeatMeldLog::OnRoundStart()
     isDealer = seatWind == KIND_EAST;
 }
 
-void CSeatMeldLog::OnDealCount(int, bool mine, int count)
-{
+void CSeatMeldLog::OnDealCount(int, bool mine, int count) {
     if (!mine) return;
     reach = 0;
     handCount = count;
     reachStickPending = false;
 }
 
-void CSeatMeldLog::OnDeal(int seatArg, bool mine, const std::vector<Tile>& tiles)
-{
+void CSeatMeldLog::OnDeal(int seatArg, bool mine, const std::vector<Tile>& tiles) {
     OnDealCount(seatArg, mine, static_cast<int>(tiles.size()));
 }
 
-void CSeatMeldLog::OnDraw(int, bool mine, Tile)
-{
+void CSeatMeldLog::OnDraw(int, bool mine, Tile) {
     reachStickPending = false;
     if (!mine) return;
     ++handCount;
     if (ippatsu) drewInIppatsu = true;
 }
 
-void CSeatMeldLog::OnDiscard(int, bool mine, int, Tile tile)
-{
+void CSeatMeldLog::OnDiscard(int, bool mine, int, Tile tile) {
     CComController* controller = table->controllers[seat].get();
     if (pendingKind != 255) {
         if (reach != 0) {
@@ -78,13 +75,11 @@ void CSeatMeldLog::OnDiscard(int, bool mine, int, Tile tile)
     if (controller != nullptr) controller->tempFuriten = false;
 }
 
-int CSeatMeldLog::DiscarderPosition() const
-{
+int CSeatMeldLog::DiscarderPosition() const {
     return table->stats[seat].relPos[table->referee.discarder & 3];
 }
 
-void CSeatMeldLog::CheckResponsibility(Tile called)
-{
+void CSeatMeldLog::CheckResponsibility(Tile called) {
     if (meldList.size() < 3 || !IsHonour(called)) return;
     int winds = 0;
     int dragons = 0;
@@ -99,8 +94,7 @@ void CSeatMeldLog::CheckResponsibility(Tile called)
     }
 }
 
-void CSeatMeldLog::OnPon(int, bool mine, Tile called, int, const Tile* two)
-{
+void CSeatMeldLog::OnPon(int, bool mine, Tile called, int, const Tile* two) {
     reachStickPending = false;
     ippatsu = false;
     if (!mine) return;
@@ -110,8 +104,7 @@ void CSeatMeldLog::OnPon(int, bool mine, Tile called, int, const Tile* two)
     CheckResponsibility(called);
 }
 
-void CSeatMeldLog::OnChi(int, bool mine, Tile called, int, const Tile* two)
-{
+void CSeatMeldLog::OnChi(int, bool mine, Tile called, int, const Tile* two) {
     reachStickPending = false;
     ippatsu = false;
     if (!mine) return;
@@ -120,16 +113,14 @@ void CSeatMeldLog::OnChi(int, bool mine, Tile called, int, const Tile* two)
     meldList.emplace_back(called, two[0], two[1], DiscarderPosition());
 }
 
-void CSeatMeldLog::OnClosedKan(int, bool mine, int, const Tile* four)
-{
+void CSeatMeldLog::OnClosedKan(int, bool mine, int, const Tile* four) {
     ippatsu = false;
     if (!mine) return;
     handCount -= 4;
     meldList.emplace_back(four[0], four[1], four[2], four[3], MELD_FROM_OWN);
 }
 
-void CSeatMeldLog::OnAddedKan(int, bool mine, int, Tile tile)
-{
+void CSeatMeldLog::OnAddedKan(int, bool mine, int, Tile tile) {
     ippatsu = false;
     if (!mine) {
         pendingKind = KindOf(tile);
@@ -147,8 +138,7 @@ void CSeatMeldLog::OnAddedKan(int, bool mine, int, Tile tile)
     }
 }
 
-void CSeatMeldLog::OnOpenKan(int, bool mine, Tile called, int, const Tile* three)
-{
+void CSeatMeldLog::OnOpenKan(int, bool mine, Tile called, int, const Tile* three) {
     reachStickPending = false;
     ippatsu = false;
     if (!mine) return;
@@ -167,8 +157,7 @@ void CSeatMeldLog::OnOpenKan(int, bool mine, Tile called, int, const Tile* three
     }
 }
 
-void CSeatMeldLog::OnReach(int, bool mine)
-{
+void CSeatMeldLog::OnReach(int, bool mine) {
     if (!mine) return;
     reach = table->referee.firstTurn ? 2 : 1;
     reachDiscardIndex = static_cast<int>(table->discards[seat].allDiscards.size());

@@ -16,7 +16,7 @@ public:
     std::deque<CMentsu> meldList;
     bool noCall = true;
     int seatWind = KIND_EAST;
-    int reach = 0;               // 0 none, 1 reach, 2 double reach
+    int reach = 0;  // 0 none, 1 reach, 2 double reach
     int reachDiscardIndex = 99;
     bool reachStickPending = false;
     int counter = 0;

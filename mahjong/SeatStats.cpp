@@ -10,52 +10,62 @@
 namespace {
 
 const char* const kStatKeys[STAT_KEY_COUNT] = {
-    "a_rank1_total", "a_rank2_total", "a_rank3_total", "a_rank4_total", "a_score_total", "a2_score_total",
-    "a_abscore_total", "a_abscore_num", "a2_abscore_total", "a2_abscore_num", "a_hanchan_total",
-    "a_kyoku_total", "a_mouda_total", "a_level", "a_exp_total", "a_max_chain_win", "a_max_chain_lose",
-    "a_now_chain", "a2_max_chain_win", "a2_max_chain_lose", "a2_now_chain", "a_hata_total",
-    "a_uchikomi_total", "a_reach_total", "a_naki_total", "a_agari_total", "a_yakuman_total", "a_han_total",
-    "a_agarijun_total", "a_frtn_tsumo", "a_r_genbutsu_total", "a_r_no_genbu_total", "a_atariget_total",
-    "a_atarihold_total", "a_kan_total", "a_last_makuri_total", "a_first_oya_top_total",
-    "a_last_oya_top_total", "a_dora_total", "a_dora_tsumo_total", "a_dora_ron_total", "a_dora_r_total",
+    "a_rank1_total", "a_rank2_total", "a_rank3_total", "a_rank4_total", "a_score_total",
+    "a2_score_total", "a_abscore_total", "a_abscore_num", "a2_abscore_total", "a2_abscore_num",
+    "a_hanchan_total", "a_kyoku_total", "a_mouda_total", "a_level", "a_exp_total",
+    "a_max_chain_win", "a_max_chain_lose", "a_now_chain", "a2_max_chain_win", "a2_max_chain_lose",
+    "a2_now_chain", "a_hata_total", "a_uchikomi_total", "a_reach_total", "a_naki_total",
+    "a_agari_total", "a_yakuman_total", "a_han_total", "a_agarijun_total", "a_frtn_tsumo",
+    "a_r_genbutsu_total", "a_r_no_genbu_total", "a_atariget_total", "a_atarihold_total",
+    "a_kan_total", "a_last_makuri_total", "a_first_oya_top_total", "a_last_oya_top_total",
+    "a_dora_total", "a_dora_tsumo_total", "a_dora_ron_total", "a_dora_r_total",
     "a_dora_r_tsumo_total", "a_dora_r_ron_total", "a_dahai_time_total", "a_think_time_total",
     "a2_rank1_total", "a2_rank2_total", "a2_rank3_total", "a2_rank4_total", "a2_hanchan_total",
     "a2_kyoku_total", "a2_last_makuri_total", "a2_first_oya_top_total", "a2_last_oya_top_total",
     "a_daten_total", "a_daten_num", "a_daten_dama_total", "a_daten_dama_num", "a_daten_naki_total",
-    "a_daten_naki_num", "a_daten_reach_total", "a_daten_reach_num", "a_daten_ron_total", "a_daten_ron_num",
-    "a_daten_tsumo_total", "a_daten_tsumo_num",
+    "a_daten_naki_num", "a_daten_reach_total", "a_daten_reach_num", "a_daten_ron_total",
+    "a_daten_ron_num", "a_daten_tsumo_total", "a_daten_tsumo_num",
     // Yaku counts, 67..108.
     "c_nagaman_total", "c_pinfu_total", "c_tanyao_total", "c_ipeiko_total", "c_reach_total",
     "c_ippatsu_total", "c_tsumo_total", "c_haitei_total", "c_rinshan_total", "c_chankan_total",
     "c_chitoi_total", "c_chanta_total", "c_ittsuu_total", "c_sansyoku_total", "c_sandoko_total",
     "c_sananko_total", "c_sankantsu_total", "c_honroto_total", "c_toitoi_total", "c_wreach_total",
-    "c_syosangen_total", "c_honitsu_total", "c_junchan_total", "c_ryanpeiko_total", "c_chinitsu_total",
-    "c_suanko_total", "c_daisangen_total", "c_kokusi_total", "c_syosushi_total", "c_daisushi_total",
-    "c_chinroto_total", "c_tsuitsu_total", "c_ryuitsu_total", "c_tenho_total", "c_renho_total",
-    "c_chiho_total", "c_sukantsu_total", "c_churen_total", "c_suanko1_total", "c_kokusi13_total",
-    "c_churen9_total", "c_fanpai_total", "c_yakuman_total"};
+    "c_syosangen_total", "c_honitsu_total", "c_junchan_total", "c_ryanpeiko_total",
+    "c_chinitsu_total", "c_suanko_total", "c_daisangen_total", "c_kokusi_total", "c_syosushi_total",
+    "c_daisushi_total", "c_chinroto_total", "c_tsuitsu_total", "c_ryuitsu_total", "c_tenho_total",
+    "c_renho_total", "c_chiho_total", "c_sukantsu_total", "c_churen_total", "c_suanko1_total",
+    "c_kokusi13_total", "c_churen9_total", "c_fanpai_total", "c_yakuman_total"};
 
 // Yaku count keys and their bits, in key order from 67; haitei takes either bit.
 struct YakuKey {
     int bit;
     int bit2;
 };
-const YakuKey kYakuKeys[] = {
-    {YAKU_NAGASHI_MANGAN, -1}, {YAKU_PINFU, -1}, {YAKU_TANYAO, -1}, {YAKU_IIPEIKOU, -1},
-    {YAKU_RIICHI, -1}, {YAKU_IPPATSU, -1}, {YAKU_MENZEN_TSUMO, -1}, {YAKU_HAITEI, YAKU_HOUTEI},
-    {YAKU_RINSHAN, -1}, {YAKU_CHANKAN, -1}, {YAKU_CHIITOITSU, -1}, {YAKU_CHANTA, -1}, {YAKU_ITTSU, -1},
-    {YAKU_SANSHOKU, -1}, {YAKU_SANSHOKU_DOUKOU, -1}, {YAKU_SANANKOU, -1}, {YAKU_SANKANTSU, -1},
-    {YAKU_HONROUTOU, -1}, {YAKU_TOITOI, -1}, {YAKU_DOUBLE_RIICHI, -1}, {YAKU_SHOUSANGEN, -1},
-    {YAKU_HONITSU, -1}, {YAKU_JUNCHAN, -1}, {YAKU_RYANPEIKOU, -1}, {YAKU_CHINITSU, -1},
-    {YAKU_SUUANKOU, -1}, {YAKU_DAISANGEN, -1}, {YAKU_THIRTEEN_ORPHANS, -1}, {YAKU_SHOUSUUSHII, -1},
-    {YAKU_DAISUUSHII, -1}, {YAKU_CHINROUTOU, -1}, {YAKU_TSUUIISOU, -1}, {YAKU_RYUUIISOU, -1},
-    {YAKU_TENHOU, -1}, {YAKU_RENHOU, -1}, {YAKU_CHIIHOU, -1}, {YAKU_SUUKANTSU, -1}, {YAKU_NINE_GATES, -1},
-    {YAKU_SUUANKOU_TANKI, -1}, {YAKU_THIRTEEN_ORPHANS_13_SIDED, -1}, {YAKU_PURE_NINE_GATES, -1}};
+const YakuKey kYakuKeys[] = {{YAKU_NAGASHI_MANGAN, -1},  {YAKU_PINFU, -1},
+                             {YAKU_TANYAO, -1},          {YAKU_IIPEIKOU, -1},
+                             {YAKU_RIICHI, -1},          {YAKU_IPPATSU, -1},
+                             {YAKU_MENZEN_TSUMO, -1},    {YAKU_HAITEI, YAKU_HOUTEI},
+                             {YAKU_RINSHAN, -1},         {YAKU_CHANKAN, -1},
+                             {YAKU_CHIITOITSU, -1},      {YAKU_CHANTA, -1},
+                             {YAKU_ITTSU, -1},           {YAKU_SANSHOKU, -1},
+                             {YAKU_SANSHOKU_DOUKOU, -1}, {YAKU_SANANKOU, -1},
+                             {YAKU_SANKANTSU, -1},       {YAKU_HONROUTOU, -1},
+                             {YAKU_TOITOI, -1},          {YAKU_DOUBLE_RIICHI, -1},
+                             {YAKU_SHOUSANGEN, -1},      {YAKU_HONITSU, -1},
+                             {YAKU_JUNCHAN, -1},         {YAKU_RYANPEIKOU, -1},
+                             {YAKU_CHINITSU, -1},        {YAKU_SUUANKOU, -1},
+                             {YAKU_DAISANGEN, -1},       {YAKU_THIRTEEN_ORPHANS, -1},
+                             {YAKU_SHOUSUUSHII, -1},     {YAKU_DAISUUSHII, -1},
+                             {YAKU_CHINROUTOU, -1},      {YAKU_TSUUIISOU, -1},
+                             {YAKU_RYUUIISOU, -1},       {YAKU_TENHOU, -1},
+                             {YAKU_RENHOU, -1},          {YAKU_CHIIHOU, -1},
+                             {YAKU_SUUKANTSU, -1},       {YAKU_NINE_GATES, -1},
+                             {YAKU_SUUANKOU_TANKI, -1},  {YAKU_THIRTEEN_ORPHANS_13_SIDED, -1},
+                             {YAKU_PURE_NINE_GATES, -1}};
 constexpr int kFirstYakuKey = 67;
 constexpr int kFanpaiKey = 108;
 
-const std::map<std::string, int>& KeyIndex()
-{
+const std::map<std::string, int>& KeyIndex() {
     static const std::map<std::string, int> index = [] {
         std::map<std::string, int> built;
         for (int i = 0; i < STAT_KEY_COUNT; ++i) built.emplace(kStatKeys[i], i);
@@ -67,22 +77,21 @@ const std::map<std::string, int>& KeyIndex()
 
 }  // namespace
 
-const char* StatKeyText(int index)
-{
+const char* StatKeyText(int index) {
     return index >= 0 && index < STAT_KEY_COUNT ? kStatKeys[index] : "";
 }
 
-int StatKeyIndex(const std::string& key)
-{
+int StatKeyIndex(const std::string& key) {
     const auto& index = KeyIndex();
     const auto found = index.find(key);
     return found == index.end() ? STAT_EMPTY_KEY : found->second;
 }
 
-bool CSeatStats::Live() const { return table->mode < 0; }
+bool CSeatStats::Live() const {
+    return table->mode < 0;
+}
 
-void CSeatStats::OnGameStart()
-{
+void CSeatStats::OnGameStart() {
     placing = placingBeforeLast = orderIndex;
     weights[0] = 10;
     weights[1] = 4;
@@ -99,14 +108,12 @@ void CSeatStats::OnGameStart()
     }
 }
 
-void CSeatStats::OnHandBegin()
-{
+void CSeatStats::OnHandBegin() {
     turns = 0;
     if (Live()) AddValue(table->rp_bk <= 1 ? "a_kyoku_total" : "a2_kyoku_total", 1);
 }
 
-void CSeatStats::OnRoundStart()
-{
+void CSeatStats::OnRoundStart() {
     auto indexOf = [&](int s) {
         for (int i = 0; i < 4; ++i) {
             if (table->referee.seatOrder[i] == s) return i;
@@ -124,23 +131,22 @@ void CSeatStats::OnRoundStart()
     previousSeat = seatAt[3];
 }
 
-void CSeatStats::OnDealCount(int, bool, int) { handStartPoints = points; }
+void CSeatStats::OnDealCount(int, bool, int) {
+    handStartPoints = points;
+}
 
-void CSeatStats::OnDeal(int, bool mine, const std::vector<Tile>& tiles)
-{
+void CSeatStats::OnDeal(int, bool mine, const std::vector<Tile>& tiles) {
     handStartPoints = points;
     if (mine && tiles.size() == 14) turns = 1;
 }
 
-void CSeatStats::ReachStands()
-{
+void CSeatStats::ReachStands() {
     if (!table->melds[seat].reachStickPending) return;
     if (Live()) AddValue("a_reach_total", 1);
     points -= 10;
 }
 
-void CSeatStats::OnDraw(int, bool mine, Tile)
-{
+void CSeatStats::OnDraw(int, bool mine, Tile) {
     if (mine) {
         ++turns;
     } else {
@@ -148,20 +154,17 @@ void CSeatStats::OnDraw(int, bool mine, Tile)
     }
 }
 
-void CSeatStats::OnDiscard(int, bool mine, int, Tile)
-{
+void CSeatStats::OnDiscard(int, bool mine, int, Tile) {
     if (mine && Live()) AddValue("a_mouda_total", 1);
 }
 
-void CSeatStats::CountCall(bool kan)
-{
+void CSeatStats::CountCall(bool kan) {
     if (!Live()) return;
     AddValue("a_naki_total", 1);
     if (kan) AddValue("a_kan_total", 1);
 }
 
-void CSeatStats::OnPon(int, bool mine, Tile, int, const Tile*)
-{
+void CSeatStats::OnPon(int, bool mine, Tile, int, const Tile*) {
     if (mine) {
         CountCall(false);
         ++turns;
@@ -170,23 +173,19 @@ void CSeatStats::OnPon(int, bool mine, Tile, int, const Tile*)
     }
 }
 
-void CSeatStats::OnChi(int s, bool mine, Tile called, int spare, const Tile* two)
-{
+void CSeatStats::OnChi(int s, bool mine, Tile called, int spare, const Tile* two) {
     OnPon(s, mine, called, spare, two);
 }
 
-void CSeatStats::OnClosedKan(int, bool mine, int, const Tile*)
-{
+void CSeatStats::OnClosedKan(int, bool mine, int, const Tile*) {
     if (mine) CountCall(true);
 }
 
-void CSeatStats::OnAddedKan(int, bool mine, int, Tile)
-{
+void CSeatStats::OnAddedKan(int, bool mine, int, Tile) {
     if (mine) CountCall(true);
 }
 
-void CSeatStats::OnOpenKan(int, bool mine, Tile, int, const Tile*)
-{
+void CSeatStats::OnOpenKan(int, bool mine, Tile, int, const Tile*) {
     if (mine) {
         CountCall(true);
     } else {
@@ -194,12 +193,12 @@ void CSeatStats::OnOpenKan(int, bool mine, Tile, int, const Tile*)
     }
 }
 
-void CSeatStats::OnWin(const std::vector<int>& winners, bool)
-{
+void CSeatStats::OnWin(const std::vector<int>& winners, bool) {
     if (!Live() || winners.empty()) return;
     const int w = winners[0] & 3;
     if (seat != w) {
-        if (seat == table->referee.discarder && !table->referee.tsumo) AddValue("a_uchikomi_total", 1);
+        if (seat == table->referee.discarder && !table->referee.tsumo)
+            AddValue("a_uchikomi_total", 1);
         return;
     }
     const CComController* controller = table->controllers[w].get();
@@ -228,7 +227,8 @@ void CSeatStats::OnWin(const std::vector<int>& winners, bool)
                 }
                 return false;
             };
-            counts = counts || points(wall->doraIndicators) || (inReach && points(wall->uraIndicators));
+            counts =
+                counts || points(wall->doraIndicators) || (inReach && points(wall->uraIndicators));
         }
         if (counts) {
             const bool selfDraw = seat == table->referee.discarder;
@@ -241,7 +241,8 @@ void CSeatStats::OnWin(const std::vector<int>& winners, bool)
     }
     int key = kFirstYakuKey;
     for (const YakuKey& yaku : kYakuKeys) {
-        const bool set = (r.yaku & YakuBit(yaku.bit)) != 0 || (yaku.bit2 >= 0 && (r.yaku & YakuBit(yaku.bit2)) != 0);
+        const bool set = (r.yaku & YakuBit(yaku.bit)) != 0 ||
+                         (yaku.bit2 >= 0 && (r.yaku & YakuBit(yaku.bit2)) != 0);
         if (set) ++values[key];
         ++key;
     }
@@ -250,8 +251,7 @@ void CSeatStats::OnWin(const std::vector<int>& winners, bool)
     }
 }
 
-void CSeatStats::OnGameEnd()
-{
+void CSeatStats::OnGameEnd() {
     const bool oneRound = table->rp_bk <= 1;
     static const int kFlagsShort[4] = {3, 1, -2, -3};
     const int p = placing & 3;

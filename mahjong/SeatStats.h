@@ -82,4 +82,6 @@ private:
 };
 
 // Experience needed to leave a level.
-constexpr int ExperienceForLevel(int level) { return 14 * level + level / 7; }
+constexpr int ExperienceForLevel(int level) {
+    return 14 * level + level / 7;
+}

@@ -2,8 +2,7 @@
 
 #include "mahjong/TableState.h"
 
-void CTableObserver::SetWallBreak(bool byHandNumber)
-{
+void CTableObserver::SetWallBreak(bool byHandNumber) {
     const int s = table->referee.dice[0] + table->referee.dice[1];
     const int h = table->referee.handNumber;
     int side = ((h + s - 1) % 4 + 4) % 4;
@@ -14,14 +13,12 @@ void CTableObserver::SetWallBreak(bool byHandNumber)
     drawPosition = breakPosition.Moved(52);
 }
 
-void CTableObserver::SetWallBreakIndex(int index)
-{
+void CTableObserver::SetWallBreakIndex(int index) {
     breakPosition = CWallPosition::FromIndex(index);
     drawPosition = breakPosition.Moved(52);
 }
 
-void CTableObserver::OnRoundStart()
-{
+void CTableObserver::OnRoundStart() {
     wallMarks.assign(WALL_TILE_COUNT, 0);
     doraShown.clear();
     replacementDraws = 0;
@@ -31,27 +28,28 @@ void CTableObserver::OnRoundStart()
     firstKanSeat = -1;
 }
 
-void CTableObserver::ShowFirstDora()
-{
+void CTableObserver::ShowFirstDora() {
     const CWallState* wall = table->wall.get();
     if (wall != nullptr && !wall->doraIndicators.empty()) {
         doraShown.assign(1, wall->doraIndicators[0]);
     }
 }
 
-void CTableObserver::OnDealCount(int, bool, int) { ShowFirstDora(); }
-void CTableObserver::OnDeal(int, bool, const std::vector<Tile>&) { ShowFirstDora(); }
+void CTableObserver::OnDealCount(int, bool, int) {
+    ShowFirstDora();
+}
+void CTableObserver::OnDeal(int, bool, const std::vector<Tile>&) {
+    ShowFirstDora();
+}
 
-void CTableObserver::OnDraw(int, bool, Tile)
-{
+void CTableObserver::OnDraw(int, bool, Tile) {
     --liveTiles;
     if (table->referee.rinshan) {
         ++replacementDraws;
     }
 }
 
-void CTableObserver::CountKan(int seat)
-{
+void CTableObserver::CountKan(int seat) {
     const CWallState* wall = table->wall.get();
     if (wall != nullptr && doraShown.size() < wall->doraIndicators.size()) {
         doraShown.push_back(wall->doraIndicators[doraShown.size()]);
@@ -64,6 +62,12 @@ void CTableObserver::CountKan(int seat)
     }
 }
 
-void CTableObserver::OnClosedKan(int seat, bool, int, const Tile*) { CountKan(seat); }
-void CTableObserver::OnAddedKan(int seat, bool, int, Tile) { CountKan(seat); }
-void CTableObserver::OnOpenKan(int seat, bool, Tile, int, const Tile*) { CountKan(seat); }
+void CTableObserver::OnClosedKan(int seat, bool, int, const Tile*) {
+    CountKan(seat);
+}
+void CTableObserver::OnAddedKan(int seat, bool, int, Tile) {
+    CountKan(seat);
+}
+void CTableObserver::OnOpenKan(int seat, bool, Tile, int, const Tile*) {
+    CountKan(seat);
+}

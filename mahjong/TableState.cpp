@@ -2,24 +2,23 @@
 
 #include <algorithm>
 
-std::string& TableStatusText()
-{
+std::string& TableStatusText() {
     static std::string text;
     return text;
 }
 
-CTableState::CTableState() { LinkListeners(); }
+CTableState::CTableState() {
+    LinkListeners();
+}
 
-CTableState::~CTableState()
-{
+CTableState::~CTableState() {
     for (int seat = 0; seat < 4; ++seat) {
         ReleaseSeatController(seat);
     }
     ReleaseWall();
 }
 
-void CTableState::LinkListeners()
-{
+void CTableState::LinkListeners() {
     referee.table = this;
     observer.table = this;
     if (wall) wall->table = this;
@@ -41,34 +40,34 @@ void CTableState::LinkListeners()
     }
 }
 
-CComController* CTableState::CreateSeatController(int seat)
-{
+CComController* CTableState::CreateSeatController(int seat) {
     seat &= 3;
     ReleaseSeatController(seat);
     controllers[seat] = std::make_unique<CComController>(this, &melds[seat], seat);
     return controllers[seat].get();
 }
 
-void CTableState::CreateAllSeatControllers()
-{
+void CTableState::CreateAllSeatControllers() {
     for (int seat = 0; seat < 4; ++seat) CreateSeatController(seat);
 }
 
-void CTableState::ReleaseSeatController(int seat) { controllers[seat & 3].reset(); }
+void CTableState::ReleaseSeatController(int seat) {
+    controllers[seat & 3].reset();
+}
 
-CWallState* CTableState::CreateWall()
-{
+CWallState* CTableState::CreateWall() {
     ReleaseWall();
     wall = std::make_unique<CWallState>(this);
     wall->Reset();
     return wall.get();
 }
 
-void CTableState::ReleaseWall() { wall.reset(); }
+void CTableState::ReleaseWall() {
+    wall.reset();
+}
 
 template <typename Event>
-void CTableState::Broadcast(int forSeat, bool withReferee, Event event)
-{
+void CTableState::Broadcast(int forSeat, bool withReferee, Event event) {
     if (withReferee) event(static_cast<CTableListener&>(referee), true);
     event(static_cast<CTableListener&>(observer), true);
     if (wall) event(static_cast<CTableListener&>(*wall), true);
@@ -81,123 +80,108 @@ void CTableState::Broadcast(int forSeat, bool withReferee, Event event)
     }
 }
 
-void CTableState::Log(int kind, int seat, int value1, int value2)
-{
+void CTableState::Log(int kind, int seat, int value1, int value2) {
     if (mode == -1) eventLog.Append({kind, seat, value1, value2});
 }
 
-void CTableState::BroadcastGameStart()
-{
+void CTableState::BroadcastGameStart() {
     TableStatusText().clear();
     Broadcast(-1, true, [](CTableListener& l, bool) { l.OnGameStart(); });
 }
 
-void CTableState::BroadcastReserved()
-{
+void CTableState::BroadcastReserved() {
     Broadcast(-1, true, [](CTableListener& l, bool) { l.OnReserved(); });
 }
 
-void CTableState::BroadcastDealerUpdate()
-{
+void CTableState::BroadcastDealerUpdate() {
     Broadcast(-1, true, [](CTableListener& l, bool) { l.OnDealerUpdate(); });
 }
 
-void CTableState::BroadcastHandBegin()
-{
+void CTableState::BroadcastHandBegin() {
     TableStatusText().clear();
     Broadcast(-1, false, [](CTableListener& l, bool) { l.OnHandBegin(); });
 }
 
-void CTableState::BroadcastHandVoid()
-{
+void CTableState::BroadcastHandVoid() {
     TableStatusText().clear();
     Broadcast(-1, true, [](CTableListener& l, bool) { l.OnHandVoid(); });
 }
 
-void CTableState::BroadcastExhaustiveDraw()
-{
+void CTableState::BroadcastExhaustiveDraw() {
     TableStatusText().clear();
     Broadcast(-1, true, [](CTableListener& l, bool) { l.OnExhaustiveDraw(); });
 }
 
-void CTableState::BroadcastWin(const std::vector<int>& winners, bool nagashi)
-{
+void CTableState::BroadcastWin(const std::vector<int>& winners, bool nagashi) {
     TableStatusText().clear();
     Broadcast(-1, true, [&](CTableListener& l, bool) { l.OnWin(winners, nagashi); });
 }
 
-void CTableState::BroadcastGameEnd()
-{
+void CTableState::BroadcastGameEnd() {
     TableStatusText().clear();
     Broadcast(-1, true, [](CTableListener& l, bool) { l.OnGameEnd(); });
 }
 
-void CTableState::BroadcastRoundStart()
-{
+void CTableState::BroadcastRoundStart() {
     TableStatusText().clear();
     Broadcast(-1, true, [](CTableListener& l, bool) { l.OnRoundStart(); });
 }
 
-void CTableState::BroadcastDealCount(int seat, int count)
-{
+void CTableState::BroadcastDealCount(int seat, int count) {
     Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnDealCount(seat, mine, count); });
 }
 
-void CTableState::BroadcastDeal(int seat, const std::vector<Tile>& tiles)
-{
+void CTableState::BroadcastDeal(int seat, const std::vector<Tile>& tiles) {
     Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnDeal(seat, mine, tiles); });
 }
 
-void CTableState::BroadcastDraw(int seat, Tile tile)
-{
+void CTableState::BroadcastDraw(int seat, Tile tile) {
     Log(referee.rinshan ? 4 : 3, seat, tile, 255);
     Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnDraw(seat, mine, tile); });
 }
 
-void CTableState::BroadcastDiscard(int seat, int spare, Tile tile)
-{
+void CTableState::BroadcastDiscard(int seat, int spare, Tile tile) {
     Log(2, seat, tile, 255);
-    Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnDiscard(seat, mine, spare, tile); });
+    Broadcast(seat, true,
+              [&](CTableListener& l, bool mine) { l.OnDiscard(seat, mine, spare, tile); });
 }
 
-void CTableState::BroadcastPon(int seat, Tile called, int spare, const Tile* two)
-{
+void CTableState::BroadcastPon(int seat, Tile called, int spare, const Tile* two) {
     Log(9, seat, two[0], two[1]);
-    Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnPon(seat, mine, called, spare, two); });
+    Broadcast(seat, true,
+              [&](CTableListener& l, bool mine) { l.OnPon(seat, mine, called, spare, two); });
 }
 
-void CTableState::BroadcastChi(int seat, Tile called, int spare, const Tile* two)
-{
+void CTableState::BroadcastChi(int seat, Tile called, int spare, const Tile* two) {
     Log(10, seat, two[0], two[1]);
-    Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnChi(seat, mine, called, spare, two); });
+    Broadcast(seat, true,
+              [&](CTableListener& l, bool mine) { l.OnChi(seat, mine, called, spare, two); });
 }
 
-void CTableState::BroadcastClosedKan(int seat, int spare, const Tile* four)
-{
+void CTableState::BroadcastClosedKan(int seat, int spare, const Tile* four) {
     Log(0, seat, KindOf(four[0]), 255);
-    Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnClosedKan(seat, mine, spare, four); });
+    Broadcast(seat, true,
+              [&](CTableListener& l, bool mine) { l.OnClosedKan(seat, mine, spare, four); });
 }
 
-void CTableState::BroadcastAddedKan(int seat, int spare, Tile tile)
-{
+void CTableState::BroadcastAddedKan(int seat, int spare, Tile tile) {
     Log(1, seat, KindOf(tile), 255);
-    Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnAddedKan(seat, mine, spare, tile); });
+    Broadcast(seat, true,
+              [&](CTableListener& l, bool mine) { l.OnAddedKan(seat, mine, spare, tile); });
 }
 
-void CTableState::BroadcastOpenKan(int seat, Tile called, int spare, const Tile* three)
-{
+void CTableState::BroadcastOpenKan(int seat, Tile called, int spare, const Tile* three) {
     Log(11, seat, 255, 255);
-    Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnOpenKan(seat, mine, called, spare, three); });
+    Broadcast(seat, true,
+              [&](CTableListener& l, bool mine) { l.OnOpenKan(seat, mine, called, spare, three); });
 }
 
-void CTableState::BroadcastReach(int seat)
-{
+void CTableState::BroadcastReach(int seat) {
     Log(5, seat, 255, 255);
     Broadcast(seat, true, [&](CTableListener& l, bool mine) { l.OnReach(seat, mine); });
 }
 
-void CTableState::MoveHandTile(int seat, int from, int to)
-{
+void CTableState::MoveHandTile(int seat, int from, int to) {
     CComController* controller = controllers[seat & 3].get();
     if (controller == nullptr) return;
     std::vector<Tile>& hand = controller->hand;

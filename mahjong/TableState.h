@@ -23,7 +23,7 @@ std::string& TableStatusText();
 // (if any).
 class CTableState {
 public:
-    int mode = 0;         // -1: a live game
+    int mode = 0;  // -1: a live game
     int second = 0;
     CReferee referee;
     CTableObserver observer;

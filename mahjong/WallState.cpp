@@ -5,20 +5,17 @@
 
 #include "mahjong/TableState.h"
 
-CWallPosition CWallPosition::FromIndex(int index)
-{
+CWallPosition CWallPosition::FromIndex(int index) {
     const int a = WrapWallIndex(index);
     return CWallPosition(4 - a / 34, (a % 34) / 2, a % 2 == 0);
 }
 
-int CWallPosition::Index(int offset) const
-{
+int CWallPosition::Index(int offset) const {
     const int side = ((4 - y) % 4 + 4) % 4;
     return WrapWallIndex(side * 34 + 2 * t + (u ? 0 : 1) + offset);
 }
 
-CWallState::CWallState(CTableState* owner) : table(owner)
-{
+CWallState::CWallState(CTableState* owner) : table(owner) {
     randomState_ = static_cast<uint64_t>(std::time(nullptr));
     for (int copy = 0; copy < 4; ++copy) {
         for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
@@ -30,8 +27,7 @@ CWallState::CWallState(CTableState* owner) : table(owner)
     Shuffle(nextWall);
 }
 
-int CWallState::RandomBelow(int bound)
-{
+int CWallState::RandomBelow(int bound) {
     // splitmix64: small, fast and fully determined by the seed.
     randomState_ += 0x9E3779B97F4A7C15ULL;
     uint64_t z = randomState_;
@@ -41,15 +37,13 @@ int CWallState::RandomBelow(int bound)
     return bound <= 0 ? 0 : static_cast<int>(z % static_cast<uint64_t>(bound));
 }
 
-void CWallState::Shuffle(std::vector<Tile>& tiles)
-{
+void CWallState::Shuffle(std::vector<Tile>& tiles) {
     for (int i = static_cast<int>(tiles.size()) - 1; i > 0; --i) {
         std::swap(tiles[i], tiles[RandomBelow(i + 1)]);
     }
 }
 
-void CWallState::Reset()
-{
+void CWallState::Reset() {
     wallTiles.clear();
     nextWall.clear();
     RestoreUnseen();
@@ -63,8 +57,7 @@ void CWallState::Reset()
     Shuffle(nextWall);
 }
 
-void CWallState::RestoreUnseen()
-{
+void CWallState::RestoreUnseen() {
     for (int seat = 0; seat < 4; ++seat) {
         rivers[seat].clear();
         hands[seat].clear();
@@ -77,10 +70,11 @@ void CWallState::RestoreUnseen()
     }
 }
 
-void CWallState::ClearWall() { wallTiles.assign(WALL_TILE_COUNT, NO_TILE); }
+void CWallState::ClearWall() {
+    wallTiles.assign(WALL_TILE_COUNT, NO_TILE);
+}
 
-void CWallState::Deal(std::array<std::vector<Tile>, 4>& dealt)
-{
+void CWallState::Deal(std::array<std::vector<Tile>, 4>& dealt) {
     if (wallTiles.size() != WALL_TILE_COUNT) {
         wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
     }
@@ -113,8 +107,7 @@ void CWallState::Deal(std::array<std::vector<Tile>, 4>& dealt)
     dealt[0].push_back(at(n));
 }
 
-void CWallState::OnDeal(int seat, bool, const std::vector<Tile>& tiles)
-{
+void CWallState::OnDeal(int seat, bool, const std::vector<Tile>& tiles) {
     if (unseen.size() < 84) {
         for (int copy = 0; copy < 4; ++copy) {
             for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
@@ -128,8 +121,7 @@ void CWallState::OnDeal(int seat, bool, const std::vector<Tile>& tiles)
     }
 }
 
-void CWallState::OnDraw(int seat, bool, Tile tile)
-{
+void CWallState::OnDraw(int seat, bool, Tile tile) {
     if (tile == NO_TILE) {
         return;
     }
@@ -137,14 +129,12 @@ void CWallState::OnDraw(int seat, bool, Tile tile)
     hands[seat & 3].insert(tile);
 }
 
-void CWallState::OnDiscard(int seat, bool, int, Tile tile)
-{
+void CWallState::OnDiscard(int seat, bool, int, Tile tile) {
     hands[seat & 3].erase(tile);
     rivers[seat & 3].push_back(tile);
 }
 
-void CWallState::TakeCalledTile(int seat, Tile called)
-{
+void CWallState::TakeCalledTile(int seat, Tile called) {
     for (auto& river : rivers) {
         if (!river.empty() && river.back() == called) {
             river.pop_back();
@@ -154,6 +144,12 @@ void CWallState::TakeCalledTile(int seat, Tile called)
     hands[seat & 3].insert(called);
 }
 
-void CWallState::OnPon(int seat, bool, Tile called, int, const Tile*) { TakeCalledTile(seat, called); }
-void CWallState::OnChi(int seat, bool, Tile called, int, const Tile*) { TakeCalledTile(seat, called); }
-void CWallState::OnOpenKan(int seat, bool, Tile called, int, const Tile*) { TakeCalledTile(seat, called); }
+void CWallState::OnPon(int seat, bool, Tile called, int, const Tile*) {
+    TakeCalledTile(seat, called);
+}
+void CWallState::OnChi(int seat, bool, Tile called, int, const Tile*) {
+    TakeCalledTile(seat, called);
+}
+void CWallState::OnOpenKan(int seat, bool, Tile called, int, const Tile*) {
+    TakeCalledTile(seat, called);
+}

@@ -17,8 +17,8 @@ constexpr int WALL_TILE_COUNT = 136;
 // One place in the 136-tile wall: side, stack within the side and layer.
 class CWallPosition {
 public:
-    int y = 0;    // side; 0 and 4 name the same side
-    int t = 0;    // stack 0..16
+    int y = 0;      // side; 0 and 4 name the same side
+    int t = 0;      // stack 0..16
     uint8_t u = 0;  // upper tile
 
     CWallPosition() = default;
@@ -33,8 +33,7 @@ public:
 };
 
 // Wraps any integer into 0..135.
-constexpr int WrapWallIndex(int index)
-{
+constexpr int WrapWallIndex(int index) {
     const int r = index % WALL_TILE_COUNT;
     return r < 0 ? r + WALL_TILE_COUNT : r;
 }

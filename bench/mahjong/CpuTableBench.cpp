@@ -13,8 +13,7 @@
 
 namespace {
 
-std::vector<std::vector<Tile>> MakeHands(int count)
-{
+std::vector<std::vector<Tile>> MakeHands(int count) {
     std::mt19937 random(2026u);
     std::vector<std::vector<Tile>> hands;
     std::vector<Tile> wall;
@@ -27,8 +26,7 @@ std::vector<std::vector<Tile>> MakeHands(int count)
     return hands;
 }
 
-void CpuDecision(benchmark::State& state)
-{
+void CpuDecision(benchmark::State& state) {
     const std::vector<std::vector<Tile>> hands = MakeHands(1024);
     CTableState table;
     table.CreateWall();
@@ -47,8 +45,7 @@ void CpuDecision(benchmark::State& state)
 BENCHMARK(CpuDecision);
 
 // Analysis with a ready hand: the winning tiles are searched as well.
-void CpuDecisionReadyHand(benchmark::State& state)
-{
+void CpuDecisionReadyHand(benchmark::State& state) {
     CTableState table;
     table.CreateWall();
     CComController& controller = *table.CreateSeatController(0);
@@ -65,8 +62,7 @@ void CpuDecisionReadyHand(benchmark::State& state)
 }
 BENCHMARK(CpuDecisionReadyHand);
 
-int PlayOneGame(uint64_t seed)
-{
+int PlayOneGame(uint64_t seed) {
     CTableState table;
     table.mode = -1;
     table.rp_bk = 2;  // east and south rounds: a hanchan
@@ -79,8 +75,7 @@ int PlayOneGame(uint64_t seed)
     return total;
 }
 
-void CpuHanchan(benchmark::State& state)
-{
+void CpuHanchan(benchmark::State& state) {
     uint64_t seed = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(PlayOneGame(seed++));
@@ -88,8 +83,7 @@ void CpuHanchan(benchmark::State& state)
 }
 BENCHMARK(CpuHanchan)->Unit(benchmark::kMillisecond);
 
-void ThousandCpuGames(benchmark::State& state)
-{
+void ThousandCpuGames(benchmark::State& state) {
     for (auto _ : state) {
         int failures = 0;
         for (uint64_t seed = 1000; seed < 2000; ++seed) {

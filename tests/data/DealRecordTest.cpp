@@ -12,23 +12,21 @@
 
 namespace {
 
-std::string BytesText(const std::vector<uint8_t>& bytes)
-{
-    std::vector<char> text(static_cast<size_t>(RecordCodec::BytesTextLength(static_cast<int>(bytes.size()))) + 1);
+std::string BytesText(const std::vector<uint8_t>& bytes) {
+    std::vector<char> text(
+        static_cast<size_t>(RecordCodec::BytesTextLength(static_cast<int>(bytes.size()))) + 1);
     RecordCodec::EncodeBytes(text.data(), static_cast<int>(bytes.size()), bytes.data());
     return std::string(text.data());
 }
 
-std::string CountText(int n)
-{
+std::string CountText(int n) {
     char text[16] = {};
     const int32_t value = n;
     RecordCodec::EncodeInts(text, 1, &value);
     return text;
 }
 
-std::string Section(const std::string& fields)
-{
+std::string Section(const std::string& fields) {
     return CountText(static_cast<int>(fields.size())) +
            BytesText(std::vector<uint8_t>(fields.begin(), fields.end()));
 }
@@ -39,14 +37,14 @@ struct RecordBuilder {
     std::vector<Tile> wall;
     char seatDigit = '3';
 
-    RecordBuilder()
-    {
+    RecordBuilder() {
         for (int copy = 0; copy < 4; ++copy) {
             for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) wall.push_back(MakeTile(copy, kind));
         }
         // A fixed scramble: every 7th tile of the ordered wall.
         std::vector<Tile> scrambled;
-        for (int i = 0; i < WALL_TILE_COUNT; ++i) scrambled.push_back(wall[(i * 7) % WALL_TILE_COUNT]);
+        for (int i = 0; i < WALL_TILE_COUNT; ++i)
+            scrambled.push_back(wall[(i * 7) % WALL_TILE_COUNT]);
         wall = scrambled;
         for (int i = 0; i < WALL_TILE_COUNT; ++i) block[4 + i] = static_cast<uint8_t>(wall[i]);
         for (int i = 0; i < 4; ++i) block[200 + i] = static_cast<uint8_t>(i);
@@ -61,14 +59,12 @@ struct RecordBuilder {
         }
     }
 
-    std::string Text(const std::string& tail = CountText(0)) const
-    {
+    std::string Text(const std::string& tail = CountText(0)) const {
         return std::string("QZRD") + seatDigit + BytesText(block) + tail;
     }
 };
 
-TEST(DealRecord, BuiltRecordGivesTheSameWallSeatsAndPoints)
-{
+TEST(DealRecord, BuiltRecordGivesTheSameWallSeatsAndPoints) {
     RecordBuilder builder;
     CTableState table;
     ASSERT_EQ(DecodeDealRecord(table, builder.Text(), true, true), DEAL_RECORD_OK);
@@ -91,8 +87,7 @@ TEST(DealRecord, BuiltRecordGivesTheSameWallSeatsAndPoints)
     EXPECT_EQ(table.controllers[1]->hand.size(), 13u);
 }
 
-TEST(DealRecord, WithoutStartTheHandsComeFromTheRecord)
-{
+TEST(DealRecord, WithoutStartTheHandsComeFromTheRecord) {
     RecordBuilder builder;
     builder.block[2] = 3;
     builder.block[140 + 28] = 5;
@@ -112,38 +107,35 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefused[] = {
-    {"seat order repeats a seat", 201, 0},
-    {"seat order beyond the table", 203, 9},
-    {"dealt count above 14", 1, 15},
-    {"round beyond north", 196, 4},
+    {"seat order repeats a seat", 201, 0}, {"seat order beyond the table", 203, 9},
+    {"dealt count above 14", 1, 15},       {"round beyond north", 196, 4},
     {"dealer beyond the table", 199, 200},
 };
 
-TEST(DealRecord, LyingValuesAreRefused)
-{
+TEST(DealRecord, LyingValuesAreRefused) {
     for (const RefusedCase& row : kRefused) {
         RecordBuilder builder;
         builder.block[row.offset] = row.value;
         CTableState table;
-        EXPECT_EQ(DecodeDealRecord(table, builder.Text(), true, true), DEAL_RECORD_BAD_VALUES) << row.name;
+        EXPECT_EQ(DecodeDealRecord(table, builder.Text(), true, true), DEAL_RECORD_BAD_VALUES)
+            << row.name;
         EXPECT_EQ(table.wall, nullptr) << row.name;
         EXPECT_EQ(table.mode, 0) << row.name;
     }
 }
 
-TEST(DealRecord, ShortRecordsAreRefused)
-{
+TEST(DealRecord, ShortRecordsAreRefused) {
     RecordBuilder builder;
     const std::string full = builder.Text();
     for (size_t length : {size_t{0}, size_t{5}, size_t{540}}) {
         CTableState table;
-        EXPECT_EQ(DecodeDealRecord(table, full.substr(0, length), true, true), DEAL_RECORD_SHORT) << length;
+        EXPECT_EQ(DecodeDealRecord(table, full.substr(0, length), true, true), DEAL_RECORD_SHORT)
+            << length;
         EXPECT_EQ(table.wall, nullptr);
     }
 }
 
-TEST(DealRecord, SeatDigit)
-{
+TEST(DealRecord, SeatDigit) {
     for (char digit : {'0', '4', '7'}) {
         RecordBuilder builder;
         builder.seatDigit = digit;
@@ -154,8 +146,7 @@ TEST(DealRecord, SeatDigit)
     }
 }
 
-TEST(DealRecord, EventLogAndSections)
-{
+TEST(DealRecord, EventLogAndSections) {
     GameEventLog log;
     log.Append({2, 1, 0x23, 255});
     log.Append({5, 1, 255, 255});
@@ -163,11 +154,13 @@ TEST(DealRecord, EventLogAndSections)
     const std::string logText = EncodeGameEventLog(log);
     EXPECT_TRUE(log.events.empty());
     std::string section1;
-    for (int seat = 0; seat < 4; ++seat) section1 += "7\t" + std::to_string(10 + seat) + "\tarea\ttitle\t";
+    for (int seat = 0; seat < 4; ++seat)
+        section1 += "7\t" + std::to_string(10 + seat) + "\tarea\ttitle\t";
     const std::string section2 = "1\t2\t3\t4\t5\t6\t7\t8\t";
     RecordBuilder builder;
     CTableState table;
-    ASSERT_EQ(DecodeDealRecord(table, builder.Text(logText + Section(section1) + Section(section2)), true, true),
+    ASSERT_EQ(DecodeDealRecord(table, builder.Text(logText + Section(section1) + Section(section2)),
+                               true, true),
               DEAL_RECORD_OK);
     EXPECT_EQ(table.eventLog.events, events);
     EXPECT_EQ(table.stats[2].level, 12);
@@ -176,15 +169,16 @@ TEST(DealRecord, EventLogAndSections)
     EXPECT_EQ(table.stats[1].expExtra[1], 4);
 }
 
-TEST(DealRecord, ShortSectionIsSkippedAndLyingCountsAreCut)
-{
+TEST(DealRecord, ShortSectionIsSkippedAndLyingCountsAreCut) {
     std::string section1;
     for (int field = 0; field < 15; ++field) section1 += "9\t";
     const std::string section2 = "1\t2\t3\t4\t5\t6\t7\t8\t";
     RecordBuilder builder;
     CTableState table;
-    ASSERT_EQ(DecodeDealRecord(table, builder.Text(CountText(0) + Section(section1) + Section(section2)), true, true),
-              DEAL_RECORD_OK);
+    ASSERT_EQ(
+        DecodeDealRecord(table, builder.Text(CountText(0) + Section(section1) + Section(section2)),
+                         true, true),
+        DEAL_RECORD_OK);
     EXPECT_EQ(table.stats[0].level, 0) << "section 1 defaults";
     EXPECT_EQ(table.stats[0].sectionValue, 2);
     EXPECT_EQ(table.stats[3].expExtra[1], 8) << "section 2 still read";
@@ -192,16 +186,17 @@ TEST(DealRecord, ShortSectionIsSkippedAndLyingCountsAreCut)
     // An event log that claims more bytes than the text holds, and a section count that
     // claims more than the text holds.
     CTableState lying;
-    ASSERT_EQ(DecodeDealRecord(lying, builder.Text(CountText(100000) + "Ca"), true, true), DEAL_RECORD_OK);
+    ASSERT_EQ(DecodeDealRecord(lying, builder.Text(CountText(100000) + "Ca"), true, true),
+              DEAL_RECORD_OK);
     EXPECT_LE(lying.eventLog.ByteLength(), GameEventLog::MAX_READ_BYTES);
     CTableState lyingSection;
-    ASSERT_EQ(DecodeDealRecord(lyingSection, builder.Text(CountText(0) + CountText(4000) + "CaCa"), true, true),
+    ASSERT_EQ(DecodeDealRecord(lyingSection, builder.Text(CountText(0) + CountText(4000) + "CaCa"),
+                               true, true),
               DEAL_RECORD_OK);
     EXPECT_EQ(lyingSection.stats[1].level, 0);
 }
 
-TEST(DealRecord, EventLogTextRoundTrip)
-{
+TEST(DealRecord, EventLogTextRoundTrip) {
     GameEventLog log;
     for (int i = 0; i < 40; ++i) log.Append({i % 5, i % 4, i, 255});
     log.Append({9, 2, 0x41, 0x81});
@@ -214,7 +209,8 @@ TEST(DealRecord, EventLogTextRoundTrip)
     }
     const std::string text = EncodeGameEventLog(log);
     GameEventLog back;
-    EXPECT_EQ(DecodeGameEventLog(back, text.c_str(), static_cast<int>(text.size())), static_cast<int>(text.size()));
+    EXPECT_EQ(DecodeGameEventLog(back, text.c_str(), static_cast<int>(text.size())),
+              static_cast<int>(text.size()));
     EXPECT_EQ(back.events, expected.events);
     GameEventLog empty;
     const std::string emptyText = EncodeGameEventLog(empty);
@@ -223,8 +219,7 @@ TEST(DealRecord, EventLogTextRoundTrip)
     EXPECT_TRUE(back.events.empty());
 }
 
-TEST(CopyTableState, DeepCopyLinkedToTheTarget)
-{
+TEST(CopyTableState, DeepCopyLinkedToTheTarget) {
     CTableState source;
     source.mode = -1;
     source.CreateWall()->Seed(9);

@@ -12,8 +12,7 @@ namespace {
 
 // Naive reference: whether 34 counts form sets and one pair, seven pairs or thirteen orphans,
 // with the given number of declared melds.
-bool SetsOnly(std::array<int, 34>& c, int from)
-{
+bool SetsOnly(std::array<int, 34>& c, int from) {
     int k = from;
     while (k < 34 && c[k] == 0) ++k;
     if (k == 34) return true;
@@ -32,8 +31,7 @@ bool SetsOnly(std::array<int, 34>& c, int from)
     return false;
 }
 
-bool NaiveComplete(std::array<int, 34> c, int declared)
-{
+bool NaiveComplete(std::array<int, 34> c, int declared) {
     for (int k = 0; k < 34; ++k) {
         if (c[k] < 2) continue;
         c[k] -= 2;
@@ -56,8 +54,8 @@ bool NaiveComplete(std::array<int, 34> c, int declared)
 }
 
 // Deals 13 concealed tiles (and the melds) to seat 1 of a fresh table.
-CComController& DealToSeatOne(TableFixture& f, const std::vector<Tile>& tiles, const std::vector<CMentsu>& melds = {})
-{
+CComController& DealToSeatOne(TableFixture& f, const std::vector<Tile>& tiles,
+                              const std::vector<CMentsu>& melds = {}) {
     f.table.BroadcastRoundStart();
     f.table.melds[1].meldList.assign(melds.begin(), melds.end());
     f.table.melds[1].noCall = melds.empty();
@@ -65,8 +63,7 @@ CComController& DealToSeatOne(TableFixture& f, const std::vector<Tile>& tiles, c
     return f.Controller(1);
 }
 
-TEST(ComPlayer, WinningTilesAreTheKindsThatComplete)
-{
+TEST(ComPlayer, WinningTilesAreTheKindsThatComplete) {
     constexpr uint32_t kSeed = 4242;
     CRandomHandDealer dealer(kSeed);
     std::mt19937 pick(kSeed);
@@ -107,8 +104,7 @@ const WaitCase kWaits[] = {
     {"two-sided", "123m456p789s11z45s", "36s"},
 };
 
-TEST(ComPlayer, KnownWaits)
-{
+TEST(ComPlayer, KnownWaits) {
     for (const WaitCase& row : kWaits) {
         TableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
@@ -129,8 +125,7 @@ const DealActionCase kDealActions[] = {
     {"eight kinds", "19m19p19s12z234567p", false},
 };
 
-TEST(ComPlayer, NineKindsOnTheDeal)
-{
+TEST(ComPlayer, NineKindsOnTheDeal) {
     for (const DealActionCase& row : kDealActions) {
         TableFixture f(0);
         f.table.BroadcastRoundStart();
@@ -141,9 +136,9 @@ TEST(ComPlayer, NineKindsOnTheDeal)
 
 struct ChiCase {
     const char* name;
-    const char* hand;     // the caller's 13 tiles
-    const char* called;   // the discarded tile
-    const char* chiTwo;   // the two hand tiles of the chi
+    const char* hand;    // the caller's 13 tiles
+    const char* called;  // the discarded tile
+    const char* chiTwo;  // the two hand tiles of the chi
     const char* forbidden;
 };
 
@@ -153,15 +148,15 @@ const ChiCase kChis[] = {
     {"called 7 lowest forbids nothing more", "89m123p456p789s11z", "7m", "89m", "7m"},
 };
 
-TEST(ComPlayer, KindsForbiddenAfterAChi)
-{
+TEST(ComPlayer, KindsForbiddenAfterAChi) {
     for (const ChiCase& row : kChis) {
         TableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         const std::vector<Tile> two = ParseTiles(row.chiTwo);
         std::vector<Tile> own;
         for (Tile t : two) {
-            own.push_back(*std::find_if(c.hand.begin(), c.hand.end(), [&](Tile h) { return KindOf(h) == KindOf(t); }));
+            own.push_back(*std::find_if(c.hand.begin(), c.hand.end(),
+                                        [&](Tile h) { return KindOf(h) == KindOf(t); }));
         }
         f.table.referee.discarder = 0;
         f.table.BroadcastChi(1, MakeTile(3, KindOf(ParseTiles(row.called)[0])), 0, own.data());
@@ -171,8 +166,7 @@ TEST(ComPlayer, KindsForbiddenAfterAChi)
     }
 }
 
-TEST(ComPlayer, ChiThatLeavesOnlyForbiddenTilesIsNotOffered)
-{
+TEST(ComPlayer, ChiThatLeavesOnlyForbiddenTilesIsNotOffered) {
     TableFixture f(0);
     const TestHand hand = ParseHand("3445m pon:111z pon:222z pon:333z", "3m");
     CComController& c = DealToSeatOne(f, hand.concealed, hand.melds);
@@ -201,8 +195,7 @@ const RonCase kRons[] = {
     {"not a winning tile", "234m456p44s23s chi:678s", "5s", false, false},
 };
 
-TEST(ComPlayer, RonNeedsAYakuAndNoFuriten)
-{
+TEST(ComPlayer, RonNeedsAYakuAndNoFuriten) {
     for (const RonCase& row : kRons) {
         TableFixture f(0);
         const TestHand hand = ParseHand(row.hand, "2m");
@@ -214,8 +207,7 @@ TEST(ComPlayer, RonNeedsAYakuAndNoFuriten)
     }
 }
 
-TEST(ComPlayer, ChooseDiscardScoresTheRedFiveAboveALoneTerminal)
-{
+TEST(ComPlayer, ChooseDiscardScoresTheRedFiveAboveALoneTerminal) {
     const std::vector<Tile> hand = ParseTiles("0m1p123456789s11z2z");
     std::vector<int> scores;
     CComPlayer::ChooseDiscard(scores, hand);
@@ -224,8 +216,7 @@ TEST(ComPlayer, ChooseDiscardScoresTheRedFiveAboveALoneTerminal)
     EXPECT_EQ(scores[0] - scores[1], 7);
 }
 
-TEST(ComPlayer, ReachCandidatesKeepTheHandReady)
-{
+TEST(ComPlayer, ReachCandidatesKeepTheHandReady) {
     TableFixture f(0);
     f.table.BroadcastRoundStart();
     f.table.BroadcastDeal(0, ParseTiles("1133m5577p2299s15z"));

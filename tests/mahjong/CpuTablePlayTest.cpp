@@ -8,15 +8,13 @@
 namespace {
 
 // Points and the sticks still on the table, in units of 100.
-int TableTotal(const CTableState& table)
-{
+int TableTotal(const CTableState& table) {
     int total = 10 * (table.referee.poolSticks + table.referee.handSticks);
     for (const auto& stats : table.stats) total += stats.points;
     return total;
 }
 
-TEST(CpuTablePlay, SeededGamesKeepThePointTotalAndEnd)
-{
+TEST(CpuTablePlay, SeededGamesKeepThePointTotalAndEnd) {
     constexpr uint64_t kSeed = 20261214;
     constexpr int kGames = 20;
     int wins = 0;

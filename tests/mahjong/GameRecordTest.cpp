@@ -14,19 +14,27 @@ struct BytesCase {
 };
 
 const BytesCase kBytes[] = {
-    {"two discards of one seat", {{2, 1, 0x23, 255}, {2, 1, 0x14, 255}}, {8, 1, 2, 0x23, 2, 0x14},
+    {"two discards of one seat",
+     {{2, 1, 0x23, 255}, {2, 1, 0x14, 255}},
+     {8, 1, 2, 0x23, 2, 0x14},
      {{2, 1, 0x23, 255}, {2, 1, 0x14, 255}}},
-    {"reach takes the current seat", {{3, 2, 5, 255}, {5, 2, 255, 255}}, {8, 2, 3, 5, 5},
+    {"reach takes the current seat",
+     {{3, 2, 5, 255}, {5, 2, 255, 255}},
+     {8, 2, 3, 5, 5},
      {{3, 2, 5, 255}, {5, 2, 255, 255}}},
     {"a leading reach has no seat", {{5, 3, 255, 255}}, {5}, {{5, -1, 255, 255}}},
-    {"calls name their seat", {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}}, {9, 3, 0x41, 0x81, 11, 0},
+    {"calls name their seat",
+     {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}},
+     {9, 3, 0x41, 0x81, 11, 0},
      {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}}},
-    {"kinds above 16 are not written", {{17, 0, 1, 1}, {2, 0, 7, 255}}, {8, 0, 2, 7}, {{2, 0, 7, 255}}},
+    {"kinds above 16 are not written",
+     {{17, 0, 1, 1}, {2, 0, 7, 255}},
+     {8, 0, 2, 7},
+     {{2, 0, 7, 255}}},
     {"empty", {}, {}, {}},
 };
 
-TEST(GameEventLog, BytesAndBack)
-{
+TEST(GameEventLog, BytesAndBack) {
     for (const BytesCase& row : kBytes) {
         GameEventLog log;
         for (const GameEvent& e : row.events) log.Append(e);
@@ -40,8 +48,7 @@ TEST(GameEventLog, BytesAndBack)
     }
 }
 
-TEST(GameEventLog, TheLogStopsAtItsBuffer)
-{
+TEST(GameEventLog, TheLogStopsAtItsBuffer) {
     GameEventLog log;
     int kept = 0;
     for (int i = 0; i < 600; ++i) kept += log.Append({2, i % 4, i & 63, 255}) ? 1 : 0;
@@ -52,8 +59,7 @@ TEST(GameEventLog, TheLogStopsAtItsBuffer)
     EXPECT_EQ(log.ToBytes(buffer, GameEventLog::BUFFER_SIZE), log.ByteLength());
 }
 
-TEST(GameEventLog, CutEventsAreDropped)
-{
+TEST(GameEventLog, CutEventsAreDropped) {
     const uint8_t bytes[] = {8, 1, 2, 0x23, 9, 2, 5};
     GameEventLog log;
     log.FromBytes(bytes, sizeof bytes);
@@ -68,15 +74,16 @@ struct HandTextCase {
 
 // Shift-JIS texts.
 const HandTextCase kHandTexts[] = {
-    {"mixed with a blank", "\x88\xEA\x88\xEA\x20\x8B\xE3\x87\x40\x93\x8C\xE1\xA2", {0, 0, 8, 9, 27, 32}},
+    {"mixed with a blank",
+     "\x88\xEA\x88\xEA\x20\x8B\xE3\x87\x40\x93\x8C\xE1\xA2",
+     {0, 0, 8, 9, 27, 32}},
     {"both green dragon forms", "\xE1\xA2\x94\xAD", {32, 32}},
     {"other characters", "\x82\xA0", {255}},
     {"full-width digits and red dragon", "\x82\x50\x82\x58\x92\x86", {18, 26, 33}},
     {"a trailing single byte ends it", "\x93\x8C\x93", {27}},
 };
 
-TEST(ParseHandText, Kinds)
-{
+TEST(ParseHandText, Kinds) {
     for (const HandTextCase& row : kHandTexts) {
         std::vector<int> kinds;
         ParseHandText(kinds, row.text);
@@ -84,19 +91,17 @@ TEST(ParseHandText, Kinds)
     }
 }
 
-GameAction Action(int type, int seat, int second = 0)
-{
+GameAction Action(int type, int seat, int second = 0) {
     GameAction action;
     action.values[0] = type;
     action.values[1] = seat | second << 8;
     return action;
 }
 
-TEST(GameRecord, SharedActionWaitsForEverySeat)
-{
+TEST(GameRecord, SharedActionWaitsForEverySeat) {
     CGameRecord record;
-    record.AddAction(Action(1, 0));   // 0: seat 0 only
-    record.AddAction(Action(5, 0));   // 1: every seat
+    record.AddAction(Action(1, 0));  // 0: seat 0 only
+    record.AddAction(Action(5, 0));  // 1: every seat
     int32_t out[14];
     EXPECT_EQ(record.NextAction(out), 0);
     // Seat 0's front is still 0 until it is removed: the shared action waits.
@@ -107,8 +112,7 @@ TEST(GameRecord, SharedActionWaitsForEverySeat)
     EXPECT_EQ(record.NextAction(out), -1);
 }
 
-TEST(GameRecord, LongRunOfSeatActionsDropsTheFirst)
-{
+TEST(GameRecord, LongRunOfSeatActionsDropsTheFirst) {
     CGameRecord record;
     for (int i = 0; i < 9; ++i) record.AddAction(Action(1, 2));
     record.AddAction(Action(6, 2));
@@ -117,8 +121,7 @@ TEST(GameRecord, LongRunOfSeatActionsDropsTheFirst)
     EXPECT_EQ(record.seatFronts[2], 1);
 }
 
-TEST(GameRecord, ResetAndBadIndexes)
-{
+TEST(GameRecord, ResetAndBadIndexes) {
     CGameRecord record;
     record.AddAction(Action(4, 1));
     record.AddAction(Action(0, 1));
@@ -148,8 +151,7 @@ const PrefectureCase kPrefectures[] = {
     {"Tokyo with the suffix", "\x93\x8C\x8B\x9E\x93\x73", false},
 };
 
-TEST(Prefecture, Names)
-{
+TEST(Prefecture, Names) {
     for (const PrefectureCase& row : kPrefectures) {
         EXPECT_EQ(IsPrefectureName(row.text), row.found) << row.name;
     }

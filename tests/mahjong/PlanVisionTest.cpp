@@ -21,8 +21,7 @@ const PlanCase kPlans[] = {
     {"sets vision", "123m456p78s1359s27z", 60, PLAN_SETS},
 };
 
-TEST(PlanVision, PlanNames)
-{
+TEST(PlanVision, PlanNames) {
     for (const PlanCase& row : kPlans) {
         const std::vector<Tile> hand = ParseTiles(row.hand);
         std::array<int, TILE_KIND_COUNT> visible{};
@@ -35,8 +34,7 @@ TEST(PlanVision, PlanNames)
 }
 
 // Under a flush plan the tiles of the flush suit and the live honours are kept (272).
-TEST(PlanVision, FlushPlanKeepsItsSuit)
-{
+TEST(PlanVision, FlushPlanKeepsItsSuit) {
     const std::vector<Tile> hand = ParseTiles("159p19m1s11223344z");
     std::array<int, TILE_KIND_COUNT> visible{};
     for (Tile t : hand) ++visible[KindOf(t)];
@@ -49,8 +47,7 @@ TEST(PlanVision, FlushPlanKeepsItsSuit)
 }
 
 // The seven-pairs single to throw: the one whose kind is all but gone scores lowest.
-TEST(PlanVision, SevenPairsDropsTheDeadSingle)
-{
+TEST(PlanVision, SevenPairsDropsTheDeadSingle) {
     const std::vector<Tile> hand = ParseTiles("1133m5577p99s1357z");
     std::array<int, TILE_KIND_COUNT> visible{};
     for (Tile t : hand) ++visible[KindOf(t)];

@@ -15,12 +15,11 @@ struct StickCase {
 // Sticks as a table hands them over: at most one 10000 unless the amount needs more, two
 // 5000s before a second 10000, four 1000s at most (the fifth goes as ten 100s).
 const StickCase kSticks[] = {
-    {50, 0, 1, 0, 0},   {11, 0, 0, 1, 1},    {10, 0, 0, 1, 0},  {100, 1, 0, 0, 0},
-    {200, 1, 2, 0, 0},  {39, 0, 0, 3, 9},    {0, 0, 0, 0, 0},   {150, 1, 1, 0, 0},
+    {50, 0, 1, 0, 0},  {11, 0, 0, 1, 1}, {10, 0, 0, 1, 0}, {100, 1, 0, 0, 0},
+    {200, 1, 2, 0, 0}, {39, 0, 0, 3, 9}, {0, 0, 0, 0, 0},  {150, 1, 1, 0, 0},
 };
 
-TEST(PointTransfer, StickCounts)
-{
+TEST(PointTransfer, StickCounts) {
     for (const StickCase& row : kSticks) {
         int ten, five, one, hundred;
         StickCounts(row.amount, ten, five, one, hundred);
@@ -34,8 +33,7 @@ TEST(PointTransfer, StickCounts)
 
 struct PlanFixture {
     CTableState table;
-    PlanFixture(std::array<int, 4> deltas, std::array<int, 4> points = {250, 250, 250, 250})
-    {
+    PlanFixture(std::array<int, 4> deltas, std::array<int, 4> points = {250, 250, 250, 250}) {
         for (int i = 0; i < 4; ++i) {
             table.referee.seatOrder[i] = i;
         }
@@ -47,13 +45,11 @@ struct PlanFixture {
     }
 };
 
-int StickTotal(const TransferStep& step)
-{
+int StickTotal(const TransferStep& step) {
     return step.sticks10000 * 100 + step.sticks5000 * 50 + step.sticks1000 * 10 + step.sticks100;
 }
 
-TEST(PointTransfer, A3900PaymentIsOne5000StickWith1100Change)
-{
+TEST(PointTransfer, A3900PaymentIsOne5000StickWith1100Change) {
     PlanFixture f({-39, 39, 0, 0});
     const TransferPlan plan = BuildTransferPlan(f.table, 0);
     std::vector<std::pair<int, TransferStep>> steps(plan.begin(), plan.end());
@@ -71,8 +67,7 @@ TEST(PointTransfer, A3900PaymentIsOne5000StickWith1100Change)
     EXPECT_EQ(steps[5].first, 300);
 }
 
-TEST(PointTransfer, A1000PaymentNeedsNoChange)
-{
+TEST(PointTransfer, A1000PaymentNeedsNoChange) {
     PlanFixture f({0, 0, -10, 10});
     const TransferPlan plan = BuildTransferPlan(f.table, 0);
     ASSERT_EQ(plan.size(), 3u);
@@ -81,14 +76,12 @@ TEST(PointTransfer, A1000PaymentNeedsNoChange)
     EXPECT_EQ(plan.begin()->second.positionA, 1);
 }
 
-TEST(PointTransfer, NoDeltasNoPlan)
-{
+TEST(PointTransfer, NoDeltasNoPlan) {
     PlanFixture f({0, 0, 0, 0});
     EXPECT_TRUE(BuildTransferPlan(f.table, 2).empty());
 }
 
-TEST(PointTransfer, ThreeReadySeatsEachTake1000)
-{
+TEST(PointTransfer, ThreeReadySeatsEachTake1000) {
     PlanFixture f({10, -30, 10, 10});
     const TransferPlan plan = BuildTransferPlan(f.table, 0);
     EXPECT_EQ(plan.size(), 9u);
@@ -100,16 +93,14 @@ TEST(PointTransfer, ThreeReadySeatsEachTake1000)
     }
 }
 
-TEST(PointTransfer, APayerShortOfPointsHandsOverWhatItHas)
-{
+TEST(PointTransfer, APayerShortOfPointsHandsOverWhatItHas) {
     PlanFixture f({-80, 80, 0, 0}, {30, 250, 250, 250});
     const TransferPlan plan = BuildTransferPlan(f.table, 0);
     ASSERT_EQ(plan.size(), 3u);
     EXPECT_EQ(StickTotal(plan.begin()->second), 30);
 }
 
-TEST(PointTransfer, DumpText)
-{
+TEST(PointTransfer, DumpText) {
     TransferStep step;
     step.kind = TRANSFER_MOVE;
     step.seatA = 1;

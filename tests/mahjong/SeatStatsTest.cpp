@@ -14,15 +14,12 @@ struct LevelCase {
 
 // A fourth place with no points gains exactly 1 experience (the floor of the gain).
 const LevelCase kLevels[] = {
-    {"level 1 short of 14", 1, 12, 1, 13},
-    {"level 1 reaches 14", 1, 13, 2, 0},
-    {"level 2 needs 28", 2, 27, 3, 0},
-    {"level 7 needs 99", 7, 97, 7, 98},
+    {"level 1 short of 14", 1, 12, 1, 13}, {"level 1 reaches 14", 1, 13, 2, 0},
+    {"level 2 needs 28", 2, 27, 3, 0},     {"level 7 needs 99", 7, 97, 7, 98},
     {"level 7 reaches 99", 7, 98, 8, 0},
 };
 
-TEST(SeatStats, LevelsAfterTheGame)
-{
+TEST(SeatStats, LevelsAfterTheGame) {
     for (const LevelCase& row : kLevels) {
         CTableState table;
         CSeatStats& stats = table.stats[0];
@@ -40,8 +37,7 @@ TEST(SeatStats, LevelsAfterTheGame)
     }
 }
 
-TEST(SeatStats, ExperienceOfAFirstPlace)
-{
+TEST(SeatStats, ExperienceOfAFirstPlace) {
     CTableState table;
     for (auto& stats : table.stats) stats.level = 25;  // the levels sum to 100: no scaling
     CSeatStats& stats = table.stats[0];
@@ -70,8 +66,7 @@ const FlagCase kFlags[] = {
     {"third, one round, from 5", 1, 2, 5, 3},
 };
 
-TEST(SeatStats, Flags)
-{
+TEST(SeatStats, Flags) {
     for (const FlagCase& row : kFlags) {
         CTableState table;
         table.rp_bk = row.rounds;
@@ -82,8 +77,7 @@ TEST(SeatStats, Flags)
     }
 }
 
-TEST(SeatStats, KeysAndLiveCounting)
-{
+TEST(SeatStats, KeysAndLiveCounting) {
     EXPECT_EQ(StatKeyIndex("a_rank1_total"), 0);
     EXPECT_EQ(StatKeyIndex("a_daten_tsumo_num"), 66);
     EXPECT_EQ(StatKeyIndex("c_yakuman_total"), 109);
@@ -99,8 +93,7 @@ TEST(SeatStats, KeysAndLiveCounting)
     EXPECT_EQ(idle.stats[2].points, 250);
 }
 
-TEST(SeatStats, RelativePositionsFollowTheSeatOrder)
-{
+TEST(SeatStats, RelativePositionsFollowTheSeatOrder) {
     CTableState table;
     const int order[4] = {2, 0, 3, 1};
     std::copy(order, order + 4, table.referee.seatOrder);

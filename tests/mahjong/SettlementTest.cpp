@@ -18,13 +18,13 @@ const char* const kYakumanWin = "1p";
 struct WinCase {
     const char* name;
     std::vector<int> winners;
-    int discarder;        // the seat whose tile is won on; the winner itself for a self-draw
+    int discarder;  // the seat whose tile is won on; the winner itself for a self-draw
     bool tsumo;
     bool nagashi;
     int honba;
     int poolSticks;
     int handSticks;
-    int paoSeat;          // responsible seat of the first winner, -1 none
+    int paoSeat;  // responsible seat of the first winner, -1 none
     std::array<int, 4> deltas;
 };
 
@@ -36,17 +36,41 @@ const WinCase kWins[] = {
     {"child tsumo with honba 3", {2}, 2, true, false, 3, 0, 0, -1, {-163, -83, 329, -83}},
     {"reach sticks go to the winner", {1}, 2, false, false, 0, 1, 2, -1, {0, 350, -320, 0}},
     {"responsible seat shares a ron", {1}, 2, false, false, 1, 0, 0, 3, {0, 323, -163, -160}},
-    {"responsible discarder pays like a plain ron", {1}, 3, false, false, 0, 0, 0, 3, {0, 320, 0, -320}},
+    {"responsible discarder pays like a plain ron",
+     {1},
+     3,
+     false,
+     false,
+     0,
+     0,
+     0,
+     3,
+     {0, 320, 0, -320}},
     {"responsible seat pays a tsumo alone", {1}, 1, true, false, 1, 0, 0, 0, {-323, 323, 0, 0}},
-    {"double ron: sticks and honba to the first from the discarder", {1, 3}, 2, false, false, 1, 1, 0, -1,
+    {"double ron: sticks and honba to the first from the discarder",
+     {1, 3},
+     2,
+     false,
+     false,
+     1,
+     1,
+     0,
+     -1,
      {0, 320, -643, 333}},
-    {"nagashi of a child is paid like a mangan self-draw", {1}, 3, false, true, 0, 0, 0, -1,
+    {"nagashi of a child is paid like a mangan self-draw",
+     {1},
+     3,
+     false,
+     true,
+     0,
+     0,
+     0,
+     -1,
      {-40, 80, -20, -20}},
     {"nagashi of the dealer", {0}, 3, false, true, 1, 0, 0, -1, {123, -41, -41, -41}},
 };
 
-TEST(Settlement, WinPayments)
-{
+TEST(Settlement, WinPayments) {
     for (const WinCase& row : kWins) {
         TableFixture f(0);
         CReferee& referee = f.table.referee;
@@ -75,13 +99,13 @@ TEST(Settlement, WinPayments)
         for (int seat = 0; seat < 4; ++seat) deltas[seat] = f.table.stats[seat].handDelta;
         EXPECT_EQ(deltas, row.deltas) << row.name;
         EXPECT_EQ(referee.poolSticks + referee.handSticks, 0) << row.name;
-        EXPECT_EQ(referee.dealerContinues, std::find(row.winners.begin(), row.winners.end(), 0) != row.winners.end())
+        EXPECT_EQ(referee.dealerContinues,
+                  std::find(row.winners.begin(), row.winners.end(), 0) != row.winners.end())
             << row.name;
     }
 }
 
-TEST(Settlement, AWinnerWithoutAControllerIsSkipped)
-{
+TEST(Settlement, AWinnerWithoutAControllerIsSkipped) {
     TableFixture f(0);
     f.table.ReleaseSeatController(1);
     f.table.referee.discarder = 2;
@@ -91,8 +115,7 @@ TEST(Settlement, AWinnerWithoutAControllerIsSkipped)
 }
 
 // Renhou belongs only to a child that has not discarded yet.
-TEST(Settlement, FirstTurnRonOnlyBeforeTheWinnersFirstDiscard)
-{
+TEST(Settlement, FirstTurnRonOnlyBeforeTheWinnersFirstDiscard) {
     for (bool discarded : {false, true}) {
         TableFixture f(0);
         const TestHand hand = ParseHand("123m456p789s234m55p", "5p");
@@ -124,8 +147,7 @@ const LastHandCase kLastHands[] = {
     {"dealer below an earlier seat keeps the deal", {800, 250, 600, 250}, 3, true},
 };
 
-TEST(Settlement, LastHandDealerOnTop)
-{
+TEST(Settlement, LastHandDealerOnTop) {
     for (const LastHandCase& row : kLastHands) {
         TableFixture f(0);
         CReferee& referee = f.table.referee;
@@ -146,8 +168,7 @@ TEST(Settlement, LastHandDealerOnTop)
     }
 }
 
-TEST(Settlement, ASeatAtZeroEndsTheDealersRun)
-{
+TEST(Settlement, ASeatAtZeroEndsTheDealersRun) {
     TableFixture f(0);
     f.table.stats[2].points = 480;
     f.table.referee.dealer = 0;
@@ -179,14 +200,14 @@ const DrawCase kDraws[] = {
     {"three ready, dealer noten", {false, true, true, true}, {-30, 10, 10, 10}, false},
 };
 
-TEST(Settlement, ExhaustiveDrawPayments)
-{
+TEST(Settlement, ExhaustiveDrawPayments) {
     for (int mode : {0, -1}) {
         for (const DrawCase& row : kDraws) {
             TableFixture f(mode);
             for (int seat = 0; seat < 4; ++seat) {
                 // 13 tiles: a ready hand waiting on a pair or a scattered hand.
-                const std::vector<Tile> tiles = ParseTiles(row.ready[seat] ? "123m456p789s1122z" : "13579m13579p147s");
+                const std::vector<Tile> tiles =
+                    ParseTiles(row.ready[seat] ? "123m456p789s1122z" : "13579m13579p147s");
                 f.table.BroadcastDeal(seat, tiles);
             }
             f.table.referee.handSticks = 1;

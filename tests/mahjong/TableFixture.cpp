@@ -1,7 +1,6 @@
 #include "tests/mahjong/TableFixture.h"
 
-TableFixture::TableFixture(int mode, const std::vector<Tile>& wall)
-{
+TableFixture::TableFixture(int mode, const std::vector<Tile>& wall) {
     table.mode = mode;
     table.CreateWall()->Seed(1);
     table.wall->Reset();
@@ -14,11 +13,11 @@ TableFixture::TableFixture(int mode, const std::vector<Tile>& wall)
     table.observer.SetWallBreakIndex(0);
     table.wall->Deal(dealt);
     table.BroadcastHandBegin();
-    for (int k = 0; k < 4; ++k) table.BroadcastDeal(table.stats[table.referee.dealer].seatAt[k], dealt[k]);
+    for (int k = 0; k < 4; ++k)
+        table.BroadcastDeal(table.stats[table.referee.dealer].seatAt[k], dealt[k]);
 }
 
-Tile TableFixture::Draw(int seat)
-{
+Tile TableFixture::Draw(int seat) {
     Tile tile;
     if (table.referee.rinshan) {
         tile = table.wall->rinshanTiles[replacementDraws++];
@@ -29,8 +28,7 @@ Tile TableFixture::Draw(int seat)
     return tile;
 }
 
-Tile TableFixture::DrawAndDiscard(int seat)
-{
+Tile TableFixture::DrawAndDiscard(int seat) {
     const Tile tile = Draw(seat);
     Discard(seat, tile);
     return tile;

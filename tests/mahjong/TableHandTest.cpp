@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(TableHand, DealGivesTheDealerFourteenAndOneDoraShown)
-{
+TEST(TableHand, DealGivesTheDealerFourteenAndOneDoraShown) {
     TableFixture f;
     EXPECT_EQ(f.Controller(0).hand.size(), 14u);
     for (int seat = 1; seat < 4; ++seat) EXPECT_EQ(f.Controller(seat).hand.size(), 13u) << seat;
@@ -19,8 +18,7 @@ TEST(TableHand, DealGivesTheDealerFourteenAndOneDoraShown)
     EXPECT_EQ(f.table.melds[2].handCount, 13);
 }
 
-TEST(TableHand, SixtyEightDrawsReachTheLastTile)
-{
+TEST(TableHand, SixtyEightDrawsReachTheLastTile) {
     TableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     int seat = 1;
@@ -39,8 +37,7 @@ TEST(TableHand, SixtyEightDrawsReachTheLastTile)
     EXPECT_FALSE(f.table.referee.haitei);
 }
 
-TEST(TableHand, ReachOnTheFirstDiscardIsDoubleAndTheStickIsPaidAtTheNextDraw)
-{
+TEST(TableHand, ReachOnTheFirstDiscardIsDoubleAndTheStickIsPaidAtTheNextDraw) {
     TableFixture f;
     f.table.BroadcastReach(0);
     f.Discard(0, f.Controller(0).hand.back());
@@ -53,8 +50,7 @@ TEST(TableHand, ReachOnTheFirstDiscardIsDoubleAndTheStickIsPaidAtTheNextDraw)
     EXPECT_FALSE(f.table.melds[0].reachStickPending);
 }
 
-TEST(TableHand, ReachAfterTheDealersSecondDrawIsPlain)
-{
+TEST(TableHand, ReachAfterTheDealersSecondDrawIsPlain) {
     TableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     for (int seat = 1; seat < 4; ++seat) f.DrawAndDiscard(seat);
@@ -63,8 +59,7 @@ TEST(TableHand, ReachAfterTheDealersSecondDrawIsPlain)
     EXPECT_EQ(f.table.melds[1].reach, 1);
 }
 
-TEST(TableHand, IppatsuLastsOneGoAround)
-{
+TEST(TableHand, IppatsuLastsOneGoAround) {
     TableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     f.Draw(1);
@@ -80,8 +75,7 @@ TEST(TableHand, IppatsuLastsOneGoAround)
     EXPECT_FALSE(f.table.melds[1].ippatsu);
 }
 
-TEST(TableHand, ACallClosesIppatsu)
-{
+TEST(TableHand, ACallClosesIppatsu) {
     TableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     f.Draw(1);
@@ -94,8 +88,7 @@ TEST(TableHand, ACallClosesIppatsu)
     EXPECT_FALSE(f.table.melds[1].ippatsu);
 }
 
-TEST(TableHand, PassedDiscardJoinsTheFuritenSetAtTheNextDiscard)
-{
+TEST(TableHand, PassedDiscardJoinsTheFuritenSetAtTheNextDiscard) {
     TableFixture f;
     const Tile first = f.Controller(0).hand.back();
     f.Discard(0, first);
@@ -108,12 +101,12 @@ TEST(TableHand, PassedDiscardJoinsTheFuritenSetAtTheNextDiscard)
 }
 
 // The seats act out of turn through calls; the referee must follow them.
-TEST(TableHand, CallsMoveTheCurrentSeatAndChargeTheRightRiver)
-{
+TEST(TableHand, CallsMoveTheCurrentSeatAndChargeTheRightRiver) {
     TableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     const Tile d1 = f.DrawAndDiscard(1);
-    const Tile pair[2] = {MakeTile((CopyOf(d1) + 1) % 4, KindOf(d1)), MakeTile((CopyOf(d1) + 2) % 4, KindOf(d1))};
+    const Tile pair[2] = {MakeTile((CopyOf(d1) + 1) % 4, KindOf(d1)),
+                          MakeTile((CopyOf(d1) + 2) % 4, KindOf(d1))};
     f.table.BroadcastPon(3, d1, 0, pair);
     EXPECT_EQ(f.table.referee.currentSeat, 3);
     EXPECT_EQ(f.table.discards[1].discardStates.back(), DISCARD_CALLED);
@@ -132,8 +125,7 @@ TEST(TableHand, CallsMoveTheCurrentSeatAndChargeTheRightRiver)
     EXPECT_EQ(f.table.referee.currentSeat, 0);
 }
 
-TEST(TableHand, FourthWindPonMakesTheDiscarderResponsible)
-{
+TEST(TableHand, FourthWindPonMakesTheDiscarderResponsible) {
     TableFixture f;
     CSeatMeldLog& log = f.table.melds[1];
     for (int wind = KIND_EAST; wind < KIND_NORTH; ++wind) {
@@ -158,8 +150,7 @@ const AddedKanCase kAddedKans[] = {
     {"sequence starting at the kind stays", "chi3:123m", 0, SHUNTSU},
 };
 
-TEST(TableHand, AddedKanUpgradesOnlyATripletOfTheKind)
-{
+TEST(TableHand, AddedKanUpgradesOnlyATripletOfTheKind) {
     for (const AddedKanCase& row : kAddedKans) {
         TableFixture f;
         const TestHand hand = ParseHand(std::string("1p ") + row.meld, "1p");
@@ -169,8 +160,7 @@ TEST(TableHand, AddedKanUpgradesOnlyATripletOfTheKind)
     }
 }
 
-TEST(TableHand, EventLogFollowsTheLiveTableOnly)
-{
+TEST(TableHand, EventLogFollowsTheLiveTableOnly) {
     TableFixture idle(0);
     idle.Discard(0, idle.Controller(0).hand.back());
     EXPECT_TRUE(idle.table.eventLog.events.empty());

@@ -26,8 +26,7 @@ const PositionCase kPositions[] = {
     {"far negative", -137, 1, 16, false, 135},
 };
 
-TEST(WallPosition, FromIndexAndBack)
-{
+TEST(WallPosition, FromIndexAndBack) {
     for (const PositionCase& row : kPositions) {
         const CWallPosition p = CWallPosition::FromIndex(row.index);
         EXPECT_EQ(p.y, row.side) << row.name;
@@ -41,8 +40,7 @@ TEST(WallPosition, FromIndexAndBack)
 }
 
 // With each wall entry holding its own index, the dealt lists name the indexes they came from.
-TEST(WallState, DealFromBreakZero)
-{
+TEST(WallState, DealFromBreakZero) {
     CTableState table;
     table.CreateWall();
     std::vector<Tile> byIndex(WALL_TILE_COUNT);
@@ -59,8 +57,7 @@ TEST(WallState, DealFromBreakZero)
     EXPECT_EQ(table.observer.drawPosition.Index(0), 52);
 }
 
-TEST(WallState, BreakWrapsBelowZero)
-{
+TEST(WallState, BreakWrapsBelowZero) {
     CTableState table;
     table.CreateWall();
     std::vector<Tile> byIndex(WALL_TILE_COUNT);
@@ -73,8 +70,7 @@ TEST(WallState, BreakWrapsBelowZero)
     EXPECT_EQ(table.wall->rinshanTiles, (std::vector<Tile>{2, 3, 0, 1}));
 }
 
-TEST(WallState, ResetHoldsEveryTileOnceAndSeedRepeats)
-{
+TEST(WallState, ResetHoldsEveryTileOnceAndSeedRepeats) {
     CTableState a;
     CTableState b;
     a.CreateWall()->Seed(77);
@@ -93,8 +89,7 @@ TEST(WallState, ResetHoldsEveryTileOnceAndSeedRepeats)
     EXPECT_EQ(a.wall->unseen.size(), 136u);
 }
 
-TEST(WallState, ShufflingLeavesTheSharedRandomSequenceAlone)
-{
+TEST(WallState, ShufflingLeavesTheSharedRandomSequenceAlone) {
     std::srand(5);
     const int expected = std::rand();
     std::srand(5);
@@ -103,8 +98,7 @@ TEST(WallState, ShufflingLeavesTheSharedRandomSequenceAlone)
     EXPECT_EQ(std::rand(), expected);
 }
 
-TEST(WallState, CalledTileLeavesTheFirstRiverEndingWithIt)
-{
+TEST(WallState, CalledTileLeavesTheFirstRiverEndingWithIt) {
     CTableState table;
     CWallState& wall = *table.CreateWall();
     const Tile tile = MakeTile(2, 5);
