@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "data/ListLoader.h"
 #include "data/ParamTable.h"
@@ -183,6 +184,11 @@ TEST_F(ParamArchiveTest, SoundListNamesEveryEffect) {
         ASSERT_EQ(list.GetEntry(number, entry), 0) << number;
         ASSERT_EQ(sounds.count(number), 1u) << number;
         EXPECT_EQ(entry->fileName, "audio\\" + sounds.at(number)) << number;
+        // The read road finds it in audio.qzd beside the program.
+        CDataFile sound;
+        ASSERT_EQ(sound.Read(entry->fileName), READ_OK) << entry->fileName;
+        ASSERT_GE(sound.GetSize(), 4u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound.GetData()), 4), "RIFF") << entry->fileName;
     }
 }
 
