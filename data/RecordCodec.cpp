@@ -251,8 +251,10 @@ bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, i
     EncodeEventKind(out, kind, maskA);
 
     const size_t fullLength = text != nullptr ? std::strlen(text) : 0;
-    const int textLength = fullLength > static_cast<size_t>(kMaxTextLength) ? kMaxTextLength + 1
-                                                                             : static_cast<int>(fullLength);
+    const bool textTooLong = fullLength > static_cast<size_t>(kMaxTextLength);
+    // A text too long for the field is refused; its header claims the longest text, so
+    // that the bodiless message never decodes.
+    const int textLength = textTooLong ? kMaxTextLength : static_cast<int>(fullLength);
     EncodeMasked18(out + 2, textLength, maskB);
     int n = 0;
     int m = 0;
@@ -260,7 +262,7 @@ bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, i
     EncodeMasked12(out + 5, n, maskC);
     EncodeMasked12(out + 7, m, maskD);
 
-    if (kind < 0 || kind >= kKindCount || !CountsValid(textLength, n, m)) {
+    if (textTooLong || kind < 0 || kind >= kKindCount || !CountsValid(textLength, n, m)) {
         return true;
     }
     char* at = out + kHeaderLength;

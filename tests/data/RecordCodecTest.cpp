@@ -241,12 +241,16 @@ TEST(RecordCodecTest, RefusesWhatTheHeaderCannotHold) {
         message = Encode(parts, &refused);
         EXPECT_TRUE(refused) << length;
         EXPECT_EQ(message.size(), 31u) << length;
+        // What was written is no message.
+        EXPECT_TRUE(Decode(message, static_cast<unsigned>(message.size())).failed) << length;
+        EXPECT_EQ(RecordCodec::NextEventMessage((message + "x").c_str()), nullptr) << length;
     }
     // A kind outside the table is refused too.
     for (const int kind : {-1, 88, 4095}) {
         message = Encode(MessageParts{kind, 0, 0, 0, 0, {}, {}, "abc"}, &refused);
         EXPECT_TRUE(refused) << kind;
         EXPECT_EQ(message.size(), 31u) << kind;
+        EXPECT_TRUE(Decode(message, static_cast<unsigned>(message.size())).failed) << kind;
     }
 }
 
