@@ -60,7 +60,9 @@ CListLoaderLru::Key CListLoaderLru::PopBack() {
 CListLoader::CListLoader()
     : m_hook(new CListLoadHook), m_policy(new CListCountingPolicy), m_lru(new CListLoaderLru) {}
 
-CListLoader::~CListLoader() { Clear(); }
+CListLoader::~CListLoader() {
+    Clear();
+}
 
 int CListLoader::ReadList(const std::string& fileName, bool withNumbers) {
     if (!m_enabled) {
