@@ -1,0 +1,169 @@
+#include "data/ArchiveReader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "data/ArchiveFormat.h"
+#include "data/CompressedBuffer.h"
+#include "data/DataFile.h"
+#include "platform/Files.h"
+
+namespace af = archive_format;
+
+bool CFileArchiveSource::Size(std::uint64_t& size) {
+    return m_file.Size(size);
+}
+
+bool CFileArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+    return m_file.Seek(offset) && m_file.Read(destination, count);
+}
+
+bool CMemoryArchiveSource::Size(std::uint64_t& size) {
+    size = m_size;
+    return true;
+}
+
+bool CMemoryArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+    if (offset > m_size || count > m_size - offset) {
+        return false;
+    }
+    if (count > 0) {
+        std::memcpy(destination, m_bytes + offset, count);
+    }
+    return true;
+}
+
+namespace {
+
+bool Fits(std::uint64_t offset, std::uint64_t size, std::uint64_t total) {
+    return offset <= total && size <= total - offset;
+}
+
+bool ReadTable(CArchiveSource& source, std::uint32_t offset, std::uint32_t size,
+               std::uint64_t total, std::vector<std::uint8_t>& table) {
+    if (!Fits(offset, size, total)) {
+        return false;
+    }
+    // One byte more than the table, 0, as the name scan expects a terminated text.
+    table.assign(static_cast<std::size_t>(size) + 1, 0);
+    if (!source.ReadAt(offset, table.data(), size)) {
+        return false;
+    }
+    af::UnscrambleRunning(table.data(), size, size);
+    return true;
+}
+
+}  // namespace
+
+bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
+    std::uint64_t total = 0;
+    std::uint8_t header[af::HEADER_SIZE];
+    if (!source.Size(total) || !source.ReadAt(0, header, sizeof(header))) {
+        return false;
+    }
+    af::ApplyHeaderKey(header);
+    const std::uint32_t namesOffset = af::ReadWord(header + af::NAME_TABLE_OFFSET);
+    const std::uint32_t namesSize = af::ReadWord(header + af::NAME_TABLE_SIZE);
+    const std::uint32_t rowsOffset = af::ReadWord(header + af::INDEX_TABLE_OFFSET);
+    const std::uint32_t rowsSize = af::ReadWord(header + af::INDEX_TABLE_SIZE);
+    if (rowsSize % af::INDEX_ROW_SIZE != 0) {
+        return false;
+    }
+    std::vector<std::uint8_t> names;
+    std::vector<std::uint8_t> rows;
+    if (!ReadTable(source, namesOffset, namesSize, total, names) ||
+        !ReadTable(source, rowsOffset, rowsSize, total, rows)) {
+        return false;
+    }
+    index.clear();
+    const std::uint32_t rowCount = rowsSize / af::INDEX_ROW_SIZE;
+    std::uint32_t row = 0;
+    std::size_t at = 0;
+    for (;;) {
+        if (at >= namesSize) {
+            return false;
+        }
+        if (names[at] == static_cast<std::uint8_t>(af::TABLE_END)) {
+            return true;
+        }
+        const void* tab = std::memchr(names.data() + at, af::NAME_END, namesSize - at);
+        if (tab == nullptr || row >= rowCount) {
+            return false;
+        }
+        const std::size_t end = static_cast<const std::uint8_t*>(tab) - names.data();
+        if (end - at > af::LONGEST_NAME) {
+            return false;
+        }
+        const std::uint8_t* cells =
+            rows.data() + static_cast<std::size_t>(row) * af::INDEX_ROW_SIZE;
+        ArchiveEntry& entry =
+            index[std::string(reinterpret_cast<const char*>(names.data()) + at, end - at)];
+        entry.offset = af::ReadWord(cells);
+        entry.size = af::ReadWord(cells + 4);
+        ++row;
+        at = end + 1;
+    }
+}
+
+std::map<std::string, ArchiveIndex>& ArchiveIndexCache() {
+    static std::map<std::string, ArchiveIndex> cache;
+    return cache;
+}
+
+const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& source) {
+    auto& cache = ArchiveIndexCache();
+    auto found = cache.find(path);
+    if (found != cache.end()) {
+        return &found->second;
+    }
+    ArchiveIndex index;
+    if (!ReadArchiveIndex(source, index)) {
+        return nullptr;
+    }
+    return &cache.emplace(path, std::move(index)).first->second;
+}
+
+bool IsCompressibleEntryName(const std::string& name) {
+    // '.' is never the second byte of a double-byte character.
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && name.compare(dot, std::string::npos, ".txt") == 0;
+}
+
+int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const ArchiveEntry& entry,
+                     std::uint8_t*& data, std::uint32_t& size) {
+    data = nullptr;
+    size = entry.size;
+    std::uint64_t total = 0;
+    if (!source.Size(total) || !Fits(entry.offset, entry.size, total)) {
+        return READ_FAILED;
+    }
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + 1));
+    if (buffer == nullptr) {
+        return READ_NO_MEMORY;
+    }
+    buffer[size] = 0;
+    if (!source.ReadAt(entry.offset, buffer, size)) {
+        std::free(buffer);
+        return READ_FAILED;
+    }
+    af::UnscrambleRunning(buffer, size < af::SCRAMBLED_HEAD ? size : af::SCRAMBLED_HEAD, size);
+    if (size > 0 && buffer[0] == COMPRESSED_BUFFER_FLAG && IsCompressibleEntryName(name)) {
+        std::uint32_t expanded = 0;
+        std::unique_ptr<std::uint8_t[]> text(DecompressBuffer(expanded, buffer, size));
+        std::free(buffer);
+        if (!text) {
+            return READ_BAD_COMPRESSED;
+        }
+        buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(expanded) + 1));
+        if (buffer == nullptr) {
+            return READ_NO_MEMORY;
+        }
+        std::memcpy(buffer, text.get(), expanded);
+        buffer[expanded] = 0;
+        size = expanded;
+    }
+    data = buffer;
+    return READ_OK;
+}

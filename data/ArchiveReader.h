@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace platform {
+class CInputFile;
+}
+
+// Where an entry's data lies in its archive file.
+struct ArchiveEntry {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+// Entry names (paths below the archive's folder, '\' between folders, compared byte-wise).
+using ArchiveIndex = std::map<std::string, ArchiveEntry>;
+
+// The bytes of one archive: a file, or a block of memory.
+class CArchiveSource {
+public:
+    virtual ~CArchiveSource() = default;
+    virtual bool Size(std::uint64_t& size) = 0;
+    // Reads exactly `count` bytes at `offset`; false when they are not all there.
+    virtual bool ReadAt(std::uint64_t offset, void* destination, std::size_t count) = 0;
+};
+
+class CFileArchiveSource : public CArchiveSource {
+public:
+    explicit CFileArchiveSource(platform::CInputFile& file) : m_file(file) {}
+    bool Size(std::uint64_t& size) override;
+    bool ReadAt(std::uint64_t offset, void* destination, std::size_t count) override;
+
+private:
+    platform::CInputFile& m_file;
+};
+
+class CMemoryArchiveSource : public CArchiveSource {
+public:
+    CMemoryArchiveSource(const std::uint8_t* bytes, std::size_t size)
+        : m_bytes(bytes), m_size(size) {}
+    bool Size(std::uint64_t& size) override;
+    bool ReadAt(std::uint64_t offset, void* destination, std::size_t count) override;
+
+private:
+    const std::uint8_t* m_bytes;
+    std::size_t m_size;
+};
+
+// Reads the header, name table and index table. False, with `index` unspecified, when any of
+// them is short, lies beyond the end of the archive or is malformed (a name without its TAB,
+// longer than 1023 bytes, or without an index row; no LF after the last name).
+bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index);
+
+// The process-wide cache of archive indexes, keyed by the archive's path. An index enters it
+// once, when its tables were read cleanly, and stays until the process ends. Not locked.
+std::map<std::string, ArchiveIndex>& ArchiveIndexCache();
+
+// The cached index of the archive at `path`, read from `source` the first time; null when its
+// tables cannot be read (nothing is cached then).
+const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& source);
+
+// Reads one entry into a new buffer (std::malloc, one 0 byte after the data) and unscrambles
+// its head; a ".txt" entry whose first byte is 1 is inflated. `size` is set before the
+// allocation. Results: READ_OK, READ_NO_MEMORY, READ_FAILED (short read, or data beyond the
+// end of the archive), READ_BAD_COMPRESSED. On failure `data` is null.
+int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const ArchiveEntry& entry,
+                     std::uint8_t*& data, std::uint32_t& size);
+
+// True for the names whose entries may hold a compressed text: extension exactly "txt".
+bool IsCompressibleEntryName(const std::string& name);

@@ -1,0 +1,493 @@
+#include "data/DataFile.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/ArchiveFormat.h"
+#include "data/ArchiveReader.h"
+#include "data/FilePath.h"
+#include "platform/Files.h"
+
+namespace af = archive_format;
+
+namespace {
+
+std::uint8_t* AllocateBuffer(std::uint32_t size) {
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + 1));
+    if (buffer != nullptr) {
+        buffer[size] = 0;
+    }
+    return buffer;
+}
+
+bool HasTag(const std::uint8_t* bytes, std::size_t available) {
+    return available >= sizeof(af::LOOSE_TAG) &&
+           std::memcmp(bytes, af::LOOSE_TAG, sizeof(af::LOOSE_TAG)) == 0;
+}
+
+}  // namespace
+
+CDataFile::~CDataFile() {
+    if (m_stream != nullptr) {
+        Close();
+    }
+    Close();
+}
+
+std::string CDataFile::MemoryBlockName(const void* address, std::uint32_t size) {
+    char name[48];
+    std::snprintf(name, sizeof(name), "!%" PRIxPTR ",%" PRIx32,
+                  reinterpret_cast<std::uintptr_t>(address), size);
+    return name;
+}
+
+std::FILE* CDataFile::OpenStream(const std::string& path, const char* mode) {
+    m_streamTemporary.clear();
+    if (mode[0] != 'w') {
+        return platform::OpenStream(path, mode);
+    }
+    std::FILE* stream = platform::OpenReplacingStream(path, mode, m_streamTemporary);
+    if (stream == nullptr) {
+        m_streamTemporary.clear();
+    }
+    return stream;
+}
+
+int CDataFile::Open(const std::string& name, const char* mode) {
+    Close();
+    const std::string path = ResolvePath(name);
+    m_stream = OpenStream(path, mode);
+    if (m_stream != nullptr) {
+        m_name = path;
+        return 0;
+    }
+    COwningPtr<SearchPathList> list = GetSearchPathList();
+    if (!list.IsNull()) {
+        for (const std::string& directory : *list) {
+            const std::string joined = directory + "/" + name;
+            m_stream = OpenStream(joined, mode);
+            if (m_stream != nullptr) {
+                m_name = joined;
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+int CDataFile::Write(const std::string& name, const void* data, std::uint32_t size) {
+    return platform::ReplaceFile(ResolvePath(name), data, size);
+}
+
+int CDataFile::WriteString(const char* text) {
+    if (m_stream == nullptr) {
+        return -1;
+    }
+    return std::fprintf(m_stream, "%s", text) < 0 ? 1 : 0;
+}
+
+void CDataFile::ReleaseBuffer() {
+    if (!m_memoryBlock) {
+        std::free(m_data);
+    }
+    m_data = nullptr;
+    m_size = 0;
+    m_cursor = nullptr;
+    m_memoryBlock = false;
+    m_plainOnDisk = false;
+}
+
+int CDataFile::Close() {
+    if (m_stream != nullptr) {
+        std::FILE* stream = m_stream;
+        m_stream = nullptr;
+        if (m_streamTemporary.empty()) {
+            return std::fclose(stream);
+        }
+        const std::string temporary = std::move(m_streamTemporary);
+        m_streamTemporary.clear();
+        return platform::CommitStream(stream, temporary, m_name);
+    }
+    ReleaseBuffer();
+    if (m_deleteOnClose) {
+        m_deleteOnClose = false;
+        Delete(m_name);
+    }
+    m_name.clear();
+    return 0;
+}
+
+int CDataFile::Read(const std::string& name) {
+    return Read(name, NameOrigin::PROGRAM);
+}
+
+int CDataFile::Read(const std::string& name, NameOrigin origin) {
+    if (name.empty()) {
+        return READ_EMPTY_NAME;
+    }
+    if (origin == NameOrigin::DATA_FILE && !IsContainedName(name)) {
+        if (m_stream != nullptr) {
+            Close();
+        }
+        Close();
+        m_name = name;
+        return READ_BAD_NAME;
+    }
+    int result = ReadFileOrArchive(name);
+    if (result == READ_OK) {
+        return result;
+    }
+    COwningPtr<SearchPathList> list = GetSearchPathList();
+    if (!list.IsNull()) {
+        for (const std::string& directory : *list) {
+            result = ReadFileOrArchive(directory + "/" + name);
+            if (result == READ_OK) {
+                return result;
+            }
+        }
+    }
+    return result;
+}
+
+int CDataFile::ReadFileOrArchive(const std::string& name) {
+    if (name.empty()) {
+        return READ_EMPTY_NAME;
+    }
+    if (m_stream != nullptr) {
+        Close();
+    }
+    Close();
+    m_name = name;
+    if (name[0] == '!') {
+        std::uintmax_t address = 0;
+        std::uintmax_t size = 0;
+        if (std::sscanf(name.c_str(), "!%jx,%jx", &address, &size) < 2 || size > UINT32_MAX) {
+            return READ_BAD_NAME;
+        }
+        m_data = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
+        m_size = static_cast<std::uint32_t>(size);
+        m_cursor = m_data;
+        m_memoryBlock = true;
+        m_tagHidden = false;
+        return READ_OK;
+    }
+    const std::string path = ResolvePath(name);
+    const int result = ReadLooseFile(path);
+    return result == READ_NOT_FOUND ? ReadFromArchives(path) : result;
+}
+
+int CDataFile::ReadLooseFile(const std::string& path) {
+    platform::CInputFile file;
+    if (!file.Open(path)) {
+        return READ_NOT_FOUND;
+    }
+    std::uint64_t size = 0;
+    if (!file.Size(size) || size >= UINT32_MAX) {
+        m_size = 0;
+        return READ_SIZE_UNKNOWN;
+    }
+    m_size = static_cast<std::uint32_t>(size);
+    m_data = AllocateBuffer(m_size);
+    if (m_data == nullptr) {
+        return READ_NO_MEMORY;
+    }
+    if (!file.Read(m_data, m_size)) {
+        Close();
+        return READ_FAILED;
+    }
+    if (!file.Close()) {
+        Close();
+        return READ_CLOSE_FAILED;
+    }
+    if (HasTag(m_data, m_size)) {
+        m_tagHidden = true;
+        for (std::uint32_t i = sizeof(af::LOOSE_TAG); i < m_size; ++i) {
+            m_data[i] = af::TransformLooseByte(m_data[i]);
+        }
+        m_cursor = m_data + sizeof(af::LOOSE_TAG);
+        m_plainOnDisk = false;
+    } else {
+        m_tagHidden = false;
+        m_cursor = m_data;
+        m_plainOnDisk = true;
+    }
+    return READ_OK;
+}
+
+int CDataFile::ReadFromArchives(const std::string& path) {
+    std::string current = path;
+    for (;;) {
+        std::string directory = current;
+        ParentDirectory(directory);
+        std::string above = directory;
+        // No archive is looked for at a drive or share root.
+        if (ParentDirectory(above) != 0 || above == directory) {
+            return READ_NOT_FOUND;
+        }
+        const std::string entryName = path.substr(directory.size());
+        current = directory;
+        current.back() = '.';
+        current += "qzd";
+
+        platform::CInputFile archive;
+        if (!archive.Open(current)) {
+            continue;
+        }
+        CFileArchiveSource source(archive);
+        const ArchiveIndex* index = FindArchiveIndex(current, source);
+        if (index == nullptr) {
+            continue;
+        }
+        auto found = index->find(entryName);
+        if (found == index->end()) {
+            continue;
+        }
+        std::uint8_t* data = nullptr;
+        std::uint32_t size = 0;
+        const int result = ReadArchiveEntry(source, entryName, found->second, data, size);
+        m_size = size;
+        if (result == READ_NO_MEMORY) {
+            return result;
+        }
+        if (result != READ_OK) {
+            Close();
+            return result;
+        }
+        m_data = data;
+        if (!archive.Close()) {
+            Close();
+            return READ_CLOSE_FAILED;
+        }
+        m_cursor = m_data;
+        m_tagHidden = false;
+        m_deleteOnClose = false;
+        m_memoryBlock = false;
+        m_plainOnDisk = false;
+        return READ_OK;
+    }
+}
+
+std::string CDataFile::GetFileName() {
+    return ::GetFileName(m_name);
+}
+
+std::string CDataFile::GetExtension() {
+    return ::GetExtension(m_name);
+}
+
+const std::uint8_t* CDataFile::GetData() {
+    return m_tagHidden && m_data != nullptr ? m_data + sizeof(af::LOOSE_TAG) : m_data;
+}
+
+std::uint32_t CDataFile::GetSize() {
+    return m_tagHidden && m_size >= sizeof(af::LOOSE_TAG) ? m_size - sizeof(af::LOOSE_TAG) : m_size;
+}
+
+int CDataFile::ReadLine(std::string& line) {
+    if (m_data == nullptr) {
+        return 3;
+    }
+    const std::uint8_t* end = m_data + m_size;
+    if (m_cursor >= end) {
+        return 1;
+    }
+    const std::uint8_t* stop = m_cursor;
+    while (stop < end && !(stop[0] == '\r' && stop + 1 < end && stop[1] == '\n')) {
+        ++stop;
+    }
+    line.assign(reinterpret_cast<const char*>(m_cursor), stop - m_cursor);
+    m_cursor = end - stop > 2 ? stop + 2 : end;
+    return 0;
+}
+
+int CDataFile::ReadLine(char* buffer, std::uint32_t capacity) {
+    if (m_data == nullptr) {
+        return 3;
+    }
+    const std::uint8_t* end = m_data + m_size;
+    if (m_cursor >= end) {
+        return 1;
+    }
+    if (capacity <= 1) {
+        if (capacity == 1) {
+            buffer[0] = 0;
+        }
+        return 2;
+    }
+    std::uint32_t copied = 0;
+    for (;;) {
+        const std::uint8_t* at = m_cursor + copied;
+        if (at >= end || (at[0] == '\r' && at + 1 < end && at[1] == '\n')) {
+            buffer[copied] = 0;
+            m_cursor = end - at > 2 ? at + 2 : end;
+            return 0;
+        }
+        buffer[copied] = static_cast<char>(*at);
+        ++copied;
+        if (copied == capacity - 1) {
+            buffer[copied] = 0;
+            m_cursor += copied;
+            return 2;
+        }
+    }
+}
+
+int CDataFile::ReadQuotedString(char* buffer, std::uint32_t capacity) {
+    if (capacity == 0) {
+        return 1;
+    }
+    buffer[0] = 0;
+    std::vector<char> line(capacity > 256 ? capacity : 256);
+    auto readLine = [&]() {
+        const int result = ReadLine(line.data(), 256);
+        return result == 0 || result == 2;
+    };
+    if (!readLine()) {
+        return 1;
+    }
+    if (std::strcmp(line.data(), "\"END\"") == 0) {
+        return 1;
+    }
+    std::size_t length = 0;
+    auto append = [&](const char* text) {
+        const std::size_t room = capacity - 1 - length;
+        std::size_t count = std::strlen(text);
+        if (count > room) {
+            count = room;
+        }
+        std::memcpy(buffer + length, text, count);
+        length += count;
+        buffer[length] = 0;
+    };
+    // The closing quote is judged on the text read, not on what fitted into the buffer.
+    const char* first = line[0] != 0 ? line.data() + 1 : line.data();
+    append(first);
+    std::size_t firstLength = std::strlen(first);
+    bool closed = firstLength > 0 && first[firstLength - 1] == '"';
+    while (!closed) {
+        if (!readLine()) {
+            return 1;
+        }
+        append("\n");
+        append(line.data());
+        const std::size_t lineLength = std::strlen(line.data());
+        closed = lineLength > 0 && line[lineLength - 1] == '"';
+    }
+    if (length > 0 && buffer[length - 1] == '"') {
+        buffer[length - 1] = 0;
+    }
+    return 0;
+}
+
+const std::uint8_t* CDataFile::Rewind() {
+    m_cursor = GetData();
+    return m_cursor;
+}
+
+int CDataFile::ReadBlock(void* destination, std::uint32_t length) {
+    if (m_data == nullptr) {
+        return 2;
+    }
+    const std::uint8_t* end = m_data + m_size;
+    if (m_cursor >= end || static_cast<std::size_t>(end - m_cursor) < length) {
+        return 1;
+    }
+    std::memcpy(destination, m_cursor, length);
+    m_cursor += length;
+    return 0;
+}
+
+int CDataFile::Save(const std::string& name) {
+    return Write(name, GetData(), GetSize());
+}
+
+int CDataFile::Scramble() {
+    if (m_data == nullptr || m_tagHidden) {
+        return 1;
+    }
+    const std::uint8_t* end = m_data + m_size;
+    if (m_cursor != nullptr && m_cursor <= end &&
+        HasTag(m_cursor, static_cast<std::size_t>(end - m_cursor))) {
+        return 1;
+    }
+    if (m_size > UINT32_MAX - 1 - sizeof(af::LOOSE_TAG)) {
+        return 1;
+    }
+    const std::uint32_t size = m_size + sizeof(af::LOOSE_TAG);
+    std::uint8_t* scrambled = AllocateBuffer(size);
+    if (scrambled == nullptr) {
+        return 1;
+    }
+    std::memcpy(scrambled, af::LOOSE_TAG, sizeof(af::LOOSE_TAG));
+    for (std::uint32_t i = 0; i < m_size; ++i) {
+        scrambled[sizeof(af::LOOSE_TAG) + i] = af::TransformLooseByte(m_data[i]);
+    }
+    Close();
+    m_data = scrambled;
+    m_cursor = scrambled;
+    m_size = size;
+    m_tagHidden = false;
+    return 0;
+}
+
+int CDataFile::Delete(const std::string& name) {
+    if (name.empty()) {
+        return -1;
+    }
+    return platform::RemoveFile(ResolvePath(name)) ? 0 : 1;
+}
+
+int CDataFile::CreateTemporary(bool force) {
+    if (m_data == nullptr && !force) {
+        return 1;
+    }
+    if (m_plainOnDisk && !force) {
+        const std::string name = m_name;
+        Close();
+        m_name = name;
+        return 0;
+    }
+    std::string temporary;
+    if (MakeTempFileName(temporary) != 0) {
+        return 2;
+    }
+    if (Save(temporary) != 0) {
+        platform::RemoveFile(temporary);
+        return 2;
+    }
+    Close();
+    m_deleteOnClose = true;
+    m_name = temporary;
+    return 0;
+}
+
+int CDataFile::ReadToVector(const std::string& name, std::vector<std::uint8_t>& bytes) {
+    const int result = Read(name);
+    if (result != READ_OK) {
+        bytes.clear();
+        return result;
+    }
+    const std::uint8_t* data = GetData();
+    bytes.assign(data, data + GetSize());
+    return result;
+}
+
+int CDataFile::WriteLines(const std::string& name, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+    }
+    switch (platform::ReplaceFile(name, text.data(), text.size())) {
+        case platform::REPLACE_OK:
+            return 0;
+        case platform::REPLACE_NOT_CREATED:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+int CDataFile::WriteVector(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    return Write(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}

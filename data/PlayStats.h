@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class CHandResult;
+
+// The drill statistics: 192 bytes, the same layout in memory and (scrambled) in the file.
+// Times are milliseconds.
+struct PlayStatsRecord {
+    struct FuBucket {
+        std::int32_t count = 0;
+        std::int32_t correct = 0;
+    };
+
+    std::array<std::int32_t, 16> gradeCount {};  // finished sets by grade (totals only)
+    std::int32_t playCount = 0;                  // finished sets (totals only)
+    std::int32_t answered = 0;
+    double answerTimeMs = 0.0;
+    std::int32_t correct = 0;
+    double correctTimeMs = 0.0;
+    std::array<FuBucket, 10> bucket {};  // fu 20, 30, ..., 110
+    float bestSetRate = 0.0f;            // best correct rate of a set (totals only)
+    double bestTimeMs = -1.0;            // fastest correct answer; -1 when none
+
+    static constexpr int SIZE = 192;
+
+    // Little-endian file form; the two reserved gaps are written as zeros and ignored on read.
+    void Encode(std::uint8_t* out) const;
+    void Decode(const std::uint8_t* in);
+};
+
+// The scramble key of "qzs_play.dat": byte i of the record is XORed with key[i mod 21].
+inline constexpr char PLAY_STATS_KEY[] = "qzs-play_stats_record";
+inline constexpr char PLAY_STATS_FILE_NAME[] = "qzs_play.dat";
+
+// Scrambles or unscrambles (the same operation) a buffer with a key.
+void ScramblePlayStats(std::uint8_t* data, int size, const char* key);
+
+// The score drill's statistics: the totals kept in "qzs_play.dat" beside the executable, the
+// session of the set in progress, and the grade of the session.
+class CPlayStats {
+public:
+    static constexpr int GRADE_COUNT = 16;
+    static constexpr int SIMULATED_PLAYERS = 99;
+
+    // Loads the totals from "qzs_play.dat" in the base directory.
+    CPlayStats();
+    // Loads the totals from the given file instead (tests, tools).
+    explicit CPlayStats(std::string filePath);
+
+    void ResetSession();
+    void RecordAnswer(int timeMs, const CHandResult& result, bool correct);
+
+    // Session figures: seconds, fractions 0..1, -1 for no data.
+    double SessionAverageCorrectTime() const;
+    double SessionBestTime() const;
+    double SessionCorrectRate() const;
+    int SessionScore() const;
+
+    // The player's deviation among 99 simulated players; draws from the C-runtime generator
+    // and writes the sixteen grade thresholds.
+    double DeviationScore();
+    // Grade 0..15, computed once per session.
+    int GradeIndex();
+    // Grades the session, adds it into the totals and saves them.
+    void CommitSession();
+
+    // Totals.
+    int GradeCount(int grade) const;
+    int PlayCount() const;
+    double CorrectRate() const;
+    double AverageCorrectTime() const;
+    double BestTime() const;
+    float BestSessionRate() const;
+    double FuBucketRate(int fu) const;
+
+    // Totals := the initial record, then the file's content. A missing file or one of the
+    // wrong size leaves the initial record; returns 0 when the file was read, else 1.
+    int Load(const char* key);
+    // Writes the totals through a temporary file that replaces the old one only when
+    // complete; returns 0, or 1 when the file could not be written (the old one stays).
+    int Save(const char* key);
+
+    const PlayStatsRecord& Totals() const { return m_totals; }
+    const PlayStatsRecord& Session() const { return m_session; }
+    const std::array<float, GRADE_COUNT>& GradeThresholds() const { return m_thresholds; }
+    const std::string& FilePath() const { return m_filePath; }
+
+private:
+    void RecordAnswerInBucket(int timeMs, int bucketFu, bool correct);
+
+    std::string m_filePath;
+    PlayStatsRecord m_totals;
+    PlayStatsRecord m_session;
+    int m_cachedGrade = -1;
+    std::array<float, GRADE_COUNT> m_thresholds {};
+};

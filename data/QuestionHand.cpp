@@ -1,0 +1,202 @@
+#include "data/QuestionHand.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/ErrorOutput.h"
+#include "mahjong/HandEvaluation.h"
+
+namespace {
+
+constexpr std::uint8_t EMPTY = 0xFF;
+
+bool IsTileByte(std::uint8_t value)
+{
+    return IsDealtKind(KindOf(value));
+}
+
+// Three tiles of one meld slot: a triplet, or a run of three kinds of one number suit.
+bool IsSetOfThree(std::uint8_t a, std::uint8_t b, std::uint8_t c)
+{
+    std::array<int, 3> kinds = {KindOf(a), KindOf(b), KindOf(c)};
+    std::sort(kinds.begin(), kinds.end());
+    if (kinds[0] == kinds[2]) {
+        return true;
+    }
+    return SuitOf(kinds[0]) < SUIT_HONOURS && SuitOf(kinds[0]) == SuitOf(kinds[2]) &&
+           kinds[1] == kinds[0] + 1 && kinds[2] == kinds[0] + 2;
+}
+
+int CheckMeldSlot(const std::uint8_t* slot, int source)
+{
+    if (slot[1] == EMPTY || slot[2] == EMPTY) {
+        return PROBLEM_BAD_MELD;  // a declared meld is never one or two tiles
+    }
+    if (slot[3] == EMPTY) {
+        // Three tiles are declared only when called; the own ones stay concealed.
+        return source != 0 && IsSetOfThree(slot[0], slot[1], slot[2]) ? PROBLEM_OK : PROBLEM_BAD_MELD;
+    }
+    const int kind = KindOf(slot[0]);
+    for (int i = 1; i < 4; ++i) {
+        if (KindOf(slot[i]) != kind) {
+            return PROBLEM_BAD_MELD;
+        }
+    }
+    return PROBLEM_OK;
+}
+
+int CheckRecord(const std::uint8_t* record, int& meldCount)
+{
+    meldCount = 0;
+    while (meldCount < PR_MELD_SLOTS && record[PR_MELDS + 4 * meldCount] != EMPTY) {
+        ++meldCount;
+    }
+    for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
+        const std::uint8_t tile = record[PR_CONCEALED + i];
+        if (tile != EMPTY && !IsTileByte(tile)) {
+            return PROBLEM_BAD_TILE;
+        }
+    }
+    for (int i = 0; i < 4 * meldCount; ++i) {
+        const std::uint8_t tile = record[PR_MELDS + i];
+        if (tile != EMPTY && !IsTileByte(tile)) {
+            return PROBLEM_BAD_TILE;
+        }
+    }
+    const std::uint8_t winning = record[PR_WINNING_TILE];
+    if (!IsTileByte(winning) ||
+        std::find(record + PR_CONCEALED, record + PR_CONCEALED + PR_CONCEALED_PLACES, winning) ==
+            record + PR_CONCEALED + PR_CONCEALED_PLACES) {
+        return PROBLEM_BAD_WINNING_TILE;
+    }
+    if (record[PR_RIICHI] > 2) {
+        return PROBLEM_BAD_RIICHI;
+    }
+    for (int offset : {PR_ROUND_WIND, PR_SEAT_WIND}) {
+        if (record[offset] < KIND_EAST || record[offset] > KIND_NORTH) {
+            return PROBLEM_BAD_WIND;
+        }
+    }
+    for (int i = 0; i < 2 * PR_INDICATOR_PLACES; ++i) {
+        const std::uint8_t tile = record[PR_DORA + i];
+        if (tile != EMPTY && !IsTileByte(tile)) {
+            return PROBLEM_BAD_INDICATOR;
+        }
+    }
+    for (int s = 0; s < meldCount; ++s) {
+        const int status = CheckMeldSlot(record + PR_MELDS + 4 * s, (record[PR_MELD_SOURCES] >> (2 * s)) & 3);
+        if (status != PROBLEM_OK) {
+            return status;
+        }
+    }
+    // Fourteen tiles with a quad counting three; physical tiles exist once, kinds four times.
+    std::array<int, TILE_KIND_COUNT> kinds {};
+    std::array<bool, 256> seen {};
+    int total = 0;
+    auto count = [&](std::uint8_t tile) {
+        ++kinds[KindOf(tile)];
+        const bool twice = seen[tile];
+        seen[tile] = true;
+        return !twice && kinds[KindOf(tile)] <= 4;
+    };
+    for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
+        const std::uint8_t tile = record[PR_CONCEALED + i];
+        if (tile != EMPTY) {
+            ++total;
+            if (!count(tile)) {
+                return PROBLEM_BAD_TILE_COUNT;
+            }
+        }
+    }
+    for (int i = 0; i < 4 * meldCount; ++i) {
+        const std::uint8_t tile = record[PR_MELDS + i];
+        if (tile != EMPTY && !count(tile)) {
+            return PROBLEM_BAD_TILE_COUNT;
+        }
+    }
+    return total + 3 * meldCount == 14 ? PROBLEM_OK : PROBLEM_BAD_TILE_COUNT;
+}
+
+}  // namespace
+
+const char* ProblemRecordStatusText(int status)
+{
+    switch (status) {
+        case PROBLEM_OK: return "ok";
+        case PROBLEM_BAD_TILE: return "a tile byte names no tile kind";
+        case PROBLEM_BAD_WINNING_TILE: return "the winning tile is invalid or not among the concealed tiles";
+        case PROBLEM_BAD_RIICHI: return "the riichi byte is outside 0..2";
+        case PROBLEM_BAD_WIND: return "a wind is outside 27..30";
+        case PROBLEM_BAD_INDICATOR: return "an indicator names no tile kind";
+        case PROBLEM_BAD_MELD: return "a meld slot is no called sequence, called triplet or quad";
+        case PROBLEM_BAD_TILE_COUNT: return "the tiles are not a hand of fourteen, or a tile repeats";
+        default: return "unknown status";
+    }
+}
+
+void CQuestionHand::Clear()
+{
+    // The lists keep their storage: the drill and the generator decode many records.
+    concealedTiles.clear();
+    winningTile = NO_TILE;
+    melds.clear();
+    riichiKind = 0;
+    ippatsu = tsumo = chankan = rinshan = houtei = haitei = firstTurn = false;
+    roundWind = KIND_EAST;
+    seatWind = KIND_EAST;
+    doraIndicators.clear();
+    uraIndicators.clear();
+}
+
+int CQuestionHand::LoadProblemRecord(const std::uint8_t* record)
+{
+    Clear();
+    int meldCount = 0;
+    const int status = CheckRecord(record, meldCount);
+    if (status != PROBLEM_OK) {
+        ErrorOut("CQuestionHand::LoadProblemRecordに失敗(%d: %s)", status, ProblemRecordStatusText(status));
+        return status;
+    }
+    // Sorted by kind; tiles of one kind keep their record order.
+    for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
+        if (record[PR_CONCEALED + i] != EMPTY) {
+            concealedTiles.push_back(record[PR_CONCEALED + i]);
+        }
+    }
+    std::stable_sort(concealedTiles.begin(), concealedTiles.end(),
+                     [](Tile a, Tile b) { return KindOf(a) < KindOf(b); });
+    winningTile = record[PR_WINNING_TILE];
+    for (int s = 0; s < meldCount; ++s) {
+        const std::uint8_t* slot = record + PR_MELDS + 4 * s;
+        CMentsu meld;
+        meld.Set(slot[0], slot[1], slot[2], slot[3], (record[PR_MELD_SOURCES] >> (2 * s)) & 3);
+        melds.push_back(meld);
+    }
+    riichiKind = static_cast<std::int8_t>(record[PR_RIICHI]);
+    const std::uint8_t flags = record[PR_FLAGS];
+    ippatsu = (flags & PF_IPPATSU) != 0;
+    tsumo = (flags & PF_TSUMO) != 0;
+    chankan = (flags & PF_CHANKAN) != 0;
+    rinshan = (flags & PF_RINSHAN) != 0;
+    houtei = (flags & PF_HOUTEI) != 0;
+    haitei = (flags & PF_HAITEI) != 0;
+    firstTurn = (flags & PF_FIRST_TURN) != 0;
+    roundWind = record[PR_ROUND_WIND];
+    seatWind = record[PR_SEAT_WIND];
+    for (int k = 0; k < PR_INDICATOR_PLACES; ++k) {
+        if (record[PR_DORA + k] != EMPTY) {
+            doraIndicators.push_back(record[PR_DORA + k]);
+        }
+        if (record[PR_URA_DORA + k] != EMPTY) {
+            uraIndicators.push_back(record[PR_URA_DORA + k]);
+        }
+    }
+    return PROBLEM_OK;
+}
+
+int CQuestionHand::Evaluate(CHandResult& result) const
+{
+    return EvaluateHand(result, winningTile, concealedTiles, melds, riichiKind, ippatsu, tsumo, chankan,
+                        rinshan, houtei, haitei, firstTurn, roundWind, seatWind, doraIndicators,
+                        uraIndicators);
+}

@@ -1,0 +1,208 @@
+#include "draw/SurfaceInfo.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "data/LZSSCodec.h"
+#include "draw/PixelRow.h"
+#include "draw/blit/PixelFormat.h"
+#include "engine/Exception.h"
+
+using korubeniGameSDK3rd::KTL::CRuntimeException;
+
+namespace {
+
+void PutLittle16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutLittle32(uint8_t* p, uint32_t v) {
+    PutLittle16(p, v);
+    PutLittle16(p + 2, v >> 16);
+}
+
+// Plain stdio: the file is built in memory and written with one call.
+int WriteWholeFile(const char* fileName, const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(fileName, "wb");
+    if (file == nullptr) {
+        return 1;
+    }
+    const size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, file);
+    const int closed = std::fclose(file);
+    if (written != size) {
+        return 2;
+    }
+    return closed == 0 ? 0 : 3;
+}
+
+}  // namespace
+
+CSurfaceInfo::CSurfaceInfo() : lockFunctor_(new CSurfaceLockFunctor) {}
+
+CSurfaceInfo::~CSurfaceInfo() = default;
+
+int CSurfaceInfo::Lock() {
+    if (!valid_) {
+        return -1;
+    }
+    if (locked_) {
+        throw CRuntimeException("２重Lock(CSurfaceInfo::Lock)");
+    }
+    locked_ = 1;
+    const int result = lockFunctor_->Lock();
+    // A functor that refuses leaves the surface unlocked, so no caller must unlock it.
+    if (result != 0) {
+        locked_ = 0;
+    }
+    return result;
+}
+
+int CSurfaceInfo::Unlock() {
+    if (!valid_) {
+        return -1;
+    }
+    if (!locked_) {
+        throw CRuntimeException("２重UnlockCSurfaceInfo::Unlock");
+    }
+    locked_ = 0;
+    return lockFunctor_->Unlock();
+}
+
+void CSurfaceInfo::SetMemory(uint8_t* pixels, int32_t pitch, const SIZE& size, int type) {
+    pixels_ = pixels;
+    pitch_ = pitch;
+    width_ = size.cx;
+    height_ = size.cy;
+    type_ = type;
+    valid_ = 1;
+}
+
+void CSurfaceInfo::SetLockFunctor(const COwningPtr<CSurfaceLockFunctor>& functor) {
+    if (functor.GetRaw() != nullptr) {
+        lockFunctor_ = functor;
+    } else {
+        lockFunctor_.Reset(new CSurfaceLockFunctor);
+    }
+}
+
+void CSurfaceInfo::ClampRect(RECT* out, const RECT* rect) const {
+    RECT r = rect != nullptr ? *rect : RECT{0, 0, width_, height_};
+    if (r.left < 0) r.left = 0;
+    if (r.top < 0) r.top = 0;
+    if (r.right > width_) r.right = width_;
+    if (r.bottom > height_) r.bottom = height_;
+    *out = r;
+}
+
+int CSurfaceInfo::GetPixel(int x, int y, uint32_t* argb) {
+    if (Lock() != 0) {
+        return 0;
+    }
+    SurfaceLockGuard guard(this);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return -1;
+    }
+    const uint8_t* p = pixels_ + static_cast<ptrdiff_t>(y) * pitch_ +
+                       static_cast<ptrdiff_t>(x) * GetBytesPerPixel();
+    uint32_t result = 0;
+    const bool decoded = WithColourFormat(type_, [&](auto format) {
+        using Format = decltype(format);
+        const Rgba8 c = Format::Decode(p);
+        // Types without alpha read back with an alpha of 0 here.
+        const uint32_t a = Format::kHasAlpha ? c.a : 0;
+        result = a << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    });
+    *argb = result;
+    if (type_ == Palette8) {
+        return 0;
+    }
+    return decoded ? 0 : -2;
+}
+
+int CSurfaceInfo::SaveBMP(const char* fileName, const RECT* rect) {
+    RECT r;
+    ClampRect(&r, rect);
+    const int64_t w = int64_t{r.right} - r.left, h = int64_t{r.bottom} - r.top;
+    if (w <= 0 || h <= 0) {
+        return -1;
+    }
+    const int64_t rowSize = (w * 3 + 3) & ~int64_t{3};
+    const int64_t fileSize = 54 + rowSize * h;
+    // Pad bytes and rows the converter cannot fill stay zero: no uninitialised byte is written.
+    std::vector<uint8_t> file(static_cast<size_t>(fileSize), 0);
+    uint8_t* header = file.data();
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLittle32(header + 2, static_cast<uint32_t>(fileSize));
+    PutLittle32(header + 10, 54);
+    PutLittle32(header + 14, 40);
+    PutLittle32(header + 18, static_cast<uint32_t>(w));
+    PutLittle32(header + 22, static_cast<uint32_t>(h));
+    PutLittle16(header + 26, 1);
+    PutLittle16(header + 28, 24);
+    PutLittle32(header + 38, 3780);
+    PutLittle32(header + 42, 3780);
+    const int bytes = GetBytesPerPixel();
+    for (int64_t k = 0; k < h; ++k) {
+        const uint8_t* source = pixels_ + (r.bottom - 1 - k) * static_cast<ptrdiff_t>(pitch_) +
+                                static_cast<ptrdiff_t>(r.left) * bytes;
+        ConvertPixelRow(source, type_, file.data() + 54 + k * rowSize, RGB888, static_cast<int>(w));
+    }
+    return WriteWholeFile(fileName, file.data(), file.size());
+}
+
+int CSurfaceInfo::SaveKga(const char* fileName, const RECT* rect, bool compress) {
+    RECT r;
+    ClampRect(&r, rect);
+    const int64_t w = int64_t{r.right} - r.left, h = int64_t{r.bottom} - r.top;
+    if (w <= 0 || h <= 0) {
+        return -1;
+    }
+    const size_t rawSize = static_cast<size_t>(w * h * 4);
+    std::vector<uint8_t> converted;
+    const uint8_t* block = nullptr;
+    const bool whole = r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_;
+    if (whole && type_ == ARGB8888 && pitch_ == width_ * 4) {
+        block = pixels_;
+    } else {
+        // Zero-filled, so rows of a type the converter refuses are written as zeros.
+        converted.assign(rawSize, 0);
+        const int bytes = GetBytesPerPixel();
+        for (int64_t y = 0; y < h; ++y) {
+            const uint8_t* source = pixels_ + (r.top + y) * static_cast<ptrdiff_t>(pitch_) +
+                                    static_cast<ptrdiff_t>(r.left) * bytes;
+            ConvertPixelRow(source, type_, converted.data() + y * w * 4, ARGB8888,
+                            static_cast<int>(w));
+        }
+        block = converted.data();
+    }
+
+    const uint8_t* stored = block;
+    uint32_t storedSize = static_cast<uint32_t>(rawSize);
+    uint32_t flag = 0;
+    uint8_t* packed = nullptr;
+    if (compress) {
+        CLZSSCodec codec;
+        uint32_t packedSize = 0;
+        if (codec.Encode(block, packed, static_cast<uint32_t>(rawSize), packedSize, true) == 0) {
+            stored = packed;
+            storedSize = packedSize;
+            flag = 1;
+        }
+    }
+    std::vector<uint8_t> file(24 + static_cast<size_t>(storedSize));
+    file[0] = 'k';
+    file[1] = 'g';
+    file[2] = 'a';
+    file[3] = 0;
+    PutLittle32(file.data() + 4, static_cast<uint32_t>(w));
+    PutLittle32(file.data() + 8, static_cast<uint32_t>(h));
+    PutLittle32(file.data() + 12, flag);
+    PutLittle32(file.data() + 16, static_cast<uint32_t>(rawSize));
+    PutLittle32(file.data() + 20, storedSize);
+    std::memcpy(file.data() + 24, stored, storedSize);
+    delete[] packed;
+    return WriteWholeFile(fileName, file.data(), file.size());
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+#include "draw/blit/Rect.h"
+#include "draw/blit/SurfaceType.h"
+#include "engine/OwningPtr.h"
+
+struct BlitPosition;
+struct EffectRates;
+
+// Hook run when a surface is locked or unlocked; the default does nothing.
+class CSurfaceLockFunctor {
+public:
+    virtual ~CSurfaceLockFunctor() = default;
+    virtual int Lock() { return 0; }
+    virtual int Unlock() { return 0; }
+};
+
+// The pixel view of a surface: every blit, effect and decoder works through it.
+class CSurfaceInfo {
+public:
+    CSurfaceInfo();
+    CSurfaceInfo(const CSurfaceInfo&) = delete;
+    CSurfaceInfo& operator=(const CSurfaceInfo&) = delete;
+    virtual ~CSurfaceInfo();
+
+    // -1 when no pixels are attached; a second Lock or an Unlock without Lock throws.
+    virtual int Lock();
+    virtual int Unlock();
+    // Write the clamped rectangle (null: everything) as a 24-bit BMP or a kga file.
+    // -1 for an empty rectangle, else the file write's result.
+    virtual int SaveBMP(const char* fileName, const RECT* rect);
+    virtual int SaveKga(const char* fileName, const RECT* rect, bool compress);
+
+    void SetMemory(uint8_t* pixels, int32_t pitch, const SIZE& size, int type);
+    // 0 and 0xAARRGGBB in argb; -1 outside the surface; -2 for a type without a decoding.
+    int GetPixel(int x, int y, uint32_t* argb);
+    int GetBytesPerPixel() const { return BytesPerPixelOf(type_); }
+    // r (or the whole surface) with its edges pulled inside the surface; edges are not ordered.
+    void ClampRect(RECT* out, const RECT* rect) const;
+    CSurfaceLockFunctor* GetLockFunctor() const { return lockFunctor_.GetRaw(); }
+    // An empty pointer puts the default functor back.
+    void SetLockFunctor(const COwningPtr<CSurfaceLockFunctor>& functor);
+
+    // Draws source onto this surface with one of the blit operations (BlitEffect).
+    // 0 drawn (or silently skipped), 1 refused or a lock failed, 2 no routine for the pair.
+    int EffectBlit(int op, CSurfaceInfo* source, BlitPosition* position, EffectRates* rates);
+    // In-place effect over a rectangle (PlaneEffectOp); 1 for an unknown op or a lock failure.
+    int Effect(int op, const RECT* rect, const void* parameter);
+
+    bool IsValid() const { return valid_ != 0; }
+    void SetValid(bool valid) { valid_ = valid ? 1 : 0; }
+    bool IsLocked() const { return locked_ != 0; }
+    uint8_t* GetPixels() const { return pixels_; }
+    int32_t GetPitch() const { return pitch_; }
+    int32_t GetWidth() const { return width_; }
+    int32_t GetHeight() const { return height_; }
+    int GetType() const { return type_; }
+    uint32_t GetColorKey() const { return colorKey_; }
+    void SetColorKey(uint32_t key) { colorKey_ = key; }
+    uint32_t GetFillColor() const { return fillColor_; }
+    void SetFillColor(uint32_t colour) { fillColor_ = colour; }
+
+private:
+    uint8_t valid_ = 0;
+    uint8_t* pixels_ = nullptr;
+    int32_t pitch_ = 0;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    uint8_t locked_ = 0;
+    int32_t type_ = SURFACE_NONE;
+    uint32_t colorKey_ = 0;
+    uint32_t fillColor_ = 0;
+    COwningPtr<CSurfaceLockFunctor> lockFunctor_;
+};
+
+// Unlocks its surface on every exit from the scope, an exception included.
+struct SurfaceLockGuard {
+    explicit SurfaceLockGuard(CSurfaceInfo* info) : surface(info) {}
+    SurfaceLockGuard(const SurfaceLockGuard&) = delete;
+    SurfaceLockGuard& operator=(const SurfaceLockGuard&) = delete;
+    ~SurfaceLockGuard() { surface->Unlock(); }
+    CSurfaceInfo* surface;
+};

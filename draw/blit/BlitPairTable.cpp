@@ -1,0 +1,232 @@
+#include "draw/blit/BlitPairTable.h"
+
+#include <array>
+#include <span>
+
+#include "draw/blit/BlitForward.h"
+#include "draw/blit/BlitMembers.h"
+
+namespace {
+
+// Operation 0: 85 cells, 69 routines. A 16- or 24-bit destination takes a 32-bit alpha source
+// through the routine of the X type of the same byte order, which does not read the alpha.
+const BlitCell kCopyCells[] = {
+    {Palette8, RGB555, Fwd<BltCopy_Palette8_RGB555>},
+
+    {RGB565, RGB565, Fwd<BltCopy_RGB565_RGB565>},
+    {RGB565, RGB555, Fwd<BltCopy_RGB565_RGB555>},
+    {RGB565, RGB888, Fwd<BltCopy_RGB565_RGB888>},
+    {RGB565, BGR888, Fwd<BltCopy_RGB565_BGR888>},
+    {RGB565, XRGB8888, Fwd<BltCopy_RGB565_XRGB8888>},
+    {RGB565, XBGR8888, Fwd<BltCopy_RGB565_XBGR8888>},
+    {RGB565, ARGB4565, Fwd<BltCopy_RGB565_ARGB4565>},
+    {RGB565, ARGB4555, Fwd<BltCopy_RGB565_ARGB4555>},
+    {RGB565, ARGB8888, Fwd<BltCopy_RGB565_XRGB8888>},
+    {RGB565, ABGR8888, Fwd<BltCopy_RGB565_XBGR8888>},
+
+    {RGB555, RGB565, Fwd<BltCopy_RGB555_RGB565>},
+    {RGB555, RGB555, Fwd<BltCopy_RGB565_RGB565>},
+    {RGB555, RGB888, Fwd<BltCopy_RGB555_RGB888>},
+    {RGB555, BGR888, Fwd<BltCopy_RGB555_BGR888>},
+    {RGB555, XRGB8888, Fwd<BltCopy_RGB555_XRGB8888>},
+    {RGB555, XBGR8888, Fwd<BltCopy_RGB555_XBGR8888>},
+    {RGB555, ARGB4565, Fwd<BltCopy_RGB555_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltCopy_RGB555_ARGB4555>},
+    {RGB555, ARGB8888, Fwd<BltCopy_RGB555_XRGB8888>},
+    {RGB555, ABGR8888, Fwd<BltCopy_RGB555_XBGR8888>},
+
+    {RGB888, RGB565, Fwd<BltCopy_RGB888_RGB565>},
+    {RGB888, RGB555, Fwd<BltCopy_RGB888_RGB555>},
+    {RGB888, RGB888, Fwd<BltCopy_RGB888_RGB888>},
+    {RGB888, BGR888, Fwd<BltCopy_RGB888_BGR888>},
+    {RGB888, XRGB8888, Fwd<BltCopy_RGB888_XRGB8888>},
+    {RGB888, XBGR8888, Fwd<BltCopy_RGB888_XBGR8888>},
+    {RGB888, ARGB4565, Fwd<BltCopy_RGB888_ARGB4565>},
+    {RGB888, ARGB4555, Fwd<BltCopy_RGB888_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltCopy_RGB888_XRGB8888>},
+    {RGB888, ABGR8888, Fwd<BltCopy_RGB888_XBGR8888>},
+
+    {BGR888, RGB565, Fwd<BltCopy_BGR888_RGB565>},
+    {BGR888, RGB555, Fwd<BltCopy_BGR888_RGB555>},
+    {BGR888, RGB888, Fwd<BltCopy_BGR888_RGB888>},
+    {BGR888, BGR888, Fwd<BltCopy_BGR888_BGR888>},
+    {BGR888, XRGB8888, Fwd<BltCopy_BGR888_XRGB8888>},
+    {BGR888, XBGR8888, Fwd<BltCopy_BGR888_XBGR8888>},
+    {BGR888, ARGB4565, Fwd<BltCopy_BGR888_ARGB4565>},
+    {BGR888, ARGB4555, Fwd<BltCopy_BGR888_ARGB4555>},
+    {BGR888, ARGB8888, Fwd<BltCopy_BGR888_XRGB8888>},
+    {BGR888, ABGR8888, Fwd<BltCopy_BGR888_XBGR8888>},
+
+    {XRGB8888, RGB565, Fwd<BltCopy_XRGB8888_RGB565>},
+    {XRGB8888, RGB555, Fwd<BltCopy_XRGB8888_RGB555>},
+    {XRGB8888, RGB888, Fwd<BltCopy_XRGB8888_RGB888>},
+    {XRGB8888, BGR888, Fwd<BltCopy_XRGB8888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltCopy_XRGB8888_XRGB8888>},
+    {XRGB8888, XBGR8888, Fwd<BltCopy_XRGB8888_XBGR8888>},
+    {XRGB8888, ARGB4565, Fwd<BltCopy_XRGB8888_ARGB4565>},
+    {XRGB8888, ARGB4555, Fwd<BltCopy_XRGB8888_ARGB4555>},
+    {XRGB8888, ARGB8888, Fwd<BltCopy_XRGB8888_ARGB8888>},
+    {XRGB8888, ABGR8888, Fwd<BltCopy_XRGB8888_XBGR8888>},
+
+    {XBGR8888, RGB565, Fwd<BltCopy_XBGR8888_RGB565>},
+    {XBGR8888, RGB555, Fwd<BltCopy_XBGR8888_RGB555>},
+    {XBGR8888, RGB888, Fwd<BltCopy_XBGR8888_RGB888>},
+    {XBGR8888, BGR888, Fwd<BltCopy_XBGR8888_BGR888>},
+    {XBGR8888, XRGB8888, Fwd<BltCopy_XBGR8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltCopy_XRGB8888_XRGB8888>},
+    {XBGR8888, ARGB4565, Fwd<BltCopy_XBGR8888_ARGB4565>},
+    {XBGR8888, ARGB4555, Fwd<BltCopy_XBGR8888_ARGB4555>},
+    {XBGR8888, ARGB8888, Fwd<BltCopy_XBGR8888_XRGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltCopy_XBGR8888_ABGR8888>},
+
+    {ARGB4565, RGB565, Fwd<BltCopy_ARGB4565_RGB565>},
+    {ARGB4565, ARGB4565, Fwd<BltCopy_ARGB4565_ARGB4565>},
+    {ARGB4565, ARGB4555, Fwd<BltCopy_ARGB4565_ARGB4555>},
+    {ARGB4565, ARGB8888, Fwd<BltCopy_ARGB4565_ARGB8888>},
+    {ARGB4565, ABGR8888, Fwd<BltCopy_ARGB4565_ABGR8888>},
+
+    {ARGB4555, RGB555, Fwd<BltCopy_ARGB4565_RGB565>},
+    {ARGB4555, ARGB4565, Fwd<BltCopy_ARGB4555_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltCopy_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB8888, Fwd<BltCopy_ARGB4555_ARGB8888>},
+    {ARGB4555, ABGR8888, Fwd<BltCopy_ARGB4555_ABGR8888>},
+
+    {ARGB8888, RGB888, Fwd<BltCopy_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltCopy_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltCopy_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltCopy_ARGB8888_XBGR8888>},
+    {ARGB8888, ARGB4565, Fwd<BltCopy_ARGB8888_ARGB4565>},
+    {ARGB8888, ARGB4555, Fwd<BltCopy_ARGB8888_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltCopy_XRGB8888_XRGB8888>},
+    {ARGB8888, ABGR8888, Fwd<BltCopy_ARGB8888_ABGR8888>},
+
+    {ABGR8888, BGR888, Fwd<BltCopy_ABGR8888_BGR888>},
+    {ABGR8888, XBGR8888, Fwd<BltCopy_ABGR8888_XBGR8888>},
+    {ABGR8888, ARGB4565, Fwd<BltCopy_ABGR8888_ARGB4565>},
+    {ABGR8888, ARGB4555, Fwd<BltCopy_ABGR8888_ARGB4555>},
+    {ABGR8888, ARGB8888, Fwd<BltCopy_ABGR8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltCopy_XRGB8888_XRGB8888>},
+};
+
+// Operation 1: 26 cells, 21 routines.
+const BlitCell kColorKeyCells[] = {
+    {RGB565, RGB565, Fwd<BltColorKey_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltColorKey_RGB565_RGB565>},
+    {RGB888, RGB888, Fwd<BltColorKey_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltColorKey_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltColorKey_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltColorKey_XRGB8888_XRGB8888>},
+    {ARGB4565, ARGB4565, Fwd<BltColorKey_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltColorKey_ARGB4565_ARGB4565>},
+    {ARGB8888, ARGB8888, Fwd<BltColorKey_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltColorKey_ARGB8888_ARGB8888>},
+    {RGB565, ARGB4565, Fwd<BltColorKey_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltColorKey_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltColorKey_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltColorKey_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltColorKey_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltColorKey_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltColorKey_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltColorKey_ARGB4565_RGB565>},
+    {ARGB8888, RGB888, Fwd<BltColorKey_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltColorKey_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltColorKey_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltColorKey_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltColorKey_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltColorKey_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltColorKey_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltColorKey_ABGR8888_XBGR8888>},
+};
+
+// Operation 10: ten cells.
+const BlitCell kAlphaBlendCells[] = {
+    {RGB565, ARGB4565, Fwd<BltAlphaBlend_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltAlphaBlend_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltAlphaBlend_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltAlphaBlend_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltAlphaBlend_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltAlphaBlend_XBGR8888_ABGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltAlphaBlend_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltAlphaBlend_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltAlphaBlend_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltAlphaBlend_ABGR8888_ABGR8888>},
+};
+
+// The common pattern of the add, subtract and rate-blend operations: the same types, an alpha
+// source onto its plain partner, and a plain source onto an alpha destination. Their routines
+// belong to the add/subtract and blend families, which fill these rows as they land.
+const BlitCell kCommonPatternCells[] = {
+    {RGB565, RGB565, nullptr},     {RGB555, RGB555, nullptr},     {RGB888, RGB888, nullptr},
+    {BGR888, BGR888, nullptr},     {XRGB8888, XRGB8888, nullptr}, {XBGR8888, XBGR8888, nullptr},
+    {ARGB4565, ARGB4565, nullptr}, {ARGB4555, ARGB4555, nullptr}, {ARGB8888, ARGB8888, nullptr},
+    {ABGR8888, ABGR8888, nullptr},
+
+    {RGB565, ARGB4565, nullptr},   {RGB555, ARGB4555, nullptr},   {RGB888, ARGB8888, nullptr},
+    {XRGB8888, ARGB8888, nullptr}, {BGR888, ABGR8888, nullptr},   {XBGR8888, ABGR8888, nullptr},
+
+    {ARGB4565, RGB565, nullptr},   {ARGB4555, RGB555, nullptr},   {ARGB8888, RGB888, nullptr},
+    {ARGB8888, BGR888, nullptr},   {ARGB8888, XRGB8888, nullptr}, {ARGB8888, XBGR8888, nullptr},
+    {ABGR8888, RGB888, nullptr},   {ABGR8888, BGR888, nullptr},   {ABGR8888, XRGB8888, nullptr},
+    {ABGR8888, XBGR8888, nullptr},
+};
+
+// Operations 8 and 9: same types only, and no RGB888 cell.
+const BlitCell kRateKeyCells[] = {
+    {RGB565, RGB565, nullptr},     {RGB555, RGB555, nullptr},     {BGR888, BGR888, nullptr},
+    {XRGB8888, XRGB8888, nullptr}, {XBGR8888, XBGR8888, nullptr}, {ARGB4565, ARGB4565, nullptr},
+    {ARGB4555, ARGB4555, nullptr}, {ARGB8888, ARGB8888, nullptr}, {ABGR8888, ABGR8888, nullptr},
+};
+
+std::span<const BlitCell> CellsOf(int op) {
+    switch (static_cast<BlitEffect>(op)) {
+        case BlitEffect::Copy:
+            return kCopyCells;
+        case BlitEffect::ColorKey:
+            return kColorKeyCells;
+        case BlitEffect::AlphaBlend:
+            return kAlphaBlendCells;
+        case BlitEffect::AddRateColorKey:
+        case BlitEffect::SubRateColorKey:
+            return kRateKeyCells;
+        case BlitEffect::Add:
+        case BlitEffect::Sub:
+        case BlitEffect::AddColorKey:
+        case BlitEffect::SubColorKey:
+        case BlitEffect::AddRate:
+        case BlitEffect::SubRate:
+        case BlitEffect::BlendRate:
+        case BlitEffect::BlendRateColorKey:
+        case BlitEffect::BlendTwoRates:
+        case BlitEffect::BlendTwoRatesColorKey:
+            return kCommonPatternCells;
+        default:
+            return {};
+    }
+}
+
+std::array<BlitCellTable, kBlitEffectCount> BuildTables() {
+    std::array<BlitCellTable, kBlitEffectCount> tables{};
+    for (int op = 0; op < kBlitEffectCount; ++op) {
+        for (const BlitCell& cell : CellsOf(op)) {
+            tables[op].listed[cell.destination][cell.source] = true;
+            tables[op].routine[cell.destination][cell.source] = cell.routine;
+        }
+    }
+    return tables;
+}
+
+const std::array<BlitCellTable, kBlitEffectCount>& Tables() {
+    static const std::array<BlitCellTable, kBlitEffectCount> tables = BuildTables();
+    return tables;
+}
+
+}  // namespace
+
+BlitCellLookup FindBlitCell(int op, int destination, int source) {
+    if (op < 0 || op >= kBlitEffectCount || destination < 0 || destination >= kSurfaceTypeCount ||
+        source < 0 || source >= kSurfaceTypeCount) {
+        return {false, nullptr};
+    }
+    const BlitCellTable& table = Tables()[op];
+    return {table.listed[destination][source], table.routine[destination][source]};
+}

@@ -1,0 +1,99 @@
+// Blits with any geometry (points, sizes and rectangles anywhere in the int32 range) and any
+// pair of surface types between small surfaces; the sanitizers catch any access outside the
+// pixels, and the bytes around each destination must stay as they were.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "draw/SurfaceInfo.h"
+#include "draw/blit/BlendTables.h"
+#include "draw/blit/BlitRecords.h"
+#include "draw/blit/ClipBlit.h"
+
+namespace {
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint32_t Next32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            v = v << 8 | (at_ < size_ ? data_[at_++] : 0);
+        }
+        return v;
+    }
+    uint8_t Next8() { return at_ < size_ ? data_[at_++] : 0; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+// Small values most of the time, extreme ones sometimes.
+int32_t Coordinate(Reader& reader) {
+    const uint32_t v = reader.Next32();
+    switch (v & 3) {
+        case 0:
+            return static_cast<int32_t>(v);
+        default:
+            return static_cast<int32_t>((v >> 2) % 80) - 20;
+    }
+}
+
+struct GuardedSurface {
+    static constexpr size_t kGuard = 64;
+    GuardedSurface(int width, int height, int type, int extra)
+        : bytes(static_cast<size_t>(width * 4 + extra) * height + 2 * kGuard, 0x3C) {
+        info.SetMemory(bytes.data() + kGuard, width * 4 + extra, SIZE{width, height}, type);
+    }
+    bool GuardsIntact() const {
+        for (size_t i = 0; i < kGuard; ++i) {
+            if (bytes[i] != 0x3C || bytes[bytes.size() - 1 - i] != 0x3C) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    CSurfaceInfo info;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool built = (BuildBlendTables(), true);
+    (void)built;
+    Reader reader(data, size);
+    const int op = reader.Next8() % 19;
+    const int destinationType = reader.Next8() % 15;
+    const int sourceType = reader.Next8() % 15;
+    GuardedSurface destination(1 + reader.Next8() % 24, 1 + reader.Next8() % 12, destinationType,
+                               reader.Next8() % 5);
+    GuardedSurface source(1 + reader.Next8() % 24, 1 + reader.Next8() % 12, sourceType,
+                          reader.Next8() % 5);
+    for (size_t i = GuardedSurface::kGuard; i + GuardedSurface::kGuard < source.bytes.size(); ++i) {
+        source.bytes[i] = reader.Next8();
+    }
+    const uint8_t present = reader.Next8();
+    int32_t point[2] = {Coordinate(reader), Coordinate(reader)};
+    int32_t extent[2] = {Coordinate(reader), Coordinate(reader)};
+    RECT sourceRect{Coordinate(reader), Coordinate(reader), Coordinate(reader), Coordinate(reader)};
+    RECT clipRect{Coordinate(reader), Coordinate(reader), Coordinate(reader), Coordinate(reader)};
+    BlitPosition position;
+    position.point = (present & 1) ? point : nullptr;
+    position.size = (present & 2) ? extent : nullptr;
+    position.sourceRect = (present & 4) ? &sourceRect : nullptr;
+    position.clipRect = (present & 8) ? &clipRect : nullptr;
+    position.anchor = static_cast<int32_t>(reader.Next32());
+    source.info.SetColorKey(reader.Next32());
+    EffectRates rates{static_cast<int32_t>(reader.Next32()), static_cast<int32_t>(reader.Next32())};
+    destination.info.EffectBlit(op, &source.info, &position, &rates);
+    if (!destination.GuardsIntact() || destination.info.IsLocked() || source.info.IsLocked()) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,474 @@
+#include "mahjong/Shanten.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+constexpr int KIND_COUNT = 34;
+constexpr int HONOUR_BASE = 27;
+constexpr int HONOUR_KINDS = 7;
+constexpr int SUIT_KINDS = 9;
+constexpr int ORPHANS[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
+constexpr std::uint64_t ORPHAN_MASK = 0x3FC060301ull;  // bits of the kinds above
+
+// Group of each kind (three suits, honours) and its weight in the group's base-5 index.
+constexpr std::array<std::uint8_t, 34> KIND_GROUP = [] {
+    std::array<std::uint8_t, 34> group {};
+    for (int kind = 0; kind < 34; ++kind) {
+        group[kind] = static_cast<std::uint8_t>(kind < 27 ? kind / 9 : 3);
+    }
+    return group;
+}();
+constexpr std::array<int, 34> KIND_WEIGHT = [] {
+    std::array<int, 34> weight {};
+    for (int kind = 0; kind < 34; ++kind) {
+        const int place = kind < 27 ? kind % 9 : kind - 27;
+        weight[kind] = 1;
+        for (int i = 0; i < place; ++i) {
+            weight[kind] *= 5;
+        }
+    }
+    return weight;
+}();
+
+// One depth-first search over the ways of cutting one number suit into blocks.
+class CSuitBlockSearch {
+public:
+    CSuitBlockSearch(const int* counts9, int tileCount)
+        : m_cap((tileCount + 2) / 3), m_remainder(tileCount % 3)
+    {
+        std::copy(counts9, counts9 + SUIT_KINDS, m_counts.begin());
+    }
+
+    void Run() { Walk(0, 0, 0, false, false); }
+
+    int Melds() const { return m_bestMelds; }
+    int Partials() const { return m_bestPartials; }
+    bool Pair() const { return m_bestPair; }
+
+private:
+    enum Verdict { ABANDON, CONTINUE, STOP };
+
+    bool PairRemainsFrom(int kind) const
+    {
+        for (int k = kind; k < SUIT_KINDS; ++k) {
+            if (m_counts[k] >= 2) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Scores a branch; CONTINUE when it became the best and may still grow.
+    Verdict Score(int kind, int melds, int partials, bool pair)
+    {
+        const bool pairCounted = pair || PairRemainsFrom(kind);
+        const int score = melds * 256 + partials * 16 + (pairCounted ? 1 : 0);
+        if (score <= m_bestScore) {
+            return ABANDON;
+        }
+        m_bestScore = score;
+        m_bestMelds = melds;
+        m_bestPartials = partials;
+        m_bestPair = pairCounted;
+        const bool perfect = m_remainder == 2 ? (partials == 1 && pair) : partials == 0;
+        if (perfect) {
+            m_stopped = true;
+            return STOP;
+        }
+        return partials == 2 ? CONTINUE : ABANDON;
+    }
+
+    // Called after a block was taken at `kind`.
+    void AfterBlock(int kind, int melds, int partials, bool pair, bool pastCap)
+    {
+        const int blocks = melds + partials;
+        const bool atCap = blocks == m_cap || (m_remainder == 1 && partials == 0 && blocks == m_cap - 1);
+        if (pastCap || !atCap) {
+            Walk(kind, melds, partials, pair, pastCap);
+            return;
+        }
+        if (Score(kind, melds, partials, pair) == CONTINUE) {
+            Walk(kind, melds, partials, pair, true);
+        }
+    }
+
+    void Walk(int kind, int melds, int partials, bool pair, bool pastCap)
+    {
+        while (kind < SUIT_KINDS && m_counts[kind] == 0) {
+            ++kind;
+        }
+        if (kind == SUIT_KINDS) {
+            Score(kind, melds, partials, pair);
+            return;
+        }
+        int* c = m_counts.data();
+        if (c[kind] >= 3) {
+            c[kind] -= 3;
+            AfterBlock(kind, melds + 1, partials, pair, pastCap);
+            c[kind] += 3;
+            if (m_stopped) return;
+        }
+        if (c[kind] >= 2) {
+            c[kind] -= 2;
+            AfterBlock(kind, melds, partials + 1, true, pastCap);
+            c[kind] += 2;
+            if (m_stopped) return;
+        }
+        if (kind <= 6 && c[kind + 1] > 0 && c[kind + 2] > 0) {
+            --c[kind], --c[kind + 1], --c[kind + 2];
+            AfterBlock(kind, melds + 1, partials, pair, pastCap);
+            ++c[kind], ++c[kind + 1], ++c[kind + 2];
+            if (m_stopped) return;
+        }
+        if (kind <= 6 && c[kind + 2] > 0) {
+            --c[kind], --c[kind + 2];
+            AfterBlock(kind, melds, partials + 1, pair, pastCap);
+            ++c[kind], ++c[kind + 2];
+            if (m_stopped) return;
+        }
+        if (kind <= 7 && c[kind + 1] > 0) {
+            --c[kind], --c[kind + 1];
+            AfterBlock(kind, melds, partials + 1, pair, pastCap);
+            ++c[kind], ++c[kind + 1];
+            if (m_stopped) return;
+        }
+        // Leave what is left of this kind unused.
+        const int kept = c[kind];
+        c[kind] = 0;
+        Walk(kind + 1, melds, partials, pair, pastCap);
+        c[kind] = kept;
+    }
+
+    std::array<int, SUIT_KINDS> m_counts {};
+    int m_cap;
+    int m_remainder;
+    int m_bestScore = -1;
+    int m_bestMelds = 0;
+    int m_bestPartials = 0;
+    bool m_bestPair = false;
+    bool m_stopped = false;
+};
+
+void SearchSuit(const int* counts9, int tileCount, int& melds, int& partials, bool& pair)
+{
+    CSuitBlockSearch search(counts9, tileCount);
+    search.Run();
+    melds = search.Melds();
+    partials = search.Partials();
+    pair = search.Pair();
+}
+
+// Distances of one group of kinds (a number suit, or the honours): for m melds (0..4) and
+// b pairs (0..1), the fewest tiles missing to build them from the group's tiles with at most
+// four tiles of a kind, packed four bits each at bit 4 * (2m + b). A complete hand is one
+// whose groups together miss nothing; shanten is the smallest total missing, minus one.
+constexpr int DISTANCE_FAR = 15;
+constexpr std::uint64_t DISTANCE_KNOWN = 1ull << 63;
+
+int Nibble(std::uint64_t packed, int melds, int pair)
+{
+    return static_cast<int>((packed >> (4 * (2 * melds + pair))) & 15);
+}
+
+// Kept out of line: the table serves nearly every call.
+__attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts, int kinds, bool sequences)
+{
+    // State: melds, pair, sequences started one kind back and two kinds back.
+    using States = std::array<std::array<std::array<std::array<std::uint8_t, 5>, 5>, 2>, 5>;
+    States current;
+    States next;
+    for (auto& a : current) for (auto& b : a) for (auto& c : b) c.fill(DISTANCE_FAR);
+    current[0][0][0][0] = 0;
+    for (int kind = 0; kind < kinds; ++kind) {
+        for (auto& a : next) for (auto& b : a) for (auto& c : b) c.fill(DISTANCE_FAR);
+        const int held = counts[kind];
+        const int maxStart = sequences && kind <= 6 ? 4 : 0;
+        for (int melds = 0; melds <= 4; ++melds) {
+            for (int pair = 0; pair <= 1; ++pair) {
+                for (int back2 = 0; back2 <= 4; ++back2) {
+                    for (int back1 = 0; back1 + back2 <= 4; ++back1) {
+                        const int cost = current[melds][pair][back1][back2];
+                        if (cost >= DISTANCE_FAR) {
+                            continue;
+                        }
+                        for (int triplet = 0; triplet <= 1; ++triplet) {
+                            for (int head = 0; head <= 1 - pair; ++head) {
+                                for (int start = 0; start <= maxStart; ++start) {
+                                    const int used = 3 * triplet + 2 * head + start + back1 + back2;
+                                    const int total = melds + triplet + start;
+                                    if (used > 4 || total > 4) {
+                                        break;
+                                    }
+                                    const int lack = used > held ? used - held : 0;
+                                    std::uint8_t& slot = next[total][pair + head][start][back1];
+                                    slot = static_cast<std::uint8_t>(std::min<int>(slot, cost + lack));
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        current = next;
+    }
+    std::uint64_t packed = 0;
+    for (int melds = 0; melds <= 4; ++melds) {
+        for (int pair = 0; pair <= 1; ++pair) {
+            const std::uint64_t value = current[melds][pair][0][0];
+            packed |= value << (4 * (2 * melds + pair));
+        }
+    }
+    return packed;
+}
+
+// Every group seen is kept by its counts written in base 5; entries are 0 until computed.
+// Racing threads store the same value.
+constexpr int SUIT_TABLE_SIZE = 1953125;   // 5^9
+constexpr int HONOUR_TABLE_SIZE = 78125;   // 5^7
+std::atomic<std::uint64_t> g_suitDistances[SUIT_TABLE_SIZE];
+std::atomic<std::uint64_t> g_honourDistances[HONOUR_TABLE_SIZE];
+std::atomic<bool> g_tableEnabled {true};
+
+// The counts of a group written in base 5, the first kind lowest; -1 when a count is not 0..4.
+int GroupIndex(const int* counts, int kinds)
+{
+    int index = 0;
+    for (int k = kinds - 1; k >= 0; --k) {
+        if (counts[k] < 0 || counts[k] > 4) {
+            return -1;
+        }
+        index = index * 5 + counts[k];
+    }
+    return index;
+}
+
+std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences, int index)
+{
+    if (index < 0 || !g_tableEnabled.load(std::memory_order_relaxed)) {
+        return ComputeGroupDistances(counts, kinds, sequences);
+    }
+    std::atomic<std::uint64_t>& entry = sequences ? g_suitDistances[index] : g_honourDistances[index];
+    std::uint64_t packed = entry.load(std::memory_order_relaxed);
+    if (packed == 0) {
+        packed = ComputeGroupDistances(counts, kinds, sequences) | DISTANCE_KNOWN;
+        entry.store(packed, std::memory_order_relaxed);
+    }
+    return packed;
+}
+
+// Distances as a small table: [melds][pair].
+struct Distances {
+    int value[5][2];
+};
+
+inline __attribute__((always_inline)) Distances Unpack(std::uint64_t packed)
+{
+    Distances d;
+    for (int melds = 0; melds <= 4; ++melds) {
+        d.value[melds][0] = Nibble(packed, melds, 0);
+        d.value[melds][1] = Nibble(packed, melds, 1);
+    }
+    return d;
+}
+
+// The distances of two groups taken together: the melds split between them in every way,
+// the pair in either.
+inline __attribute__((always_inline)) Distances Combine(const Distances& x, const Distances& y)
+{
+    Distances c;
+    for (int melds = 0; melds <= 4; ++melds) {
+        int none = 99;
+        int pair = 99;
+        for (int a = 0; a <= melds; ++a) {
+            const int b = melds - a;
+            none = std::min(none, x.value[a][0] + y.value[b][0]);
+            pair = std::min(pair, std::min(x.value[a][1] + y.value[b][0], x.value[a][0] + y.value[b][1]));
+        }
+        c.value[melds][0] = none;
+        c.value[melds][1] = pair;
+    }
+    return c;
+}
+
+// Fewest tiles missing to make `needMelds` melds and the pair from the whole hand.
+// `indexes`: the GroupIndex of the three suits and the honours.
+int RegularDistance(const int* counts, int needMelds, const int* indexes)
+{
+    // The four entries are independent: start all four loads before using any.
+    for (int group = 0; group < 4; ++group) {
+        if (indexes[group] >= 0) {
+            __builtin_prefetch(group < 3 ? &g_suitDistances[indexes[group]] : &g_honourDistances[indexes[group]]);
+        }
+    }
+    const Distances low = Combine(Unpack(GroupDistances(counts, SUIT_KINDS, true, indexes[0])),
+                                  Unpack(GroupDistances(counts + 9, SUIT_KINDS, true, indexes[1])));
+    const Distances high =
+        Combine(Unpack(GroupDistances(counts + 18, SUIT_KINDS, true, indexes[2])),
+                Unpack(GroupDistances(counts + HONOUR_BASE, HONOUR_KINDS, false, indexes[3])));
+    int best = 99;
+    for (int a = 0; a <= needMelds; ++a) {
+        const int b = needMelds - a;
+        best = std::min(best, std::min(low.value[a][1] + high.value[b][0], low.value[a][0] + high.value[b][1]));
+    }
+    return best;
+}
+
+// Seven different kinds each held twice; a kind held more than twice is one pair only.
+int SevenPairsValue(int pairs, int kinds)
+{
+    return 6 - std::min(pairs, 7) + std::max(0, 7 - kinds);
+}
+
+// All thirteen terminal and honour kinds, one of them twice.
+int OrphansValue(int kinds, bool pair)
+{
+    return 13 - kinds - (pair ? 1 : 0);
+}
+
+}  // namespace
+
+void SuitBlocks(const int* counts9, int& melds, int& partials, bool& pairFlag, int suitTileCount)
+{
+    const int t = suitTileCount;
+    if (t == 0 || (t % 3 == 1 && (t + 2) / 3 <= 1)) {
+        for (int k = 0; k < SUIT_KINDS; ++k) {
+            if (counts9[k] >= 2) {
+                pairFlag = true;
+            }
+        }
+        return;
+    }
+    int m = 0;
+    int p = 0;
+    bool pair = false;
+    SearchSuit(counts9, t, m, p, pair);
+    melds += m;
+    partials += p;
+    if (pair) {
+        pairFlag = true;
+    }
+}
+
+void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag)
+{
+    for (int k = 0; k < HONOUR_KINDS; ++k) {
+        if (counts7[k] == 2) {
+            ++partials;
+            pairFlag = true;
+        } else if (counts7[k] >= 3) {
+            ++melds;
+        }
+    }
+}
+
+void UseShantenTable(bool enabled)
+{
+    g_tableEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts)
+{
+    if (declaredMelds < 0 || declaredMelds > 4) {
+        return SHANTEN_NONE;
+    }
+    const int indexes[4] = {GroupIndex(counts, SUIT_KINDS), GroupIndex(counts + 9, SUIT_KINDS),
+                            GroupIndex(counts + 18, SUIT_KINDS), GroupIndex(counts + HONOUR_BASE, HONOUR_KINDS)};
+    return RegularDistance(counts, 4 - declaredMelds, indexes) - 1;
+}
+
+int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts)
+{
+    if (declaredMelds > 0) {
+        return SHANTEN_NONE;
+    }
+    int pairs = 0;
+    int kinds = 0;
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        kinds += counts[kind] > 0 ? 1 : 0;
+        pairs += counts[kind] >= 2 ? 1 : 0;
+    }
+    return SevenPairsValue(pairs, kinds);
+}
+
+int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts)
+{
+    if (declaredMelds > 0) {
+        return SHANTEN_NONE;
+    }
+    int kinds = 0;
+    bool pair = false;
+    for (int kind : ORPHANS) {
+        kinds += counts[kind] > 0 ? 1 : 0;
+        pair = pair || counts[kind] >= 2;
+    }
+    return OrphansValue(kinds, pair);
+}
+
+int CalcShanten(const int* tiles, int count)
+{
+    int counts[KIND_COUNT] = {};
+    int indexes[4] = {};
+    int kinds = 0;
+    int pairs = 0;
+    int orphanKinds = 0;
+    int orphanPairs = 0;
+    int overfull = 0;
+    for (int i = 0; i < count; ++i) {
+        const int kind = tiles[i] & 63;
+        if (kind >= KIND_COUNT) {
+            continue;
+        }
+        const int held = ++counts[kind];
+        const int orphan = static_cast<int>((ORPHAN_MASK >> kind) & 1);
+        kinds += held == 1;
+        pairs += held == 2;
+        orphanKinds += orphan & (held == 1);
+        orphanPairs += orphan & (held == 2);
+        overfull |= held > 4;
+        indexes[KIND_GROUP[kind]] += KIND_WEIGHT[kind];
+    }
+    const int declaredMelds = 4 - count / 3;
+    int best = SHANTEN_NONE;
+    if (declaredMelds >= 0 && declaredMelds <= 4) {
+        if (overfull) {
+            for (int group = 0; group < 4; ++group) {
+                indexes[group] = -1;
+            }
+        }
+        best = RegularDistance(counts, 4 - declaredMelds, indexes) - 1;
+    }
+    if (declaredMelds == 0) {
+        best = std::min({best, SevenPairsValue(pairs, kinds), OrphansValue(orphanKinds, orphanPairs > 0)});
+    }
+    return std::min(best, SHANTEN_NONE);
+}
+
+int CalcShanten(const std::vector<int>& tiles)
+{
+    return CalcShanten(tiles.data(), static_cast<int>(tiles.size()));
+}
+
+int TenpaiDiscardIndex(const std::vector<int>& tiles)
+{
+    const int count = static_cast<int>(tiles.size());
+    bool tried[64] = {};
+    std::vector<int> rest;
+    rest.reserve(tiles.size());
+    for (int i = count - 1; i >= 0; --i) {
+        const int kind = tiles[i] & 63;
+        if (tried[kind]) {
+            continue;
+        }
+        tried[kind] = true;
+        rest.assign(tiles.begin(), tiles.end());
+        rest.erase(rest.begin() + i);
+        if (CalcShanten(rest) == 0) {
+            return i;
+        }
+    }
+    return count - 1;
+}

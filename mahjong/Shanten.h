@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+// Shanten: how many exchanges a hand is from ready. -1 complete, 0 ready, 1 one away, ...
+// SHANTEN_NONE marks a form that cannot apply (seven pairs or thirteen orphans with
+// declared melds) or a hopeless hand.
+
+inline constexpr int SHANTEN_NONE = 127;
+
+// Shanten of the concealed tiles of one seat (Tile values, copy bits allowed; kinds 0..33).
+// The number of declared melds follows from the tile count: 4 - count / 3.
+int CalcShanten(const std::vector<int>& tiles);
+int CalcShanten(const int* tiles, int count);
+
+// The three forms. suitCounts: tiles per suit (characters, circles, bamboos, honours);
+// counts: 34 counts by kind. Neither is changed.
+int RegularShanten(int declaredMelds, const int* suitCounts, const int* counts);
+int SevenPairsShanten(int declaredMelds, const int* suitCounts, const int* counts);
+int ThirteenOrphansShanten(int declaredMelds, const int* suitCounts, const int* counts);
+
+// Adds the best block split of one number suit (nine counts) to the totals: melds
+// (triplets, sequences), partials (pairs, adjacent and gapped pairs) and the pair flag.
+void SuitBlocks(const int* counts9, int& melds, int& partials, bool& pairFlag, int suitTileCount);
+
+// The same for the seven honour counts.
+void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag);
+
+// Index of the tile whose discard leaves a ready hand, trying kinds from the last tile
+// backwards; the last index when none does. Empty hands give -1.
+int TenpaiDiscardIndex(const std::vector<int>& tiles);
+
+// Shanten keeps the distances of every suit it has seen in a process-wide table (results
+// are the same either way). Turning the table off computes them every time: for tests that
+// compare the two and for benchmarks.
+void UseShantenTable(bool enabled);

@@ -1,0 +1,144 @@
+#include "platform/InstanceLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::atomic<InstanceLock*> processLock{nullptr};
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!IsFolder(part) && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) return true;
+    }
+}
+
+// The lock name becomes part of file names: anything but a plain name character is replaced.
+std::string SafeName(const std::string& name) {
+    std::string safe = name.empty() ? std::string("instance") : name;
+    for (char& c : safe) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!plain) c = '_';
+    }
+    return safe;
+}
+
+// "<folder>/<name>", plus the uid in the shared /tmp to keep users apart.
+std::string BasePath(const std::string& name, const std::string& folder) {
+    const std::string where = folder.empty() ? InstanceLockFolder() : folder;
+    const std::string base = where + "/" + SafeName(name);
+    return where == "/tmp" ? base + "-" + std::to_string(getuid()) : base;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+std::string InstanceLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && IsFolder(runtime)) return runtime;
+    std::string folder;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+        folder = state;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        folder = std::string(home) + "/.local/state";
+    }
+    if (!folder.empty() && MakeFolders(folder)) return folder;
+    return "/tmp";
+}
+
+InstanceLock::~InstanceLock() {
+    Release();
+}
+
+int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
+    Release();
+    const std::string base = BasePath(name, folder);
+    const std::string lockPath = base + ".lock";
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return NO_LOCK_FILE;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return errno == EWOULDBLOCK ? HELD_ELSEWHERE : NO_LOCK_FILE;
+    }
+    m_lockFd = fd;
+
+    // Holding the lock makes any socket file left behind a stale one.
+    m_socketPath = base + ".sock";
+    sockaddr_un address;
+    if (FillAddress(m_socketPath, address)) {
+        unlink(m_socketPath.c_str());
+        m_socketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_socketFd >= 0 &&
+            bind(m_socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(m_socketFd);
+            m_socketFd = -1;
+        }
+    }
+    processLock.store(this);
+    return ACQUIRED;
+}
+
+void InstanceLock::Release() {
+    InstanceLock* self = this;
+    processLock.compare_exchange_strong(self, nullptr);
+    if (m_socketFd >= 0) {
+        close(m_socketFd);
+        m_socketFd = -1;
+        unlink(m_socketPath.c_str());
+    }
+    if (m_lockFd >= 0) {
+        close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+bool InstanceLock::TakeRequest() {
+    if (m_socketFd < 0) return false;
+    char byte = 0;
+    return recv(m_socketFd, &byte, 1, MSG_DONTWAIT) >= 0;
+}
+
+int RequestFront(const std::string& name, const std::string& folder) {
+    sockaddr_un address;
+    if (!FillAddress(BasePath(name, folder) + ".sock", address)) return 1;
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 1;
+    const char request = 'F';
+    const ssize_t sent = sendto(fd, &request, 1, MSG_NOSIGNAL,
+                                reinterpret_cast<sockaddr*>(&address), sizeof address);
+    close(fd);
+    return sent == 1 ? 0 : 1;
+}
+
+bool TakeFrontRequest() {
+    InstanceLock* lock = processLock.load();
+    return lock != nullptr && lock->TakeRequest();
+}
+
+}  // namespace platform

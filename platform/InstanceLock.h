@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// One running copy of the program per user: an exclusive flock on "<folder>/<name>.lock".
+// The holder also listens on "<folder>/<name>.sock" (a local datagram socket) so that a later
+// start can ask it to come to the front. The folder is the user's runtime folder unless given.
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+    enum Result { ACQUIRED = 0, HELD_ELSEWHERE = 1, NO_LOCK_FILE = 2 };
+
+    // ACQUIRED: this object now holds the lock and listens for requests (and is the process's
+    // lock for TakeFrontRequest below). HELD_ELSEWHERE: another holder exists.
+    int Acquire(const std::string& name, const std::string& folder = std::string());
+    void Release();
+    bool IsHeld() const { return m_lockFd >= 0; }
+
+    // True once for every request received since the last call; never blocks.
+    bool TakeRequest();
+
+private:
+    int m_lockFd = -1;
+    int m_socketFd = -1;
+    std::string m_socketPath;
+};
+
+// Asks the holder of the lock `name` to bring its window forward. 0 when the request was
+// delivered, 1 when nobody listens.
+int RequestFront(const std::string& name, const std::string& folder = std::string());
+
+// True once for every come-to-front request received by the lock this process holds.
+// The window's message pump polls it.
+bool TakeFrontRequest();
+
+// The per-user folder for lock files: $XDG_RUNTIME_DIR, else $XDG_STATE_HOME, else
+// ~/.local/state, else /tmp. Created when missing.
+std::string InstanceLockFolder();
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The C runtime's 15-bit generator, one state for all game code, so that a seed gives the
+// same sequence of draws as the original runtime: x = x * 214013 + 2531011, result
+// (x >> 16) & 0x7FFF. Not thread-safe: only the application thread draws.
+
+inline constexpr int RAND_LIMIT = 0x7FFF;
+
+// Sets the state; the sequence after Srand(s) is the same every time.
+void Srand(std::uint32_t seed);
+
+// Next value, 0..RAND_LIMIT.
+int Rand();
+
+// One step of the generator on a state of the caller's own (for code that keeps its own).
+inline int NextRand(std::uint32_t& state)
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "platform/video/Keyboard.h"
+
+#include <cstring>
+
+#include "platform/video/Window.h"
+
+namespace platform {
+
+int KeyboardDevice::Acquire() {
+    if (m_window == nullptr || (!m_background && !m_window->HasFocus()))
+        return KEYBOARD_NOT_ACQUIRED;
+    m_acquired = true;
+    m_focusLosses = m_window->FocusLossCount();
+    return KEYBOARD_OK;
+}
+
+int KeyboardDevice::GetState(uint8_t* table) {
+    if (!m_acquired) return KEYBOARD_NOT_ACQUIRED;
+    if (!m_background && (m_window->FocusLossCount() != m_focusLosses || !m_window->HasFocus())) {
+        m_acquired = false;
+        return KEYBOARD_INPUT_LOST;
+    }
+    std::memcpy(table, m_window->KeyTable(), 256);
+    return KEYBOARD_OK;
+}
+
+}  // namespace platform

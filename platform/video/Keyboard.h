@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class Window;
+
+// The keyboard as a device that is acquired and read whole, one byte per key code
+// (0x80 while down). In foreground mode the device is lost whenever the window loses the
+// input focus and must be acquired again; in background mode it always reads.
+class KeyboardDevice {
+public:
+    enum Result { KEYBOARD_OK = 0, KEYBOARD_NOT_ACQUIRED = 1, KEYBOARD_INPUT_LOST = 2 };
+
+    KeyboardDevice(Window* window, bool background) : m_window(window), m_background(background) {}
+
+    // KEYBOARD_OK, or KEYBOARD_NOT_ACQUIRED while a foreground device's window lacks the focus.
+    int Acquire();
+    void Unacquire() { m_acquired = false; }
+    bool IsAcquired() const { return m_acquired; }
+    // Fills 256 bytes. KEYBOARD_INPUT_LOST when the focus went away since Acquire (the device
+    // is then no longer acquired); KEYBOARD_NOT_ACQUIRED before Acquire.
+    int GetState(uint8_t* table);
+
+private:
+    Window* m_window;
+    bool m_background;
+    bool m_acquired = false;
+    uint32_t m_focusLosses = 0;
+};
+
+}  // namespace platform

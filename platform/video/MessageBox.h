@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum MessageBoxIcon { MESSAGE_BOX_PLAIN, MESSAGE_BOX_ERROR, MESSAGE_BOX_WARNING };
+
+// A modal message box with one OK button; caption and text are UTF-8. Without a display
+// (headless runs) the message is written to standard error instead. 0 shown, 1 written to stderr.
+int ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon);
+
+}  // namespace platform

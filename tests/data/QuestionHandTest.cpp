@@ -1,0 +1,243 @@
+#include "data/QuestionHand.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mahjong/Scoring.h"
+#include "tests/engine/ErrorCapture.h"
+
+namespace {
+
+using Record = std::array<std::uint8_t, PROBLEM_RECORD_SIZE>;
+
+// A valid record to start from: 一二三 六六 ④⑤⑥ (13 is the red ⑤) 789 of bamboo, three
+// Easts, won on 三 by ron, dealer in the East round, indicator 中.
+Record BaseRecord()
+{
+    Record r;
+    r.fill(0xFF);
+    r[PR_WINNING_TILE] = 0x02;
+    r[PR_RIICHI] = 0;
+    const std::uint8_t concealed[14] = {0x45, 0x05, 0x01, 0x00, 0x02, 12, 13, 14, 24, 25, 26, 27, 91, 155};
+    std::copy(std::begin(concealed), std::end(concealed), r.begin() + PR_CONCEALED);
+    r[PR_MELD_SOURCES] = 0;
+    r[PR_FLAGS] = 0;
+    r[PR_ROUND_WIND] = 27;
+    r[PR_SEAT_WIND] = 27;
+    r[PR_DORA] = 33;
+    r[PR_URA_DORA] = 30;
+    return r;
+}
+
+// The base hand with its three Easts called from seat 2 as slot 0.
+Record CalledEastRecord()
+{
+    Record r = BaseRecord();
+    std::fill(r.begin() + PR_CONCEALED + 11, r.begin() + PR_CONCEALED + 16, 0xFF);
+    r[PR_MELDS + 0] = 27;
+    r[PR_MELDS + 1] = 91;
+    r[PR_MELDS + 2] = 155;
+    r[PR_MELD_SOURCES] = 2;
+    return r;
+}
+
+TEST(QuestionHandTest, ConcealedTilesAreSortedByKindKeepingRecordOrderWithinAKind)
+{
+    CQuestionHand hand;
+    ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(BaseRecord().data()));
+    const std::vector<Tile> expected = {0x00, 0x01, 0x02, 0x45, 0x05, 12, 13, 14, 24, 25, 26, 27, 91, 155};
+    EXPECT_EQ(expected, hand.concealedTiles);
+    EXPECT_EQ(0x02, hand.winningTile);
+    EXPECT_TRUE(hand.melds.empty());
+    EXPECT_EQ(27, hand.roundWind);
+    EXPECT_EQ(27, hand.seatWind);
+    EXPECT_EQ(std::vector<Tile>{33}, hand.doraIndicators);
+    EXPECT_EQ(std::vector<Tile>{30}, hand.uraIndicators);
+}
+
+TEST(QuestionHandTest, CalledTripletKeepsItsSourceAndCalledTile)
+{
+    Record r = CalledEastRecord();
+    // Slot 1 ends the list; later slots are not read even when they hold tiles.
+    r[PR_MELDS + 8] = 4;
+    r[PR_MELDS + 9] = 68;
+    r[PR_MELDS + 10] = 132;
+    CQuestionHand hand;
+    ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(r.data()));
+    ASSERT_EQ(1u, hand.melds.size());
+    const CMentsu& meld = hand.melds[0];
+    EXPECT_EQ(KOUTSU, meld.typ);
+    EXPECT_EQ(2, meld.frm);
+    EXPECT_EQ(27, meld.tgt);
+    EXPECT_EQ(27, meld.min);
+    EXPECT_EQ(0, meld.ivt);
+    EXPECT_EQ(11u, hand.concealedTiles.size());
+}
+
+TEST(QuestionHandTest, ConcealedQuadAndCalledSequenceInLaterSlots)
+{
+    Record r = BaseRecord();
+    // Concealed: 一二三 六六 ④⑤⑥; slot 0 a concealed quad of East, slot 1 8-7-9 of bamboo
+    // called from seat 3 (the called tile first).
+    const std::uint8_t concealed[8] = {0x00, 0x01, 0x02, 0x05, 0x45, 12, 13, 14};
+    std::fill(r.begin() + PR_CONCEALED, r.begin() + PR_CONCEALED + 16, 0xFF);
+    std::copy(std::begin(concealed), std::end(concealed), r.begin() + PR_CONCEALED);
+    const std::uint8_t melds[8] = {27, 91, 155, 219, 25, 24, 26, 0xFF};
+    std::copy(std::begin(melds), std::end(melds), r.begin() + PR_MELDS);
+    r[PR_MELD_SOURCES] = 0 | (3 << 2);
+    CQuestionHand hand;
+    ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(r.data()));
+    ASSERT_EQ(2u, hand.melds.size());
+    EXPECT_EQ(KANTSU, hand.melds[0].typ);
+    EXPECT_EQ(0, hand.melds[0].frm);
+    EXPECT_EQ(SHUNTSU, hand.melds[1].typ);
+    EXPECT_EQ(3, hand.melds[1].frm);
+    EXPECT_EQ(25, hand.melds[1].tgt);
+    EXPECT_EQ(24, hand.melds[1].min);
+}
+
+TEST(QuestionHandTest, IndicatorPlacesAreEachTestedAlone)
+{
+    Record r = BaseRecord();
+    const std::uint8_t dora[5] = {0x04, 0xFF, 0x10, 0xFF, 0xFF};
+    std::copy(std::begin(dora), std::end(dora), r.begin() + PR_DORA);
+    const std::uint8_t ura[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0x60};
+    std::copy(std::begin(ura), std::end(ura), r.begin() + PR_URA_DORA);
+    CQuestionHand hand;
+    ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(r.data()));
+    EXPECT_EQ((std::vector<Tile>{0x04, 0x10}), hand.doraIndicators);
+    EXPECT_EQ((std::vector<Tile>{0x60}), hand.uraIndicators);
+}
+
+TEST(QuestionHandTest, FlagsAndRiichiKind)
+{
+    struct Row {
+        std::uint8_t flags;
+        std::uint8_t riichi;
+        std::array<bool, 7> expected;  // ippatsu, tsumo, chankan, rinshan, houtei, haitei, first turn
+    };
+    const Row rows[] = {
+        {0x80, 0, {false, false, false, false, false, false, false}},
+        {0x7F, 1, {true, true, true, true, true, true, true}},
+        {0x22, 2, {false, true, false, false, false, true, false}},
+        {0x51, 1, {true, false, false, false, true, false, true}},
+    };
+    for (const Row& row : rows) {
+        Record r = BaseRecord();
+        r[PR_FLAGS] = row.flags;
+        r[PR_RIICHI] = row.riichi;
+        CQuestionHand hand;
+        ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(r.data()));
+        const std::array<bool, 7> actual = {hand.ippatsu, hand.tsumo,  hand.chankan,  hand.rinshan,
+                                            hand.houtei,  hand.haitei, hand.firstTurn};
+        EXPECT_EQ(row.expected, actual) << "flags " << int(row.flags);
+        EXPECT_EQ(row.riichi, hand.riichiKind);
+    }
+}
+
+TEST(QuestionHandTest, SecondRecordLeavesNothingOfTheFirst)
+{
+    CQuestionHand hand;
+    Record first = CalledEastRecord();
+    first[PR_FLAGS] = 0x7F;
+    first[PR_RIICHI] = 1;
+    first[PR_DORA + 1] = 0x11;
+    ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(first.data()));
+    ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(BaseRecord().data()));
+    EXPECT_TRUE(hand.melds.empty());
+    EXPECT_EQ(14u, hand.concealedTiles.size());
+    EXPECT_FALSE(hand.ippatsu || hand.tsumo || hand.chankan || hand.rinshan || hand.houtei || hand.haitei ||
+                 hand.firstTurn);
+    EXPECT_EQ(0, hand.riichiKind);
+    EXPECT_EQ(std::vector<Tile>{33}, hand.doraIndicators);
+}
+
+struct RefusedRow {
+    const char* name;
+    std::function<void(Record&)> spoil;
+    int status;
+};
+
+class RefusedRecords : public testing::TestWithParam<RefusedRow> {};
+
+TEST_P(RefusedRecords, AreRefusedAndLeaveAnEmptyHand)
+{
+    const RefusedRow& row = GetParam();
+    Record r = BaseRecord();
+    row.spoil(r);
+    CQuestionHand hand;
+    ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(CalledEastRecord().data()));
+    ErrorCapture capture;
+    EXPECT_EQ(row.status, hand.LoadProblemRecord(r.data()));
+    EXPECT_TRUE(hand.concealedTiles.empty());
+    EXPECT_TRUE(hand.melds.empty());
+    EXPECT_TRUE(hand.doraIndicators.empty());
+    EXPECT_EQ(NO_TILE, hand.winningTile);
+    ASSERT_EQ(1u, capture.Messages().size());
+    EXPECT_NE(std::string::npos, capture.Messages()[0].find("CQuestionHand::LoadProblemRecord"));
+}
+
+void SetMeld(Record& r, std::array<std::uint8_t, 4> tiles, int source)
+{
+    // Make room: the last three concealed tiles (the Easts) leave the hand.
+    std::fill(r.begin() + PR_CONCEALED + 11, r.begin() + PR_CONCEALED + 16, 0xFF);
+    std::copy(tiles.begin(), tiles.end(), r.begin() + PR_MELDS);
+    r[PR_MELD_SOURCES] = static_cast<std::uint8_t>(source);
+}
+
+const RefusedRow REFUSED[] = {
+    {"noConcealedTiles", [](Record& r) { std::fill(r.begin() + 2, r.begin() + 18, 0xFF); },
+     PROBLEM_BAD_WINNING_TILE},
+    {"flowerAmongConcealed", [](Record& r) { r[PR_CONCEALED + 13] = 34; }, PROBLEM_BAD_TILE},
+    {"kindAbove37", [](Record& r) { r[PR_CONCEALED + 13] = 0x3F; }, PROBLEM_BAD_TILE},
+    {"winningTileAbsent", [](Record& r) { r[PR_WINNING_TILE] = 0x42; }, PROBLEM_BAD_WINNING_TILE},
+    {"winningTileNone", [](Record& r) { r[PR_WINNING_TILE] = 0xFF; }, PROBLEM_BAD_WINNING_TILE},
+    {"riichiMinusOne", [](Record& r) { r[PR_RIICHI] = 0xFF; }, PROBLEM_BAD_RIICHI},
+    {"riichiThree", [](Record& r) { r[PR_RIICHI] = 3; }, PROBLEM_BAD_RIICHI},
+    {"roundWindWhite", [](Record& r) { r[PR_ROUND_WIND] = 31; }, PROBLEM_BAD_WIND},
+    {"seatWindNine", [](Record& r) { r[PR_SEAT_WIND] = 26; }, PROBLEM_BAD_WIND},
+    {"doraIndicatorFlower", [](Record& r) { r[PR_DORA + 2] = 36; }, PROBLEM_BAD_INDICATOR},
+    {"uraIndicatorKind50", [](Record& r) { r[PR_URA_DORA + 4] = 50; }, PROBLEM_BAD_INDICATOR},
+    {"declaredPair", [](Record& r) { SetMeld(r, {27, 91, 0xFF, 0xFF}, 1); }, PROBLEM_BAD_MELD},
+    {"ownTripletDeclared", [](Record& r) { SetMeld(r, {27, 91, 155, 0xFF}, 0); }, PROBLEM_BAD_MELD},
+    {"gappedRun", [](Record& r) { SetMeld(r, {18, 19, 21, 0xFF}, 3); }, PROBLEM_BAD_MELD},
+    {"runAcrossSuits", [](Record& r) { SetMeld(r, {7, 8, 9, 0xFF}, 3); }, PROBLEM_BAD_MELD},
+    {"runOfWinds", [](Record& r) { SetMeld(r, {27, 28, 29, 0xFF}, 3); }, PROBLEM_BAD_MELD},
+    {"mixedQuad", [](Record& r) { SetMeld(r, {27, 91, 155, 28}, 1); }, PROBLEM_BAD_MELD},
+    {"sameTileTwice", [](Record& r) { r[PR_CONCEALED + 4] = 0x00; r[PR_WINNING_TILE] = 0x00; },
+     PROBLEM_BAD_TILE_COUNT},
+    {"fiveOfAKind",
+     [](Record& r) {
+         SetMeld(r, {27, 91, 155, 219}, 1);
+         r[PR_CONCEALED + 11] = 27 + 64 * 0;  // a fifth East among the concealed tiles
+     },
+     PROBLEM_BAD_TILE_COUNT},
+    {"thirteenTiles", [](Record& r) { r[PR_CONCEALED + 13] = 0xFF; }, PROBLEM_BAD_TILE_COUNT},
+    {"fifteenTiles", [](Record& r) { r[PR_CONCEALED + 14] = 30; }, PROBLEM_BAD_TILE_COUNT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, RefusedRecords, testing::ValuesIn(REFUSED),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The decoded hand goes to the evaluation as it is: 一二三 六六 ④⑤⑥ (the red ⑤) 789 East
+// East East, dealer, East round, ron on 三 (edge wait). Double East 2 han and the red five
+// 1; fu 20 + 10 concealed ron + 8 concealed honour triplet + 2 edge wait = 40: 3 han 40 fu,
+// the dealer's ron 7700.
+TEST(QuestionHandTest, DecodedHandEvaluatesToItsScoreWorkedOutByHand)
+{
+    CQuestionHand hand;
+    ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(BaseRecord().data()));
+    CHandResult result;
+    ASSERT_EQ(0, hand.Evaluate(result));
+    EXPECT_EQ(40, result.fu);
+    EXPECT_EQ(3, result.han);
+    EXPECT_EQ(1, result.aka);
+    EXPECT_EQ(7700, 100 * PaymentForScoreId(result.scalias, result.i_tsm, result.i_oya));
+}
+
+}  // namespace

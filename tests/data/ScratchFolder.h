@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+
+// A fresh folder under the temporary directory, removed again with everything in it.
+// Paths are handed out in both spellings: native (UTF-8, '/') and the program's.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mjdataXXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed";
+        }
+        m_native = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_native, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Native() const { return m_native; }
+    // The folder in the program's spelling, with a trailing '\'.
+    std::string Program() const { return platform::FromNativePath(m_native.string()) + "\\"; }
+
+    // Writes a file below the folder; `relative` is native (UTF-8, '/').
+    void Put(const std::string& relative, const std::vector<std::uint8_t>& bytes) const {
+        std::filesystem::path path = m_native / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    void Put(const std::string& relative, const std::string& text) const {
+        Put(relative, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    std::vector<std::uint8_t> Get(const std::string& relative) const {
+        std::ifstream in(m_native / relative, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>());
+    }
+
+    bool Exists(const std::string& relative) const {
+        return std::filesystem::exists(m_native / relative);
+    }
+
+private:
+    std::filesystem::path m_native;
+};

@@ -1,0 +1,269 @@
+#pragma once
+
+// Slow, obviously correct models of the blits, written straight from the pixel layouts and
+// the per-operation rules, for comparing the blitters against. Nothing here uses the
+// blitters' own formats, loops or lookup tables (the palette table excepted, which has tests
+// of its own).
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "draw/blit/BlendTables.h"
+#include "draw/blit/ClipBlit.h"
+#include "draw/blit/SurfaceType.h"
+
+namespace reference {
+
+inline uint32_t Word(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+inline void PutWord(uint8_t* p, uint32_t w) {
+    p[0] = w & 0xFF;
+    p[1] = (w >> 8) & 0xFF;
+}
+
+struct Colour {
+    int r, g, b, a;
+};
+
+inline bool Is16(int type) {
+    return type == RGB565 || type == RGB555;
+}
+inline bool IsCell(int type) {
+    return type == ARGB4565 || type == ARGB4555;
+}
+inline bool Is565Word(int type) {
+    return type == RGB565 || type == ARGB4565;
+}
+inline bool RedFirst(int type) {
+    return type == BGR888 || type == XBGR8888 || type == ABGR8888;
+}
+inline bool HasAlpha(int type) {
+    return type >= 10;
+}
+
+// Channels widened by a shift; alpha 255 for types without it, a cell alpha shifted by 4.
+inline Colour Decode(int type, const uint8_t* p) {
+    if (Is16(type) || IsCell(type)) {
+        const uint32_t w = Word(p);
+        Colour c{};
+        if (Is565Word(type)) {
+            c = {int((w >> 11) & 31) * 8, int((w >> 5) & 63) * 4, int(w & 31) * 8, 255};
+        } else {
+            c = {int((w >> 10) & 31) * 8, int((w >> 5) & 31) * 8, int(w & 31) * 8, 255};
+        }
+        if (IsCell(type)) {
+            c.a = (p[2] << 4) & 0xFF;
+        }
+        return c;
+    }
+    Colour c{};
+    if (RedFirst(type)) {
+        c = {p[0], p[1], p[2], 255};
+    } else {
+        c = {p[2], p[1], p[0], 255};
+    }
+    if (HasAlpha(type)) {
+        c.a = p[3];
+    }
+    return c;
+}
+
+inline void Encode(int type, uint8_t* p, Colour c) {
+    if (Is16(type) || IsCell(type)) {
+        const uint32_t w = Is565Word(type) ? (c.r / 8) << 11 | (c.g / 4) << 5 | c.b / 8
+                                           : (c.r / 8) << 10 | (c.g / 8) << 5 | c.b / 8;
+        PutWord(p, w);
+        if (IsCell(type)) {
+            p[2] = static_cast<uint8_t>(c.a / 16);
+        }
+        return;
+    }
+    const int first = RedFirst(type) ? c.r : c.b;
+    const int last = RedFirst(type) ? c.b : c.r;
+    p[0] = static_cast<uint8_t>(first);
+    p[1] = static_cast<uint8_t>(c.g);
+    p[2] = static_cast<uint8_t>(last);
+    if (HasAlpha(type)) {
+        p[3] = static_cast<uint8_t>(c.a);
+    } else if (BytesPerPixelOf(type) == 4) {
+        p[3] = 0;
+    }
+}
+
+// Operation 0 on one pixel.
+inline void CopyPixel(int dstType, int srcType, uint8_t* d, const uint8_t* s) {
+    if (dstType == srcType) {
+        const int bytes = IsCell(dstType) ? 3 : BytesPerPixelOf(dstType);
+        std::copy(s, s + bytes, d);
+        return;
+    }
+    if (dstType == Palette8) {
+        d[0] = Rgb555ToPaletteTable[Word(s) & 0x7FFF];
+        return;
+    }
+    // A cell from its own 16-bit type keeps the word as it is.
+    if ((dstType == ARGB4565 && srcType == RGB565) || (dstType == ARGB4555 && srcType == RGB555)) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = 15;
+        return;
+    }
+    Encode(dstType, d, Decode(srcType, s));
+}
+
+// The bits of a source pixel that a colour-key copy compares with the key.
+inline bool ShowsKey(int srcType, const uint8_t* s, uint32_t argb) {
+    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    switch (srcType) {
+        case RGB565:
+        case ARGB4565:
+            return Word(s) == uint32_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+        case RGB555:
+            return Word(s) == uint32_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        case ARGB4555:
+            return Word(s) == uint32_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        case RGB888:
+        case ARGB8888:
+            return s[0] == b && s[1] == g && s[2] == r;
+        case BGR888:
+        case ABGR8888:
+            return s[0] == r && s[1] == g && s[2] == b;
+        case XRGB8888:
+            return s[0] == b && s[1] == g && s[2] == r && s[3] == 0;
+        case XBGR8888:
+            return s[0] == r && s[1] == g && s[2] == b && s[3] == 0;
+        default:
+            return false;
+    }
+}
+
+inline int MulDiv(int a, int x) {
+    return a * x / 255;
+}
+inline int Level(int channel, int level) {
+    return channel * level / 15;
+}
+
+inline uint32_t LevelWord(bool is565, uint32_t w, int level) {
+    if (is565) {
+        return Level((w >> 11) & 31, level) << 11 | Level((w >> 5) & 63, level) << 5 |
+               Level(w & 31, level);
+    }
+    return Level((w >> 10) & 31, level) << 10 | Level((w >> 5) & 31, level) << 5 |
+           Level(w & 31, level);
+}
+
+// Operation 10 on one pixel.
+inline void AlphaPixel(int dstType, uint8_t* d, const uint8_t* s) {
+    if (Is16(dstType)) {
+        const bool is565 = dstType == RGB565;
+        const int a = s[2] & 15;
+        PutWord(d, (LevelWord(is565, Word(d), 15 - a) + LevelWord(is565, Word(s), a)) & 0xFFFF);
+        return;
+    }
+    if (IsCell(dstType)) {
+        const bool is565 = dstType == ARGB4565;
+        const int sa = 16 * (s[2] & 15);
+        const int k = MulDiv(16 * (d[2] & 15), 240 - sa);
+        const int t = sa + k;
+        d[2] = static_cast<uint8_t>(t >> 4);
+        if (t != 0) {
+            PutWord(d, (LevelWord(is565, Word(s), 15 * sa / t) +
+                        LevelWord(is565, Word(d), 15 * k / t)) &
+                           0xFFFF);
+        }
+        return;
+    }
+    if (HasAlpha(dstType)) {
+        const int sa = s[3];
+        const int k = MulDiv(d[3], 255 - sa);
+        const int t = sa + k;
+        if (t == 0) {
+            return;
+        }
+        const int ws = 255 * sa / t, wd = 255 * k / t;
+        for (int i = 0; i < 3; ++i) {
+            d[i] = static_cast<uint8_t>(MulDiv(ws, s[i]) + MulDiv(wd, d[i]));
+        }
+        d[3] = 255;
+        return;
+    }
+    if (d[0] == s[0] && d[1] == s[1] && d[2] == s[2]) {
+        return;
+    }
+    const int a = s[3];
+    for (int i = 0; i < 3; ++i) {
+        d[i] = static_cast<uint8_t>(MulDiv(a, s[i]) + d[i] * (255 - a) / 255);
+    }
+    if (BytesPerPixelOf(dstType) == 4) {
+        d[3] = 0;
+    }
+}
+
+// Where one destination pixel reads from: the source pixel a blit maps onto destination pixel
+// (x, y), or nothing. Stretched columns follow the closed form of the stepping:
+// column i reads left + i * q + max(0, ceil((i + 1) * r / dw) - 1), q and r the quotient and
+// remainder of sw by dw; rows likewise.
+struct Mapping {
+    bool drawn = false;
+    int64_t sourceX = 0;
+    int64_t sourceY = 0;
+};
+
+inline int64_t StretchIndex(int64_t i, int64_t sourceSize, int64_t destinationSize) {
+    const int64_t q = sourceSize / destinationSize, r = sourceSize % destinationSize;
+    const int64_t ceiling = ((i + 1) * r + destinationSize - 1) / destinationSize;
+    return i * q + std::max<int64_t>(0, ceiling - 1);
+}
+
+inline Mapping MapPixel(int destinationWidth, int destinationHeight, int sourceWidth,
+                        int sourceHeight, const BlitPosition& position, int64_t x, int64_t y) {
+    Mapping m;
+    int64_t sl = 0, st = 0, sr = sourceWidth, sb = sourceHeight;
+    if (position.sourceRect != nullptr) {
+        sl = std::max<int64_t>(position.sourceRect->left, 0);
+        st = std::max<int64_t>(position.sourceRect->top, 0);
+        sr = std::min<int64_t>(position.sourceRect->right, sourceWidth);
+        sb = std::min<int64_t>(position.sourceRect->bottom, sourceHeight);
+    }
+    if (sl >= sr || st >= sb) {
+        return m;
+    }
+    const int64_t sw = sr - sl, sh = sb - st;
+    const int64_t dw = position.size ? position.size[0] : sw;
+    const int64_t dh = position.size ? position.size[1] : sh;
+    if (dw <= 0 || dh <= 0) {
+        return m;
+    }
+    int64_t x0 = position.point ? position.point[0] : 0;
+    int64_t y0 = position.point ? position.point[1] : 0;
+    const int anchor = position.anchor >= 0 && position.anchor <= 8 ? position.anchor : 0;
+    const int column = anchor % 3, row = anchor / 3;
+    x0 -= column == 1 ? dw / 2 : column == 2 ? dw : 0;
+    y0 -= row == 1 ? dh / 2 : row == 2 ? dh : 0;
+    int64_t cl = 0, ct = 0, cr = destinationWidth, cb = destinationHeight;
+    if (position.clipRect != nullptr) {
+        cl = std::max<int64_t>(position.clipRect->left, 0);
+        ct = std::max<int64_t>(position.clipRect->top, 0);
+        cr = std::min<int64_t>(position.clipRect->right, destinationWidth);
+        cb = std::min<int64_t>(position.clipRect->bottom, destinationHeight);
+    }
+    if (x < cl || x >= cr || y < ct || y >= cb || x < x0 || y < y0 || x >= x0 + dw ||
+        y >= y0 + dh) {
+        return m;
+    }
+    m.drawn = true;
+    if (dw == sw && dh == sh) {
+        m.sourceX = sl + (x - x0);
+        m.sourceY = st + (y - y0);
+    } else {
+        m.sourceX = sl + StretchIndex(x - x0, sw, dw);
+        m.sourceY = st + StretchIndex(y - y0, sh, dh);
+    }
+    return m;
+}
+
+}  // namespace reference

@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "draw/SurfaceInfo.h"
+#include "draw/blit/BlendTables.h"
+#include "draw/blit/BlitLoop.h"
+#include "draw/blit/BlitRecords.h"
+#include "draw/blit/ClipBlit.h"
+#include "engine/Exception.h"
+#include "tests/draw/BlitReference.h"
+#include "tests/draw/TestSurface.h"
+
+namespace {
+
+using korubeniGameSDK3rd::KTL::CRuntimeException;
+
+constexpr int kColourTypes[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
+                                XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
+
+// The blend tables, and a palette for the Palette8 destination.
+void BuildTables() {
+    BuildBlendTables();
+    std::mt19937 random(7);
+    std::vector<PaletteEntry> palette(6);
+    for (PaletteEntry& e : palette) {
+        e = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+             static_cast<uint8_t>(random())};
+    }
+    BuildRgb555ToPaletteTable(palette.data(), static_cast<int>(palette.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Result codes of every (operation, destination, source), from the operations' key tables.
+
+int ColumnOf(int type) {
+    static const std::map<int, int> kColumns = {
+        {Palette8, 0}, {RGB565, 1},   {RGB555, 2},   {RGB888, 3},   {BGR888, 4},   {XRGB8888, 5},
+        {XBGR8888, 6}, {ARGB4565, 7}, {ARGB4555, 8}, {ARGB8888, 9}, {ABGR8888, 10}};
+    const auto it = kColumns.find(type);
+    return it == kColumns.end() ? -1 : it->second;
+}
+
+// Operation 0, destination rows and source columns in the order of ColumnOf: '0' and '2' are
+// the results without a routine, '=' a raw copy, 'v' a conversion, 'P' the palette lookup.
+const char* const kCopyTable[] = {
+    "02P22222222",  // Palette8
+    "0=vvvvvvvvv",  // RGB565
+    "0v=vvvvvvvv",  // RGB555
+    "0vv=vvvvvvv",  // RGB888
+    "0vvv=vvvvvv",  // BGR888
+    "0vvvv=vvvvv",  // XRGB8888
+    "0vvvvv=vvvv",  // XBGR8888
+    "0v22222=vvv",  // ARGB4565
+    "02v2222v=vv",  // ARGB4555
+    "022vvvvvv=v",  // ARGB8888
+    "0222v2vvvv=",  // ABGR8888
+};
+
+bool CopyCell(int destination, int source) {
+    const int row = ColumnOf(destination), column = ColumnOf(source);
+    if (row < 0 || column < 0) {
+        return false;
+    }
+    const char c = kCopyTable[row][column];
+    return c == '=' || c == 'v' || c == 'P';
+}
+
+const std::vector<std::pair<int, int>> kColorKeyCells = {
+    {RGB565, RGB565},     {RGB555, RGB555},     {RGB888, RGB888},     {BGR888, BGR888},
+    {XRGB8888, XRGB8888}, {XBGR8888, XBGR8888}, {ARGB4565, ARGB4565}, {ARGB4555, ARGB4555},
+    {ARGB8888, ARGB8888}, {ABGR8888, ABGR8888}, {RGB565, ARGB4565},   {RGB555, ARGB4555},
+    {RGB888, ARGB8888},   {BGR888, ABGR8888},   {XRGB8888, ARGB8888}, {XBGR8888, ABGR8888},
+    {ARGB4565, RGB565},   {ARGB4555, RGB555},   {ARGB8888, RGB888},   {ARGB8888, BGR888},
+    {ARGB8888, XRGB8888}, {ARGB8888, XBGR8888}, {ABGR8888, RGB888},   {ABGR8888, BGR888},
+    {ABGR8888, XRGB8888}, {ABGR8888, XBGR8888},
+};
+
+const std::vector<std::pair<int, int>> kAlphaCells = {
+    {RGB565, ARGB4565},   {RGB555, ARGB4555},   {RGB888, ARGB8888},   {BGR888, ABGR8888},
+    {XRGB8888, ARGB8888}, {XBGR8888, ABGR8888}, {ARGB4565, ARGB4565}, {ARGB4555, ARGB4555},
+    {ARGB8888, ARGB8888}, {ABGR8888, ABGR8888},
+};
+
+// The 26 cells shared by the add, subtract and rate-blend operations.
+std::vector<std::pair<int, int>> CommonPattern() {
+    std::vector<std::pair<int, int>> cells;
+    for (int type : kColourTypes) {
+        cells.emplace_back(type, type);
+    }
+    const std::pair<int, int> others[] = {
+        {RGB565, ARGB4565}, {RGB555, ARGB4555},   {RGB888, ARGB8888}, {XRGB8888, ARGB8888},
+        {BGR888, ABGR8888}, {XBGR8888, ABGR8888}, {ARGB4565, RGB565}, {ARGB4555, RGB555},
+    };
+    cells.insert(cells.end(), std::begin(others), std::end(others));
+    for (int alpha : {ARGB8888, ABGR8888}) {
+        for (int plain : {RGB888, BGR888, XRGB8888, XBGR8888}) {
+            cells.emplace_back(alpha, plain);
+        }
+    }
+    return cells;
+}
+
+bool Listed(const std::vector<std::pair<int, int>>& cells, int destination, int source) {
+    for (const auto& cell : cells) {
+        if (cell.first == destination && cell.second == source) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The routines of the copy, colour-key and per-pixel alpha families are built; the add,
+// subtract and rate-blend routines are not part of this build, so their cells answer 2.
+int ExpectedCode(int op, int destination, int source) {
+    const bool sameType = destination == source;
+    switch (op) {
+        case 0: {
+            const int column = ColumnOf(source);
+            if (column <= 0) {
+                return 0;
+            }
+            return CopyCell(destination, source) ? 0 : 2;
+        }
+        case 1:
+            if (Listed(kColorKeyCells, destination, source)) {
+                return 0;
+            }
+            return sameType ? 0 : 2;
+        case 10:
+            return Listed(kAlphaCells, destination, source) ? 0 : 2;
+        case 8:
+        case 9: {
+            const bool listed = sameType && ColumnOf(source) > 0 && source != RGB888;
+            if (listed) {
+                return 2;
+            }
+            return sameType ? 0 : 2;
+        }
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+            if (Listed(CommonPattern(), destination, source)) {
+                return 2;
+            }
+            return sameType ? 0 : 2;
+        default:
+            return 1;
+    }
+}
+
+class EffectBlitDispatch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BuildTables(); }
+};
+
+TEST_F(EffectBlitDispatch, EveryOperationAndTypePairGivesItsCode) {
+    const int types[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 200};
+    const int ops[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 99};
+    EffectRates rates{128, 64};
+    for (int op : ops) {
+        for (int d : types) {
+            for (int s : types) {
+                TestSurface destination(1, 1, d), source(1, 1, s);
+                BlitPosition position;
+                const int code = destination->EffectBlit(op, &source.Info(), &position, &rates);
+                ASSERT_EQ(code, ExpectedCode(op, d, s))
+                    << "op " << op << " " << TypeName(d) << " <- " << TypeName(s);
+                ASSERT_FALSE(destination->IsLocked());
+                ASSERT_FALSE(source->IsLocked());
+            }
+        }
+    }
+}
+
+TEST_F(EffectBlitDispatch, LockFailuresGiveOneAndLeaveNothingLocked) {
+    TestSurface valid(2, 2, XRGB8888), other(2, 2, XRGB8888);
+    CSurfaceInfo empty;
+    BlitPosition position;
+    EXPECT_EQ(empty.EffectBlit(0, &valid.Info(), &position, nullptr), 1);
+    EXPECT_EQ(valid->EffectBlit(0, &empty, &position, nullptr), 1);
+    EXPECT_FALSE(valid->IsLocked());
+    EXPECT_EQ(valid->EffectBlit(0, &other.Info(), &position, nullptr), 0);
+}
+
+TEST_F(EffectBlitDispatch, RateOperationWithoutRatesIsRefused) {
+    TestSurface destination(2, 2, XRGB8888), source(2, 2, XRGB8888);
+    BlitPosition position;
+    for (int op : {6, 7, 8, 9, 14, 15, 16, 17}) {
+        EXPECT_EQ(destination->EffectBlit(op, &source.Info(), &position, nullptr), 1) << op;
+    }
+    EXPECT_FALSE(destination->IsLocked());
+}
+
+TEST_F(EffectBlitDispatch, BlittingASurfaceOntoItselfThrowsAndUnlocks) {
+    TestSurface surface(2, 2, ARGB8888);
+    BlitPosition position;
+    EXPECT_THROW(surface->EffectBlit(0, &surface.Info(), &position, nullptr), CRuntimeException);
+    EXPECT_FALSE(surface->IsLocked());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random surfaces through every built cell, compared with the reference pixel by pixel.
+
+struct RandomGeometry {
+    int destinationWidth, destinationHeight, destinationExtra;
+    int sourceWidth, sourceHeight, sourceExtra;
+    std::optional<std::pair<int32_t, int32_t>> point;
+    std::optional<std::pair<int32_t, int32_t>> size;
+    std::optional<RECT> sourceRect;
+    std::optional<RECT> clipRect;
+    int32_t anchor;
+};
+
+RandomGeometry MakeGeometry(std::mt19937& random) {
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    RandomGeometry g{};
+    g.destinationWidth = uniform(1, 37);
+    g.destinationHeight = uniform(1, 9);
+    g.destinationExtra = uniform(0, 6);
+    g.sourceWidth = uniform(1, 37);
+    g.sourceHeight = uniform(1, 9);
+    g.sourceExtra = uniform(0, 6);
+    if (uniform(0, 9) < 7) {
+        g.point = {uniform(-12, g.destinationWidth + 4), uniform(-5, g.destinationHeight + 3)};
+    }
+    if (uniform(0, 9) < 5) {
+        g.size = {uniform(-1, 45), uniform(-1, 14)};
+    }
+    if (uniform(0, 9) < 4) {
+        const int left = uniform(-3, g.sourceWidth), top = uniform(-3, g.sourceHeight);
+        g.sourceRect = RECT{left, top, uniform(left - 1, g.sourceWidth + 3),
+                            uniform(top - 1, g.sourceHeight + 3)};
+    }
+    if (uniform(0, 9) < 4) {
+        const int left = uniform(-3, g.destinationWidth), top = uniform(-3, g.destinationHeight);
+        g.clipRect = RECT{left, top, uniform(left - 1, g.destinationWidth + 3),
+                          uniform(top - 1, g.destinationHeight + 3)};
+    }
+    g.anchor = uniform(-1, 10);
+    return g;
+}
+
+// Content that hits the special values: alphas 0 and full, colours shared between source and
+// destination (the equal-colour skip) and the key colour.
+void FillContent(TestSurface& surface, std::mt19937& random, const uint8_t* keyPixel) {
+    const int bytes = BytesPerPixelOf(surface.Type());
+    static const uint8_t kShared[4][4] = {
+        {0x10, 0x20, 0x30, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0}, {0x84, 0x10, 0xC6, 0x7F}};
+    for (int y = 0; y < surface.Height(); ++y) {
+        for (int x = 0; x < surface.Width(); ++x) {
+            uint8_t* p = surface.Pixel(x, y);
+            const unsigned pick = random() % 10;
+            for (int i = 0; i < bytes; ++i) {
+                p[i] = static_cast<uint8_t>(random());
+            }
+            if (pick < 2) {
+                std::memcpy(p, kShared[random() % 4], std::min(bytes, 3));
+            } else if (pick < 4 && keyPixel != nullptr) {
+                std::memcpy(p, keyPixel, bytes);
+            }
+            const unsigned alpha = random() % 3;
+            if (surface.Type() == ARGB8888 || surface.Type() == ABGR8888) {
+                p[3] = alpha == 0 ? 0 : alpha == 1 ? 255 : p[3];
+            } else if (reference::IsCell(surface.Type())) {
+                p[2] = alpha == 0 ? 0 : alpha == 1 ? 15 : p[2];
+            }
+        }
+    }
+}
+
+// Offset of the first byte that differs (counted from the start of the buffer), or -1.
+long FirstDifference(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+    for (size_t i = 0; i < actual.size(); ++i) {
+        if (actual[i] != expected[i]) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+std::string Describe(const RandomGeometry& g) {
+    std::string text = "destination " + std::to_string(g.destinationWidth) + "x" +
+                       std::to_string(g.destinationHeight) + " source " +
+                       std::to_string(g.sourceWidth) + "x" + std::to_string(g.sourceHeight);
+    if (g.point) {
+        text += " point " + std::to_string(g.point->first) + "," + std::to_string(g.point->second);
+    }
+    if (g.size) {
+        text += " size " + std::to_string(g.size->first) + "," + std::to_string(g.size->second);
+    }
+    auto rect = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right) + "," + std::to_string(r.bottom);
+    };
+    if (g.sourceRect) {
+        text += " source rect " + rect(*g.sourceRect);
+    }
+    if (g.clipRect) {
+        text += " clip " + rect(*g.clipRect);
+    }
+    return text + " anchor " + std::to_string(g.anchor);
+}
+
+struct BlitCase {
+    int op;
+    int destination;
+    int source;
+};
+
+std::string CaseName(const BlitCase& cell) {
+    return "op " + std::to_string(cell.op) + " " + TypeName(cell.destination) + " <- " +
+           TypeName(cell.source);
+}
+
+std::vector<BlitCase> BuiltCells() {
+    std::vector<BlitCase> cases;
+    for (int d : {2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}) {
+        for (int s : {3, 4, 5, 6, 7, 8, 10, 11, 12, 13}) {
+            if (CopyCell(d, s)) {
+                cases.push_back({0, d, s});
+            }
+        }
+    }
+    for (const auto& [d, s] : kColorKeyCells) {
+        cases.push_back({1, d, s});
+    }
+    for (const auto& [d, s] : kAlphaCells) {
+        cases.push_back({10, d, s});
+    }
+    return cases;
+}
+
+class EffectBlitCells : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BuildTables(); }
+    void TearDown() override { SetGenericBlitOnly(false); }
+};
+
+constexpr int kCasesPerCell = 24;
+
+TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
+    for (const BlitCase cell : BuiltCells()) {
+        SCOPED_TRACE(CaseName(cell));
+        for (int caseNumber = 0; caseNumber < kCasesPerCell; ++caseNumber) {
+            const uint32_t seed = static_cast<uint32_t>(
+                cell.op * 1000003 + cell.destination * 1009 + cell.source * 31 + caseNumber);
+            std::mt19937 random(seed);
+            const RandomGeometry g = MakeGeometry(random);
+            TestSurface destination(g.destinationWidth, g.destinationHeight, cell.destination,
+                                    g.destinationExtra);
+            TestSurface source(g.sourceWidth, g.sourceHeight, cell.source, g.sourceExtra);
+            const uint32_t key = random();
+            source->SetColorKey(key);
+            uint8_t keyPixel[4] = {0, 0, 0, 0};
+            reference::Encode(
+                cell.source, keyPixel,
+                {int(key >> 16 & 0xFF), int(key >> 8 & 0xFF), int(key & 0xFF), int(key >> 24)});
+            FillContent(source, random, cell.op == 1 ? keyPixel : nullptr);
+            FillContent(destination, random, nullptr);
+
+            int32_t point[2], size[2];
+            RECT sourceRect{}, clipRect{};
+            BlitPosition position;
+            if (g.point) {
+                point[0] = g.point->first;
+                point[1] = g.point->second;
+                position.point = point;
+            }
+            if (g.size) {
+                size[0] = g.size->first;
+                size[1] = g.size->second;
+                position.size = size;
+            }
+            if (g.sourceRect) {
+                sourceRect = *g.sourceRect;
+                position.sourceRect = &sourceRect;
+            }
+            if (g.clipRect) {
+                clipRect = *g.clipRect;
+                position.clipRect = &clipRect;
+            }
+            position.anchor = g.anchor;
+
+            std::vector<uint8_t> expected = destination.Bytes();
+            const std::vector<uint8_t> original = destination.Bytes();
+            for (int y = 0; y < destination.Height(); ++y) {
+                for (int x = 0; x < destination.Width(); ++x) {
+                    const reference::Mapping m =
+                        reference::MapPixel(destination.Width(), destination.Height(),
+                                            source.Width(), source.Height(), position, x, y);
+                    if (!m.drawn) {
+                        continue;
+                    }
+                    uint8_t* d =
+                        expected.data() + (destination.Pixel(x, y) - destination.Bytes().data());
+                    const uint8_t* s =
+                        source.Pixel(static_cast<int>(m.sourceX), static_cast<int>(m.sourceY));
+                    if (cell.op == 0) {
+                        reference::CopyPixel(cell.destination, cell.source, d, s);
+                    } else if (cell.op == 1) {
+                        if (!reference::ShowsKey(cell.source, s, key)) {
+                            reference::CopyPixel(cell.destination, cell.source, d, s);
+                        }
+                    } else {
+                        reference::AlphaPixel(cell.destination, d, s);
+                    }
+                }
+            }
+
+            for (bool generic : {true, false}) {
+                SetGenericBlitOnly(generic);
+                std::copy(original.begin(), original.end(), destination.Bytes().begin());
+                ASSERT_EQ(destination->EffectBlit(cell.op, &source.Info(), &position, nullptr), 0);
+                ASSERT_FALSE(destination->IsLocked());
+                ASSERT_FALSE(source->IsLocked());
+                ASSERT_TRUE(destination.GuardsIntact()) << "seed " << seed;
+                ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1)
+                    << "case " << caseNumber << " seed " << seed << (generic ? " generic" : " fast")
+                    << " pitch " << destination.Pitch() << "\n"
+                    << Describe(g);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+#include "mahjong/Shanten.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/mahjong/HandNotation.h"
+
+namespace {
+
+using Counts = std::array<int, 34>;
+
+Counts CountsOf(const std::vector<int>& tiles)
+{
+    Counts counts {};
+    for (int tile : tiles) {
+        ++counts[tile & 63];
+    }
+    return counts;
+}
+
+// Reference: the distance to the nearest complete hand. A target hand is `needMelds` melds and
+// one pair, with at most `limit[k]` tiles of each kind; the distance is how many of its tiles
+// the hand lacks, and shanten is that distance minus one. A walk over the kinds tries every
+// number of triplets, sequences started and the pair at each kind, remembering the best
+// distance of each state.
+class RegularReference {
+public:
+    RegularReference(const Counts& hand, const Counts& limit, int needMelds)
+        : m_hand(hand), m_limit(limit), m_needMelds(needMelds)
+    {
+        std::fill(&m_memo[0][0][0][0][0], &m_memo[0][0][0][0][0] + sizeof(m_memo) / sizeof(int), -1);
+    }
+
+    int Distance() { return Walk(0, 0, 0, 0, 0); }
+
+private:
+    static constexpr int FAR = 1000;
+
+    // prev2, prev1: sequences started two kinds and one kind back, still needing this kind.
+    int Walk(int kind, int melds, int pair, int prev2, int prev1)
+    {
+        if (kind == 34) {
+            return melds == m_needMelds && pair == 1 && prev2 == 0 && prev1 == 0 ? 0 : FAR;
+        }
+        int& memo = m_memo[kind][melds][pair][prev2][prev1];
+        if (memo >= 0) {
+            return memo;
+        }
+        const bool canStart = kind < 27 && kind % 9 <= 6;
+        int best = FAR;
+        for (int triplet = 0; triplet <= 1; ++triplet) {
+            for (int head = 0; head <= 1 - pair; ++head) {
+                for (int start = 0; start <= (canStart ? 4 : 0); ++start) {
+                    const int used = 3 * triplet + 2 * head + start + prev1 + prev2;
+                    const int newMelds = melds + triplet + start;
+                    if (used > m_limit[kind] || newMelds > m_needMelds) {
+                        continue;
+                    }
+                    const int lack = std::max(0, used - m_hand[kind]);
+                    best = std::min(best, lack + Walk(kind + 1, newMelds, pair + head, prev1, start));
+                }
+            }
+        }
+        memo = best;
+        return best;
+    }
+
+    const Counts& m_hand;
+    const Counts& m_limit;
+    int m_needMelds;
+    int m_memo[34][5][2][5][5];
+};
+
+int ReferenceShanten(const Counts& hand, const Counts& limit, int declaredMelds)
+{
+    RegularReference regular(hand, limit, 4 - declaredMelds);
+    int best = regular.Distance() - 1;
+    if (declaredMelds == 0) {
+        // Seven different pairs.
+        std::vector<int> have;
+        for (int k = 0; k < 34; ++k) {
+            if (limit[k] >= 2) {
+                have.push_back(std::min(hand[k], 2));
+            }
+        }
+        std::sort(have.rbegin(), have.rend());
+        int lack = 0;
+        for (int i = 0; i < 7; ++i) {
+            lack += 2 - have[i];
+        }
+        best = std::min(best, lack - 1);
+        // Thirteen orphans.
+        const int orphans[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
+        int kinds = 0;
+        bool pair = false;
+        for (int k : orphans) {
+            kinds += hand[k] > 0 ? 1 : 0;
+            pair = pair || hand[k] >= 2;
+        }
+        best = std::min(best, 13 - kinds - (pair ? 1 : 0));
+    }
+    return best;
+}
+
+struct NamedHand {
+    const char* name;
+    const char* hand;
+    int shanten;
+};
+
+class ShantenCases : public testing::TestWithParam<NamedHand> {};
+
+TEST_P(ShantenCases, MatchesTheHandCountedByHand)
+{
+    const NamedHand& row = GetParam();
+    EXPECT_EQ(row.shanten, CalcShanten(ParseTiles(row.hand))) << row.hand;
+}
+
+const NamedHand SHANTEN_CASES[] = {
+    {"complete14", "123m456p789s11122z", -1},
+    {"ready13", "123m456p789s1112z", 0},
+    {"sevenPairsComplete", "1133m5577p99s1122z", -1},
+    {"sevenPairsReady", "1133m5577p99s112z", 0},
+    {"fivePairsAndTriplet", "1133m5577p999s11z", 1},
+    {"orphansTwelvePlusPair", "19m19p19s1234566z", 0},
+    {"orphansThirteen", "19m19p19s1234567z", 0},
+    {"orphansComplete", "19m19p19s12345677z", -1},
+    {"tenTilesOneMeld", "123m456p78s11z", 0},
+    {"twoTilesFourMelds", "11z", -1},
+    {"oneTileFourMelds", "5z", 0},
+    {"scattered", "147m258p369s1234z", 6},
+    // A wait on a fifth tile of a kind is no wait.
+    {"waitOnFifthTileIsNotReady", "1111m234p567p789s", 1},
+    // A kind held four times makes one of the seven pairs, not two.
+    {"sixPairKindsOneOfThemFour", "11223344556666z", 1},
+    {"fivePairKindsWithQuadStillNeedsKinds", "1111m2233p4455s6z", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hands, ShantenCases, testing::ValuesIn(SHANTEN_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShantenTest, SpecialFormsDoNotApplyWithDeclaredMelds)
+{
+    const std::vector<int> tiles = ParseTiles("1133m5577p99s11z");  // 11 tiles
+    Counts counts = CountsOf(tiles);
+    const int suits[4] = {4, 4, 2, 1};
+    EXPECT_EQ(SHANTEN_NONE, SevenPairsShanten(1, suits, counts.data()));
+    EXPECT_EQ(SHANTEN_NONE, ThirteenOrphansShanten(1, suits, counts.data()));
+}
+
+// One suit written as its tiles' numbers, e.g. "124578".
+struct SuitCase {
+    const char* name;
+    const char* numbers;
+    int melds;
+    int partials;
+    bool pair;
+};
+
+class SuitBlockCases : public testing::TestWithParam<SuitCase> {};
+
+TEST_P(SuitBlockCases, GiveTheSplitWorkedOutByHand)
+{
+    const SuitCase& row = GetParam();
+    int counts[9] = {};
+    int tileCount = 0;
+    for (const char* c = row.numbers; *c != '\0'; ++c) {
+        ++counts[*c - '1'];
+        ++tileCount;
+    }
+    int melds = 0;
+    int partials = 0;
+    bool pair = false;
+    SuitBlocks(counts, melds, partials, pair, tileCount);
+    EXPECT_EQ(row.melds, melds);
+    EXPECT_EQ(row.partials, partials);
+    EXPECT_EQ(row.pair, pair);
+}
+
+const SuitCase SUIT_CASES[] = {
+    {"threeAdjacentPairsPastTheCap", "124578", 0, 3, false},
+    {"threePairs", "113355", 0, 3, true},
+    {"allMeldsOneBlockEarly", "1123", 1, 0, false},
+    {"tripletSequenceAndPair", "11123", 1, 1, true},
+    {"fourOfAKindIsOneMeld", "3333", 1, 0, false},
+    {"fourMelds", "1112345678999", 4, 0, false},
+    {"twoMeldsAndAPartial", "12345678", 2, 1, false},
+    {"singleTile", "5", 0, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Suits, SuitBlockCases, testing::ValuesIn(SUIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShantenTest, HonourBlocksCountFourOfOneHonourAsOneMeld)
+{
+    const int counts[7] = {4, 2, 1, 3, 0, 0, 0};
+    int melds = 0;
+    int partials = 0;
+    bool pair = false;
+    HonourBlocks(counts, melds, partials, pair);
+    EXPECT_EQ(2, melds);
+    EXPECT_EQ(1, partials);
+    EXPECT_TRUE(pair);
+}
+
+// Deals hands from a shuffled 136-tile wall; declared melds are taken from the wall first.
+class Dealer {
+public:
+    explicit Dealer(std::uint32_t seed) : m_random(seed) {}
+
+    void Shuffle()
+    {
+        m_wall.clear();
+        for (int copy = 0; copy < 4; ++copy) {
+            for (int kind = 0; kind < 34; ++kind) {
+                m_wall.push_back(copy * 64 + kind);
+            }
+        }
+        for (int i = static_cast<int>(m_wall.size()) - 1; i > 0; --i) {
+            std::swap(m_wall[i], m_wall[m_random() % (i + 1)]);
+        }
+    }
+
+    // Takes a random declared meld from the wall: a triplet, a quad or a sequence.
+    bool TakeMeld()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const int shape = m_random() % 3;
+            const int kind = m_random() % 34;
+            std::vector<int> kinds;
+            if (shape == 0) {
+                kinds = {kind, kind, kind};
+            } else if (shape == 1) {
+                kinds = {kind, kind, kind, kind};
+            } else if (kind < 27 && kind % 9 <= 6) {
+                kinds = {kind, kind + 1, kind + 2};
+            } else {
+                continue;
+            }
+            if (TakeKinds(kinds)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<int> Deal(int count)
+    {
+        std::vector<int> tiles(m_wall.end() - count, m_wall.end());
+        m_wall.resize(m_wall.size() - count);
+        return tiles;
+    }
+
+    std::mt19937& Random() { return m_random; }
+
+private:
+    bool TakeKinds(const std::vector<int>& kinds)
+    {
+        std::vector<int> wall = m_wall;
+        for (int kind : kinds) {
+            auto it = std::find_if(wall.begin(), wall.end(), [kind](int t) { return (t & 63) == kind; });
+            if (it == wall.end()) {
+                return false;
+            }
+            wall.erase(it);
+        }
+        m_wall = wall;
+        return true;
+    }
+
+    std::mt19937 m_random;
+    std::vector<int> m_wall;
+};
+
+// Shanten looks at the hand alone: the target may use up to four tiles of each kind.
+void CheckAgainstReference(std::uint32_t seed, int hands, int declaredMelds)
+{
+    Counts limit;
+    limit.fill(4);
+    Dealer dealer(seed);
+    int mismatches = 0;
+    for (int i = 0; i < hands; ++i) {
+        dealer.Shuffle();
+        for (int m = 0; m < declaredMelds; ++m) {
+            ASSERT_TRUE(dealer.TakeMeld());
+        }
+        const int count = 13 - 3 * declaredMelds + static_cast<int>(dealer.Random()() % 2);
+        const std::vector<int> tiles = dealer.Deal(count);
+        const Counts counts = CountsOf(tiles);
+        const int expected = ReferenceShanten(counts, limit, declaredMelds);
+        const int actual = CalcShanten(tiles);
+        if (expected != actual && ++mismatches <= 10) {
+            std::string text;
+            for (int k = 0; k < 34; ++k) {
+                for (int n = 0; n < counts[k]; ++n) {
+                    text += std::to_string(k % 9 + 1) + "mpsz"[k / 9];
+                }
+            }
+            ADD_FAILURE() << "seed " << seed << " hand " << i << ": " << text << " melds " << declaredMelds
+                          << " expected " << expected << " got " << actual;
+        }
+    }
+    EXPECT_EQ(0, mismatches) << "seed " << seed;
+}
+
+TEST(ShantenTest, RandomConcealedHandsMatchTheReference)
+{
+    CheckAgainstReference(20261214u, 2500, 0);
+}
+
+TEST(ShantenTest, RandomHandsWithDeclaredMeldsMatchTheReference)
+{
+    for (int melds = 1; melds <= 4; ++melds) {
+        SCOPED_TRACE(melds);
+        CheckAgainstReference(1000u + melds, 800, melds);
+    }
+}
+
+// The kept table gives exactly what computing every time gives.
+TEST(ShantenTest, TableMatchesDirectComputationOnRandomHands)
+{
+    Dealer dealer(4242u);
+    for (int i = 0; i < 3000; ++i) {
+        dealer.Shuffle();
+        const std::vector<int> tiles = dealer.Deal(1 + static_cast<int>(dealer.Random()() % 14));
+        UseShantenTable(false);
+        const int direct = CalcShanten(tiles);
+        UseShantenTable(true);
+        ASSERT_EQ(direct, CalcShanten(tiles)) << "seed 4242 hand " << i;
+    }
+}
+
+TEST(ShantenTest, TenpaiDiscardIndexFindsTheTileThatLeavesAReadyHand)
+{
+    // Discarding either single honour leaves a ready hand.
+    const std::vector<int> tiles = ParseTiles("123m456p789s1112z4z");
+    const int index = TenpaiDiscardIndex(tiles);
+    std::vector<int> rest = tiles;
+    rest.erase(rest.begin() + index);
+    EXPECT_EQ(0, CalcShanten(rest));
+    EXPECT_EQ(-1, TenpaiDiscardIndex({}));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/Cp932.h"
+#include "platform/Files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SpellingCase {
+    const char* name;
+    std::string program;
+    std::string native;
+};
+
+void PrintTo(const SpellingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NativeSpelling : public testing::TestWithParam<SpellingCase> {};
+
+TEST_P(NativeSpelling, ProgramToSystem) {
+    EXPECT_EQ(platform::ToNativePath(GetParam().program), GetParam().native);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NativeSpelling,
+    testing::Values(SpellingCase{"Root", "Z:\\", "/"},
+                    SpellingCase{"Absolute", "Z:\\home\\a\\b.txt", "/home/a/b.txt"},
+                    SpellingCase{"AnyDriveIsTheRoot", "C:\\game\\x", "/game/x"},
+                    SpellingCase{"DriveWithoutSeparator", "Z:tmp", "/tmp"},
+                    SpellingCase{"Relative", "param\\x.txt", "param/x.txt"},
+                    SpellingCase{"ForwardSlashes", "Z:/a/b", "/a/b"},
+                    // 表 (0x95 0x5C) and ソ (0x83 0x5C) keep their second byte: it is no separator.
+                    SpellingCase{"ShiftJisTrailBackslash", "Z:\\\x95\x5C\\\x83\x5C.txt",
+                                 "/表/ソ.txt"},
+                    SpellingCase{"DotsFolded", "Z:\\a\\.\\b\\..\\c", "/a/c"},
+                    SpellingCase{"ParentAtRootStays", "Z:\\..\\x", "/x"},
+                    SpellingCase{"RelativeParentKept", "..\\x", "../x"},
+                    SpellingCase{"FolderKeepsSeparator", "Z:\\a\\b\\", "/a/b/"},
+                    SpellingCase{"InvalidShiftJis", "Z:\\\x81", ""}),
+    [](const testing::TestParamInfo<SpellingCase>& info) { return info.param.name; });
+
+class ProgramSpelling : public testing::TestWithParam<SpellingCase> {};
+
+TEST_P(ProgramSpelling, SystemToProgram) {
+    EXPECT_EQ(platform::FromNativePath(GetParam().native), GetParam().program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProgramSpelling,
+    testing::Values(SpellingCase{"Root", "Z:\\", "/"},
+                    SpellingCase{"Absolute", "Z:\\home\\a\\b.txt", "/home/a/b.txt"},
+                    SpellingCase{"Relative", "a\\b", "a/b"},
+                    SpellingCase{"Japanese", "Z:\\\x95\x5C\\\x83\x5C.txt", "/表/ソ.txt"},
+                    // No Shift-JIS spelling: the bytes stay as they were.
+                    SpellingCase{"Emoji", "Z:\\\xF0\x9F\x80\x84", "/\xF0\x9F\x80\x84"}),
+    [](const testing::TestParamInfo<SpellingCase>& info) { return info.param.name; });
+
+TEST(Files, Cp932ConversionBothWays) {
+    std::string utf8;
+    ASSERT_TRUE(platform::Cp932ToUtf8("\x8f\xea\x81\x40\x83\x5c", utf8));
+    EXPECT_EQ(utf8, "場　ソ");
+    std::string sjis;
+    ASSERT_TRUE(platform::Utf8ToCp932("場　ソ", sjis));
+    EXPECT_EQ(sjis, "\x8f\xea\x81\x40\x83\x5c");
+    EXPECT_FALSE(platform::Cp932ToUtf8("\x81", utf8)) << "a lone lead byte";
+    EXPECT_FALSE(platform::Utf8ToCp932("\xF0\x9F\x80\x84", sjis));
+    // Longer than the converter's own buffer.
+    std::string long_text(5000, 'a');
+    long_text += "\x8f\xea";
+    ASSERT_TRUE(platform::Cp932ToUtf8(long_text, utf8));
+    EXPECT_EQ(utf8, std::string(5000, 'a') + "場");
+}
+
+TEST(Files, ExecutableAndCurrentFolders) {
+    const fs::path exe = fs::canonical("/proc/self/exe");
+    EXPECT_EQ(platform::ToNativePath(platform::ExecutablePath()), exe.string());
+    EXPECT_EQ(platform::ToNativePath(platform::ExecutableFolder()), exe.parent_path().string());
+    EXPECT_EQ(platform::ToNativePath(platform::CurrentDirectory()), fs::current_path().string());
+    const std::string temp = platform::TemporaryDirectory();
+    EXPECT_EQ(temp.back(), '\\');
+    EXPECT_EQ(temp.rfind("Z:\\", 0), 0u);
+}
+
+class FilesOnDisk : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "mjfilesXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        native = pattern;
+        program = platform::FromNativePath(native.string()) + "\\";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(native, fs::perms::owner_all, ignored);
+        fs::remove_all(native, ignored);
+    }
+    std::string Contents(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::path native;
+    std::string program;
+};
+
+TEST_F(FilesOnDisk, ReplaceFileWritesWholeOrNothing) {
+    const std::string target = program + "\x8f\xea.dat";
+    ASSERT_EQ(platform::ReplaceFile(target, "one", 3), platform::REPLACE_OK);
+    EXPECT_EQ(Contents(native / "場.dat"), "one");
+    ASSERT_EQ(platform::ReplaceFile(target, "two!", 4), platform::REPLACE_OK);
+    EXPECT_EQ(Contents(native / "場.dat"), "two!");
+    ASSERT_EQ(platform::ReplaceFile(target, nullptr, 0), platform::REPLACE_OK);
+    EXPECT_EQ(Contents(native / "場.dat"), "");
+    EXPECT_EQ(platform::ReplaceFile(program + "missing\\x", "x", 1), platform::REPLACE_NOT_CREATED);
+    EXPECT_EQ(platform::ReplaceFile(program, "x", 1), platform::REPLACE_NOT_CREATED);
+    if (geteuid() != 0) {
+        // A folder that refuses new files: the old file stays as it was.
+        ASSERT_EQ(platform::ReplaceFile(target, "keep", 4), platform::REPLACE_OK);
+        fs::permissions(native, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(platform::ReplaceFile(target, "lost", 4), platform::REPLACE_NOT_CREATED);
+        fs::permissions(native, fs::perms::owner_all);
+        EXPECT_EQ(Contents(native / "場.dat"), "keep");
+    }
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(native)) {
+        (void)entry;
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << "no temporary file is left behind";
+}
+
+TEST_F(FilesOnDisk, InputFileReadsExactly) {
+    std::ofstream(native / "f.bin", std::ios::binary) << "0123456789";
+    fs::create_directory(native / "folder");
+    platform::CInputFile file;
+    EXPECT_FALSE(file.Open(program + "folder")) << "folders do not open";
+    EXPECT_FALSE(file.Open(program + "none.bin"));
+    ASSERT_TRUE(file.Open(program + "f.bin"));
+    std::uint64_t size = 0;
+    ASSERT_TRUE(file.Size(size));
+    EXPECT_EQ(size, 10u);
+    char buffer[16] = {};
+    ASSERT_TRUE(file.Seek(6));
+    ASSERT_TRUE(file.Read(buffer, 4));
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    ASSERT_TRUE(file.Seek(8));
+    EXPECT_FALSE(file.Read(buffer, 4)) << "only two bytes remain";
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.Read(buffer, 1));
+    EXPECT_TRUE(platform::FileExists(program + "f.bin"));
+    EXPECT_FALSE(platform::FileExists(program + "folder"));
+}
+
+TEST_F(FilesOnDisk, TemporaryFilesStreamsAndRemoval) {
+    std::string path;
+    ASSERT_TRUE(platform::MakeTemporaryFile(path));
+    const fs::path made = platform::ToNativePath(path);
+    EXPECT_TRUE(fs::is_regular_file(made));
+    EXPECT_EQ(made.filename().string().rfind("KRB", 0), 0u);
+    EXPECT_EQ(made.extension(), ".tmp");
+    EXPECT_TRUE(platform::RemoveFile(path));
+    EXPECT_FALSE(platform::RemoveFile(path));
+
+    std::FILE* stream = platform::OpenStream(program + "s.txt", "w");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("text", stream);
+    std::fclose(stream);
+    EXPECT_EQ(Contents(native / "s.txt"), "text");
+    EXPECT_EQ(platform::OpenStream(program + "none\\s.txt", "r"), nullptr);
+
+    EXPECT_TRUE(platform::MakeDirectory(program + "new"));
+    EXPECT_TRUE(platform::MakeDirectory(program + "new")) << "already there";
+    EXPECT_FALSE(platform::MakeDirectory(program + "s.txt")) << "a file is in the way";
+}
+
+}  // namespace
