@@ -43,17 +43,14 @@ function(mj_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MJ_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  include(GoogleTest)
-  # One variable only: lists do not survive the discovery script. The test script exports
-  # SDL_VIDEODRIVER=dummy and SDL_AUDIODRIVER=dummy for every run.
-  set(properties ENVIRONMENT "MJ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # One CTest entry per suite executable: a process per test case costs more than the tests
+  # under the sanitizers. --gtest_brief keeps the log to failures and the summary.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${MJ_OUTPUT_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "MJ_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
+                                          TIMEOUT 900)
   if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${MJ_OUTPUT_DIR}
-    PROPERTIES ${properties}
-    DISCOVERY_TIMEOUT 60)
   if("thread" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY MJ_THREAD_TESTS ${name})
   endif()

@@ -2,6 +2,10 @@
 // screens read, in Shift-JIS, and a score table that agrees with the scoring rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +139,26 @@ TEST_F(ParamArchiveTest, ScoreTablesMatchTheScoringRules) {
     }
 }
 
+// List number to file name (with '\\' between folders) of the sound generator's table.
+std::map<int, std::string> SoundTable() {
+    const char* root = std::getenv("MJ_SOURCE_DIR");
+    std::ifstream in(std::string(root != nullptr ? root : ".") + "/assets/sounds/sounds.csv");
+    EXPECT_TRUE(in.good()) << "assets/sounds/sounds.csv";
+    std::map<int, std::string> table;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string number, file;
+        std::getline(fields, number, ',');
+        std::getline(fields, file, ',');
+        std::replace(file.begin(), file.end(), '/', '\\');
+        table[std::stoi(number)] = file;
+    }
+    return table;
+}
+
 class CountingObject {
 public:
     virtual ~CountingObject() = default;
@@ -151,13 +175,14 @@ TEST_F(ParamArchiveTest, SoundListNamesEveryEffect) {
     for (int n = 100; n <= 134; ++n) numbers.push_back(n);
     for (int n = 208; n <= 215; ++n) numbers.push_back(n);
     for (int n = 308; n <= 311; ++n) numbers.push_back(n);
+    // Each names, inside audio.qzd, the file that the sound table of the sound generator
+    // makes for that number.
+    const std::map<int, std::string> sounds = SoundTable();
     for (const int number : numbers) {
         COwningPtr<CListLoaderEntry> entry;
         ASSERT_EQ(list.GetEntry(number, entry), 0) << number;
-        // Nothing sets a prefix on the effect list, so each name is a path of the data root
-        // that reaches the entry "se\\..." of "audio.qzd".
-        EXPECT_EQ(entry->fileName.substr(0, 9), "audio\\se\\") << number;
-        EXPECT_EQ(entry->fileName.substr(entry->fileName.size() - 4), ".wav") << number;
+        ASSERT_EQ(sounds.count(number), 1u) << number;
+        EXPECT_EQ(entry->fileName, "audio\\" + sounds.at(number)) << number;
     }
 }
 
