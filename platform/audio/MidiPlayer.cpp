@@ -84,6 +84,9 @@ int MidiPlayer::Open(const std::shared_ptr<AudioMixer>& mixer) {
     fluid_settings_setnum(settings, "synth.sample-rate", mixer->OutputRate());
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     fluid_settings_setnum(settings, "synth.gain", 0.5);
+    // Without effects a stopped sequence is silent at once, and rendering costs less.
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
