@@ -136,7 +136,16 @@ const char* ProblemRecordStatusText(int status)
 
 void CQuestionHand::Clear()
 {
-    *this = CQuestionHand();
+    // The lists keep their storage: the drill and the generator decode many records.
+    concealedTiles.clear();
+    winningTile = NO_TILE;
+    melds.clear();
+    riichiKind = 0;
+    ippatsu = tsumo = chankan = rinshan = houtei = haitei = firstTurn = false;
+    roundWind = KIND_EAST;
+    seatWind = KIND_EAST;
+    doraIndicators.clear();
+    uraIndicators.clear();
 }
 
 int CQuestionHand::LoadProblemRecord(const std::uint8_t* record)
@@ -149,14 +158,13 @@ int CQuestionHand::LoadProblemRecord(const std::uint8_t* record)
         return status;
     }
     // Sorted by kind; tiles of one kind keep their record order.
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-        for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
-            const std::uint8_t tile = record[PR_CONCEALED + i];
-            if (tile != EMPTY && KindOf(tile) == kind) {
-                concealedTiles.push_back(tile);
-            }
+    for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
+        if (record[PR_CONCEALED + i] != EMPTY) {
+            concealedTiles.push_back(record[PR_CONCEALED + i]);
         }
     }
+    std::stable_sort(concealedTiles.begin(), concealedTiles.end(),
+                     [](Tile a, Tile b) { return KindOf(a) < KindOf(b); });
     winningTile = record[PR_WINNING_TILE];
     for (int s = 0; s < meldCount; ++s) {
         const std::uint8_t* slot = record + PR_MELDS + 4 * s;

@@ -148,8 +148,7 @@ int CSurfaceInfo::SaveBMP(const char* fileName, const RECT* rect) {
     for (int64_t k = 0; k < h; ++k) {
         const uint8_t* source = pixels_ + (r.bottom - 1 - k) * static_cast<ptrdiff_t>(pitch_) +
                                 static_cast<ptrdiff_t>(r.left) * bytes;
-        ConvertPixelRow(source, type_, file.data() + 54 + k * rowSize, RGB888,
-                        static_cast<int>(w));
+        ConvertPixelRow(source, type_, file.data() + 54 + k * rowSize, RGB888, static_cast<int>(w));
     }
     return WriteWholeFile(fileName, file.data(), file.size());
 }

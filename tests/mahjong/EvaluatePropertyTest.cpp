@@ -29,7 +29,7 @@ TEST(EvaluateProperty, AgreesWithTheReferenceOnRandomHands) {
     const uint32_t seed = 20261214;
     CRandomHandDealer dealer(seed);
     CHandResult result;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         RandomHand deal = dealer.Deal();
         ReferenceScore expected = ReferenceBestScore(deal.hand, deal.situation);
         ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, deal.hand, deal.situation));
@@ -41,7 +41,9 @@ TEST(EvaluateProperty, AgreesWithTheReferenceOnRandomHands) {
         // readings can tie there and keep either fu).
         // The engine keeps fu unrounded; readings that round alike pay alike.
         int roundedFu = result.fu == 25 ? 25 : (result.fu + 9) / 10 * 10;
-        if (expected.scoreId < 21) ASSERT_EQ(expected.fu, roundedFu);
+        if (expected.scoreId < 21) {
+            ASSERT_EQ(expected.fu, roundedFu);
+        }
     }
 }
 

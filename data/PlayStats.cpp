@@ -1,0 +1,379 @@
+#include "data/PlayStats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "data/FilePath.h"
+#include "engine/ErrorOutput.h"
+#include "mahjong/HandResult.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+
+namespace {
+
+// Chance that a simulated player stands below each level.
+constexpr float LEVEL_LIMITS[16] = {0.0228f, 0.0401f, 0.0668f, 0.1056f, 0.1587f, 0.2266f, 0.3085f, 0.4013f,
+                                    0.5978f, 0.6915f, 0.7734f, 0.8413f, 0.8944f, 0.9332f, 0.9599f, 0.9772f};
+// Correct answers in percent of a simulated player of each level.
+constexpr int LEVEL_CORRECT_PERCENT[16] = {0, 20, 30, 35, 35, 40, 50, 55, 60, 60, 70, 75, 80, 80, 90, 92};
+// Seconds: the session's mean correct time and best time against each level.
+constexpr double MEAN_TIME_LIMITS[16] = {70, 66, 62, 58, 54, 50, 46, 42, 38, 34, 30, 26, 22, 18, 14, 10};
+constexpr double BEST_TIME_LIMITS[16] = {30, 25, 20, 15, 13, 12, 11, 10, 9, 8, 8, 7, 7, 6, 6, 5};
+
+constexpr int TOP_LEVEL = 15;
+constexpr int PLAYER = CPlayStats::SIMULATED_PLAYERS;  // index of the real player's score
+
+void PutInt(std::uint8_t* out, std::int32_t value)
+{
+    const std::uint32_t bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+}
+
+std::int32_t GetInt(const std::uint8_t* in)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+    }
+    return static_cast<std::int32_t>(bits);
+}
+
+void PutDouble(std::uint8_t* out, double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i) {
+        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+}
+
+double GetDouble(const std::uint8_t* in)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+        bits |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+    }
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+void PutFloat(std::uint8_t* out, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    PutInt(out, static_cast<std::int32_t>(bits));
+}
+
+float GetFloat(const std::uint8_t* in)
+{
+    const std::uint32_t bits = static_cast<std::uint32_t>(GetInt(in));
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// First index whose limit the value exceeds (limits fall); the top level when none.
+int FirstLimitExceeded(const double* limits, double value)
+{
+    for (int i = 0; i < 16; ++i) {
+        if (value > limits[i]) {
+            return i;
+        }
+    }
+    return TOP_LEVEL;
+}
+
+}  // namespace
+
+void PlayStatsRecord::Encode(std::uint8_t* out) const
+{
+    std::memset(out, 0, SIZE);
+    for (int i = 0; i < 16; ++i) {
+        PutInt(out + 4 * i, gradeCount[i]);
+    }
+    PutInt(out + 64, playCount);
+    PutInt(out + 68, answered);
+    PutDouble(out + 72, answerTimeMs);
+    PutInt(out + 80, correct);
+    PutDouble(out + 88, correctTimeMs);
+    for (int k = 0; k < 10; ++k) {
+        PutInt(out + 96 + 8 * k, bucket[k].count);
+        PutInt(out + 100 + 8 * k, bucket[k].correct);
+    }
+    PutFloat(out + 176, bestSetRate);
+    PutDouble(out + 184, bestTimeMs);
+}
+
+void PlayStatsRecord::Decode(const std::uint8_t* in)
+{
+    for (int i = 0; i < 16; ++i) {
+        gradeCount[i] = GetInt(in + 4 * i);
+    }
+    playCount = GetInt(in + 64);
+    answered = GetInt(in + 68);
+    answerTimeMs = GetDouble(in + 72);
+    correct = GetInt(in + 80);
+    correctTimeMs = GetDouble(in + 88);
+    for (int k = 0; k < 10; ++k) {
+        bucket[k].count = GetInt(in + 96 + 8 * k);
+        bucket[k].correct = GetInt(in + 100 + 8 * k);
+    }
+    bestSetRate = GetFloat(in + 176);
+    bestTimeMs = GetDouble(in + 184);
+}
+
+void ScramblePlayStats(std::uint8_t* data, int size, const char* key)
+{
+    const std::size_t length = std::strlen(key);
+    if (length == 0) {
+        return;
+    }
+    for (int i = 0; i < size; ++i) {
+        data[i] ^= static_cast<std::uint8_t>(key[static_cast<std::size_t>(i) % length]);
+    }
+}
+
+CPlayStats::CPlayStats() : CPlayStats(ResolvePath(PLAY_STATS_FILE_NAME)) {}
+
+CPlayStats::CPlayStats(std::string filePath) : m_filePath(std::move(filePath))
+{
+    ResetSession();
+    Load(PLAY_STATS_KEY);
+}
+
+void CPlayStats::ResetSession()
+{
+    m_session = PlayStatsRecord();
+    m_cachedGrade = -1;
+}
+
+void CPlayStats::RecordAnswer(int timeMs, const CHandResult& result, bool correct)
+{
+    // An open hand without fu, shown as 30 fu, is asked as 30 fu.
+    const int bucketFu = result.i_kui ? 30 : (result.fu + 9) / 10 * 10;
+    RecordAnswerInBucket(timeMs, bucketFu, correct);
+}
+
+void CPlayStats::RecordAnswerInBucket(int timeMs, int bucketFu, bool correct)
+{
+    m_session.answered += 1;
+    m_session.answerTimeMs += timeMs;
+    if (correct) {
+        m_session.correct += 1;
+        m_session.correctTimeMs += timeMs;
+        if (m_session.bestTimeMs <= 0 || timeMs < m_session.bestTimeMs) {
+            m_session.bestTimeMs = timeMs;
+        }
+    }
+    if (bucketFu >= 20 && bucketFu <= 110 && bucketFu % 10 == 0) {
+        PlayStatsRecord::FuBucket& bucket = m_session.bucket[(bucketFu - 20) / 10];
+        bucket.count += 1;
+        bucket.correct += correct ? 1 : 0;
+    }
+}
+
+double CPlayStats::SessionAverageCorrectTime() const
+{
+    return m_session.correct == 0 ? -1.0 : m_session.correctTimeMs / m_session.correct * 0.001;
+}
+
+double CPlayStats::SessionBestTime() const
+{
+    return m_session.bestTimeMs * 0.001;
+}
+
+double CPlayStats::SessionCorrectRate() const
+{
+    return m_session.answered <= 0 ? -1.0 : static_cast<double>(m_session.correct) / m_session.answered;
+}
+
+int CPlayStats::SessionScore() const
+{
+    int score = 0;
+    for (int k = 0; k < 10; ++k) {
+        score += (k < 3 ? 6 : 8) * m_session.bucket[k].correct;
+    }
+    return score;
+}
+
+double CPlayStats::DeviationScore()
+{
+    int level[SIMULATED_PLAYERS];
+    for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
+        const double x = platform::Rand() / 32767.0;
+        level[p] = 16;
+        for (int j = 0; j < 16; ++j) {
+            if (LEVEL_LIMITS[j] > x) {
+                level[p] = j;
+                break;
+            }
+        }
+    }
+    for (int p = 0; p <= TOP_LEVEL; ++p) {
+        level[p] = p;
+    }
+    int score[SIMULATED_PLAYERS + 1] = {};
+    for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
+        platform::Rand();
+        platform::Rand();
+        // A draw above the last limit gives level 16, which has no rate of its own: such a
+        // player answers at the top level's rate.
+        const int rate = LEVEL_CORRECT_PERCENT[std::min(level[p], TOP_LEVEL)];
+        for (int k = 0; k < 10; ++k) {
+            for (int n = 0; n < m_session.bucket[k].count; ++n) {
+                if (platform::Rand() % 100 < rate) {
+                    score[p] += k < 3 ? 6 : 8;
+                }
+            }
+        }
+    }
+    score[PLAYER] = SessionScore();
+    for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
+        score[p] += (level[p] + 1) * 100 / 16;
+    }
+    if (SessionAverageCorrectTime() >= 0) {
+        const int j = FirstLimitExceeded(MEAN_TIME_LIMITS, SessionAverageCorrectTime());
+        score[PLAYER] += static_cast<int>(SessionCorrectRate() * ((j + 1) * 100 / 16));
+    }
+    for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
+        score[p] += (level[p] + 1) * 100 / 48;
+    }
+    if (SessionBestTime() >= 0) {
+        const int k = FirstLimitExceeded(BEST_TIME_LIMITS, SessionBestTime());
+        score[PLAYER] += (k + 1) * 100 / 48;
+    }
+    long sum = 0;
+    for (int s : score) {
+        sum += s;
+    }
+    const double mean = static_cast<double>(sum) * static_cast<double>(0.01f);
+    double squares = 0;
+    for (int s : score) {
+        squares += (s - mean) * (s - mean);
+    }
+    const double sd = std::sqrt(0.01 * squares);
+    for (int i = 0; i <= TOP_LEVEL; ++i) {
+        m_thresholds[i] = static_cast<float>(10 * (score[i] - mean) / sd + 50);
+    }
+    return 10 * (score[PLAYER] - mean) / sd + 50;
+}
+
+int CPlayStats::GradeIndex()
+{
+    if (m_cachedGrade >= 0) {
+        return m_cachedGrade;
+    }
+    const float x = static_cast<float>(DeviationScore());
+    int grade = TOP_LEVEL;
+    for (int i = 0; i < GRADE_COUNT; ++i) {
+        if (m_thresholds[i] >= x) {
+            grade = i;
+            break;
+        }
+    }
+    // Above 初段 a grade is reached only after the grade below it has been earned once.
+    while (grade > 10 && m_totals.gradeCount[grade - 1] < 1) {
+        --grade;
+    }
+    m_cachedGrade = grade;
+    return grade;
+}
+
+void CPlayStats::CommitSession()
+{
+    const int grade = GradeIndex();
+    if (grade >= 0 && grade < GRADE_COUNT) {
+        m_totals.gradeCount[grade] += 1;
+    }
+    m_totals.playCount += 1;
+    if ((m_totals.bestTimeMs > m_session.bestTimeMs && m_session.bestTimeMs >= 0) || m_totals.bestTimeMs < 0) {
+        m_totals.bestTimeMs = m_session.bestTimeMs;
+    }
+    if (SessionCorrectRate() > m_totals.bestSetRate) {
+        m_totals.bestSetRate = static_cast<float>(SessionCorrectRate());
+    }
+    for (int k = 0; k < 10; ++k) {
+        m_totals.bucket[k].count += m_session.bucket[k].count;
+        m_totals.bucket[k].correct += m_session.bucket[k].correct;
+    }
+    m_totals.answered += m_session.answered;
+    m_totals.answerTimeMs += m_session.answerTimeMs;
+    m_totals.correct += m_session.correct;
+    m_totals.correctTimeMs += m_session.correctTimeMs;
+    Save(PLAY_STATS_KEY);
+}
+
+int CPlayStats::GradeCount(int grade) const
+{
+    return grade >= 0 && grade < GRADE_COUNT ? m_totals.gradeCount[grade] : 0;
+}
+
+int CPlayStats::PlayCount() const
+{
+    return m_totals.playCount;
+}
+
+double CPlayStats::CorrectRate() const
+{
+    return m_totals.answered <= 0 ? -1.0 : static_cast<double>(m_totals.correct) / m_totals.answered;
+}
+
+double CPlayStats::AverageCorrectTime() const
+{
+    return m_totals.correct <= 0 ? -1.0 : m_totals.correctTimeMs / m_totals.correct * 0.001;
+}
+
+double CPlayStats::BestTime() const
+{
+    return m_totals.bestTimeMs * 0.001;
+}
+
+float CPlayStats::BestSessionRate() const
+{
+    return m_totals.bestSetRate;
+}
+
+double CPlayStats::FuBucketRate(int fu) const
+{
+    if (fu < 20 || fu > 110 || fu % 10 != 0) {
+        return -1.0;
+    }
+    const PlayStatsRecord::FuBucket& bucket = m_totals.bucket[(fu - 20) / 10];
+    return bucket.count <= 0 ? -1.0 : static_cast<double>(bucket.correct) / bucket.count;
+}
+
+int CPlayStats::Load(const char* key)
+{
+    m_totals = PlayStatsRecord();
+    platform::CInputFile file;
+    if (!file.Open(m_filePath)) {
+        return 1;
+    }
+    std::uint64_t size = 0;
+    std::uint8_t bytes[PlayStatsRecord::SIZE];
+    // A file of any other size is not ours, or was cut short: it is never read as totals.
+    if (!file.Size(size) || size != PlayStatsRecord::SIZE || !file.Read(bytes, sizeof(bytes))) {
+        ErrorOut("CPlayStats::Loadに失敗(%s)", m_filePath.c_str());
+        return 1;
+    }
+    ScramblePlayStats(bytes, PlayStatsRecord::SIZE, key);
+    m_totals.Decode(bytes);
+    return 0;
+}
+
+int CPlayStats::Save(const char* key)
+{
+    std::uint8_t bytes[PlayStatsRecord::SIZE];
+    m_totals.Encode(bytes);
+    ScramblePlayStats(bytes, PlayStatsRecord::SIZE, key);
+    if (platform::ReplaceFile(m_filePath, bytes, sizeof(bytes)) != platform::REPLACE_OK) {
+        ErrorOut("CPlayStats::Saveに失敗(%s)", m_filePath.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,361 @@
+#include "data/PlayStats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mahjong/HandResult.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test; the statistics file lives in it.
+class PlayStatsFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::path(testing::TempDir()) /
+                   (std::string("playstats_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    std::string NativePath() const { return (m_folder / "qzs_play.dat").string(); }
+    std::string ProgramPath() const { return platform::FromNativePath(NativePath()); }
+
+    std::vector<std::uint8_t> ReadBytes() const
+    {
+        std::ifstream in(NativePath(), std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void WriteBytes(const std::vector<std::uint8_t>& bytes) const
+    {
+        std::ofstream out(NativePath(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path m_folder;
+};
+
+CHandResult ResultWithFu(int fu, bool openWithoutFu = false)
+{
+    CHandResult result;
+    result.fu = fu;
+    result.i_kui = openWithoutFu ? 1 : 0;
+    return result;
+}
+
+TEST_F(PlayStatsFile, AnswersGoToTheFuBucketOfTheirRoundedFu)
+{
+    struct Row {
+        int fu;
+        bool openWithoutFu;
+        int bucket;  // -1: no bucket
+    };
+    const Row rows[] = {
+        {25, false, 1},   // seven pairs: 30
+        {20, false, 0},   {22, false, 1}, {30, false, 1}, {32, false, 2},  {40, false, 2},
+        {110, false, 9},  {102, false, 9},
+        {111, false, -1}, {120, false, -1}, {10, false, -1}, {0, false, -1},
+        {30, true, 1},    {20, true, 1},   // an open hand raised to 30 fu
+    };
+    for (const Row& row : rows) {
+        CPlayStats stats(ProgramPath());
+        stats.RecordAnswer(1500, ResultWithFu(row.fu, row.openWithoutFu), true);
+        EXPECT_EQ(1, stats.Session().answered) << "fu " << row.fu;
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_EQ(k == row.bucket ? 1 : 0, stats.Session().bucket[k].count) << "fu " << row.fu << " bucket " << k;
+            EXPECT_EQ(k == row.bucket ? 1 : 0, stats.Session().bucket[k].correct) << "fu " << row.fu;
+        }
+    }
+}
+
+TEST_F(PlayStatsFile, SessionFiguresAndBestTime)
+{
+    CPlayStats stats(ProgramPath());
+    EXPECT_DOUBLE_EQ(-0.001, stats.SessionBestTime());
+    EXPECT_DOUBLE_EQ(-1.0, stats.SessionAverageCorrectTime());
+    EXPECT_DOUBLE_EQ(-1.0, stats.SessionCorrectRate());
+
+    stats.RecordAnswer(9000, ResultWithFu(30), false);
+    EXPECT_DOUBLE_EQ(-0.001, stats.SessionBestTime());
+    EXPECT_DOUBLE_EQ(0.0, stats.SessionCorrectRate());
+    stats.RecordAnswer(0, ResultWithFu(40), true);  // a stored best of 0 is replaced by the next
+    EXPECT_DOUBLE_EQ(0.0, stats.SessionBestTime());
+    stats.RecordAnswer(4000, ResultWithFu(50), true);
+    EXPECT_DOUBLE_EQ(4.0, stats.SessionBestTime());
+    stats.RecordAnswer(4000, ResultWithFu(60), true);  // not strictly faster
+    stats.RecordAnswer(6000, ResultWithFu(70), true);
+    EXPECT_DOUBLE_EQ(4.0, stats.SessionBestTime());
+    stats.RecordAnswer(3000, ResultWithFu(20), true);
+    EXPECT_DOUBLE_EQ(3.0, stats.SessionBestTime());
+    EXPECT_DOUBLE_EQ(5.0 / 6.0, stats.SessionCorrectRate());
+    EXPECT_DOUBLE_EQ((0 + 4000 + 4000 + 6000 + 3000) / 5.0 * 0.001, stats.SessionAverageCorrectTime());
+    // 6 for the 20 and 40 fu buckets, 8 for 50, 60 and 70; the wrong 30 fu counts nothing.
+    EXPECT_EQ(6 + 6 + 8 + 8 + 8, stats.SessionScore());
+}
+
+// The deviation worked out again from the rules with the generator's recurrence, as a check
+// on the class: 99 simulated players and the player, level 16 answering at the top rate.
+double ReferenceDeviation(const PlayStatsRecord& s, std::uint32_t seed, float thresholds[16])
+{
+    std::uint32_t x = seed;
+    auto rand = [&x] {
+        x = x * 214013u + 2531011u;
+        return static_cast<int>((x >> 16) & 0x7FFF);
+    };
+    const double limits[16] = {0.0228, 0.0401, 0.0668, 0.1056, 0.1587, 0.2266, 0.3085, 0.4013,
+                               0.5978, 0.6915, 0.7734, 0.8413, 0.8944, 0.9332, 0.9599, 0.9772};
+    const int rates[17] = {0, 20, 30, 35, 35, 40, 50, 55, 60, 60, 70, 75, 80, 80, 90, 92, 92};
+    const double meanLimits[16] = {70, 66, 62, 58, 54, 50, 46, 42, 38, 34, 30, 26, 22, 18, 14, 10};
+    const double bestLimits[16] = {30, 25, 20, 15, 13, 12, 11, 10, 9, 8, 8, 7, 7, 6, 6, 5};
+    int level[99];
+    for (int& l : level) {
+        const double draw = rand() / 32767.0;
+        l = 0;
+        while (l < 16 && !(static_cast<float>(limits[l]) > draw)) ++l;
+    }
+    for (int p = 0; p < 16; ++p) level[p] = p;
+    int score[100] = {};
+    for (int p = 0; p < 99; ++p) {
+        rand();
+        rand();
+        for (int k = 0; k < 10; ++k)
+            for (int n = 0; n < s.bucket[k].count; ++n)
+                if (rand() % 100 < rates[level[p]]) score[p] += k < 3 ? 6 : 8;
+    }
+    for (int k = 0; k < 10; ++k) score[99] += (k < 3 ? 6 : 8) * s.bucket[k].correct;
+    for (int p = 0; p < 99; ++p) score[p] += (level[p] + 1) * 100 / 16 + (level[p] + 1) * 100 / 48;
+    if (s.correct > 0) {
+        const double mean = s.correctTimeMs / s.correct * 0.001;
+        int j = 15;
+        for (int i = 15; i >= 0; --i) if (mean > meanLimits[i]) j = i;
+        score[99] += static_cast<int>(double(s.correct) / s.answered * ((j + 1) * 100 / 16));
+    }
+    if (s.bestTimeMs * 0.001 >= 0) {
+        int k = 15;
+        for (int i = 15; i >= 0; --i) if (s.bestTimeMs * 0.001 > bestLimits[i]) k = i;
+        score[99] += (k + 1) * 100 / 48;
+    }
+    double sum = 0;
+    for (int v : score) sum += v;
+    const double mean = sum * double(0.01f);
+    double squares = 0;
+    for (int v : score) squares += (v - mean) * (v - mean);
+    const double sd = std::sqrt(squares * 0.01);
+    for (int i = 0; i < 16; ++i) thresholds[i] = static_cast<float>(10 * (score[i] - mean) / sd + 50);
+    return 10 * (score[99] - mean) / sd + 50;
+}
+
+TEST_F(PlayStatsFile, DeviationMatchesTheRulesForManySeedsAndSessions)
+{
+    // Many seeds draw players of level 16 (x >= 0.9772); they must answer at the top rate.
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        CPlayStats stats(ProgramPath());
+        for (int q = 0; q < 15; ++q) {
+            const bool correct = (seed + q) % 3 != 0;
+            stats.RecordAnswer(2000 + 1700 * ((seed * 7 + q) % 20), ResultWithFu(20 + 10 * ((seed + q) % 10)), correct);
+        }
+        float expectedThresholds[16];
+        const double expected = ReferenceDeviation(stats.Session(), seed, expectedThresholds);
+        platform::Srand(seed);
+        EXPECT_DOUBLE_EQ(expected, stats.DeviationScore()) << "seed " << seed;
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(expectedThresholds[i], stats.GradeThresholds()[i]) << "seed " << seed << " level " << i;
+        }
+    }
+}
+
+// A record as the file holds it, scrambled with the key by the rule written out here.
+std::vector<std::uint8_t> ScrambledFile(const PlayStatsRecord& record)
+{
+    std::vector<std::uint8_t> bytes(192);
+    record.Encode(bytes.data());
+    const std::string key = PLAY_STATS_KEY;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);
+    }
+    return bytes;
+}
+
+// A perfect set: fifteen correct answers of 110 fu in a second each.
+void PlayPerfectSet(CPlayStats& stats)
+{
+    for (int q = 0; q < 15; ++q) {
+        stats.RecordAnswer(1000, ResultWithFu(110), true);
+    }
+}
+
+TEST_F(PlayStatsFile, GradesAbove10NeedTheGradeBelowEarnedOnce)
+{
+    struct Row {
+        const char* name;
+        std::vector<int> earned;  // grades with a count of 1 in the totals
+        int grade;
+    };
+    const Row rows[] = {
+        {"nothing earned", {}, 10},
+        {"only 14 earned", {14}, 15},
+        {"12 earned", {12}, 13},
+        {"9 earned does not count", {9}, 10},
+        {"10 earned", {10}, 11},
+        {"10, 11, 13 earned", {10, 11, 13}, 14},
+    };
+    for (const Row& row : rows) {
+        PlayStatsRecord totals;
+        for (int g : row.earned) totals.gradeCount[g] = 1;
+        WriteBytes(ScrambledFile(totals));
+        CPlayStats stats(ProgramPath());
+        PlayPerfectSet(stats);
+        platform::Srand(12345);
+        EXPECT_EQ(row.grade, stats.GradeIndex()) << row.name;
+    }
+}
+
+TEST_F(PlayStatsFile, GradeIsComputedOncePerSession)
+{
+    CPlayStats stats(ProgramPath());
+    PlayPerfectSet(stats);
+    platform::Srand(3);
+    const int grade = stats.GradeIndex();
+    platform::Srand(99);
+    EXPECT_EQ(grade, stats.GradeIndex());
+    platform::Srand(99);
+    const int firstAfterSeed = platform::Rand();
+    platform::Srand(99);
+    stats.GradeIndex();
+    EXPECT_EQ(firstAfterSeed, platform::Rand()) << "a cached grade drew random numbers";
+    stats.ResetSession();
+    platform::Srand(99);
+    stats.GradeIndex();
+    EXPECT_NE(firstAfterSeed, platform::Rand()) << "a new session must grade again";
+}
+
+TEST_F(PlayStatsFile, SaveWritesTheScrambledRecordAndLoadReadsItBack)
+{
+    PlayStatsRecord totals;
+    for (int g = 0; g < 16; ++g) totals.gradeCount[g] = g * 3 + 1;
+    totals.playCount = 17;
+    totals.answered = 255;
+    totals.answerTimeMs = 1234567.25;
+    totals.correct = 200;
+    totals.correctTimeMs = 987654.5;
+    for (int k = 0; k < 10; ++k) totals.bucket[k] = {30 + k, 20 + k};
+    totals.bestSetRate = 0.8666667f;
+    totals.bestTimeMs = 2345.0;
+    const std::vector<std::uint8_t> expected = ScrambledFile(totals);
+    WriteBytes(expected);
+
+    CPlayStats stats(ProgramPath());
+    EXPECT_EQ(17, stats.PlayCount());
+    EXPECT_EQ(46, stats.GradeCount(15));
+    EXPECT_DOUBLE_EQ(200.0 / 255.0, stats.CorrectRate());
+    EXPECT_DOUBLE_EQ(987654.5 / 200 * 0.001, stats.AverageCorrectTime());
+    EXPECT_DOUBLE_EQ(2.345, stats.BestTime());
+    EXPECT_FLOAT_EQ(0.8666667f, stats.BestSessionRate());
+    EXPECT_DOUBLE_EQ(20.0 / 30.0, stats.FuBucketRate(20));
+    EXPECT_DOUBLE_EQ(29.0 / 39.0, stats.FuBucketRate(110));
+    EXPECT_DOUBLE_EQ(-1.0, stats.FuBucketRate(25));
+    EXPECT_DOUBLE_EQ(-1.0, stats.FuBucketRate(120));
+
+    fs::remove(NativePath());
+    ASSERT_EQ(0, stats.Save(PLAY_STATS_KEY));
+    const std::vector<std::uint8_t> saved = ReadBytes();
+    ASSERT_EQ(192u, saved.size());
+    EXPECT_EQ(expected, saved);
+    std::vector<std::uint8_t> plain(192);
+    totals.Encode(plain.data());
+    const char* key = PLAY_STATS_KEY;
+    EXPECT_EQ(plain[0] ^ key[0], saved[0]);
+    EXPECT_EQ(plain[20] ^ key[20], saved[20]);
+    EXPECT_EQ(plain[21] ^ key[0], saved[21]);
+    EXPECT_EQ(plain[191] ^ key[191 % 21], saved[191]);
+    // Only the file itself is left in the folder: the temporary one was renamed over it.
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
+}
+
+TEST_F(PlayStatsFile, AFileOfTheWrongSizeIsRefusedAndTotalsStartEmpty)
+{
+    PlayStatsRecord totals;
+    totals.playCount = 5;
+    totals.bestTimeMs = 1000;
+    for (std::size_t size : {0u, 1u, 100u, 191u, 193u, 384u}) {
+        std::vector<std::uint8_t> bytes = ScrambledFile(totals);
+        bytes.resize(size, 0x11);
+        WriteBytes(bytes);
+        CPlayStats stats(ProgramPath());
+        EXPECT_EQ(1, stats.Load(PLAY_STATS_KEY)) << "size " << size;
+        EXPECT_EQ(0, stats.PlayCount()) << "size " << size;
+        EXPECT_DOUBLE_EQ(-0.001, stats.BestTime()) << "size " << size;
+        EXPECT_DOUBLE_EQ(-1.0, stats.CorrectRate()) << "size " << size;
+    }
+    fs::remove(NativePath());
+    CPlayStats missing(ProgramPath());
+    EXPECT_EQ(1, missing.Load(PLAY_STATS_KEY));
+    EXPECT_EQ(0, missing.PlayCount());
+}
+
+TEST_F(PlayStatsFile, ASaveThatCannotReplaceTheFileReportsItAndLeavesNoTemporary)
+{
+    // A folder stands where the file should go: the rename over it fails.
+    fs::create_directories(fs::path(NativePath()) / "sub");
+    CPlayStats stats(ProgramPath());
+    EXPECT_EQ(1, stats.Save(PLAY_STATS_KEY));
+    EXPECT_TRUE(fs::is_directory(NativePath()));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
+}
+
+TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves)
+{
+    PlayStatsRecord totals;
+    totals.bestSetRate = 0.5f;
+    totals.bestTimeMs = 2500;
+    totals.answered = 10;
+    totals.correct = 4;
+    totals.correctTimeMs = 40000;
+    totals.bucket[1] = {3, 2};
+    WriteBytes(ScrambledFile(totals));
+    {
+        CPlayStats stats(ProgramPath());
+        stats.RecordAnswer(3000, ResultWithFu(30), true);
+        stats.RecordAnswer(2000, ResultWithFu(40), true);
+        stats.RecordAnswer(5000, ResultWithFu(28), false);
+        platform::Srand(8);
+        stats.CommitSession();
+        const int grade = stats.GradeIndex();
+        EXPECT_EQ(1, stats.GradeCount(grade));
+        EXPECT_EQ(1, stats.PlayCount());
+        EXPECT_DOUBLE_EQ(2.0, stats.BestTime());
+        EXPECT_FLOAT_EQ(2.0f / 3.0f, stats.BestSessionRate());
+        EXPECT_DOUBLE_EQ(6.0 / 13.0, stats.CorrectRate());
+    }
+    CPlayStats reloaded(ProgramPath());
+    EXPECT_EQ(1, reloaded.PlayCount());
+    EXPECT_EQ(13, reloaded.Totals().answered);
+    EXPECT_EQ(5, reloaded.Totals().bucket[1].count);
+    EXPECT_EQ(3, reloaded.Totals().bucket[1].correct);
+    EXPECT_DOUBLE_EQ(45000.0, reloaded.Totals().correctTimeMs);
+    EXPECT_DOUBLE_EQ(2000.0, reloaded.Totals().bestTimeMs);
+
+    // A set with no correct answer never replaces the best rate or the best time.
+    CPlayStats stats(ProgramPath());
+    stats.RecordAnswer(1000, ResultWithFu(30), false);
+    platform::Srand(8);
+    stats.CommitSession();
+    EXPECT_FLOAT_EQ(2.0f / 3.0f, stats.BestSessionRate());
+    EXPECT_DOUBLE_EQ(2.0, stats.BestTime());
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "mahjong/CpuHandTests.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mahjong/SuitTests.h"
+#include "tests/mahjong/HandNotation.h"
+
+namespace {
+
+struct CpuCase {
+    const char* name;
+    const char* hand;  // concealed tiles (the candidate counted in), then the declared melds
+    const char* candidate;
+    bool onDraw;
+    bool onDiscard;
+};
+
+class CpuYakuCases : public testing::TestWithParam<CpuCase> {};
+
+TEST_P(CpuYakuCases, MatchTheYakuTheHandCanHold)
+{
+    const CpuCase& row = GetParam();
+    const TestHand hand = ParseHand(row.hand, row.candidate);
+    TileCounts counts {};
+    for (Tile tile : hand.concealed) {
+        ++counts[KindOf(tile)];
+    }
+    const int candidate = KindOf(hand.win);
+    // Seat South in an East round: East and South are the value winds.
+    EXPECT_EQ(row.onDraw, CanWinWithYakuOnDraw(candidate, counts, hand.melds, KIND_SOUTH, KIND_EAST)) << row.hand;
+    EXPECT_EQ(row.onDiscard, CanWinWithYakuOnDiscard(candidate, counts, hand.melds, KIND_SOUTH, KIND_EAST))
+        << row.hand;
+}
+
+const CpuCase CPU_CASES[] = {
+    // A closed hand has riichi or the concealed self-draw on a draw, nothing on a discard.
+    {"closedWithoutShapeYaku", "123789m456p234s11z", "8m", true, false},
+    {"sevenPairs", "1155m22p88p33s66s77z", "7z", true, true},
+    {"fourOfAKindIsNotTwoPairs", "1111m22p55p88s3366z", "6z", true, false},
+    {"sevenPairsNeverWithAQuad", "55m22p88p33s66s77z ankan:4444z", "7z", true, false},
+    {"concealedQuadsOnly", "123m456p789s55z ankan:4444z", "5z", true, false},
+    {"concealedQuadOfAValueWind", "123m456p789s55z ankan:1111z", "5z", true, true},
+    {"valueWindTriplet", "234m678p55s pon:222z chi:345s", "5s", true, true},
+    {"nonValueWindTriplet", "234m678p55s pon:333z chi:345s", "5s", false, false},
+    {"dragonTriplet", "234m99p555z chi:678p chi:345s", "9p", true, true},
+    {"openAllSimplesOnASimple", "234m678p55s pon:666p chi:345s", "5s", true, true},
+    {"openAllSimplesOnATerminal", "234m678p99s pon:666p chi:345s", "9s", false, false},
+    {"openAllTriplets", "111m55s pon:444p pon:777s pon:888m", "5s", true, true},
+    {"oneChiStopsAllTriplets", "111m55s pon:444p pon:777s chi:678m", "5s", false, false},
+    {"openStraight", "123456m789m55p chi:789s", "9m", true, true},
+    {"straightWithACalledPart", "123m789m99p111s chi:456m", "1s", true, true},
+    {"openHalfFlush", "123m456m99m11z chi:789m", "1z", true, true},
+    {"threeColourSequences", "123m123p99s55z chi:123s", "5z", true, true},
+    {"outsideHand", "123m789p11z99s chi:123s", "1z", true, true},
+    {"threeQuadsWin", "55s ankan:1111m kan:9999p kan:1111s chi:678p", "5s", true, true},
+    {"twoQuadsDoNot", "234m55s kan:1111m kan:9999p chi:678p", "5s", false, false},
+    {"twinSequences", "223344m678p55s789s", "4m", true, true},
+    {"twoSidedWaitNoValuePair", "234m678m345p678s33z", "4m", true, true},
+    {"twoSidedWaitOnDragonPair", "234m678m345p678s55z", "4m", true, false},
+    {"edgeWaitIsNoPinfu", "123m678m345p678s33z", "3m", true, false},
+    {"threeConcealedTriplets", "111m555p999s23477s", "9s", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hands, CpuYakuCases, testing::ValuesIn(CPU_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CpuHandTests, FindLastBlockReadsTheMeldAndPairLeft)
+{
+    struct Row {
+        const char* tiles;
+        bool found;
+        int typ;
+        int min;
+    };
+    const Row rows[] = {
+        {"11m", true, UNKNOWN, 255},     {"11m345p", true, SHUNTSU, 11}, {"55z111m", true, KOUTSU, 0},
+        {"23444m", true, SHUNTSU, 1},    {"12m", false, 0, 0},           {"11m35p", false, 0, 0},
+        {"111222m", false, 0, 0},        {"77z", true, UNKNOWN, 255},
+    };
+    for (const Row& row : rows) {
+        int counts[TILE_KIND_COUNT] = {};
+        for (Tile tile : ParseTiles(row.tiles)) {
+            ++counts[KindOf(tile)];
+        }
+        CMentsu block;
+        ASSERT_EQ(row.found, FindLastBlock(block, counts)) << row.tiles;
+        if (row.found) {
+            EXPECT_EQ(row.typ, block.typ) << row.tiles;
+            EXPECT_EQ(row.min, block.min) << row.tiles;
+        }
+    }
+}
+
+// Reference: a suit is complete with a pair when some pair and a split of the rest into
+// triplets and runs exist, found by trying every split.
+bool SplitsIntoMelds(int* c, int k)
+{
+    while (k < 9 && c[k] == 0) ++k;
+    if (k == 9) return true;
+    bool ok = false;
+    if (c[k] >= 3) {
+        c[k] -= 3;
+        ok = SplitsIntoMelds(c, k);
+        c[k] += 3;
+    }
+    if (!ok && k <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
+        --c[k], --c[k + 1], --c[k + 2];
+        ok = SplitsIntoMelds(c, k);
+        ++c[k], ++c[k + 1], ++c[k + 2];
+    }
+    return ok;
+}
+
+TEST(CpuHandTests, SuitPairTestsMatchTheirDefinitionOnEverySmallSuit)
+{
+    for (int index = 0; index < 1953125; index += 7) {
+        int c[9];
+        int tiles = 0;
+        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
+            c[k] = x % 5;
+            tiles += c[k];
+        }
+        if (tiles > 14 || tiles % 3 != 2) {
+            continue;
+        }
+        bool withPair = false;
+        for (int k = 0; k < 9 && !withPair; ++k) {
+            if (c[k] >= 2) {
+                c[k] -= 2;
+                withPair = SplitsIntoMelds(c, 0);
+                c[k] += 2;
+            }
+        }
+        ASSERT_EQ(withPair, IsSuitCompleteWithPair(c, tiles)) << "suit index " << index;
+        bool pairUsed = false;
+        ASSERT_EQ(withPair, IsSuitCompleteOrPair(c, pairUsed)) << "suit index " << index;
+        EXPECT_EQ(withPair, pairUsed) << "suit index " << index;
+        bool alreadyUsed = true;
+        ASSERT_FALSE(IsSuitCompleteOrPair(c, alreadyUsed)) << "suit index " << index;
+    }
+}
+
+}  // namespace

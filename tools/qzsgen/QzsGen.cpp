@@ -1,0 +1,264 @@
+// qzsgen: writes the problem file "qzs.dat" from a seed.
+//
+//   qzsgen OUTPUT [SEED]
+//
+// The first 49,554 records are the first pool: a broad mix of winning hands whose score
+// classes follow fixed shares. The rest, the second pool, holds harder hands (many fu parts,
+// quads, high han, several readings), easiest first. The same seed gives the same file.
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/QuestionHand.h"
+#include "tools/qzsgen/ProblemGenerator.h"
+
+namespace {
+
+constexpr int SECOND_POOL_SIZE = 12000;
+constexpr int WORKERS = 2;
+constexpr int CLASS_COUNT = 29;
+// The second pool takes hands at least this hard.
+constexpr int SECOND_POOL_DIFFICULTY = 5;
+constexpr int SECOND_POOL_YAKUMAN_LIMIT = 200;
+
+// Records of the first pool by score class (class 1 takes what is left). The classes that
+// only many fu reach (1 han 70 and 90 fu, 2 han 70 to 110 fu) are rare in play and rare
+// here; 1 han 110 fu needs more fu than one han leaves room for, and 16 is never produced.
+constexpr std::array<int, CLASS_COUNT> FIRST_POOL_WEIGHTS = {
+    0,     // 0 no value: never
+    0,     // 1: the rest
+    5000, 2400, 5800, 400, 3800, 150, 2700, 0, 3300, 700, 3300, 250, 1800, 150,
+    0,
+    7400, 3100, 1600, 700,  // mangan .. sanbaiman
+    140, 10, 0, 0, 0, 0, 0, 0,  // yakuman
+};
+
+constexpr std::array<int, STYLE_COUNT> STYLE_WEIGHTS = {
+    300,  // common
+    140,  // all simples
+    80,   // flush
+    140,  // value triplet
+    40,   // all triplets
+    50,   // outside
+    40,   // three colours
+    40,   // straight
+    40,   // twin sequences
+    90,   // high fu
+    40,   // seven pairs
+    1,    // thirteen orphans
+    20,   // honours
+};
+
+struct Share {
+    std::array<int, CLASS_COUNT> firstPool {};
+    int secondPool = 0;
+    int secondPoolYakuman = 0;
+};
+
+struct Accepted {
+    std::array<std::uint8_t, 48> record;
+    int scoreClass;
+    int fu;
+    int difficulty;
+};
+
+struct WorkerOutput {
+    std::vector<Accepted> firstPool;
+    std::vector<Accepted> secondPool;
+    long attempts = 0;
+};
+
+// Picks styles by their weight times how often they have lately given a hand that is still
+// wanted, so that the rare classes do not cost millions of deals.
+class CStylePicker {
+public:
+    CStylePicker()
+    {
+        for (auto& row : m_hits) {
+            row.fill(1);
+        }
+        m_deals.fill(CLASS_COUNT);
+        m_hard.fill(1);
+    }
+
+    HandStyle Pick(CSeededRandom& random, const Share& share)
+    {
+        // The weights change slowly; they are worked out again every few deals.
+        if (m_sinceUpdate++ % 32 == 0) {
+            Update(share);
+        }
+        double pick = static_cast<double>(random.Next() >> 11) / 9007199254740992.0 * m_total;
+        for (int style = 0; style < STYLE_COUNT; ++style) {
+            if (pick < m_weight[style]) {
+                return static_cast<HandStyle>(style);
+            }
+            pick -= m_weight[style];
+        }
+        return STYLE_COMMON;
+    }
+
+    void Dealt(HandStyle style, int scoreClass, bool hard)
+    {
+        ++m_deals[style];
+        if (scoreClass > 0) {
+            ++m_hits[style][scoreClass];
+        }
+        m_hard[style] += hard ? 1 : 0;
+    }
+
+private:
+    void Update(const Share& share)
+    {
+        m_total = 0;
+        for (int style = 0; style < STYLE_COUNT; ++style) {
+            double useful = 0;
+            for (int c = 0; c < CLASS_COUNT; ++c) {
+                useful += share.firstPool[c] > 0 ? m_hits[style][c] : 0;
+            }
+            useful += share.secondPool > 0 ? m_hard[style] : 0;
+            m_weight[style] = STYLE_WEIGHTS[style] * useful / m_deals[style];
+            m_total += m_weight[style];
+        }
+    }
+
+    std::array<double, STYLE_COUNT> m_weight {};
+    double m_total = 0;
+    int m_sinceUpdate = 0;
+    std::array<std::array<double, CLASS_COUNT>, STYLE_COUNT> m_hits {};
+    std::array<double, STYLE_COUNT> m_deals {};
+    std::array<double, STYLE_COUNT> m_hard {};
+};
+
+void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out)
+{
+    CSeededRandom random(seed);
+    int firstLeft = 0;
+    for (int count : share.firstPool) {
+        firstLeft += count;
+    }
+    // After this many tries a class that will not fill takes any hand of another class.
+    const long relaxAfter = 40L * (firstLeft + share.secondPool) + 200000;
+    ProblemCandidate candidate;
+    CStylePicker picker;
+    while (firstLeft > 0 || share.secondPool > 0) {
+        ++out.attempts;
+        const HandStyle style = picker.Pick(random, share);
+        if (!GenerateProblem(random, style, candidate)) {
+            picker.Dealt(style, 0, false);
+            continue;
+        }
+        const int scoreClass = candidate.result.scalias;
+        const Accepted accepted {candidate.record, scoreClass, candidate.result.fu, ProblemDifficulty(candidate)};
+        picker.Dealt(style, scoreClass, accepted.difficulty >= SECOND_POOL_DIFFICULTY && scoreClass < 21);
+        if (share.firstPool[scoreClass] > 0 || (out.attempts > relaxAfter && firstLeft > 0 && scoreClass < 21)) {
+            if (share.firstPool[scoreClass] > 0) {
+                --share.firstPool[scoreClass];
+            } else {
+                // Take the place of the class that would not fill.
+                for (int& left : share.firstPool) {
+                    if (left > 0) {
+                        --left;
+                        break;
+                    }
+                }
+            }
+            --firstLeft;
+            out.firstPool.push_back(accepted);
+            continue;
+        }
+        const bool yakuman = scoreClass >= 21;
+        if (share.secondPool > 0 && accepted.difficulty >= SECOND_POOL_DIFFICULTY &&
+            (!yakuman || share.secondPoolYakuman > 0)) {
+            --share.secondPool;
+            share.secondPoolYakuman -= yakuman ? 1 : 0;
+            out.secondPool.push_back(accepted);
+        }
+    }
+}
+
+std::array<int, CLASS_COUNT> FirstPoolQuotas()
+{
+    std::array<int, CLASS_COUNT> quotas = FIRST_POOL_WEIGHTS;
+    int used = 0;
+    for (int count : quotas) {
+        used += count;
+    }
+    quotas[1] = PROBLEM_FIRST_POOL_SIZE - used;
+    return quotas;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: qzsgen OUTPUT [SEED]\n");
+        return 2;
+    }
+    const std::string output = argv[1];
+    const std::uint64_t seed = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 20261214u;
+
+    const std::array<int, CLASS_COUNT> quotas = FirstPoolQuotas();
+    std::array<Share, WORKERS> shares {};
+    for (int c = 0; c < CLASS_COUNT; ++c) {
+        for (int w = 0; w < WORKERS; ++w) {
+            shares[w].firstPool[c] = quotas[c] / WORKERS + (w < quotas[c] % WORKERS ? 1 : 0);
+        }
+    }
+    for (int w = 0; w < WORKERS; ++w) {
+        shares[w].secondPool = SECOND_POOL_SIZE / WORKERS + (w < SECOND_POOL_SIZE % WORKERS ? 1 : 0);
+        shares[w].secondPoolYakuman = SECOND_POOL_YAKUMAN_LIMIT / WORKERS;
+    }
+    std::array<WorkerOutput, WORKERS> outputs;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < WORKERS; ++w) {
+        threads.emplace_back(RunWorker, seed * 1000003u + static_cast<std::uint64_t>(w), shares[w],
+                             std::ref(outputs[w]));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    std::vector<Accepted> firstPool;
+    std::vector<Accepted> secondPool;
+    long attempts = 0;
+    for (const WorkerOutput& out : outputs) {
+        firstPool.insert(firstPool.end(), out.firstPool.begin(), out.firstPool.end());
+        secondPool.insert(secondPool.end(), out.secondPool.begin(), out.secondPool.end());
+        attempts += out.attempts;
+    }
+    // The first pool in random order; the second from easier to harder, since the drill
+    // asks later records of it more often.
+    CSeededRandom shuffle(seed ^ 0x5DEECE66Dull);
+    for (int i = static_cast<int>(firstPool.size()) - 1; i > 0; --i) {
+        std::swap(firstPool[i], firstPool[shuffle.Below(i + 1)]);
+    }
+    std::stable_sort(secondPool.begin(), secondPool.end(),
+                     [](const Accepted& a, const Accepted& b) { return a.difficulty < b.difficulty; });
+
+    const std::string temporary = output + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "qzsgen: cannot write %s\n", temporary.c_str());
+        return 1;
+    }
+    bool written = true;
+    for (const std::vector<Accepted>* pool : {&firstPool, &secondPool}) {
+        for (const Accepted& accepted : *pool) {
+            written = written && std::fwrite(accepted.record.data(), 1, 48, file) == 48;
+        }
+    }
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), output.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "qzsgen: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    std::printf("qzsgen: %zu + %zu records from %ld dealt hands\n", firstPool.size(), secondPool.size(), attempts);
+    return 0;
+}
