@@ -90,6 +90,17 @@ TEST_F(ListLoaderTest, ListsWithoutNumbersAndBrokenLists) {
     EXPECT_EQ(disabled.ReadList("no\\such\\list.txt", true), 0);
 }
 
+TEST_F(ListLoaderTest, NamesThatLeaveTheDataAreSkipped) {
+    // A list may not point at a memory block, an absolute path or above the base directory.
+    const std::string list = MemoryName("x") + ",1\r\nZ:\\etc\\passwd,2\r\n..\\..\\up.wav,3\r\n"
+                             "se\\..\\ok.wav,4\r\n";
+    EXPECT_EQ(cache.ReadList(MemoryName(list), true), 0);
+    EXPECT_EQ(EntryName(cache, 1), "<none>");
+    EXPECT_EQ(EntryName(cache, 2), "<none>");
+    EXPECT_EQ(EntryName(cache, 3), "<none>");
+    EXPECT_EQ(EntryName(cache, 4), "se\\..\\ok.wav");
+}
+
 TEST_F(ListLoaderTest, LongLinesComeInPieces) {
     // 300 characters: a first piece of 255 without a number, so the list stops there.
     const std::string longName(300, 'n');
