@@ -12,7 +12,9 @@
 
 namespace af = archive_format;
 
-bool CFileArchiveSource::Size(std::uint64_t& size) { return m_file.Size(size); }
+bool CFileArchiveSource::Size(std::uint64_t& size) {
+    return m_file.Size(size);
+}
 
 bool CFileArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
     return m_file.Seek(offset) && m_file.Read(destination, count);
@@ -94,7 +96,8 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
         if (end - at > af::LONGEST_NAME) {
             return false;
         }
-        const std::uint8_t* cells = rows.data() + static_cast<std::size_t>(row) * af::INDEX_ROW_SIZE;
+        const std::uint8_t* cells =
+            rows.data() + static_cast<std::size_t>(row) * af::INDEX_ROW_SIZE;
         ArchiveEntry& entry =
             index[std::string(reinterpret_cast<const char*>(names.data()) + at, end - at)];
         entry.offset = af::ReadWord(cells);

@@ -80,8 +80,8 @@ BuildResult BuildArchive(std::vector<ArchiveInput> inputs, TextPacking packing,
     af::WriteWord(header + 4, static_cast<std::uint32_t>(inputs.size()));
     // The seed only has to vary between archives; a checksum of the names keeps the output
     // the same for the same input.
-    af::WriteWord(header + af::SEED_OFFSET,
-                  static_cast<std::uint32_t>(crc32(0, names.data(), static_cast<uInt>(names.size()))));
+    af::WriteWord(header + af::SEED_OFFSET, static_cast<std::uint32_t>(crc32(
+                                                0, names.data(), static_cast<uInt>(names.size()))));
     af::WriteWord(header + af::NAME_TABLE_OFFSET, static_cast<std::uint32_t>(namesOffset));
     af::WriteWord(header + af::NAME_TABLE_SIZE, static_cast<std::uint32_t>(names.size()));
     af::WriteWord(header + af::INDEX_TABLE_OFFSET, static_cast<std::uint32_t>(rowsOffset));

@@ -16,8 +16,8 @@ enum class TextPacking { STORED, COMPRESSED };
 // Results of BuildArchive.
 enum BuildResult {
     BUILD_OK = 0,
-    BUILD_BAD_NAME = 1,      // empty, duplicated, longer than 1023 bytes, or holds TAB / LF
-    BUILD_TOO_LARGE = 2,     // offsets or sizes beyond 32 bits
+    BUILD_BAD_NAME = 1,   // empty, duplicated, longer than 1023 bytes, or holds TAB / LF
+    BUILD_TOO_LARGE = 2,  // offsets or sizes beyond 32 bits
     BUILD_ZLIB_FAILED = 3,
 };
 

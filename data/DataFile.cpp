@@ -42,10 +42,22 @@ std::string CDataFile::MemoryBlockName(const void* address, std::uint32_t size) 
     return name;
 }
 
+std::FILE* CDataFile::OpenStream(const std::string& path, const char* mode) {
+    m_streamTemporary.clear();
+    if (mode[0] != 'w') {
+        return platform::OpenStream(path, mode);
+    }
+    std::FILE* stream = platform::OpenReplacingStream(path, mode, m_streamTemporary);
+    if (stream == nullptr) {
+        m_streamTemporary.clear();
+    }
+    return stream;
+}
+
 int CDataFile::Open(const std::string& name, const char* mode) {
     Close();
     const std::string path = ResolvePath(name);
-    m_stream = platform::OpenStream(path, mode);
+    m_stream = OpenStream(path, mode);
     if (m_stream != nullptr) {
         m_name = path;
         return 0;
@@ -54,7 +66,7 @@ int CDataFile::Open(const std::string& name, const char* mode) {
     if (!list.IsNull()) {
         for (const std::string& directory : *list) {
             const std::string joined = directory + "/" + name;
-            m_stream = platform::OpenStream(joined, mode);
+            m_stream = OpenStream(joined, mode);
             if (m_stream != nullptr) {
                 m_name = joined;
                 return 0;
@@ -88,9 +100,14 @@ void CDataFile::ReleaseBuffer() {
 
 int CDataFile::Close() {
     if (m_stream != nullptr) {
-        const int result = std::fclose(m_stream);
+        std::FILE* stream = m_stream;
         m_stream = nullptr;
-        return result;
+        if (m_streamTemporary.empty()) {
+            return std::fclose(stream);
+        }
+        const std::string temporary = std::move(m_streamTemporary);
+        m_streamTemporary.clear();
+        return platform::CommitStream(stream, temporary, m_name);
     }
     ReleaseBuffer();
     if (m_deleteOnClose) {
@@ -101,7 +118,9 @@ int CDataFile::Close() {
     return 0;
 }
 
-int CDataFile::Read(const std::string& name) { return Read(name, NameOrigin::PROGRAM); }
+int CDataFile::Read(const std::string& name) {
+    return Read(name, NameOrigin::PROGRAM);
+}
 
 int CDataFile::Read(const std::string& name, NameOrigin origin) {
     if (name.empty()) {
@@ -249,17 +268,20 @@ int CDataFile::ReadFromArchives(const std::string& path) {
     }
 }
 
-std::string CDataFile::GetFileName() { return ::GetFileName(m_name); }
+std::string CDataFile::GetFileName() {
+    return ::GetFileName(m_name);
+}
 
-std::string CDataFile::GetExtension() { return ::GetExtension(m_name); }
+std::string CDataFile::GetExtension() {
+    return ::GetExtension(m_name);
+}
 
 const std::uint8_t* CDataFile::GetData() {
     return m_tagHidden && m_data != nullptr ? m_data + sizeof(af::LOOSE_TAG) : m_data;
 }
 
 std::uint32_t CDataFile::GetSize() {
-    return m_tagHidden && m_size >= sizeof(af::LOOSE_TAG) ? m_size - sizeof(af::LOOSE_TAG)
-                                                          : m_size;
+    return m_tagHidden && m_size >= sizeof(af::LOOSE_TAG) ? m_size - sizeof(af::LOOSE_TAG) : m_size;
 }
 
 int CDataFile::ReadLine(std::string& line) {
@@ -376,7 +398,9 @@ int CDataFile::ReadBlock(void* destination, std::uint32_t length) {
     return 0;
 }
 
-int CDataFile::Save(const std::string& name) { return Write(name, GetData(), GetSize()); }
+int CDataFile::Save(const std::string& name) {
+    return Write(name, GetData(), GetSize());
+}
 
 int CDataFile::Scramble() {
     if (m_data == nullptr || m_tagHidden) {

@@ -16,9 +16,9 @@ enum ReadResult {
     READ_NOT_FOUND = 1,
     READ_SIZE_UNKNOWN = 2,
     READ_NO_MEMORY = 3,
-    READ_FAILED = 4,        // also: an archive entry that lies beyond the end of its archive
+    READ_FAILED = 4,  // also: an archive entry that lies beyond the end of its archive
     READ_CLOSE_FAILED = 5,
-    READ_BAD_NAME = 6,      // a malformed memory-block name, or a refused data-file name
+    READ_BAD_NAME = 6,        // a malformed memory-block name, or a refused data-file name
     READ_BAD_COMPRESSED = 7,  // a compressed text entry whose zlib stream is damaged
 };
 
@@ -63,14 +63,17 @@ public:
     CDataFile(const CDataFile&) = delete;
     CDataFile& operator=(const CDataFile&) = delete;
 
-    // 0 opened; 1 not (the search-path list is tried after the resolved name).
+    // 0 opened; 1 not (the search-path list is tried after the resolved name). A mode that
+    // starts with 'w' writes to a temporary file that Close renames over the name, so a
+    // failed write never leaves half a file.
     int Open(const std::string& name, const char* mode) override;
     // Replaces the file through a temporary file and a rename: 0; 1 cannot be created;
     // 2 write failed; 3 close failed. The object's own buffer and name are untouched.
     int Write(const std::string& name, const void* data, std::uint32_t size) override;
     // 0; 1 write failed; -1 no open stream.
     int WriteString(const char* text) override;
-    // Closes an open stream (and returns fclose's result at once); otherwise releases the
+    // Closes an open stream (and returns fclose's result at once, EOF when a replacing
+    // stream could not take the file's place); otherwise releases the
     // buffer, deletes a temporary file of its own and empties the name: 0.
     int Close() override;
     std::FILE* GetFilePointer() override { return m_stream; }
@@ -121,11 +124,14 @@ public:
     static std::string MemoryBlockName(const void* address, std::uint32_t size);
 
 private:
+    std::FILE* OpenStream(const std::string& path, const char* mode);
     int ReadLooseFile(const std::string& path);
     int ReadFromArchives(const std::string& path);
     void ReleaseBuffer();
 
     std::FILE* m_stream = nullptr;
+    // Set while m_stream writes a temporary file that replaces m_name when it is closed.
+    std::string m_streamTemporary;
     std::uint8_t* m_data = nullptr;
     std::uint32_t m_size = 0;
     const std::uint8_t* m_cursor = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/CallbackLists.h"
+#include "engine/FunctionCallback.h"
 #include "engine/TextHelpers.h"
 #include "platform/Files.h"
 
@@ -17,9 +19,21 @@ COwningPtr<SearchPathList>& SearchPaths() {
     return list;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// Start-up sets the base directory to the current one; the entry function later moves it to
+// the program's folder.
+const bool g_baseDirectoryAtStartup = [] {
+    CCallbackLists::Instance()->AddStartup(
+        COwningPtr<function_callback>(NewFunctionCallback(&SetBaseDirectoryToCurrent)));
+    return true;
+}();
 
-bool IsLead(char c) { return IsSjisLeadByte(static_cast<unsigned char>(c)); }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsLead(char c) {
+    return IsSjisLeadByte(static_cast<unsigned char>(c));
+}
 
 bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
     return text.compare(at, std::strlen(prefix), prefix) == 0;
@@ -63,9 +77,13 @@ std::string GetBaseDirectory() {
     return BaseDirectory();
 }
 
-void SetBaseDirectoryToCurrent() { SetBaseDirectory(platform::CurrentDirectory().c_str()); }
+void SetBaseDirectoryToCurrent() {
+    SetBaseDirectory(platform::CurrentDirectory().c_str());
+}
 
-void SetBaseDirectoryToExecutable() { SetBaseDirectory(platform::ExecutableFolder().c_str()); }
+void SetBaseDirectoryToExecutable() {
+    SetBaseDirectory(platform::ExecutableFolder().c_str());
+}
 
 std::string ResolvePath(const std::string& name) {
     std::string result;
@@ -173,13 +191,21 @@ void LowerCasePath(std::string& path) {
     }
 }
 
-bool FileExists(const std::string& path) { return platform::FileExists(path); }
+bool FileExists(const std::string& path) {
+    return platform::FileExists(path);
+}
 
-int MakeTempFileName(std::string& path) { return platform::MakeTemporaryFile(path) ? 0 : 2; }
+int MakeTempFileName(std::string& path) {
+    return platform::MakeTemporaryFile(path) ? 0 : 2;
+}
 
-COwningPtr<SearchPathList> GetSearchPathList() { return SearchPaths(); }
+COwningPtr<SearchPathList> GetSearchPathList() {
+    return SearchPaths();
+}
 
-void SetSearchPathList(const COwningPtr<SearchPathList>& list) { SearchPaths() = list; }
+void SetSearchPathList(const COwningPtr<SearchPathList>& list) {
+    SearchPaths() = list;
+}
 
 bool IsContainedName(const std::string& name) {
     if (name.empty() || name[0] == '!' || name.find(':') != std::string::npos ||

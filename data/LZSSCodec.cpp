@@ -1,7 +1,7 @@
 #include "data/LZSSCodec.h"
 
+#include <climits>
 #include <cstring>
-#include <new>
 
 struct CLZSSCodec::State {
     // The bytes after the ring mirror its first 17 positions so that a comparison of up to
@@ -97,6 +97,36 @@ int CLZSSCodec::Decode(const std::uint8_t* source, std::uint32_t sourceLength,
         output = nullptr;
     }
     return DECODE_TRUNCATED;
+}
+
+int CLZSSCodec::DecodeToArray(const std::uint8_t* source, std::uint32_t sourceLength,
+                              COwningPtr<std::uint8_t>& array, std::uint32_t expandedLength) {
+    if (!array.IsNull()) {
+        // The element checks raise the exception when the array is too short.
+        array.Get(expandedLength > 0 ? static_cast<int>(expandedLength - 1) : 0);
+        std::uint8_t* target = array.GetRaw();
+        return Decode(source, sourceLength, target, expandedLength, false);
+    }
+    if (expandedLength > INT_MAX) {
+        return DECODE_TOO_LARGE;
+    }
+    std::uint8_t* output = nullptr;
+    const int result = Decode(source, sourceLength, output, expandedLength, true);
+    if (result == DECODE_OK) {
+        array.Reset(output, true, static_cast<int>(expandedLength), true);
+    }
+    return result;
+}
+
+int CLZSSCodec::EncodeToArray(const std::uint8_t* source, COwningPtr<std::uint8_t>& array,
+                              std::uint32_t sourceLength, std::uint32_t& compressedLength) {
+    std::uint8_t* output = nullptr;
+    const bool allocate = array.IsNull();
+    const int result = Encode(source, output, sourceLength, compressedLength, allocate);
+    if (result == ENCODE_OK && allocate) {
+        array.Reset(output, true, static_cast<int>(compressedLength), true);
+    }
+    return result;
 }
 
 void CLZSSCodec::ResetTrees() {
@@ -195,8 +225,7 @@ void CLZSSCodec::DeleteNode(int p) {
 }
 
 int CLZSSCodec::Encode(const std::uint8_t* source, std::uint8_t*& output,
-                       std::uint32_t sourceLength, std::uint32_t& compressedLength,
-                       bool allocate) {
+                       std::uint32_t sourceLength, std::uint32_t& compressedLength, bool allocate) {
     if (sourceLength <= 16) {
         if (allocate) {
             output = nullptr;

@@ -19,6 +19,7 @@ public:
     static constexpr int DECODE_OK = 0;
     static constexpr int DECODE_EMPTY = 1;      // expanded length 0; nothing written
     static constexpr int DECODE_TRUNCATED = 2;  // the stream ends before the expanded length
+    static constexpr int DECODE_TOO_LARGE = 3;  // more than an owning array can count
 
     // Encode results.
     static constexpr int ENCODE_OK = 0;
@@ -29,10 +30,16 @@ public:
     CLZSSCodec(const CLZSSCodec&) = delete;
     CLZSSCodec& operator=(const CLZSSCodec&) = delete;
 
+    int DecodeToArray(const std::uint8_t* source, std::uint32_t sourceLength,
+                      COwningPtr<std::uint8_t>& array, std::uint32_t expandedLength) override;
+
     // Reads no byte at or beyond source + sourceLength; a stream that runs out gives
     // DECODE_TRUNCATED, and an array allocated for the call is freed again (output null).
     int Decode(const std::uint8_t* source, std::uint32_t sourceLength, std::uint8_t*& output,
                std::uint32_t expandedLength, bool allocate) override;
+
+    int EncodeToArray(const std::uint8_t* source, COwningPtr<std::uint8_t>& array,
+                      std::uint32_t sourceLength, std::uint32_t& compressedLength) override;
 
     // Succeeds only when the stream is shorter than sourceLength - 8 bytes; the allocated
     // array then has sourceLength - 8 bytes, of which compressedLength are used.

@@ -29,7 +29,8 @@ Selection Select(int op, int destination, int source, BlitRoutine& routine) {
                 return Selection::SKIP;
             }
             return cell.listed ? listed : Selection::UNSUPPORTED;
-        case BlitEffect::AlphaBlend: return cell.listed ? listed : Selection::UNSUPPORTED;
+        case BlitEffect::AlphaBlend:
+            return cell.listed ? listed : Selection::UNSUPPORTED;
         default:
             if (cell.listed) {
                 return listed;
@@ -46,8 +47,10 @@ bool IsKeyed(int op) {
         case BlitEffect::AddRateColorKey:
         case BlitEffect::SubRateColorKey:
         case BlitEffect::BlendRateColorKey:
-        case BlitEffect::BlendTwoRatesColorKey: return true;
-        default: return false;
+        case BlitEffect::BlendTwoRatesColorKey:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -68,9 +71,12 @@ int RunLocked(int op, CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosit
     SurfaceLockGuard sourceGuard(source);
     BlitRoutine routine = nullptr;
     switch (Select(op, destination->GetType(), source->GetType(), routine)) {
-        case Selection::SKIP: return 0;
-        case Selection::UNSUPPORTED: return 2;
-        case Selection::RUN: break;
+        case Selection::SKIP:
+            return 0;
+        case Selection::UNSUPPORTED:
+            return 2;
+        case Selection::RUN:
+            break;
     }
     if (IsKeyed(op)) {
         arguments.key = SourceKeyPixel(*source);
@@ -79,30 +85,28 @@ int RunLocked(int op, CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosit
     return 0;
 }
 
-int OpCode(BlitEffect op) { return static_cast<int>(op); }
+int OpCode(BlitEffect op) {
+    return static_cast<int>(op);
+}
 
 }  // namespace
 
 uint32_t SourceKeyPixel(const CSurfaceInfo& source) {
     uint32_t key = 0;
-    WithColourFormat(source.GetType(), [&](auto format) {
-        key = decltype(format)::Key(source.GetColorKey());
-    });
+    WithColourFormat(source.GetType(),
+                     [&](auto format) { key = decltype(format)::Key(source.GetColorKey()); });
     return key;
 }
 
-int DispatchCopy(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position,
-                 NoParam) {
+int DispatchCopy(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position, NoParam) {
     return RunLocked(OpCode(BlitEffect::Copy), source, destination, position, {});
 }
 
-int DispatchAdd(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position,
-                NoParam) {
+int DispatchAdd(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position, NoParam) {
     return RunLocked(OpCode(BlitEffect::Add), source, destination, position, {});
 }
 
-int DispatchSub(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position,
-                NoParam) {
+int DispatchSub(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position, NoParam) {
     return RunLocked(OpCode(BlitEffect::Sub), source, destination, position, {});
 }
 
@@ -129,8 +133,8 @@ int DispatchBlendRate(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosit
                      {0, record.rate, 0});
 }
 
-int DispatchBlendTwoRates(CSurfaceInfo* source, CSurfaceInfo* destination,
-                          BlitPosition* position, TwoRatesParam record) {
+int DispatchBlendTwoRates(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position,
+                          TwoRatesParam record) {
     return RunLocked(OpCode(BlitEffect::BlendTwoRates), source, destination, position,
                      {0, record.rate1, record.rate2});
 }
@@ -149,12 +153,18 @@ int CSurfaceInfo::EffectBlit(int op, CSurfaceInfo* source, BlitPosition* positio
         return 1;
     }
     switch (effect) {
-        case BlitEffect::Copy: return DispatchCopy(source, this, position, {});
-        case BlitEffect::Add: return DispatchAdd(source, this, position, {});
-        case BlitEffect::Sub: return DispatchSub(source, this, position, {});
-        case BlitEffect::AddRate: return DispatchAddRate(source, this, position, {low(rates->rate)});
-        case BlitEffect::SubRate: return DispatchSubRate(source, this, position, {low(rates->rate)});
-        case BlitEffect::AlphaBlend: return DispatchAlphaBlend(source, this, position, {});
+        case BlitEffect::Copy:
+            return DispatchCopy(source, this, position, {});
+        case BlitEffect::Add:
+            return DispatchAdd(source, this, position, {});
+        case BlitEffect::Sub:
+            return DispatchSub(source, this, position, {});
+        case BlitEffect::AddRate:
+            return DispatchAddRate(source, this, position, {low(rates->rate)});
+        case BlitEffect::SubRate:
+            return DispatchSubRate(source, this, position, {low(rates->rate)});
+        case BlitEffect::AlphaBlend:
+            return DispatchAlphaBlend(source, this, position, {});
         case BlitEffect::BlendRate:
             return DispatchBlendRate(source, this, position, {low(rates->rate)});
         case BlitEffect::BlendTwoRates:

@@ -22,8 +22,8 @@ int DispatchAlphaBlend(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosi
                        NoParam record);
 int DispatchBlendRate(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position,
                       RateParam record);
-int DispatchBlendTwoRates(CSurfaceInfo* source, CSurfaceInfo* destination,
-                          BlitPosition* position, TwoRatesParam record);
+int DispatchBlendTwoRates(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position,
+                          TwoRatesParam record);
 
 // The key of the source surface's colour key (0xAARRGGBB) in the source's own pixel format.
 uint32_t SourceKeyPixel(const CSurfaceInfo& source);

@@ -28,32 +28,53 @@ RowConverter ConverterTo(int destinationType, bool everyDestination) {
         return nullptr;
     }
     switch (destinationType) {
-        case RGB565: return ConvertRow<FormatRGB565, Src>;
-        case RGB555: return ConvertRow<FormatRGB555, Src>;
-        case RGB888: return ConvertRow<FormatRGB888, Src>;
-        case BGR888: return ConvertRow<FormatBGR888, Src>;
-        case XRGB8888: return ConvertRow<FormatXRGB8888, Src>;
-        case XBGR8888: return ConvertRow<FormatXBGR8888, Src>;
-        case ARGB4565: return ConvertRow<FormatARGB4565, Src>;
-        case ARGB4555: return ConvertRow<FormatARGB4555, Src>;
-        case ARGB8888: return ConvertRow<FormatARGB8888, Src>;
-        case ABGR8888: return ConvertRow<FormatABGR8888, Src>;
-        default: return nullptr;
+        case RGB565:
+            return ConvertRow<FormatRGB565, Src>;
+        case RGB555:
+            return ConvertRow<FormatRGB555, Src>;
+        case RGB888:
+            return ConvertRow<FormatRGB888, Src>;
+        case BGR888:
+            return ConvertRow<FormatBGR888, Src>;
+        case XRGB8888:
+            return ConvertRow<FormatXRGB8888, Src>;
+        case XBGR8888:
+            return ConvertRow<FormatXBGR8888, Src>;
+        case ARGB4565:
+            return ConvertRow<FormatARGB4565, Src>;
+        case ARGB4555:
+            return ConvertRow<FormatARGB4555, Src>;
+        case ARGB8888:
+            return ConvertRow<FormatARGB8888, Src>;
+        case ABGR8888:
+            return ConvertRow<FormatABGR8888, Src>;
+        default:
+            return nullptr;
     }
 }
 
 RowConverter FindConverter(int sourceType, int destinationType) {
     switch (sourceType) {
-        case RGB555: return ConverterTo<FormatRGB555>(destinationType, true);
-        case RGB888: return ConverterTo<FormatRGB888>(destinationType, true);
-        case ARGB8888: return ConverterTo<FormatARGB8888>(destinationType, true);
-        case RGB565: return ConverterTo<FormatRGB565>(destinationType, false);
-        case BGR888: return ConverterTo<FormatBGR888>(destinationType, false);
-        case XRGB8888: return ConverterTo<FormatXRGB8888>(destinationType, false);
-        case XBGR8888: return ConverterTo<FormatXBGR8888>(destinationType, false);
-        case ARGB4565: return ConverterTo<FormatARGB4565>(destinationType, false);
-        case ARGB4555: return ConverterTo<FormatARGB4555>(destinationType, false);
-        default: return nullptr;
+        case RGB555:
+            return ConverterTo<FormatRGB555>(destinationType, true);
+        case RGB888:
+            return ConverterTo<FormatRGB888>(destinationType, true);
+        case ARGB8888:
+            return ConverterTo<FormatARGB8888>(destinationType, true);
+        case RGB565:
+            return ConverterTo<FormatRGB565>(destinationType, false);
+        case BGR888:
+            return ConverterTo<FormatBGR888>(destinationType, false);
+        case XRGB8888:
+            return ConverterTo<FormatXRGB8888>(destinationType, false);
+        case XBGR8888:
+            return ConverterTo<FormatXBGR8888>(destinationType, false);
+        case ARGB4565:
+            return ConverterTo<FormatARGB4565>(destinationType, false);
+        case ARGB4555:
+            return ConverterTo<FormatARGB4555>(destinationType, false);
+        default:
+            return nullptr;
     }
 }
 

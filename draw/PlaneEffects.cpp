@@ -172,7 +172,8 @@ int MosaicSurface(CSurfaceInfo* info, const RECT* rect, int32_t blockSize) {
 
 int CSurfaceInfo::Effect(int op, const RECT* rect, const void* parameter) {
     switch (static_cast<PlaneEffectOp>(op)) {
-        case PlaneEffectOp::Fill: return FillSurface(this, rect);
+        case PlaneEffectOp::Fill:
+            return FillSurface(this, rect);
         case PlaneEffectOp::Fade:
             if (parameter == nullptr) {
                 return 1;
@@ -189,7 +190,8 @@ int CSurfaceInfo::Effect(int op, const RECT* rect, const void* parameter) {
                        ? CombineColour<false>(this, rect, colour)
                        : CombineColour<true>(this, rect, colour);
         }
-        case PlaneEffectOp::Negate: return NegateSurface(this, rect);
+        case PlaneEffectOp::Negate:
+            return NegateSurface(this, rect);
         case PlaneEffectOp::Mosaic: {
             if (parameter == nullptr) {
                 return 1;
@@ -198,6 +200,7 @@ int CSurfaceInfo::Effect(int op, const RECT* rect, const void* parameter) {
             std::memcpy(&blockSize, parameter, 4);
             return MosaicSurface(this, rect, blockSize);
         }
-        default: return 1;
+        default:
+            return 1;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "draw/blit/Rect.h"
 #include "draw/blit/SurfaceType.h"
 #include "engine/OwningPtr.h"

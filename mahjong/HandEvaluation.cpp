@@ -56,15 +56,12 @@ bool IsValidMeld(const CMentsu& meld) {
 }
 
 int CheckInput(const HandInput& in) {
-    for (Tile tile : in.concealedTiles) {
-        if (tile != NO_TILE && !IsValidTileValue(tile)) return EVAL_BAD_TILE;
-    }
-    if (!IsValidTileValue(in.winTile)) return EVAL_BAD_WINNING_TILE;
     bool present = false;
     for (Tile tile : in.concealedTiles) {
+        if (tile != NO_TILE && !IsValidTileValue(tile)) return EVAL_BAD_TILE;
         present = present || tile == in.winTile;
     }
-    if (!present) return EVAL_BAD_WINNING_TILE;
+    if (!IsValidTileValue(in.winTile) || !present) return EVAL_BAD_WINNING_TILE;
     if (in.melds.size() > 4) return EVAL_BAD_MELD;
     for (const CMentsu& meld : in.melds) {
         if (!IsValidMeld(meld)) return EVAL_BAD_MELD;
@@ -107,38 +104,34 @@ void SortDeclared(std::span<const CMentsu> melds, DeclaredMelds& declared) {
 
 // Counts of the concealed tiles and of the whole hand; false when the hand is not fourteen
 // tiles (a quad counting three) or holds a kind more than four times.
-bool BuildCounts(const HandInput& in, Counts& counts) {
+bool BuildCounts(const HandInput& in, uint64_t quadKinds, Counts& counts) {
+    bool overFour = false;
     for (Tile tile : in.concealedTiles) {
         if (tile == NO_TILE) continue;
         int kind = KindOf(tile);
-        ++counts.hand[kind];
+        overFour = overFour || ++counts.hand[kind] > 4;
         ++counts.handSuits[TileSuitTable[kind]];
         ++counts.concealedCount;
         counts.concealedRed += IsRedFive(tile);
     }
     counts.all = counts.hand;
     for (int s = 0; s < 4; ++s) counts.allSuits[s] = counts.handSuits[s];
-    int physical[TILE_KIND_COUNT];
-    for (int k = 0; k < TILE_KIND_COUNT; ++k) physical[k] = counts.hand[k];
     for (const CMentsu& meld : in.melds) {
         if (meld.typ == SHUNTSU) {
-            for (int i = 0; i < 3; ++i) {
-                ++counts.all[meld.min + i];
-                ++physical[meld.min + i];
-            }
+            for (int i = 0; i < 3; ++i) ++counts.all[meld.min + i];
         } else {
             counts.all[meld.min] += 3;
-            physical[meld.min] += meld.typ == KANTSU ? 4 : 3;
         }
         counts.allSuits[TileSuitTable[meld.min]] += 3;
     }
-    if (counts.concealedCount + 3 * static_cast<int>(in.melds.size()) != 14) {
-        return false;
+    // A quad stands in the counts as three tiles; the fourth is still a tile of its kind.
+    for (const CMentsu& meld : in.melds) {
+        for (int i = 0; i < (meld.typ == SHUNTSU ? 3 : 1); ++i) {
+            int kind = meld.min + i;
+            overFour = overFour || counts.all[kind] + static_cast<int>(quadKinds >> kind & 1) > 4;
+        }
     }
-    for (int k = 0; k < TILE_KIND_COUNT; ++k) {
-        if (physical[k] > 4) return false;
-    }
-    return true;
+    return !overFour && counts.concealedCount + 3 * static_cast<int>(in.melds.size()) == 14;
 }
 
 int IndicatedCount(std::span<const Tile> indicators, const Counts& counts,
@@ -240,6 +233,7 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
     if (declared.quadCount == 3) yaku |= Bit(YAKU_SANKANTSU);
 
     for (int s = 0; s < 3; ++s) {
+        if (counts.handSuits[s] < 13) continue;
         const int* c = &counts.hand[9 * s];
         bool gates = c[0] >= 3 && c[8] >= 3;
         for (int i = 1; i <= 7 && gates; ++i) gates = c[i] >= 1;
@@ -250,11 +244,11 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
     }
 
     // Thirteen orphans: every terminal and honour kind, and no other tile.
-    bool orphans = true;
+    bool orphans = terminals + honours == 14;
     int orphanTiles = 0;
-    for (int kind : OrphanKinds) {
-        orphans = orphans && all[kind] != 0;
-        orphanTiles += all[kind];
+    for (int i = 0; i < 13 && orphans; ++i) {
+        orphans = all[OrphanKinds[i]] != 0;
+        orphanTiles += all[OrphanKinds[i]];
     }
     if (orphans && orphanTiles == 14) {
         bool dealerFirst = in.firstTurn && in.seatWind == KIND_EAST;
@@ -482,7 +476,7 @@ int Evaluate(CHandResult& best, const HandInput& in) {
     DeclaredMelds declared;
     SortDeclared(in.melds, declared);
     Counts counts;
-    if (!BuildCounts(in, counts)) {
+    if (!BuildCounts(in, declared.quadKinds, counts)) {
         return EVAL_BAD_TILE_COUNT;
     }
 
@@ -500,25 +494,42 @@ int Evaluate(CHandResult& best, const HandInput& in) {
     } else {
         TileCounts& hand = counts.hand;
         int* suits = counts.handSuits;
+        // A suit that does not hold the pair reads the same for every pair kind.
+        // The suit of 2, 5, 8, ... tiles holds the pair and is read per pair kind instead.
+        KindList suitSequences[4], suitTriplets[4];
+        bool suitRead[4] = {};
+        auto readSuit = [&](int s) {
+            if (!suitRead[s]) {
+                DecomposeSuit(&hand[9 * s], 9 * s, suitSequences[s], suitTriplets[s]);
+                suitRead[s] = true;
+            }
+        };
+        for (int s = 0; s < 4; ++s) {
+            if (suits[s] != 0 && suits[s] % 3 != 2) readSuit(s);
+        }
         for (int k = 0; k < TILE_KIND_COUNT; ++k) {
-            if (hand[k] < 2) continue;
             int suit = TileSuitTable[k];
+            // Only a suit of 2, 5, 8, ... tiles can give up the pair and still come apart.
+            if (suits[suit] % 3 != 2) {
+                k = suit == SUIT_HONOURS ? TILE_KIND_COUNT : 9 * suit + 8;
+                continue;
+            }
+            if (hand[k] < 2) continue;
             hand[k] -= 2;
             suits[suit] -= 2;
-            if (suits[suit] != 0) {
-                bool complete = suits[suit] % 3 == 0 &&
-                                (suit == SUIT_HONOURS ? IsHonourComplete(&hand[27])
-                                                      : IsSuitComplete(&hand[9 * suit]));
-                if (!complete) {
-                    hand[k] += 2;
-                    suits[suit] += 2;
-                    continue;
-                }
+            KindList pairSequences, pairTriplets;
+            bool complete = DecomposeSuit(&hand[9 * suit], 9 * suit, pairSequences, pairTriplets);
+            if (suits[suit] != 0 && !(suits[suit] % 3 == 0 && complete)) {
+                hand[k] += 2;
+                suits[suit] += 2;
+                continue;
             }
             bool pairNonValue = !IsValuePair(k, in.roundWind, in.seatWind);
             Reading plain;
             for (int s = 0; s < 4; ++s) {
-                DecomposeSuit(&hand[9 * s], 9 * s, plain.handSequences, plain.handTriplets);
+                if (s != suit && suits[s] != 0) readSuit(s);
+                Append(plain.handSequences, s == suit ? pairSequences : suitSequences[s]);
+                Append(plain.handTriplets, s == suit ? pairTriplets : suitTriplets[s]);
             }
             plain.Build(declared);
             if (plain.allTriplets.count + plain.allSequences.count < 4) {

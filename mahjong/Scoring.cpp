@@ -167,12 +167,13 @@ int PaymentForScoreId(int scoreId, bool tsumo, bool dealer) {
 }
 
 bool ClearNonYakumanIfYakuman(uint64_t& yaku) {
-    uint64_t yakuman = 0;
-    for (int bit = 0; bit < YAKU_COUNT; ++bit) {
-        if (YakuTable[bit].closed >= 13) {
-            yakuman |= YakuBit(bit);
+    constexpr uint64_t yakuman = [] {
+        uint64_t bits = 0;
+        for (int bit = 0; bit < YAKU_COUNT; ++bit) {
+            if (YakuTable[bit].closed >= 13) bits |= YakuBit(bit);
         }
-    }
+        return bits;
+    }();
     if ((yaku & yakuman) == 0) {
         return false;
     }

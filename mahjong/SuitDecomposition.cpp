@@ -65,16 +65,19 @@ bool WalkSuit(const int* counts9, int base, KindList* sequences, KindList* tripl
 
 }  // namespace
 
-void DecomposeSuit(const int* counts, int base, KindList& sequences, KindList& triplets) {
+bool DecomposeSuit(const int* counts, int base, KindList& sequences, KindList& triplets) {
     if (base >= 27) {
+        bool complete = true;
         for (int i = 0; i < 7; ++i) {
             if (counts[i] == 3) {
                 triplets.Push(base + i);
+            } else if (counts[i] != 0) {
+                complete = false;
             }
         }
-        return;
+        return complete;
     }
-    WalkSuit(counts, base, &sequences, &triplets);
+    return WalkSuit(counts, base, &sequences, &triplets);
 }
 
 bool IsSuitComplete(const int* counts9) { return WalkSuit(counts9, 0, nullptr, nullptr); }

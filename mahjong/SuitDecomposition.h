@@ -31,7 +31,8 @@ struct KindList {
 // Appends one greedy reading of one suit: triplets at either end whenever the count allows,
 // then at most two sequences at each end, until the suit is used up or stuck.
 // counts: nine counts of a number suit (base 0, 9 or 18) or seven honour counts (base 27).
-void DecomposeSuit(const int* counts, int base, KindList& sequences, KindList& triplets);
+// Returns whether the reading used up the suit.
+bool DecomposeSuit(const int* counts, int base, KindList& sequences, KindList& triplets);
 
 // Whether nine counts are used up entirely by triplets and sequences.
 bool IsSuitComplete(const int* counts9);

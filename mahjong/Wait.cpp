@@ -59,18 +59,70 @@ bool RemoveTile(Tile tile, TileList& list) {
     return false;
 }
 
+namespace {
+
+// The concealed tiles grouped by kind in list order; each place is handed out once.
+class TileBuckets {
+public:
+    explicit TileBuckets(std::span<const Tile> tiles) {
+        for (Tile tile : tiles) {
+            if (tile == NO_TILE || count_ == CAPACITY || !IsDealtKind(KindOf(tile))) continue;
+            int kind = KindOf(tile);
+            if (size_[kind] < 4) {
+                places_[kind][size_[kind]++] = static_cast<uint8_t>(count_);
+            }
+            tiles_[count_++] = tile;
+        }
+    }
+    int Count() const { return count_; }
+    // Hands out the first place that holds exactly this tile value.
+    void Remove(Tile tile) {
+        int kind = KindOf(tile);
+        if (!IsDealtKind(kind)) return;
+        for (int i = next_[kind]; i < size_[kind]; ++i) {
+            if (tiles_[places_[kind][i]] == tile) {
+                taken_[places_[kind][i]] = true;
+                for (int j = i; j > next_[kind]; --j) places_[kind][j] = places_[kind][j - 1];
+                ++next_[kind];
+                return;
+            }
+        }
+    }
+    Tile Take(int kind) {
+        if (!IsDealtKind(kind) || next_[kind] == size_[kind]) return NO_TILE;
+        int place = places_[kind][next_[kind]++];
+        taken_[place] = true;
+        return tiles_[place];
+    }
+    // The first and the last tile not handed out, in list order.
+    void Rest(Tile& first, Tile& last) const {
+        first = last = NO_TILE;
+        for (int i = 0; i < count_; ++i) {
+            if (taken_[i]) continue;
+            if (first == NO_TILE) first = tiles_[i];
+            last = tiles_[i];
+        }
+    }
+
+private:
+    static constexpr int CAPACITY = 18;
+    Tile tiles_[CAPACITY];
+    bool taken_[CAPACITY] = {};
+    int count_ = 0;
+    uint8_t places_[TILE_KIND_COUNT][4];
+    uint8_t size_[TILE_KIND_COUNT] = {};
+    uint8_t next_[TILE_KIND_COUNT] = {};
+};
+
+}  // namespace
+
 void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
                      [[maybe_unused]] std::span<const CMentsu> melds, Tile winTile,
                      bool pairNonValue) {
     // The declared melds already sit in their slots, copied by the reading.
-    TileList remaining;
-    for (Tile tile : concealedTiles) {
-        if (tile != NO_TILE && remaining.count < TileList::CAPACITY) {
-            remaining.tiles[remaining.count++] = tile;
-        }
-    }
-    int concealedCount = remaining.count;
-    RemoveTile(winTile, remaining);
+    TileBuckets remaining(concealedTiles);
+    int concealedCount = remaining.Count();
+    remaining.Remove(winTile);
     int k = KindOf(winTile);
     int meldSlots = (concealedCount - 2) / 3;
     if (meldSlots > 4) meldSlots = 4;
@@ -83,36 +135,36 @@ void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
             bool end = result.machi == WAIT_RYANMEN || result.machi == WAIT_PENCHAN;
             if (!placed && end && k == s) {
                 a = winTile;
-                b = TakeTileOfKind(s + 1, remaining);
-                c = TakeTileOfKind(s + 2, remaining);
+                b = remaining.Take(s + 1);
+                c = remaining.Take(s + 2);
                 placed = true;
             } else if (!placed && end && k == s + 2) {
                 a = winTile;
-                b = TakeTileOfKind(s, remaining);
-                c = TakeTileOfKind(s + 1, remaining);
+                b = remaining.Take(s);
+                c = remaining.Take(s + 1);
                 placed = true;
             } else if (!placed && result.machi == WAIT_KANCHAN && k == s + 1) {
                 a = winTile;
-                b = TakeTileOfKind(s, remaining);
-                c = TakeTileOfKind(s + 2, remaining);
+                b = remaining.Take(s);
+                c = remaining.Take(s + 2);
                 placed = true;
             } else {
-                a = TakeTileOfKind(s, remaining);
-                b = TakeTileOfKind(s + 1, remaining);
-                c = TakeTileOfKind(s + 2, remaining);
+                a = remaining.Take(s);
+                b = remaining.Take(s + 1);
+                c = remaining.Take(s + 2);
             }
             meld.Set(a, b, c, NO_TILE, MELD_FROM_OWN);
         } else if (meld.typ == KOUTSU) {
             int t = meld.min;
-            Tile a, b, c;
+            Tile a;
             if (!placed && result.machi == WAIT_SHANPON && k == t) {
                 a = winTile;
                 placed = true;
             } else {
-                a = TakeTileOfKind(t, remaining);
+                a = remaining.Take(t);
             }
-            b = TakeTileOfKind(t, remaining);
-            c = TakeTileOfKind(t, remaining);
+            Tile b = remaining.Take(t);
+            Tile c = remaining.Take(t);
             meld.Set(a, b, c, NO_TILE, MELD_FROM_OWN);
         } else {
             result.ComputeScore();
@@ -120,13 +172,12 @@ void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
         }
     }
     CMentsu& pair = result.mentsu[4];
+    Tile first, last;
+    remaining.Rest(first, last);
     if (result.machi != WAIT_TANKI) {
-        Tile first = remaining.count > 0 ? remaining.tiles[0] : NO_TILE;
-        Tile last = remaining.count > 0 ? remaining.tiles[remaining.count - 1] : NO_TILE;
         pair.Set(first, last, NO_TILE, NO_TILE, MELD_FROM_OWN);
     } else {
-        Tile other = remaining.count > 0 ? remaining.tiles[0] : NO_TILE;
-        pair.Set(winTile, other, NO_TILE, NO_TILE, MELD_FROM_OWN);
+        pair.Set(winTile, first, NO_TILE, NO_TILE, MELD_FROM_OWN);
         pair.fu = pairNonValue ? 0 : 2;
     }
     if (!result.i_tsm && result.machi == WAIT_SHANPON) {

@@ -15,7 +15,9 @@
 namespace platform {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Folds "." and ".." by the text alone, as the other system does, so that "a/../b" names b
 // even when no folder "a" exists; ".." at the root stays at the root.
@@ -231,7 +233,39 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
     return REPLACE_OK;
 }
 
-CInputFile::~CInputFile() { Close(); }
+std::FILE* OpenReplacingStream(std::string_view path, const char* mode, std::string& temporary) {
+    const std::string native = ToNativePath(path);
+    if (native.empty() || native.back() == '/') {
+        return nullptr;
+    }
+    temporary = native + ".XXXXXX";
+    const int handle = mkstemp(temporary.data());
+    if (handle < 0) {
+        return nullptr;
+    }
+    fchmod(handle, 0644);
+    std::FILE* stream = fdopen(handle, mode);
+    if (stream == nullptr) {
+        close(handle);
+        unlink(temporary.c_str());
+    }
+    return stream;
+}
+
+int CommitStream(std::FILE* stream, const std::string& temporary, std::string_view path) {
+    const bool flushed = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+    const bool closed = std::fclose(stream) == 0;
+    const std::string native = ToNativePath(path);
+    if (!flushed || !closed || native.empty() || rename(temporary.c_str(), native.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return EOF;
+    }
+    return 0;
+}
+
+CInputFile::~CInputFile() {
+    Close();
+}
 
 bool CInputFile::Open(std::string_view path) {
     Close();

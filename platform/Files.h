@@ -58,6 +58,15 @@ enum ReplaceResult {
 // renames it over `path`, so a failure at any point leaves the old file whole.
 ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size);
 
+// A stream for writing whose content replaces `path` only at CommitStream: the bytes go to a
+// new temporary file beside it. Null when that file cannot be made; `temporary` receives its
+// system path.
+std::FILE* OpenReplacingStream(std::string_view path, const char* mode, std::string& temporary);
+
+// Flushes the stream to the disk, closes it and renames the temporary file over `path`: 0.
+// On any failure the temporary file is removed, the old file stays, and the result is EOF.
+int CommitStream(std::FILE* stream, const std::string& temporary, std::string_view path);
+
 // A file opened for reading (a regular file only; folders do not open).
 class CInputFile {
 public:

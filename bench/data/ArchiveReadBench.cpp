@@ -40,7 +40,8 @@ struct Archive {
         BuildArchive(inputs, TextPacking::STORED, image, failed);
         fs::create_directories(folder / "game");
         std::ofstream(folder / "game" / "image.qzd", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+            .write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size()));
         fs::create_directories(folder / "game" / "loose");
         std::ofstream(folder / "game" / "loose" / "one.kga", std::ios::binary)
             .write(reinterpret_cast<const char*>(inputs[0].content.data()), 4096);

@@ -90,7 +90,8 @@ void LzssDecode(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(f.plain.size());
+    const double bytes =
+        static_cast<double>(state.iterations()) * static_cast<double>(f.plain.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["speed_vs_zlib"] = bytes / spent.count() / ZlibBytesPerSecond();
     state.counters["packed_percent"] =

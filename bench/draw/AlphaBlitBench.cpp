@@ -67,20 +67,20 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
     }
 
     std::vector<uint8_t> peerPixels = original;
-    pixman_image_t* peerSource = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(sourcePixels.data()),
-        kWidth * 4);
-    pixman_image_t* peerDestination = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(peerPixels.data()),
-        kWidth * 4);
+    pixman_image_t* peerSource =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                 reinterpret_cast<uint32_t*>(sourcePixels.data()), kWidth * 4);
+    pixman_image_t* peerDestination =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                 reinterpret_cast<uint32_t*>(peerPixels.data()), kWidth * 4);
     double blitSeconds = 0, pixmanSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         destination.EffectBlit(10, &source, &position, nullptr);
         benchmark::ClobberMemory();
         const auto middle = std::chrono::steady_clock::now();
-        pixman_image_composite32(PIXMAN_OP_OVER, peerSource, nullptr, peerDestination, 0, 0, 0,
-                                 0, 0, 0, kWidth, kHeight);
+        pixman_image_composite32(PIXMAN_OP_OVER, peerSource, nullptr, peerDestination, 0, 0, 0, 0,
+                                 0, 0, kWidth, kHeight);
         benchmark::ClobberMemory();
         const auto end = std::chrono::steady_clock::now();
         const double blit = std::chrono::duration<double>(middle - start).count();

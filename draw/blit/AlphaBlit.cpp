@@ -32,10 +32,10 @@ inline __m128i OverFour(__m128i s, __m128i d) {
     const __m128i empty = _mm_cmpeq_epi32(total, zero);
     const __m128 divisor =
         _mm_cvtepi32_ps(_mm_or_si128(total, _mm_and_si128(empty, _mm_set1_epi32(1))));
-    const __m128i ws = _mm_cvttps_epi32(
-        _mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(sa, full)), divisor));
-    const __m128i wd = _mm_cvttps_epi32(
-        _mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(k, full)), divisor));
+    const __m128i ws =
+        _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(sa, full)), divisor));
+    const __m128i wd =
+        _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(k, full)), divisor));
     __m128i ws01, ws23, wd01, wd23;
     SpreadWeights(ws, ws01, ws23);
     SpreadWeights(wd, wd01, wd23);
@@ -62,8 +62,7 @@ inline __m128i OverFourOntoOpaque(__m128i s, __m128i d) {
                                       Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd01)));
     const __m128i high = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ws23)),
                                        Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd23)));
-    return _mm_or_si128(_mm_packus_epi16(low, high),
-                        _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
 }  // namespace

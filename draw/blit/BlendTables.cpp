@@ -16,11 +16,16 @@ void BuildBlendTables() {
         }
     }
     for (int level = 0; level < 16; ++level) {
+        // scaled[c] = c * level / 15 for every channel value of up to six bits.
+        int scaled[64];
+        for (int c = 0; c < 64; ++c) {
+            scaled[c] = c * level / 15;
+        }
         for (int r = 0; r < 32; ++r) {
             for (int g = 0; g < 64; ++g) {
                 for (int b = 0; b < 32; ++b) {
-                    Level565Table[level][r << 11 | g << 5 | b] = static_cast<uint16_t>(
-                        (r * level / 15) << 11 | (g * level / 15) << 5 | (b * level / 15));
+                    Level565Table[level][r << 11 | g << 5 | b] =
+                        static_cast<uint16_t>(scaled[r] << 11 | scaled[g] << 5 | scaled[b]);
                 }
             }
         }
@@ -28,8 +33,8 @@ void BuildBlendTables() {
             for (int g = 0; g < 32; ++g) {
                 for (int b = 0; b < 32; ++b) {
                     const int c = r << 10 | g << 5 | b;
-                    const auto v = static_cast<uint16_t>((r * level / 15) << 10 |
-                                                         (g * level / 15) << 5 | (b * level / 15));
+                    const auto v =
+                        static_cast<uint16_t>(scaled[r] << 10 | scaled[g] << 5 | scaled[b]);
                     Level555Table[level][c] = v;
                     Level555Table[level][c + 32768] = v;
                 }

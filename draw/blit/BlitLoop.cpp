@@ -18,6 +18,10 @@ std::atomic<bool>& GenericSwitch() {
 
 }  // namespace
 
-bool GenericBlitOnly() { return GenericSwitch().load(std::memory_order_relaxed); }
+bool GenericBlitOnly() {
+    return GenericSwitch().load(std::memory_order_relaxed);
+}
 
-void SetGenericBlitOnly(bool generic) { GenericSwitch().store(generic, std::memory_order_relaxed); }
+void SetGenericBlitOnly(bool generic) {
+    GenericSwitch().store(generic, std::memory_order_relaxed);
+}

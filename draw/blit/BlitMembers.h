@@ -106,9 +106,15 @@ inline constexpr auto BltAlphaBlend_RGB565_ARGB4565 = &BltAlphaBlend<FormatRGB56
 inline constexpr auto BltAlphaBlend_RGB555_ARGB4555 = &BltAlphaBlend<FormatRGB555, FormatARGB4555>;
 inline constexpr auto BltAlphaBlend_RGB888_ARGB8888 = &BltAlphaBlend<FormatRGB888, FormatARGB8888>;
 inline constexpr auto BltAlphaBlend_BGR888_ABGR8888 = &BltAlphaBlend<FormatBGR888, FormatABGR8888>;
-inline constexpr auto BltAlphaBlend_XRGB8888_ARGB8888 = &BltAlphaBlend<FormatXRGB8888, FormatARGB8888>;
-inline constexpr auto BltAlphaBlend_XBGR8888_ABGR8888 = &BltAlphaBlend<FormatXBGR8888, FormatABGR8888>;
-inline constexpr auto BltAlphaBlend_ARGB4565_ARGB4565 = &BltAlphaBlend<FormatARGB4565, FormatARGB4565>;
-inline constexpr auto BltAlphaBlend_ARGB4555_ARGB4555 = &BltAlphaBlend<FormatARGB4555, FormatARGB4555>;
-inline constexpr auto BltAlphaBlend_ARGB8888_ARGB8888 = &BltAlphaBlend<FormatARGB8888, FormatARGB8888>;
-inline constexpr auto BltAlphaBlend_ABGR8888_ABGR8888 = &BltAlphaBlend<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltAlphaBlend_XRGB8888_ARGB8888 =
+    &BltAlphaBlend<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltAlphaBlend_XBGR8888_ABGR8888 =
+    &BltAlphaBlend<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltAlphaBlend_ARGB4565_ARGB4565 =
+    &BltAlphaBlend<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltAlphaBlend_ARGB4555_ARGB4555 =
+    &BltAlphaBlend<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltAlphaBlend_ARGB8888_ARGB8888 =
+    &BltAlphaBlend<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltAlphaBlend_ABGR8888_ABGR8888 =
+    &BltAlphaBlend<FormatABGR8888, FormatABGR8888>;

@@ -179,11 +179,15 @@ const BlitCell kRateKeyCells[] = {
 
 std::span<const BlitCell> CellsOf(int op) {
     switch (static_cast<BlitEffect>(op)) {
-        case BlitEffect::Copy: return kCopyCells;
-        case BlitEffect::ColorKey: return kColorKeyCells;
-        case BlitEffect::AlphaBlend: return kAlphaBlendCells;
+        case BlitEffect::Copy:
+            return kCopyCells;
+        case BlitEffect::ColorKey:
+            return kColorKeyCells;
+        case BlitEffect::AlphaBlend:
+            return kAlphaBlendCells;
         case BlitEffect::AddRateColorKey:
-        case BlitEffect::SubRateColorKey: return kRateKeyCells;
+        case BlitEffect::SubRateColorKey:
+            return kRateKeyCells;
         case BlitEffect::Add:
         case BlitEffect::Sub:
         case BlitEffect::AddColorKey:
@@ -193,8 +197,10 @@ std::span<const BlitCell> CellsOf(int op) {
         case BlitEffect::BlendRate:
         case BlitEffect::BlendRateColorKey:
         case BlitEffect::BlendTwoRates:
-        case BlitEffect::BlendTwoRatesColorKey: return kCommonPatternCells;
-        default: return {};
+        case BlitEffect::BlendTwoRatesColorKey:
+            return kCommonPatternCells;
+        default:
+            return {};
     }
 }
 
@@ -217,8 +223,8 @@ const std::array<BlitCellTable, kBlitEffectCount>& Tables() {
 }  // namespace
 
 BlitCellLookup FindBlitCell(int op, int destination, int source) {
-    if (op < 0 || op >= kBlitEffectCount || destination < 0 ||
-        destination >= kSurfaceTypeCount || source < 0 || source >= kSurfaceTypeCount) {
+    if (op < 0 || op >= kBlitEffectCount || destination < 0 || destination >= kSurfaceTypeCount ||
+        source < 0 || source >= kSurfaceTypeCount) {
         return {false, nullptr};
     }
     const BlitCellTable& table = Tables()[op];

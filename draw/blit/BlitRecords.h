@@ -76,11 +76,17 @@ using BlitRoutine = int (*)(CSurfaceInfo* source, CSurfaceInfo* destination,
 
 template <class Record>
 constexpr Record MakeRecord(const BlitArguments& a) {
-    if constexpr (requires { Record{}.key; Record{}.rate1; }) {
+    if constexpr (requires {
+                      Record{}.key;
+                      Record{}.rate1;
+                  }) {
         return Record{a.key, a.rate, a.rate2};
     } else if constexpr (requires { Record{}.rate1; }) {
         return Record{a.rate, a.rate2};
-    } else if constexpr (requires { Record{}.key; Record{}.rate; }) {
+    } else if constexpr (requires {
+                             Record{}.key;
+                             Record{}.rate;
+                         }) {
         Record r{};
         r.key = a.key;
         r.rate = a.rate;

@@ -67,15 +67,36 @@ int ClipBlit(const CSurfaceInfo& destination, const CSurfaceInfo& source,
     }
 
     switch (position.anchor) {
-        case ANCHOR_TOP_CENTRE: x -= dw >> 1; break;
-        case ANCHOR_TOP_RIGHT: x -= dw; break;
-        case ANCHOR_MIDDLE_LEFT: y -= dh >> 1; break;
-        case ANCHOR_CENTRE: x -= dw >> 1; y -= dh >> 1; break;
-        case ANCHOR_MIDDLE_RIGHT: x -= dw; y -= dh >> 1; break;
-        case ANCHOR_BOTTOM_LEFT: y -= dh; break;
-        case ANCHOR_BOTTOM_CENTRE: x -= dw >> 1; y -= dh; break;
-        case ANCHOR_BOTTOM_RIGHT: x -= dw; y -= dh; break;
-        default: break;
+        case ANCHOR_TOP_CENTRE:
+            x -= dw >> 1;
+            break;
+        case ANCHOR_TOP_RIGHT:
+            x -= dw;
+            break;
+        case ANCHOR_MIDDLE_LEFT:
+            y -= dh >> 1;
+            break;
+        case ANCHOR_CENTRE:
+            x -= dw >> 1;
+            y -= dh >> 1;
+            break;
+        case ANCHOR_MIDDLE_RIGHT:
+            x -= dw;
+            y -= dh >> 1;
+            break;
+        case ANCHOR_BOTTOM_LEFT:
+            y -= dh;
+            break;
+        case ANCHOR_BOTTOM_CENTRE:
+            x -= dw >> 1;
+            y -= dh;
+            break;
+        case ANCHOR_BOTTOM_RIGHT:
+            x -= dw;
+            y -= dh;
+            break;
+        default:
+            break;
     }
 
     RECT c{0, 0, destination.GetWidth(), destination.GetHeight()};
@@ -112,8 +133,8 @@ int ClipBlit(const CSurfaceInfo& destination, const CSurfaceInfo& source,
             return 1;
         }
         // Every value now lies inside one of the two surfaces.
-        clip.source = {static_cast<int32_t>(sl), static_cast<int32_t>(st),
-                       static_cast<int32_t>(sr), static_cast<int32_t>(sb)};
+        clip.source = {static_cast<int32_t>(sl), static_cast<int32_t>(st), static_cast<int32_t>(sr),
+                       static_cast<int32_t>(sb)};
         clip.destination = {static_cast<int32_t>(dl), static_cast<int32_t>(dt),
                             static_cast<int32_t>(dr), static_cast<int32_t>(db)};
         return 0;
@@ -127,9 +148,9 @@ int ClipBlit(const CSurfaceInfo& destination, const CSurfaceInfo& source,
     }
     clip.source = {static_cast<int32_t>(h.sourceStart), static_cast<int32_t>(v.sourceStart),
                    s.right, s.bottom};
-    clip.destination = {static_cast<int32_t>(h.destinationStart),
-                        static_cast<int32_t>(v.destinationStart),
-                        static_cast<int32_t>(h.destinationEnd), static_cast<int32_t>(v.destinationEnd)};
+    clip.destination = {
+        static_cast<int32_t>(h.destinationStart), static_cast<int32_t>(v.destinationStart),
+        static_cast<int32_t>(h.destinationEnd), static_cast<int32_t>(v.destinationEnd)};
     clip.xDivisor = static_cast<int32_t>(dw);
     clip.xWholeStep = static_cast<int32_t>(sw / dw);
     clip.xRemainder = static_cast<int32_t>(sw - dw * (sw / dw));

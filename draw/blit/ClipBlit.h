@@ -8,11 +8,11 @@ class CSurfaceInfo;
 
 // Where a blit goes; every pointer may be null (see each field).
 struct BlitPosition {
-    const int32_t* point = nullptr;      // destination x, y; null for (0, 0)
-    const int32_t* size = nullptr;       // destination w, h; null for the source rectangle's size
-    const RECT* sourceRect = nullptr;    // null for the whole source
-    const RECT* clipRect = nullptr;      // destination clip; null for the whole destination
-    int32_t anchor = 0;                  // BlitAnchor: which point of the rectangle `point` names
+    const int32_t* point = nullptr;    // destination x, y; null for (0, 0)
+    const int32_t* size = nullptr;     // destination w, h; null for the source rectangle's size
+    const RECT* sourceRect = nullptr;  // null for the whole source
+    const RECT* clipRect = nullptr;    // destination clip; null for the whole destination
+    int32_t anchor = 0;                // BlitAnchor: which point of the rectangle `point` names
 };
 
 // Which point of the destination rectangle the destination point names.

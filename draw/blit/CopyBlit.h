@@ -16,8 +16,7 @@ struct CopyPixel {
 };
 
 template <class F>
-    requires(F::kType != ARGB4565 && F::kType != ARGB4555)
-struct CopyPixel<F> {
+requires(F::kType != ARGB4565 && F::kType != ARGB4555) struct CopyPixel<F> {
     void operator()(uint8_t* d, const uint8_t* s) const { F::Copy(d, s); }
     void Row(uint8_t* d, const uint8_t* s, int count) const {
         std::memcpy(d, s, static_cast<size_t>(count) * F::kBytes);
@@ -33,8 +32,10 @@ struct ConvertPixel {
 // Between 4-byte byte-order formats a conversion is a byte swap and an alpha or X fix-up on
 // the whole word, which the compiler vectorises.
 template <class Dst, class Src>
-    requires(Dst::kBytes == 4 && Src::kBytes == 4 && requires { Dst::kRed; Src::kRed; })
-struct ConvertPixel<Dst, Src> {
+requires(Dst::kBytes == 4 && Src::kBytes == 4 && requires {
+    Dst::kRed;
+    Src::kRed;
+}) struct ConvertPixel<Dst, Src> {
     static uint32_t Convert(uint32_t v) {
         if constexpr (Dst::kRed != Src::kRed) {
             v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);

@@ -35,7 +35,9 @@ inline void Store16(uint8_t* p, uint32_t v) {
     const uint16_t w = static_cast<uint16_t>(v);
     std::memcpy(p, &w, 2);
 }
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void Store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 inline void Store24(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -136,7 +138,7 @@ using FormatARGB8888 = FormatBytes<ARGB8888, 4, 2, true, false>;
 using FormatABGR8888 = FormatBytes<ABGR8888, 4, 0, true, false>;
 
 // The 4-byte cells: a 16-bit colour word, an alpha byte (only its low four bits count) and a
-// fourth byte that nothing but a whole-pixel mosaic writes.
+// fourth byte that no blit or effect writes.
 template <int Type, bool Is565>
 struct FormatCell {
     static constexpr int kType = Type;
@@ -145,8 +147,8 @@ struct FormatCell {
     static constexpr uint32_t kKeyMask = 0xFFFF;
     static uint32_t Raw(const uint8_t* p) { return Load32(p); }
     static uint32_t Key(uint32_t argb) {
-        const uint32_t word = Is565 ? Pack565(argb >> 16, argb >> 8, argb)
-                                    : Pack555(argb >> 16, argb >> 8, argb);
+        const uint32_t word =
+            Is565 ? Pack565(argb >> 16, argb >> 8, argb) : Pack555(argb >> 16, argb >> 8, argb);
         return word | ((argb >> 28) << 16);
     }
     static Rgba8 Decode(const uint8_t* p) {
@@ -168,16 +170,37 @@ using FormatARGB4555 = FormatCell<ARGB4555, false>;
 template <class F>
 bool WithColourFormat(int type, F&& f) {
     switch (type) {
-        case RGB565: f(FormatRGB565{}); return true;
-        case RGB555: f(FormatRGB555{}); return true;
-        case RGB888: f(FormatRGB888{}); return true;
-        case BGR888: f(FormatBGR888{}); return true;
-        case XRGB8888: f(FormatXRGB8888{}); return true;
-        case XBGR8888: f(FormatXBGR8888{}); return true;
-        case ARGB4565: f(FormatARGB4565{}); return true;
-        case ARGB4555: f(FormatARGB4555{}); return true;
-        case ARGB8888: f(FormatARGB8888{}); return true;
-        case ABGR8888: f(FormatABGR8888{}); return true;
-        default: return false;
+        case RGB565:
+            f(FormatRGB565{});
+            return true;
+        case RGB555:
+            f(FormatRGB555{});
+            return true;
+        case RGB888:
+            f(FormatRGB888{});
+            return true;
+        case BGR888:
+            f(FormatBGR888{});
+            return true;
+        case XRGB8888:
+            f(FormatXRGB8888{});
+            return true;
+        case XBGR8888:
+            f(FormatXBGR8888{});
+            return true;
+        case ARGB4565:
+            f(FormatARGB4565{});
+            return true;
+        case ARGB4555:
+            f(FormatARGB4555{});
+            return true;
+        case ARGB8888:
+            f(FormatARGB8888{});
+            return true;
+        case ABGR8888:
+            f(FormatABGR8888{});
+            return true;
+        default:
+            return false;
     }
 }

@@ -15,7 +15,9 @@
 
 // --- channel helpers --------------------------------------------------------------------------
 
-inline uint8_t CellAlpha(const uint8_t* cell) { return cell[2] & 15; }
+inline uint8_t CellAlpha(const uint8_t* cell) {
+    return cell[2] & 15;
+}
 
 struct Channels16 {
     uint32_t r, g, b;
@@ -434,14 +436,14 @@ struct PixelBlendTwoRatesBytes {
         return d;
     }
 };
-using PixelBlendTwoRates_32a = PixelBlendTwoRatesBytes<false, SourceWeight::RATE,
-                                                       DestinationWeight::RATE, FourthByte::ZERO>;
+using PixelBlendTwoRates_32a =
+    PixelBlendTwoRatesBytes<false, SourceWeight::RATE, DestinationWeight::RATE, FourthByte::ZERO>;
 using PixelBlendTwoRates_32b = PixelBlendTwoRates_32a;
-using PixelBlendTwoRates_24a = PixelBlendTwoRatesBytes<false, SourceWeight::ALPHA8,
-                                                       DestinationWeight::RATE, FourthByte::KEEP>;
+using PixelBlendTwoRates_24a =
+    PixelBlendTwoRatesBytes<false, SourceWeight::ALPHA8, DestinationWeight::RATE, FourthByte::KEEP>;
 using PixelBlendTwoRates_24b = PixelBlendTwoRates_24a;
-using PixelBlendTwoRates_32c = PixelBlendTwoRatesBytes<false, SourceWeight::ALPHA8,
-                                                       DestinationWeight::RATE, FourthByte::ZERO>;
+using PixelBlendTwoRates_32c =
+    PixelBlendTwoRatesBytes<false, SourceWeight::ALPHA8, DestinationWeight::RATE, FourthByte::ZERO>;
 using PixelBlendTwoRates_32d = PixelBlendTwoRates_32c;
 using PixelBlendTwoRatesAlpha_32a =
     PixelBlendTwoRatesBytes<false, SourceWeight::RATE, DestinationWeight::ALPHA8,

@@ -26,18 +26,23 @@ inline constexpr int kSurfaceTypeCount = 14;
 // Bytes per pixel of a type; 0 for the codes that describe no pixels.
 constexpr int BytesPerPixelOf(int type) {
     switch (type) {
-        case Palette8: return 1;
+        case Palette8:
+            return 1;
         case RGB565:
-        case RGB555: return 2;
+        case RGB555:
+            return 2;
         case RGB888:
-        case BGR888: return 3;
+        case BGR888:
+            return 3;
         case XRGB8888:
         case XBGR8888:
         case ARGB4565:
         case ARGB4555:
         case ARGB8888:
-        case ABGR8888: return 4;
-        default: return 0;
+        case ABGR8888:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -45,17 +50,24 @@ constexpr int BytesPerPixelOf(int type) {
 constexpr int GetAlphaType(int type) {
     switch (type) {
         case Palette8:
-        case RGB555: return ARGB4555;
-        case RGB565: return ARGB4565;
+        case RGB555:
+            return ARGB4555;
+        case RGB565:
+            return ARGB4565;
         case RGB888:
-        case XRGB8888: return ARGB8888;
+        case XRGB8888:
+            return ARGB8888;
         case BGR888:
-        case XBGR8888: return ABGR8888;
-        default: return type;
+        case XBGR8888:
+            return ABGR8888;
+        default:
+            return type;
     }
 }
 
-constexpr bool IsAlphaType(int type) { return type > 9; }
+constexpr bool IsAlphaType(int type) {
+    return type > 9;
+}
 
 // 0x00RRGGBB key and fill colours put into 16-bit form.
 void PackRGB565(uint16_t* out, uint8_t r, uint8_t g, uint8_t b);

@@ -10,8 +10,8 @@
 
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/BlendTables.h"
-#include "draw/blit/ClipBlit.h"
 #include "draw/blit/BlitRecords.h"
+#include "draw/blit/ClipBlit.h"
 
 namespace {
 
@@ -37,8 +37,10 @@ private:
 int32_t Coordinate(Reader& reader) {
     const uint32_t v = reader.Next32();
     switch (v & 3) {
-        case 0: return static_cast<int32_t>(v);
-        default: return static_cast<int32_t>((v >> 2) % 80) - 20;
+        case 0:
+            return static_cast<int32_t>(v);
+        default:
+            return static_cast<int32_t>((v >> 2) % 80) - 20;
     }
 }
 
@@ -73,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                reader.Next8() % 5);
     GuardedSurface source(1 + reader.Next8() % 24, 1 + reader.Next8() % 12, sourceType,
                           reader.Next8() % 5);
-    for (size_t i = GuardedSurface::kGuard; i + GuardedSurface::kGuard < source.bytes.size();
-         ++i) {
+    for (size_t i = GuardedSurface::kGuard; i + GuardedSurface::kGuard < source.bytes.size(); ++i) {
         source.bytes[i] = reader.Next8();
     }
     const uint8_t present = reader.Next8();

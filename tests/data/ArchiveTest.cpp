@@ -20,7 +20,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 namespace af = archive_format;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Seeded(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -204,8 +206,8 @@ TEST_F(ArchiveTest, ImageMatchesTheFormatDescription) {
     ASSERT_EQ(naive.entries.size(), inputs.size());
     for (const ArchiveInput& input : inputs) {
         const Bytes& stored = naive.entries.at(input.name);
-        const bool text = input.name.size() > 4 &&
-                          input.name.compare(input.name.size() - 4, 4, ".txt") == 0;
+        const bool text =
+            input.name.size() > 4 && input.name.compare(input.name.size() - 4, 4, ".txt") == 0;
         if (text) {
             ASSERT_EQ(stored.at(0), 1) << input.name;
             EXPECT_EQ(Inflated(stored), std::string(input.content.begin(), input.content.end()))
@@ -227,7 +229,8 @@ TEST_F(ArchiveTest, ImageMatchesTheFormatDescription) {
 
 TEST_F(ArchiveTest, ReaderAcceptsAnImageWrittenLonghand) {
     // A two-entry archive assembled here from the description alone: header after the data.
-    const Bytes alpha = ToBytes("alpha entry, longer than sixty-four bytes so the tail stays plain!");
+    const Bytes alpha =
+        ToBytes("alpha entry, longer than sixty-four bytes so the tail stays plain!");
     const std::string text = "compressed \x8a\xbf\x8e\x9a text\r\n";
     const Bytes beta = ZlibText(text);
     Bytes image(32, 0);
@@ -235,8 +238,9 @@ TEST_F(ArchiveTest, ReaderAcceptsAnImageWrittenLonghand) {
         const std::uint32_t at = static_cast<std::uint32_t>(image.size());
         unsigned r = (plain.size() & 0xFF) - af::RUNNING_BASE;
         for (std::size_t i = 0; i < plain.size(); ++i) {
-            image.push_back(i < scrambledCount ? static_cast<std::uint8_t>(plain[i] ^ ((r + i) & 0xFF))
-                                               : plain[i]);
+            image.push_back(i < scrambledCount
+                                ? static_cast<std::uint8_t>(plain[i] ^ ((r + i) & 0xFF))
+                                : plain[i]);
             if (i < scrambledCount) {
                 r = plain[i];
             }
@@ -309,7 +313,9 @@ struct DamageCase {
     int expected;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Bytes GoodImage() {
     Bytes text = Seeded(5000, 6);
@@ -397,33 +403,31 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ShortHeader", [](Bytes& b) { b.resize(31); }, READ_NOT_FOUND},
         DamageCase{"HeaderOnly", [](Bytes& b) { b.resize(32); }, READ_NOT_FOUND},
         DamageCase{"CutInNames", [](Bytes& b) { b.resize(36); }, READ_NOT_FOUND},
-        DamageCase{"CutInIndex",
-                   [](Bytes& b) { b.resize(HeaderField(b, 20) + 4); }, READ_NOT_FOUND},
-        DamageCase{"CutInEntry",
-                   [](Bytes& b) { b.resize(RowAt(b, 0, 0) + 100); }, READ_FAILED},
+        DamageCase{"CutInIndex", [](Bytes& b) { b.resize(HeaderField(b, 20) + 4); },
+                   READ_NOT_FOUND},
+        DamageCase{"CutInEntry", [](Bytes& b) { b.resize(RowAt(b, 0, 0) + 100); }, READ_FAILED},
         DamageCase{"Garbage", [](Bytes& b) { b = Seeded(4096, 77); }, READ_NOT_FOUND},
         DamageCase{"NamesBeyondEnd",
                    [](Bytes& b) { SetHeaderField(b, 12, static_cast<std::uint32_t>(b.size())); },
                    READ_NOT_FOUND},
-        DamageCase{"NamesHuge",
-                   [](Bytes& b) { SetHeaderField(b, 16, 0xFFFFFFF0u); }, READ_NOT_FOUND},
-        DamageCase{"IndexOffsetWraps",
-                   [](Bytes& b) { SetHeaderField(b, 20, 0xFFFFFFF8u); }, READ_NOT_FOUND},
+        DamageCase{"NamesHuge", [](Bytes& b) { SetHeaderField(b, 16, 0xFFFFFFF0u); },
+                   READ_NOT_FOUND},
+        DamageCase{"IndexOffsetWraps", [](Bytes& b) { SetHeaderField(b, 20, 0xFFFFFFF8u); },
+                   READ_NOT_FOUND},
         DamageCase{"IndexNotRows", [](Bytes& b) { SetHeaderField(b, 24, 12); }, READ_NOT_FOUND},
-        DamageCase{"FewerRowsThanNames",
-                   [](Bytes& b) { SetHeaderField(b, 24, 8); }, READ_NOT_FOUND},
-        DamageCase{"NoTableEnd",
-                   [](Bytes& b) { SetNames(b, std::string("e.bin\tt.txt\tX")); }, READ_NOT_FOUND},
-        DamageCase{"NameWithoutTab",
-                   [](Bytes& b) { SetNames(b, std::string("e.bin\tt.txtXX")); }, READ_NOT_FOUND},
+        DamageCase{"FewerRowsThanNames", [](Bytes& b) { SetHeaderField(b, 24, 8); },
+                   READ_NOT_FOUND},
+        DamageCase{"NoTableEnd", [](Bytes& b) { SetNames(b, std::string("e.bin\tt.txt\tX")); },
+                   READ_NOT_FOUND},
+        DamageCase{"NameWithoutTab", [](Bytes& b) { SetNames(b, std::string("e.bin\tt.txtXX")); },
+                   READ_NOT_FOUND},
         DamageCase{"EntryBeyondEnd",
                    [](Bytes& b) { SetRow(b, 0, 0, static_cast<std::uint32_t>(b.size() - 10)); },
                    READ_FAILED},
         DamageCase{"EntrySizeHuge", [](Bytes& b) { SetRow(b, 0, 1, 0xFFFFFFFFu); }, READ_FAILED},
-        DamageCase{"EntryOffsetWraps",
-                   [](Bytes& b) { SetRow(b, 0, 0, 0xFFFFFF00u); }, READ_FAILED},
-        DamageCase{"CorruptZlib",
-                   [](Bytes& b) { b[RowAt(b, 1, 0) + RowAt(b, 1, 1) / 2] ^= 0x55; }, READ_BAD_COMPRESSED},
+        DamageCase{"EntryOffsetWraps", [](Bytes& b) { SetRow(b, 0, 0, 0xFFFFFF00u); }, READ_FAILED},
+        DamageCase{"CorruptZlib", [](Bytes& b) { b[RowAt(b, 1, 0) + RowAt(b, 1, 1) / 2] ^= 0x55; },
+                   READ_BAD_COMPRESSED},
         DamageCase{"TruncatedZlib", ShortenTextEntry, READ_BAD_COMPRESSED}),
     [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
@@ -462,8 +466,7 @@ TEST(ArchiveWriter, RefusesNamesTheReaderCannotHold) {
     for (const Case& c : cases) {
         Bytes image;
         std::string failed;
-        EXPECT_EQ(BuildArchive(c.inputs, TextPacking::STORED, image, failed), c.expected)
-            << c.name;
+        EXPECT_EQ(BuildArchive(c.inputs, TextPacking::STORED, image, failed), c.expected) << c.name;
         if (c.expected == BUILD_OK) {
             CMemoryArchiveSource source(image.data(), image.size());
             ArchiveIndex index;

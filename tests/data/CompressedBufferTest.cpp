@@ -1,5 +1,3 @@
-#include "data/CompressedBuffer.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "data/CompressedBuffer.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Compress(const std::string& text) {
     std::uint32_t length = 0;
-    std::unique_ptr<std::uint8_t[]> packed(CompressBuffer(text.data(),
-                                                          static_cast<std::uint32_t>(text.size()),
-                                                          length));
+    std::unique_ptr<std::uint8_t[]> packed(
+        CompressBuffer(text.data(), static_cast<std::uint32_t>(text.size()), length));
     if (!packed) {
         return {};
     }
@@ -48,7 +47,9 @@ struct TextCase {
     std::string text;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompressedRoundTrip : public testing::TestWithParam<TextCase> {};
 
@@ -80,8 +81,8 @@ TEST(Buffers, ExpandsStreamsMadeByZlibItself) {
     for (int level : {0, 1, 6, 9}) {
         Bytes buffer(compressBound(text.size()) + 1);
         uLongf length = buffer.size() - 1;
-        ASSERT_EQ(compress2(buffer.data() + 1, &length,
-                            reinterpret_cast<const Bytef*>(text.data()), text.size(), level),
+        ASSERT_EQ(compress2(buffer.data() + 1, &length, reinterpret_cast<const Bytef*>(text.data()),
+                            text.size(), level),
                   Z_OK);
         buffer.resize(length + 1);
         buffer[0] = 0x7E;  // not checked
@@ -98,7 +99,9 @@ struct DamageCase {
     Bytes (*damage)(Bytes);
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DamagedBuffers : public testing::TestWithParam<DamageCase> {};
 
@@ -111,7 +114,8 @@ TEST_P(DamagedBuffers, GiveNoBuffer) {
     std::copy(bad.begin(), bad.end(), exact.get());
     std::uint32_t expanded = 0;
     testing::internal::CaptureStderr();
-    std::uint8_t* out = DecompressBuffer(expanded, exact.get(), static_cast<std::uint32_t>(bad.size()));
+    std::uint8_t* out =
+        DecompressBuffer(expanded, exact.get(), static_cast<std::uint32_t>(bad.size()));
     std::string message = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, nullptr);
     delete[] out;
@@ -120,15 +124,35 @@ TEST_P(DamagedBuffers, GiveNoBuffer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buffers, DamagedBuffers,
-    testing::Values(
-        DamageCase{"Nothing", [](Bytes) { return Bytes{}; }},
-        DamageCase{"FlagOnly", [](Bytes b) { return Bytes(b.begin(), b.begin() + 1); }},
-        DamageCase{"HeaderOnly", [](Bytes b) { return Bytes(b.begin(), b.begin() + 3); }},
-        DamageCase{"CutInHalf", [](Bytes b) { b.resize(b.size() / 2); return b; }},
-        DamageCase{"ChecksumMissing", [](Bytes b) { b.resize(b.size() - 4); return b; }},
-        DamageCase{"BadHeader", [](Bytes b) { b[1] ^= 0xFF; return b; }},
-        DamageCase{"BadChecksum", [](Bytes b) { b.back() ^= 0x01; return b; }},
-        DamageCase{"BadBlockType", [](Bytes b) { b[3] |= 0x06; return b; }}),
+    testing::Values(DamageCase{"Nothing", [](Bytes) { return Bytes{}; }},
+                    DamageCase{"FlagOnly", [](Bytes b) { return Bytes(b.begin(), b.begin() + 1); }},
+                    DamageCase{"HeaderOnly",
+                               [](Bytes b) { return Bytes(b.begin(), b.begin() + 3); }},
+                    DamageCase{"CutInHalf",
+                               [](Bytes b) {
+                                   b.resize(b.size() / 2);
+                                   return b;
+                               }},
+                    DamageCase{"ChecksumMissing",
+                               [](Bytes b) {
+                                   b.resize(b.size() - 4);
+                                   return b;
+                               }},
+                    DamageCase{"BadHeader",
+                               [](Bytes b) {
+                                   b[1] ^= 0xFF;
+                                   return b;
+                               }},
+                    DamageCase{"BadChecksum",
+                               [](Bytes b) {
+                                   b.back() ^= 0x01;
+                                   return b;
+                               }},
+                    DamageCase{"BadBlockType",
+                               [](Bytes b) {
+                                   b[3] |= 0x06;
+                                   return b;
+                               }}),
     [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "data/DataFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "data/ArchiveWriter.h"
+#include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "tests/data/ScratchFolder.h"
 
@@ -14,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 std::string Content(CDataFile& file) {
     return std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
@@ -133,10 +134,8 @@ TEST_F(DataFileTest, LinesUpToCrLfOnly) {
         std::string text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"two", "ab\r\ncd", {"ab", "cd"}},
-        {"loneLf", "ab\ncd", {"ab\ncd"}},
-        {"trailingCrLf", "ab\r\n", {"ab"}},
-        {"emptyLines", "\r\n\r\nx", {"", "", "x"}},
+        {"two", "ab\r\ncd", {"ab", "cd"}},  {"loneLf", "ab\ncd", {"ab\ncd"}},
+        {"trailingCrLf", "ab\r\n", {"ab"}}, {"emptyLines", "\r\n\r\nx", {"", "", "x"}},
         {"crAtEnd", "ab\r", {"ab\r"}},
     };
     for (const Case& c : cases) {
@@ -196,8 +195,8 @@ TEST_F(DataFileTest, QuotedStrings) {
     EXPECT_EQ(file.ReadQuotedString(buffer.data(), 256), 1);
 
     // More text than the buffer holds is cut, and the next string still starts cleanly.
-    folder.Put("long.txt", "\"" + std::string(300, 'x') + "\r\n" + std::string(40, 'y') +
-                               "\"\r\n\"next\"\r\n");
+    folder.Put("long.txt",
+               "\"" + std::string(300, 'x') + "\r\n" + std::string(40, 'y') + "\"\r\n\"next\"\r\n");
     ASSERT_EQ(file.Read("long.txt"), READ_OK);
     ASSERT_EQ(file.ReadQuotedString(buffer.data(), 256), 0);
     EXPECT_EQ(std::strlen(buffer.data()), 255u);
@@ -259,6 +258,26 @@ TEST_F(DataFileTest, StreamsAndDelete) {
     EXPECT_EQ(file.GetFilePointer(), nullptr);
     EXPECT_EQ(folder.Get("s.txt"), ToBytes("#key value\n"));
     EXPECT_EQ(file.Open("missing\\s.txt", "r"), 1);
+    EXPECT_EQ(file.Open("missing\\s.txt", "w"), 1);
+
+    // A stream written in "w" mode replaces the file only when it is closed.
+    ASSERT_EQ(file.Open("s.txt", "w"), 0);
+    EXPECT_EQ(file.WriteString("new"), 0);
+    EXPECT_EQ(folder.Get("s.txt"), ToBytes("#key value\n")) << "still the old content";
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(folder.Get("s.txt"), ToBytes("new"));
+    ASSERT_EQ(file.Open("s.txt", "a"), 0);
+    EXPECT_EQ(file.WriteString("+"), 0);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(folder.Get("s.txt"), ToBytes("new+"));
+    ASSERT_EQ(file.Open("s.txt", "r"), 0);
+    EXPECT_EQ(file.Close(), 0);
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.Native())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
     EXPECT_EQ(file.Delete(""), -1);
     EXPECT_EQ(file.Delete("s.txt"), 0);
     EXPECT_FALSE(folder.Exists("s.txt"));
@@ -278,8 +297,8 @@ TEST_F(DataFileTest, ReadToVectorCopiesTheContent) {
 TEST_F(DataFileTest, SearchPathListIsTriedAfterThePlainName) {
     ScratchFolder extra;
     extra.Put("only/there.txt", "found");
-    COwningPtr<SearchPathList> list(new SearchPathList{folder.Program() + "nope",
-                                                       extra.Program() + "only"});
+    COwningPtr<SearchPathList> list(
+        new SearchPathList{folder.Program() + "nope", extra.Program() + "only"});
     SetSearchPathList(list);
     CDataFile file;
     const int read = file.Read("there.txt");

@@ -1,9 +1,9 @@
-#include "data/FilePath.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "data/FilePath.h"
+#include "engine/CallbackLists.h"
 #include "platform/Files.h"
 
 namespace {
@@ -14,9 +14,13 @@ struct PathCase {
     std::string expected;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-std::string CaseName(const testing::TestParamInfo<PathCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<PathCase>& info) {
+    return info.param.name;
+}
 
 class ResolvePathCases : public testing::TestWithParam<PathCase> {};
 
@@ -38,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"DriveIsAbsolute", "D:\\y.txt", "D:\\y.txt"},
         PathCase{"ColonAnywhereIsAbsolute", "a:b/c", "a:b\\c"},
         PathCase{"UncIsAbsolute", "\\\\srv\\s\\y.txt", "\\\\srv\\s\\y.txt"},
-        PathCase{"OnlyPrefixes", ".\\", "C:\\game\\"},
-        PathCase{"Empty", "", "C:\\game\\"},
+        PathCase{"OnlyPrefixes", ".\\", "C:\\game\\"}, PathCase{"Empty", "", "C:\\game\\"},
         // 0x83 0x5C is one character whose second byte is '\'; the '/' after it still turns.
         PathCase{"ShiftJisTrailBackslash", "\x83\x5C/a.txt", "C:\\game\\\x83\x5C\\a.txt"},
         PathCase{"ShiftJisTrailNotAPrefix", "\x83\x5C.\\a", "C:\\game\\\x83\x5C.\\a"}),
@@ -58,10 +61,8 @@ TEST_P(ParentDirectoryCases, CutsToTheParentOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, ParentDirectoryCases,
     testing::Values(PathCase{"File", "C:\\a\\b.txt", "C:\\a\\"},
-                    PathCase{"Folder", "C:\\a\\", "C:\\"},
-                    PathCase{"DriveRoot", "C:\\", "C:\\"},
-                    PathCase{"NoSeparator", "abc", "abc\\"},
-                    PathCase{"Empty", "", ""},
+                    PathCase{"Folder", "C:\\a\\", "C:\\"}, PathCase{"DriveRoot", "C:\\", "C:\\"},
+                    PathCase{"NoSeparator", "abc", "abc\\"}, PathCase{"Empty", "", ""},
                     PathCase{"ShareFolder", "\\\\srv\\share\\dir\\", "\\\\srv\\share\\"},
                     PathCase{"ShareRoot", "\\\\srv\\share\\", "\\\\srv\\share\\"},
                     PathCase{"ServerOnly", "\\\\", "\\\\"},
@@ -77,7 +78,9 @@ struct PartsCase {
     std::string extension;
 };
 
-void PrintTo(const PartsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PartsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PathPartCases : public testing::TestWithParam<PartsCase> {};
 
@@ -133,13 +136,21 @@ TEST(Paths, UnsetBaseDirectoryIsTheCurrentOne) {
     EXPECT_EQ(ResolvePath("x.txt"), base + "x.txt");
 }
 
+TEST(Paths, StartUpSetsTheBaseDirectoryToTheCurrentOne) {
+    SetBaseDirectory("C:\\elsewhere");
+    CCallbackLists::Instance()->RunStartup();
+    EXPECT_EQ(GetBaseDirectory(), platform::CurrentDirectory() + "\\");
+}
+
 struct ContainedCase {
     const char* name;
     std::string input;
     bool contained;
 };
 
-void PrintTo(const ContainedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ContainedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ContainedNames : public testing::TestWithParam<ContainedCase> {};
 
@@ -147,22 +158,23 @@ TEST_P(ContainedNames, StayBelowTheBase) {
     EXPECT_EQ(IsContainedName(GetParam().input), GetParam().contained);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ContainedNames,
-    testing::Values(ContainedCase{"Plain", "image\\a.kga", true},
-                    ContainedCase{"LeadingSeparator", "\\image\\a.kga", true},
-                    ContainedCase{"DownThenUp", "a\\..\\b.txt", true},
-                    ContainedCase{"DotFolders", ".\\a\\.\\b", true},
-                    ContainedCase{"ShiftJisTrailDots", "\x83\x5C..\\x", true},
-                    ContainedCase{"Parent", "..\\x.txt", false},
-                    ContainedCase{"ParentSlash", "../x.txt", false},
-                    ContainedCase{"ClimbsLater", "a\\..\\..\\x", false},
-                    ContainedCase{"ParentAlone", "..", false},
-                    ContainedCase{"Drive", "C:\\x", false},
-                    ContainedCase{"Unc", "\\\\srv\\x", false},
-                    ContainedCase{"DoubleSlash", "//srv/x", false},
-                    ContainedCase{"MemoryBlock", "!8000,100", false},
-                    ContainedCase{"Empty", "", false}),
-    [](const testing::TestParamInfo<ContainedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, ContainedNames,
+                         testing::Values(ContainedCase{"Plain", "image\\a.kga", true},
+                                         ContainedCase{"LeadingSeparator", "\\image\\a.kga", true},
+                                         ContainedCase{"DownThenUp", "a\\..\\b.txt", true},
+                                         ContainedCase{"DotFolders", ".\\a\\.\\b", true},
+                                         ContainedCase{"ShiftJisTrailDots", "\x83\x5C..\\x", true},
+                                         ContainedCase{"Parent", "..\\x.txt", false},
+                                         ContainedCase{"ParentSlash", "../x.txt", false},
+                                         ContainedCase{"ClimbsLater", "a\\..\\..\\x", false},
+                                         ContainedCase{"ParentAlone", "..", false},
+                                         ContainedCase{"Drive", "C:\\x", false},
+                                         ContainedCase{"Unc", "\\\\srv\\x", false},
+                                         ContainedCase{"DoubleSlash", "//srv/x", false},
+                                         ContainedCase{"MemoryBlock", "!8000,100", false},
+                                         ContainedCase{"Empty", "", false}),
+                         [](const testing::TestParamInfo<ContainedCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "data/LZSSCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +6,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "data/LZSSCodec.h"
+#include "engine/Exception.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ Bytes Encoded(const Bytes& source, int& result) {
     CLZSSCodec codec;
     std::uint8_t* output = nullptr;
     std::uint32_t length = 0;
-    result = codec.Encode(source.data(), output, static_cast<std::uint32_t>(source.size()),
-                          length, true);
+    result = codec.Encode(source.data(), output, static_cast<std::uint32_t>(source.size()), length,
+                          true);
     Bytes stream;
     if (output != nullptr) {
         stream.assign(output, output + length);
@@ -134,7 +135,9 @@ struct StreamCase {
     std::string expected;
 };
 
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandMadeStreams : public testing::TestWithParam<StreamCase> {};
 
@@ -176,7 +179,9 @@ struct TruncatedCase {
     std::size_t length;
 };
 
-void PrintTo(const TruncatedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TruncatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedStreams : public testing::TestWithParam<TruncatedCase> {};
 
@@ -187,8 +192,8 @@ TEST_P(RefusedStreams, ReportTruncationWithoutReadingPastTheEnd) {
     EXPECT_EQ(CodecDecode(c.stream, c.length, out), CLZSSCodec::DECODE_TRUNCATED);
     CLZSSCodec codec;
     std::uint8_t* allocated = reinterpret_cast<std::uint8_t*>(&out);
-    EXPECT_EQ(codec.Decode(c.stream.data(), static_cast<std::uint32_t>(c.stream.size()),
-                           allocated, static_cast<std::uint32_t>(c.length), true),
+    EXPECT_EQ(codec.Decode(c.stream.data(), static_cast<std::uint32_t>(c.stream.size()), allocated,
+                           static_cast<std::uint32_t>(c.length), true),
               CLZSSCodec::DECODE_TRUNCATED);
     EXPECT_EQ(allocated, nullptr);
 }
@@ -253,7 +258,9 @@ struct EncodeCase {
     int expected;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EncodeResults : public testing::TestWithParam<EncodeCase> {};
 
@@ -285,18 +292,17 @@ TEST_P(EncodeResults, RoundTripOrRefusal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lzss, EncodeResults,
-    testing::Values(EncodeCase{"Empty", {}, CLZSSCodec::ENCODE_NOT_SMALLER},
-                    EncodeCase{"OneByte", {7}, CLZSSCodec::ENCODE_NOT_SMALLER},
-                    EncodeCase{"SixteenZeros", Bytes(16, 0), CLZSSCodec::ENCODE_NOT_SMALLER},
-                    EncodeCase{"SeventeenZeros", Bytes(17, 0), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"EighteenOnes", Bytes(18, 1), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"NineteenOnes", Bytes(19, 1), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"ThousandZeros", Bytes(1000, 0), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"ThousandRandom", RandomBytes(1000, 11),
-                               CLZSSCodec::ENCODE_NOT_SMALLER},
-                    EncodeCase{"TextLike", Compressible(20000, 3), CLZSSCodec::ENCODE_OK},
-                    EncodeCase{"ExactRingMultiple", Compressible(4096 * 3, 4),
-                               CLZSSCodec::ENCODE_OK}),
+    testing::Values(
+        EncodeCase{"Empty", {}, CLZSSCodec::ENCODE_NOT_SMALLER},
+        EncodeCase{"OneByte", {7}, CLZSSCodec::ENCODE_NOT_SMALLER},
+        EncodeCase{"SixteenZeros", Bytes(16, 0), CLZSSCodec::ENCODE_NOT_SMALLER},
+        EncodeCase{"SeventeenZeros", Bytes(17, 0), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"EighteenOnes", Bytes(18, 1), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"NineteenOnes", Bytes(19, 1), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"ThousandZeros", Bytes(1000, 0), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"ThousandRandom", RandomBytes(1000, 11), CLZSSCodec::ENCODE_NOT_SMALLER},
+        EncodeCase{"TextLike", Compressible(20000, 3), CLZSSCodec::ENCODE_OK},
+        EncodeCase{"ExactRingMultiple", Compressible(4096 * 3, 4), CLZSSCodec::ENCODE_OK}),
     [](const testing::TestParamInfo<EncodeCase>& info) { return info.param.name; });
 
 TEST(Lzss, ThousandZerosUseReferencesIntoTheZeroRing) {
@@ -356,6 +362,44 @@ TEST(Lzss, OneCodecServesSuccessiveCalls) {
         int fresh = -1;
         EXPECT_EQ(Bytes(stream, stream + length), Encoded(source, fresh)) << "seed " << seed;
     }
+}
+
+TEST(Lzss, OwningArrays) {
+    const Bytes source = Compressible(3000, 12);
+    CLZSSCodec codec;
+    COwningPtr<std::uint8_t> packed;
+    std::uint32_t length = 0;
+    ASSERT_EQ(codec.EncodeToArray(source.data(), packed, 3000, length), CLZSSCodec::ENCODE_OK);
+    ASSERT_FALSE(packed.IsNull());
+    EXPECT_EQ(packed.GetCount(), static_cast<int>(length));
+    const Bytes stream(packed.GetRaw(), packed.GetRaw() + length);
+    EXPECT_EQ(ReferenceDecode(stream, 3000), source);
+
+    // An existing array is only measured against: its bytes stay as they were.
+    COwningPtr<std::uint8_t> existing;
+    existing.Reset(new std::uint8_t[4]{1, 2, 3, 4}, true, 4, true);
+    std::uint32_t measured = 0;
+    ASSERT_EQ(codec.EncodeToArray(source.data(), existing, 3000, measured), CLZSSCodec::ENCODE_OK);
+    EXPECT_EQ(measured, length);
+    EXPECT_EQ(existing.GetRaw()[0], 1);
+
+    COwningPtr<std::uint8_t> expanded;
+    ASSERT_EQ(codec.DecodeToArray(stream.data(), length, expanded, 3000), CLZSSCodec::DECODE_OK);
+    EXPECT_EQ(expanded.GetCount(), 3000);
+    EXPECT_EQ(Bytes(expanded.GetRaw(), expanded.GetRaw() + 3000), source);
+
+    COwningPtr<std::uint8_t> room;
+    room.Reset(new std::uint8_t[3000], true, 3000, true);
+    ASSERT_EQ(codec.DecodeToArray(stream.data(), length, room, 3000), CLZSSCodec::DECODE_OK);
+    EXPECT_EQ(Bytes(room.GetRaw(), room.GetRaw() + 3000), source);
+    COwningPtr<std::uint8_t> small;
+    small.Reset(new std::uint8_t[100], true, 100, true);
+    EXPECT_THROW(codec.DecodeToArray(stream.data(), length, small, 3000),
+                 CIndexOutOfBoundsException);
+
+    COwningPtr<std::uint8_t> none;
+    EXPECT_EQ(codec.DecodeToArray(stream.data(), 5, none, 3000), CLZSSCodec::DECODE_TRUNCATED);
+    EXPECT_TRUE(none.IsNull());
 }
 
 }  // namespace

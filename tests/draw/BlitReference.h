@@ -16,7 +16,9 @@
 
 namespace reference {
 
-inline uint32_t Word(const uint8_t* p) { return p[0] | p[1] << 8; }
+inline uint32_t Word(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
 inline void PutWord(uint8_t* p, uint32_t w) {
     p[0] = w & 0xFF;
     p[1] = (w >> 8) & 0xFF;
@@ -26,13 +28,21 @@ struct Colour {
     int r, g, b, a;
 };
 
-inline bool Is16(int type) { return type == RGB565 || type == RGB555; }
-inline bool IsCell(int type) { return type == ARGB4565 || type == ARGB4555; }
-inline bool Is565Word(int type) { return type == RGB565 || type == ARGB4565; }
+inline bool Is16(int type) {
+    return type == RGB565 || type == RGB555;
+}
+inline bool IsCell(int type) {
+    return type == ARGB4565 || type == ARGB4555;
+}
+inline bool Is565Word(int type) {
+    return type == RGB565 || type == ARGB4565;
+}
 inline bool RedFirst(int type) {
     return type == BGR888 || type == XBGR8888 || type == ABGR8888;
 }
-inline bool HasAlpha(int type) { return type >= 10; }
+inline bool HasAlpha(int type) {
+    return type >= 10;
+}
 
 // Channels widened by a shift; alpha 255 for types without it, a cell alpha shifted by 4.
 inline Colour Decode(int type, const uint8_t* p) {
@@ -109,21 +119,33 @@ inline bool ShowsKey(int srcType, const uint8_t* s, uint32_t argb) {
     const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     switch (srcType) {
         case RGB565:
-        case ARGB4565: return Word(s) == uint32_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
-        case RGB555: return Word(s) == uint32_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-        case ARGB4555: return Word(s) == uint32_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        case ARGB4565:
+            return Word(s) == uint32_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+        case RGB555:
+            return Word(s) == uint32_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        case ARGB4555:
+            return Word(s) == uint32_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
         case RGB888:
-        case ARGB8888: return s[0] == b && s[1] == g && s[2] == r;
+        case ARGB8888:
+            return s[0] == b && s[1] == g && s[2] == r;
         case BGR888:
-        case ABGR8888: return s[0] == r && s[1] == g && s[2] == b;
-        case XRGB8888: return s[0] == b && s[1] == g && s[2] == r && s[3] == 0;
-        case XBGR8888: return s[0] == r && s[1] == g && s[2] == b && s[3] == 0;
-        default: return false;
+        case ABGR8888:
+            return s[0] == r && s[1] == g && s[2] == b;
+        case XRGB8888:
+            return s[0] == b && s[1] == g && s[2] == r && s[3] == 0;
+        case XBGR8888:
+            return s[0] == r && s[1] == g && s[2] == b && s[3] == 0;
+        default:
+            return false;
     }
 }
 
-inline int MulDiv(int a, int x) { return a * x / 255; }
-inline int Level(int channel, int level) { return channel * level / 15; }
+inline int MulDiv(int a, int x) {
+    return a * x / 255;
+}
+inline int Level(int channel, int level) {
+    return channel * level / 15;
+}
 
 inline uint32_t LevelWord(bool is565, uint32_t w, int level) {
     if (is565) {
@@ -150,7 +172,8 @@ inline void AlphaPixel(int dstType, uint8_t* d, const uint8_t* s) {
         d[2] = static_cast<uint8_t>(t >> 4);
         if (t != 0) {
             PutWord(d, (LevelWord(is565, Word(s), 15 * sa / t) +
-                        LevelWord(is565, Word(d), 15 * k / t)) & 0xFFFF);
+                        LevelWord(is565, Word(d), 15 * k / t)) &
+                           0xFFFF);
         }
         return;
     }

@@ -25,30 +25,25 @@ using korubeniGameSDK3rd::KTL::CRuntimeException;
 constexpr int kColourTypes[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
                                 XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
 
-class EffectBlitTables : public ::testing::Environment {
-public:
-    void SetUp() override {
-        BuildBlendTables();
-        std::mt19937 random(7);
-        std::vector<PaletteEntry> palette(16);
-        for (PaletteEntry& e : palette) {
-            e = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
-                 static_cast<uint8_t>(random())};
-        }
-        BuildRgb555ToPaletteTable(palette.data(), static_cast<int>(palette.size()));
+// The blend tables, and a palette for the Palette8 destination.
+void BuildTables() {
+    BuildBlendTables();
+    std::mt19937 random(7);
+    std::vector<PaletteEntry> palette(6);
+    for (PaletteEntry& e : palette) {
+        e = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+             static_cast<uint8_t>(random())};
     }
-};
-[[maybe_unused]] const auto* const kTables =
-    ::testing::AddGlobalTestEnvironment(new EffectBlitTables);
+    BuildRgb555ToPaletteTable(palette.data(), static_cast<int>(palette.size()));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Result codes of every (operation, destination, source), from the operations' key tables.
 
 int ColumnOf(int type) {
-    static const std::map<int, int> kColumns = {{Palette8, 0}, {RGB565, 1},   {RGB555, 2},
-                                                {RGB888, 3},   {BGR888, 4},   {XRGB8888, 5},
-                                                {XBGR8888, 6}, {ARGB4565, 7}, {ARGB4555, 8},
-                                                {ARGB8888, 9}, {ABGR8888, 10}};
+    static const std::map<int, int> kColumns = {
+        {Palette8, 0}, {RGB565, 1},   {RGB555, 2},   {RGB888, 3},   {BGR888, 4},   {XRGB8888, 5},
+        {XBGR8888, 6}, {ARGB4565, 7}, {ARGB4555, 8}, {ARGB8888, 9}, {ABGR8888, 10}};
     const auto it = kColumns.find(type);
     return it == kColumns.end() ? -1 : it->second;
 }
@@ -89,7 +84,7 @@ const std::vector<std::pair<int, int>> kColorKeyCells = {
 };
 
 const std::vector<std::pair<int, int>> kAlphaCells = {
-    {RGB565, ARGB4565},   {RGB555, ARGB4555},   {RGB888, ARGB8888}, {BGR888, ABGR8888},
+    {RGB565, ARGB4565},   {RGB555, ARGB4555},   {RGB888, ARGB8888},   {BGR888, ABGR8888},
     {XRGB8888, ARGB8888}, {XBGR8888, ABGR8888}, {ARGB4565, ARGB4565}, {ARGB4555, ARGB4555},
     {ARGB8888, ARGB8888}, {ABGR8888, ABGR8888},
 };
@@ -101,8 +96,8 @@ std::vector<std::pair<int, int>> CommonPattern() {
         cells.emplace_back(type, type);
     }
     const std::pair<int, int> others[] = {
-        {RGB565, ARGB4565},   {RGB555, ARGB4555},   {RGB888, ARGB8888}, {XRGB8888, ARGB8888},
-        {BGR888, ABGR8888},   {XBGR8888, ABGR8888}, {ARGB4565, RGB565}, {ARGB4555, RGB555},
+        {RGB565, ARGB4565}, {RGB555, ARGB4555},   {RGB888, ARGB8888}, {XRGB8888, ARGB8888},
+        {BGR888, ABGR8888}, {XBGR8888, ABGR8888}, {ARGB4565, RGB565}, {ARGB4555, RGB555},
     };
     cells.insert(cells.end(), std::begin(others), std::end(others));
     for (int alpha : {ARGB8888, ABGR8888}) {
@@ -139,7 +134,8 @@ int ExpectedCode(int op, int destination, int source) {
                 return 0;
             }
             return sameType ? 0 : 2;
-        case 10: return Listed(kAlphaCells, destination, source) ? 0 : 2;
+        case 10:
+            return Listed(kAlphaCells, destination, source) ? 0 : 2;
         case 8:
         case 9: {
             const bool listed = sameType && ColumnOf(source) > 0 && source != RGB888;
@@ -148,16 +144,31 @@ int ExpectedCode(int op, int destination, int source) {
             }
             return sameType ? 0 : 2;
         }
-        case 2: case 3: case 4: case 5: case 6: case 7: case 14: case 15: case 16: case 17:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
             if (Listed(CommonPattern(), destination, source)) {
                 return 2;
             }
             return sameType ? 0 : 2;
-        default: return 1;
+        default:
+            return 1;
     }
 }
 
-TEST(EffectBlitDispatch, EveryOperationAndTypePairGivesItsCode) {
+class EffectBlitDispatch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BuildTables(); }
+};
+
+TEST_F(EffectBlitDispatch, EveryOperationAndTypePairGivesItsCode) {
     const int types[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 200};
     const int ops[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 99};
     EffectRates rates{128, 64};
@@ -176,7 +187,7 @@ TEST(EffectBlitDispatch, EveryOperationAndTypePairGivesItsCode) {
     }
 }
 
-TEST(EffectBlitDispatch, LockFailuresGiveOneAndLeaveNothingLocked) {
+TEST_F(EffectBlitDispatch, LockFailuresGiveOneAndLeaveNothingLocked) {
     TestSurface valid(2, 2, XRGB8888), other(2, 2, XRGB8888);
     CSurfaceInfo empty;
     BlitPosition position;
@@ -186,7 +197,7 @@ TEST(EffectBlitDispatch, LockFailuresGiveOneAndLeaveNothingLocked) {
     EXPECT_EQ(valid->EffectBlit(0, &other.Info(), &position, nullptr), 0);
 }
 
-TEST(EffectBlitDispatch, RateOperationWithoutRatesIsRefused) {
+TEST_F(EffectBlitDispatch, RateOperationWithoutRatesIsRefused) {
     TestSurface destination(2, 2, XRGB8888), source(2, 2, XRGB8888);
     BlitPosition position;
     for (int op : {6, 7, 8, 9, 14, 15, 16, 17}) {
@@ -195,7 +206,7 @@ TEST(EffectBlitDispatch, RateOperationWithoutRatesIsRefused) {
     EXPECT_FALSE(destination->IsLocked());
 }
 
-TEST(EffectBlitDispatch, BlittingASurfaceOntoItselfThrowsAndUnlocks) {
+TEST_F(EffectBlitDispatch, BlittingASurfaceOntoItselfThrowsAndUnlocks) {
     TestSurface surface(2, 2, ARGB8888);
     BlitPosition position;
     EXPECT_THROW(surface->EffectBlit(0, &surface.Info(), &position, nullptr), CRuntimeException);
@@ -313,9 +324,9 @@ struct BlitCase {
     int source;
 };
 
-std::string CaseName(const ::testing::TestParamInfo<BlitCase>& info) {
-    return "op" + std::to_string(info.param.op) + "_" + TypeName(info.param.destination) + "_" +
-           TypeName(info.param.source);
+std::string CaseName(const BlitCase& cell) {
+    return "op " + std::to_string(cell.op) + " " + TypeName(cell.destination) + " <- " +
+           TypeName(cell.source);
 }
 
 std::vector<BlitCase> BuiltCells() {
@@ -336,94 +347,97 @@ std::vector<BlitCase> BuiltCells() {
     return cases;
 }
 
-class EffectBlitCells : public ::testing::TestWithParam<BlitCase> {
+class EffectBlitCells : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { BuildTables(); }
     void TearDown() override { SetGenericBlitOnly(false); }
 };
 
 constexpr int kCasesPerCell = 24;
 
-TEST_P(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
-    const BlitCase cell = GetParam();
-    for (int caseNumber = 0; caseNumber < kCasesPerCell; ++caseNumber) {
-        const uint32_t seed = static_cast<uint32_t>(cell.op * 1000003 + cell.destination * 1009 +
-                                                    cell.source * 31 + caseNumber);
-        std::mt19937 random(seed);
-        const RandomGeometry g = MakeGeometry(random);
-        TestSurface destination(g.destinationWidth, g.destinationHeight, cell.destination,
-                                g.destinationExtra);
-        TestSurface source(g.sourceWidth, g.sourceHeight, cell.source, g.sourceExtra);
-        const uint32_t key = random();
-        source->SetColorKey(key);
-        uint8_t keyPixel[4] = {0, 0, 0, 0};
-        reference::Encode(cell.source, keyPixel,
-                          {int(key >> 16 & 0xFF), int(key >> 8 & 0xFF), int(key & 0xFF),
-                           int(key >> 24)});
-        FillContent(source, random, cell.op == 1 ? keyPixel : nullptr);
-        FillContent(destination, random, nullptr);
+TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
+    for (const BlitCase cell : BuiltCells()) {
+        SCOPED_TRACE(CaseName(cell));
+        for (int caseNumber = 0; caseNumber < kCasesPerCell; ++caseNumber) {
+            const uint32_t seed = static_cast<uint32_t>(
+                cell.op * 1000003 + cell.destination * 1009 + cell.source * 31 + caseNumber);
+            std::mt19937 random(seed);
+            const RandomGeometry g = MakeGeometry(random);
+            TestSurface destination(g.destinationWidth, g.destinationHeight, cell.destination,
+                                    g.destinationExtra);
+            TestSurface source(g.sourceWidth, g.sourceHeight, cell.source, g.sourceExtra);
+            const uint32_t key = random();
+            source->SetColorKey(key);
+            uint8_t keyPixel[4] = {0, 0, 0, 0};
+            reference::Encode(
+                cell.source, keyPixel,
+                {int(key >> 16 & 0xFF), int(key >> 8 & 0xFF), int(key & 0xFF), int(key >> 24)});
+            FillContent(source, random, cell.op == 1 ? keyPixel : nullptr);
+            FillContent(destination, random, nullptr);
 
-        int32_t point[2], size[2];
-        RECT sourceRect{}, clipRect{};
-        BlitPosition position;
-        if (g.point) {
-            point[0] = g.point->first;
-            point[1] = g.point->second;
-            position.point = point;
-        }
-        if (g.size) {
-            size[0] = g.size->first;
-            size[1] = g.size->second;
-            position.size = size;
-        }
-        if (g.sourceRect) {
-            sourceRect = *g.sourceRect;
-            position.sourceRect = &sourceRect;
-        }
-        if (g.clipRect) {
-            clipRect = *g.clipRect;
-            position.clipRect = &clipRect;
-        }
-        position.anchor = g.anchor;
+            int32_t point[2], size[2];
+            RECT sourceRect{}, clipRect{};
+            BlitPosition position;
+            if (g.point) {
+                point[0] = g.point->first;
+                point[1] = g.point->second;
+                position.point = point;
+            }
+            if (g.size) {
+                size[0] = g.size->first;
+                size[1] = g.size->second;
+                position.size = size;
+            }
+            if (g.sourceRect) {
+                sourceRect = *g.sourceRect;
+                position.sourceRect = &sourceRect;
+            }
+            if (g.clipRect) {
+                clipRect = *g.clipRect;
+                position.clipRect = &clipRect;
+            }
+            position.anchor = g.anchor;
 
-        std::vector<uint8_t> expected = destination.Bytes();
-        const std::vector<uint8_t> original = destination.Bytes();
-        for (int y = 0; y < destination.Height(); ++y) {
-            for (int x = 0; x < destination.Width(); ++x) {
-                const reference::Mapping m =
-                    reference::MapPixel(destination.Width(), destination.Height(), source.Width(),
-                                        source.Height(), position, x, y);
-                if (!m.drawn) {
-                    continue;
-                }
-                uint8_t* d = expected.data() + (destination.Pixel(x, y) - destination.Bytes().data());
-                const uint8_t* s = source.Pixel(static_cast<int>(m.sourceX), static_cast<int>(m.sourceY));
-                if (cell.op == 0) {
-                    reference::CopyPixel(cell.destination, cell.source, d, s);
-                } else if (cell.op == 1) {
-                    if (!reference::ShowsKey(cell.source, s, key)) {
-                        reference::CopyPixel(cell.destination, cell.source, d, s);
+            std::vector<uint8_t> expected = destination.Bytes();
+            const std::vector<uint8_t> original = destination.Bytes();
+            for (int y = 0; y < destination.Height(); ++y) {
+                for (int x = 0; x < destination.Width(); ++x) {
+                    const reference::Mapping m =
+                        reference::MapPixel(destination.Width(), destination.Height(),
+                                            source.Width(), source.Height(), position, x, y);
+                    if (!m.drawn) {
+                        continue;
                     }
-                } else {
-                    reference::AlphaPixel(cell.destination, d, s);
+                    uint8_t* d =
+                        expected.data() + (destination.Pixel(x, y) - destination.Bytes().data());
+                    const uint8_t* s =
+                        source.Pixel(static_cast<int>(m.sourceX), static_cast<int>(m.sourceY));
+                    if (cell.op == 0) {
+                        reference::CopyPixel(cell.destination, cell.source, d, s);
+                    } else if (cell.op == 1) {
+                        if (!reference::ShowsKey(cell.source, s, key)) {
+                            reference::CopyPixel(cell.destination, cell.source, d, s);
+                        }
+                    } else {
+                        reference::AlphaPixel(cell.destination, d, s);
+                    }
                 }
             }
-        }
 
-        for (bool generic : {true, false}) {
-            SetGenericBlitOnly(generic);
-            std::copy(original.begin(), original.end(), destination.Bytes().begin());
-            ASSERT_EQ(destination->EffectBlit(cell.op, &source.Info(), &position, nullptr), 0);
-            ASSERT_FALSE(destination->IsLocked());
-            ASSERT_FALSE(source->IsLocked());
-            ASSERT_TRUE(destination.GuardsIntact()) << "seed " << seed;
-            ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1)
-                << "case " << caseNumber << " seed " << seed << (generic ? " generic" : " fast")
-                << " pitch " << destination.Pitch() << "\n" << Describe(g);
+            for (bool generic : {true, false}) {
+                SetGenericBlitOnly(generic);
+                std::copy(original.begin(), original.end(), destination.Bytes().begin());
+                ASSERT_EQ(destination->EffectBlit(cell.op, &source.Info(), &position, nullptr), 0);
+                ASSERT_FALSE(destination->IsLocked());
+                ASSERT_FALSE(source->IsLocked());
+                ASSERT_TRUE(destination.GuardsIntact()) << "seed " << seed;
+                ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1)
+                    << "case " << caseNumber << " seed " << seed << (generic ? " generic" : " fast")
+                    << " pitch " << destination.Pitch() << "\n"
+                    << Describe(g);
+            }
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(AllBuiltCells, EffectBlitCells, ::testing::ValuesIn(BuiltCells()),
-                         CaseName);
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "draw/PixelRow.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/PixelRow.h"
 #include "draw/blit/SurfaceType.h"
 #include "tests/draw/BlitReference.h"
 #include "tests/draw/TestSurface.h"
@@ -15,23 +14,25 @@ namespace {
 
 // Sources that convert into every colour type, and those that only reach RGB888 and ARGB8888.
 bool Supported(int source, int destination) {
-    const bool colourDestination =
-        (destination >= RGB565 && destination <= XBGR8888) ||
-        (destination >= ARGB4565 && destination <= ABGR8888);
+    const bool colourDestination = (destination >= RGB565 && destination <= XBGR8888) ||
+                                   (destination >= ARGB4565 && destination <= ABGR8888);
     if (!colourDestination) {
         return false;
     }
     switch (source) {
         case RGB555:
         case RGB888:
-        case ARGB8888: return true;
+        case ARGB8888:
+            return true;
         case RGB565:
         case BGR888:
         case XRGB8888:
         case XBGR8888:
         case ARGB4565:
-        case ARGB4555: return destination == RGB888 || destination == ARGB8888;
-        default: return false;
+        case ARGB4555:
+            return destination == RGB888 || destination == ARGB8888;
+        default:
+            return false;
     }
 }
 
@@ -83,17 +84,14 @@ const RowCase kRowCases[] = {
     {"RGB555ToRGB565", RGB555, {0xFF, 0xFF}, RGB565, {0xDF, 0xFF}},
 };
 
-class RowCases : public ::testing::TestWithParam<RowCase> {};
-
-TEST_P(RowCases, ConvertOnePixel) {
-    const RowCase& c = GetParam();
-    std::vector<uint8_t> out(c.out.size(), 0x5A);
-    ASSERT_EQ(ConvertPixelRow(c.in.data(), c.source, out.data(), c.destination, 1), 0);
-    EXPECT_EQ(out, c.out);
+TEST(RowCases, ConvertOnePixel) {
+    for (const RowCase& c : kRowCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out(c.out.size(), 0x5A);
+        ASSERT_EQ(ConvertPixelRow(c.in.data(), c.source, out.data(), c.destination, 1), 0);
+        EXPECT_EQ(out, c.out);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, RowCases, ::testing::ValuesIn(kRowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertPixelRow, ZeroCountWritesNothing) {
     uint8_t in[4] = {1, 2, 3, 4}, out[4] = {9, 9, 9, 9};

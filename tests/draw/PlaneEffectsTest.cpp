@@ -1,5 +1,3 @@
-#include "draw/PlaneEffects.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/PlaneEffects.h"
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/BlendTables.h"
 #include "tests/draw/BlitReference.h"
@@ -125,14 +124,15 @@ void ReferencePixel(int type, PlaneEffectOp op, uint8_t* p, uint32_t colour, uin
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
-    const PlaneEffectOp ops[] = {PlaneEffectOp::Fill, PlaneEffectOp::Fade,
+    const PlaneEffectOp ops[] = {PlaneEffectOp::Fill,     PlaneEffectOp::Fade,
                                  PlaneEffectOp::AddColor, PlaneEffectOp::SubColor,
-                                 PlaneEffectOp::Negate, PlaneEffectOp::Mosaic};
+                                 PlaneEffectOp::Negate,   PlaneEffectOp::Mosaic};
     for (int type : kColourTypes) {
         for (PlaneEffectOp op : ops) {
             for (int caseNumber = 0; caseNumber < 12; ++caseNumber) {
@@ -165,7 +165,8 @@ TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
                             const int cx = r.left + (x - r.left) / block * block;
                             const int cy = r.top + (y - r.top) / block * block;
                             std::vector<uint8_t> source = original;
-                            std::copy_n(at(source, cx, cy), IsCell(type) ? 3 : BytesPerPixelOf(type),
+                            std::copy_n(at(source, cx, cy),
+                                        IsCell(type) ? 3 : BytesPerPixelOf(type),
                                         at(expected, x, y));
                         } else {
                             ReferencePixel(type, op, at(expected, x, y), colour, rate);
@@ -212,24 +213,24 @@ const EffectCase kEffectCases[] = {
     {"NegateCellAlphaBecomesOpaque", ARGB4555, {0, 0, 3, 9}, 4, 0, {0xFF, 0xFF, 15, 9}},
 };
 
-class EffectCases : public ::testing::TestWithParam<EffectCase> {
+class EffectCases : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
 };
 
-TEST_P(EffectCases, ChangeOnePixel) {
-    const EffectCase& c = GetParam();
-    TestSurface surface(1, 1, c.type);
-    std::copy(c.pixel.begin(), c.pixel.end(), surface.Pixel(0, 0));
-    const uint8_t rate = static_cast<uint8_t>(c.parameter);
-    const void* parameter = c.op == 1 ? static_cast<const void*>(&rate) : &c.parameter;
-    ASSERT_EQ(surface->Effect(c.op, nullptr, parameter), 0);
-    EXPECT_EQ(std::vector<uint8_t>(surface.Pixel(0, 0), surface.Pixel(0, 0) + c.expected.size()),
-              c.expected);
+TEST_F(EffectCases, ChangeOnePixel) {
+    for (const EffectCase& c : kEffectCases) {
+        SCOPED_TRACE(c.name);
+        TestSurface surface(1, 1, c.type);
+        std::copy(c.pixel.begin(), c.pixel.end(), surface.Pixel(0, 0));
+        const uint8_t rate = static_cast<uint8_t>(c.parameter);
+        const void* parameter = c.op == 1 ? static_cast<const void*>(&rate) : &c.parameter;
+        ASSERT_EQ(surface->Effect(c.op, nullptr, parameter), 0);
+        EXPECT_EQ(
+            std::vector<uint8_t>(surface.Pixel(0, 0), surface.Pixel(0, 0) + c.expected.size()),
+            c.expected);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, EffectCases, ::testing::ValuesIn(kEffectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaneEffects, RefusalsAndSurfacesWithoutAWorker) {
     TestSurface surface(4, 4, RGB565);

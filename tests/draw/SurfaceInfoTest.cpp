@@ -1,19 +1,17 @@
-#include "draw/SurfaceInfo.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/LZSSCodec.h"
+#include "draw/SurfaceInfo.h"
 #include "draw/blit/ClipBlit.h"
 #include "draw/blit/PixelFormat.h"
 #include "draw/blit/SurfaceType.h"
@@ -24,10 +22,9 @@ namespace {
 
 using korubeniGameSDK3rd::KTL::CRuntimeException;
 
+// A file name below the base directory, which is the current directory of the test run.
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("draw_core_" + std::to_string(::getpid()) + "_" + name))
-        .string();
+    return "draw_core_" + std::to_string(::getpid()) + "_" + name;
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -87,21 +84,20 @@ const PixelCase kPixelCases[] = {
     {"Type9HasNoDecoding", SURFACE_RESERVED, {1, 2, 3, 4}, -2, 0},
 };
 
-class GetPixelCases : public ::testing::TestWithParam<PixelCase> {};
+class GetPixelCases : public ::testing::Test {};
 
-TEST_P(GetPixelCases, DecodesTheLayout) {
-    const PixelCase& c = GetParam();
-    TestSurface surface(3, 2, c.type);
-    const int bytes = BytesPerPixelOf(c.type) > 0 ? BytesPerPixelOf(c.type) : 4;
-    std::copy(c.bytes, c.bytes + bytes, surface.Pixel(2, 1));
-    uint32_t argb = 0xDEADBEEF;
-    EXPECT_EQ(surface->GetPixel(2, 1, &argb), c.result);
-    EXPECT_EQ(argb, c.argb) << std::hex << argb;
-    EXPECT_FALSE(surface->IsLocked());
+TEST_F(GetPixelCases, DecodesTheLayout) {
+    for (const PixelCase& c : kPixelCases) {
+        SCOPED_TRACE(c.name);
+        TestSurface surface(3, 2, c.type);
+        const int bytes = BytesPerPixelOf(c.type) > 0 ? BytesPerPixelOf(c.type) : 4;
+        std::copy(c.bytes, c.bytes + bytes, surface.Pixel(2, 1));
+        uint32_t argb = 0xDEADBEEF;
+        EXPECT_EQ(surface->GetPixel(2, 1, &argb), c.result);
+        EXPECT_EQ(argb, c.argb) << std::hex << argb;
+        EXPECT_FALSE(surface->IsLocked());
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Types, GetPixelCases, ::testing::ValuesIn(kPixelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GetPixel, OutsideTheSurfaceAndOnAnInvalidOne) {
     TestSurface surface(3, 2, RGB565);
@@ -137,10 +133,17 @@ TEST(SurfaceTypes, PackingAndPartners) {
     EXPECT_EQ(word, 0x7FFF);
     PackRGB565(&word, 255, 128, 64);
     EXPECT_EQ(word, 0xFC08);
-    const int partners[][2] = {{Palette8, ARGB4555}, {RGB565, ARGB4565}, {RGB555, ARGB4555},
-                               {RGB888, ARGB8888},   {XRGB8888, ARGB8888}, {BGR888, ABGR8888},
-                               {XBGR8888, ABGR8888}, {ARGB8888, ARGB8888}, {0, 0},
-                               {9, 9},               {42, 42}};
+    const int partners[][2] = {{Palette8, ARGB4555},
+                               {RGB565, ARGB4565},
+                               {RGB555, ARGB4555},
+                               {RGB888, ARGB8888},
+                               {XRGB8888, ARGB8888},
+                               {BGR888, ABGR8888},
+                               {XBGR8888, ABGR8888},
+                               {ARGB8888, ARGB8888},
+                               {0, 0},
+                               {9, 9},
+                               {42, 42}};
     for (const auto& pair : partners) {
         EXPECT_EQ(GetAlphaType(pair[0]), pair[1]) << pair[0];
     }
@@ -190,8 +193,8 @@ TEST(SaveBMP, RowsRunBottomUpFromAnyType) {
     const std::vector<uint8_t> file = ReadFile(path);
     std::remove(path.c_str());
     const std::vector<uint8_t> expected = {
-        0xF8, 0, 0, 0xF8, 0xFC, 0xF8, 0, 0,  // bottom row: blue, white, pad
-        0, 0, 0xF8, 0, 0xFC, 0, 0, 0,        // top row: red, green, pad
+        0xF8, 0, 0,    0xF8, 0xFC, 0xF8, 0, 0,  // bottom row: blue, white, pad
+        0,    0, 0xF8, 0,    0xFC, 0,    0, 0,  // top row: red, green, pad
     };
     ASSERT_EQ(file.size(), 54 + expected.size());
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.end()), expected);

@@ -64,9 +64,8 @@ private:
 
 // The type names for messages.
 inline const char* TypeName(int type) {
-    static const char* const kNames[] = {"None",     "Unrecognised", "Palette8", "RGB565",
-                                         "RGB555",   "RGB888",       "BGR888",   "XRGB8888",
-                                         "XBGR8888", "Type9",        "ARGB4565", "ARGB4555",
-                                         "ARGB8888", "ABGR8888"};
+    static const char* const kNames[] = {
+        "None",     "Unrecognised", "Palette8", "RGB565",   "RGB555",   "RGB888",   "BGR888",
+        "XRGB8888", "XBGR8888",     "Type9",    "ARGB4565", "ARGB4555", "ARGB8888", "ABGR8888"};
     return type >= 0 && type < 14 ? kNames[type] : "Other";
 }

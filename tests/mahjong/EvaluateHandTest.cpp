@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct HandCase {
     int payment;   // units of 100, what the winner receives
 };
 
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+
 uint64_t BitsOf(std::initializer_list<int> yaku) {
     uint64_t bits = 0;
     for (int id : yaku) bits |= YakuBit(id);
@@ -52,8 +55,12 @@ TEST_P(EvaluateHandTable, ScoresTheBestReading) {
     ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, hand, situation));
     EXPECT_EQ(c.scoreId, result.scalias);
     EXPECT_EQ(c.han, result.han);
-    if (c.fu != ANY) EXPECT_EQ(c.fu, result.fu);
-    if (c.machi != ANY) EXPECT_EQ(c.machi, result.machi);
+    if (c.fu != ANY) {
+        EXPECT_EQ(c.fu, result.fu);
+    }
+    if (c.machi != ANY) {
+        EXPECT_EQ(c.machi, result.machi);
+    }
     EXPECT_EQ(YakuList(BitsOf(c.yaku)), YakuList(result.yaku));
     EXPECT_EQ(c.payment, PaymentForScoreId(result.scalias, result.i_tsm, result.i_oya));
     EXPECT_EQ(situation.seatWind == KIND_EAST, result.i_oya != 0);

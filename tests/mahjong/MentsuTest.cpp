@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "mahjong/HandResult.h"
@@ -21,6 +22,8 @@ struct SetCase {
     int ivt;
     int fu;
 };
+
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 
 class MeldSet : public testing::TestWithParam<SetCase> {};
 
@@ -84,6 +87,8 @@ struct KanCase {
     int fu;
     int red;
 };
+
+void PrintTo(const KanCase& c, std::ostream* os) { *os << c.name; }
 
 class MeldMakeKan : public testing::TestWithParam<KanCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "mahjong/Scoring.h"
@@ -56,6 +57,8 @@ struct ClassCase {
     bool sevenPairs;
     int scoreId;
 };
+
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
 
 class ScoreClassRows : public testing::TestWithParam<ClassCase> {};
 
@@ -124,6 +127,8 @@ struct PaymentCase {
     int points;
 };
 
+void PrintTo(const PaymentCase& c, std::ostream* os) { *os << c.name; }
+
 class PaymentRows : public testing::TestWithParam<PaymentCase> {};
 
 TEST_P(PaymentRows, PaysTheWinner) {
@@ -175,6 +180,8 @@ struct HanCase {
     int han;
     bool yakumanFlag;
 };
+
+void PrintTo(const HanCase& c, std::ostream* os) { *os << c.name; }
 
 class HanRows : public testing::TestWithParam<HanCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct SuitCase {
     std::vector<int> sequences;
     std::vector<int> triplets;
 };
+
+void PrintTo(const SuitCase& c, std::ostream* os) { *os << c.name; }
 
 class SuitReadings : public testing::TestWithParam<SuitCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "mahjong/Commands.h"
@@ -49,6 +50,8 @@ struct TileCase {
     bool red;
 };
 
+void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
+
 class TileAccessors : public testing::TestWithParam<TileCase> {};
 
 TEST_P(TileAccessors, ReadKindCopyAndRed) {
@@ -91,6 +94,8 @@ struct TextCase {
     int value;
     const char* text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class TileTexts : public testing::TestWithParam<TextCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct WaitCase {
     std::vector<int> starts;
     int machi;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class WaitKindRows : public testing::TestWithParam<WaitCase> {};
 
@@ -75,6 +78,8 @@ struct MeldCase {
     int red;
 };
 
+void PrintTo(const MeldCase& c, std::ostream* os) { *os << c.name; }
+
 class RebuiltMelds : public testing::TestWithParam<MeldCase> {};
 
 TEST_P(RebuiltMelds, ShowTheRealTiles) {
@@ -85,7 +90,9 @@ TEST_P(RebuiltMelds, ShowTheRealTiles) {
     const CMentsu& meld = result.mentsu[c.slot];
     EXPECT_EQ(c.typ, meld.typ);
     for (int i = 0; i < 3; ++i) {
-        if (c.kinds[i] >= 0) EXPECT_EQ(c.kinds[i], KindOf(meld.ctt[i])) << i;
+        if (c.kinds[i] >= 0) {
+            EXPECT_EQ(c.kinds[i], KindOf(meld.ctt[i])) << i;
+        }
     }
     EXPECT_EQ(c.firstIsWinningTile, meld.ctt[0] == hand.win);
     EXPECT_EQ(c.frm, meld.frm);
@@ -145,6 +152,28 @@ TEST(FullTie, TheEarlierPairKindStays) {
     hand = ParseHand("22334455667788p", "2p");
     ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, hand, ParseSituation("")));
     EXPECT_EQ(13, result.head);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HandResultText, ListsCountsWaitShapeMeldsYakuAndFlags) {
+    TestHand hand = ParseHand("234567m234567s22p", "2m");
+    CHandResult result;
+    ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, hand, ParseSituation("tsumo seat:E")));
+    std::string text;
+    HandResultText(text, result);
+    const std::string expected =
+        "\x95\x5c\x83\x68\x83\x89:0\t\x97\xa0\x83\x68\x83\x89:0\t\x90\xd4\x83\x68\x83\x89:0\t"
+        "\x95\x84:20\t\xe3\xca:3\t\x93\xbe\x93\x5f" "ID:6\t\x90\x9d\x93\xaa:\x87\x41\t"
+        "\x97\xbc\x96\xca\t\x96\xca\x8e\x71\x8e\xe8\t";
+    EXPECT_EQ(expected, text.substr(0, expected.size()));
+    // Four melds, the yaku names, then the flags: concealed, dealer, self-draw.
+    EXPECT_NE(std::string::npos, text.find("SHUNTSU}\t"));
+    EXPECT_NE(std::string::npos, text.find("\x95\xbd\x98\x61,"));  // 平和
+    const std::string flags = "\t\x96\xe5\x91\x4f,\x90\x65,\x83\x63\x83\x82,\n";
+    EXPECT_EQ(text.size() - flags.size(), text.rfind(flags));
 }
 
 }  // namespace

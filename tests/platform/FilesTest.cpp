@@ -1,5 +1,3 @@
-#include "platform/Files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "platform/Cp932.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -21,7 +20,9 @@ struct SpellingCase {
     std::string native;
 };
 
-void PrintTo(const SpellingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SpellingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NativeSpelling : public testing::TestWithParam<SpellingCase> {};
 
@@ -31,20 +32,20 @@ TEST_P(NativeSpelling, ProgramToSystem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, NativeSpelling,
-    testing::Values(
-        SpellingCase{"Root", "Z:\\", "/"},
-        SpellingCase{"Absolute", "Z:\\home\\a\\b.txt", "/home/a/b.txt"},
-        SpellingCase{"AnyDriveIsTheRoot", "C:\\game\\x", "/game/x"},
-        SpellingCase{"DriveWithoutSeparator", "Z:tmp", "/tmp"},
-        SpellingCase{"Relative", "param\\x.txt", "param/x.txt"},
-        SpellingCase{"ForwardSlashes", "Z:/a/b", "/a/b"},
-        // 表 (0x95 0x5C) and ソ (0x83 0x5C) keep their second byte: it is no separator.
-        SpellingCase{"ShiftJisTrailBackslash", "Z:\\\x95\x5C\\\x83\x5C.txt", "/表/ソ.txt"},
-        SpellingCase{"DotsFolded", "Z:\\a\\.\\b\\..\\c", "/a/c"},
-        SpellingCase{"ParentAtRootStays", "Z:\\..\\x", "/x"},
-        SpellingCase{"RelativeParentKept", "..\\x", "../x"},
-        SpellingCase{"FolderKeepsSeparator", "Z:\\a\\b\\", "/a/b/"},
-        SpellingCase{"InvalidShiftJis", "Z:\\\x81", ""}),
+    testing::Values(SpellingCase{"Root", "Z:\\", "/"},
+                    SpellingCase{"Absolute", "Z:\\home\\a\\b.txt", "/home/a/b.txt"},
+                    SpellingCase{"AnyDriveIsTheRoot", "C:\\game\\x", "/game/x"},
+                    SpellingCase{"DriveWithoutSeparator", "Z:tmp", "/tmp"},
+                    SpellingCase{"Relative", "param\\x.txt", "param/x.txt"},
+                    SpellingCase{"ForwardSlashes", "Z:/a/b", "/a/b"},
+                    // 表 (0x95 0x5C) and ソ (0x83 0x5C) keep their second byte: it is no separator.
+                    SpellingCase{"ShiftJisTrailBackslash", "Z:\\\x95\x5C\\\x83\x5C.txt",
+                                 "/表/ソ.txt"},
+                    SpellingCase{"DotsFolded", "Z:\\a\\.\\b\\..\\c", "/a/c"},
+                    SpellingCase{"ParentAtRootStays", "Z:\\..\\x", "/x"},
+                    SpellingCase{"RelativeParentKept", "..\\x", "../x"},
+                    SpellingCase{"FolderKeepsSeparator", "Z:\\a\\b\\", "/a/b/"},
+                    SpellingCase{"InvalidShiftJis", "Z:\\\x81", ""}),
     [](const testing::TestParamInfo<SpellingCase>& info) { return info.param.name; });
 
 class ProgramSpelling : public testing::TestWithParam<SpellingCase> {};

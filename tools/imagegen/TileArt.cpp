@@ -197,31 +197,43 @@ void Bird(cairo_t* cr, const CTileGeometry& g, bool red) {
   cairo_translate(cr, g.boxX + g.boxW / 2, g.boxY + g.boxH / 2);
   cairo_scale(cr, s / 100.0, s / 100.0);
   const CColor body = red ? kRed : kGreen;
-  // Tail fan behind the body.
-  const double tailAngles[] = {-0.9, -0.45, 0.0, 0.45, 0.9};
+  // Tail fan behind the body, spread towards the lower right; each feather ends in an eye.
+  const double tailAngles[] = {-0.45, -0.05, 0.35, 0.75, 1.15};
   for (int i = 0; i < 5; ++i) {
     cairo_save(cr);
-    cairo_translate(cr, 8, 18);
-    cairo_rotate(cr, tailAngles[i] + 0.35);
-    cairo_scale(cr, 1, 3.2);
-    cairo_arc(cr, 0, 8, 9, 0, 2 * M_PI);
+    cairo_translate(cr, 6, 8);
+    cairo_rotate(cr, tailAngles[i]);
+    cairo_save(cr);
+    cairo_translate(cr, 19, 0);
+    cairo_scale(cr, 19, 6.5);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
     SetColor(cr, i % 2 == 0 ? kBlue : body);
     cairo_fill(cr);
-    cairo_save(cr);
-    cairo_translate(cr, 8, 18);
-    cairo_rotate(cr, tailAngles[i] + 0.35);
-    cairo_arc(cr, 0, 42, 6, 0, 2 * M_PI);
-    cairo_restore(cr);
+    cairo_arc(cr, 36, 0, 6, 0, 2 * M_PI);
+    SetColor(cr, kBlue);
+    cairo_fill(cr);
+    cairo_arc(cr, 36, 0, 3.6, 0, 2 * M_PI);
     SetColor(cr, kRed);
     cairo_fill(cr);
+    cairo_restore(cr);
   }
+  // Legs, under the body.
+  SetColor(cr, Rgb(0xB0701A));
+  cairo_set_line_width(cr, 3);
+  cairo_move_to(cr, -10, 14);
+  cairo_line_to(cr, -14, 42);
+  cairo_move_to(cr, 0, 14);
+  cairo_line_to(cr, -2, 42);
+  cairo_move_to(cr, -20, 43);
+  cairo_line_to(cr, 4, 43);
+  cairo_stroke(cr);
   // Body.
   cairo_save(cr);
-  cairo_translate(cr, -4, 4);
-  cairo_rotate(cr, -0.5);
+  cairo_translate(cr, -6, 2);
+  cairo_rotate(cr, -0.45);
   cairo_scale(cr, 1.0, 0.62);
-  cairo_arc(cr, 0, 0, 30, 0, 2 * M_PI);
+  cairo_arc(cr, 0, 0, 26, 0, 2 * M_PI);
   cairo_restore(cr);
   SetColor(cr, body);
   cairo_fill(cr);
@@ -259,16 +271,6 @@ void Bird(cairo_t* cr, const CTileGeometry& g, bool red) {
   cairo_arc(cr, -16, -42, 1.4, 0, 2 * M_PI);
   SetColor(cr, kInk);
   cairo_fill(cr);
-  // Legs.
-  SetColor(cr, Rgb(0xB0701A));
-  cairo_set_line_width(cr, 3);
-  cairo_move_to(cr, -6, 20);
-  cairo_line_to(cr, -10, 38);
-  cairo_move_to(cr, 4, 20);
-  cairo_line_to(cr, 2, 38);
-  cairo_move_to(cr, -16, 40);
-  cairo_line_to(cr, 8, 40);
-  cairo_stroke(cr);
   cairo_restore(cr);
 }
 

@@ -1,6 +1,8 @@
-// qzdpack OUT.qzd FOLDER [--compress-txt]
+// qzdpack OUT.qzd FOLDER [--compress-txt] [--txt-to-sjis]
 //     Packs every regular file below FOLDER. Entry names are the paths relative to FOLDER with
 //     '\' between folders, spelled in Shift-JIS (file names on disk are UTF-8).
+//     --compress-txt stores ".txt" entries as compressed buffers; --txt-to-sjis first turns
+//     their text from UTF-8 into Shift-JIS with CR LF line ends, the form the program reads.
 // qzdpack --kpk1 OUT IN
 //     Writes IN as a scrambled loose file.
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/ArchiveReader.h"
 #include "data/ArchiveWriter.h"
 #include "data/DataFile.h"
 #include "platform/Cp932.h"
@@ -24,7 +27,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qzdpack OUT.qzd FOLDER [--compress-txt]\n"
+                 "usage: qzdpack OUT.qzd FOLDER [--compress-txt] [--txt-to-sjis]\n"
                  "       qzdpack --kpk1 OUT IN\n");
     return 2;
 }
@@ -64,7 +67,29 @@ int WriteLoose(const char* out, const char* in) {
     return 0;
 }
 
-int Pack(const char* out, const char* folder, TextPacking packing) {
+// UTF-8 text to Shift-JIS, every line ending in CR LF.
+bool ToProgramText(std::vector<std::uint8_t>& content) {
+    std::string lines;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (content[i] == '\n' && (i == 0 || content[i - 1] != '\r')) {
+            lines += '\r';
+        }
+        lines += static_cast<char>(content[i]);
+    }
+    std::string converted;
+    if (!platform::Utf8ToCp932(lines, converted)) {
+        return false;
+    }
+    content.assign(converted.begin(), converted.end());
+    return true;
+}
+
+struct Options {
+    TextPacking packing = TextPacking::STORED;
+    bool convertText = false;
+};
+
+int Pack(const char* out, const char* folder, const Options& options) {
     std::error_code error;
     const fs::path root(folder);
     if (!fs::is_directory(root, error)) {
@@ -89,6 +114,12 @@ int Pack(const char* out, const char* folder, TextPacking packing) {
             std::fprintf(stderr, "qzdpack: cannot read %s\n", it->path().c_str());
             return 1;
         }
+        if (options.convertText && IsCompressibleEntryName(input.name) &&
+            !ToProgramText(input.content)) {
+            std::fprintf(stderr, "qzdpack: %s is not UTF-8 text with a Shift-JIS spelling\n",
+                         it->path().c_str());
+            return 1;
+        }
         inputs.push_back(std::move(input));
     }
     if (error) {
@@ -97,7 +128,7 @@ int Pack(const char* out, const char* folder, TextPacking packing) {
     }
     std::vector<std::uint8_t> image;
     std::string failedName;
-    switch (BuildArchive(std::move(inputs), packing, image, failedName)) {
+    switch (BuildArchive(std::move(inputs), options.packing, image, failedName)) {
         case BUILD_OK:
             break;
         case BUILD_BAD_NAME:
@@ -124,8 +155,18 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--kpk1") == 0) {
         return WriteLoose(argv[2], argv[3]);
     }
-    if (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--compress-txt") == 0)) {
-        return Pack(argv[1], argv[2], argc == 4 ? TextPacking::COMPRESSED : TextPacking::STORED);
+    if (argc < 3 || argv[1][0] == '-') {
+        return Usage();
     }
-    return Usage();
+    Options options;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--compress-txt") == 0) {
+            options.packing = TextPacking::COMPRESSED;
+        } else if (std::strcmp(argv[i], "--txt-to-sjis") == 0) {
+            options.convertText = true;
+        } else {
+            return Usage();
+        }
+    }
+    return Pack(argv[1], argv[2], options);
 }

@@ -1,9 +1,9 @@
-#include "draw/blit/AlphaBlit.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+
+#include "draw/blit/AlphaBlit.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "draw/blit/BlendTables.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "draw/blit/BlendTables.h"
 
 namespace {
 
@@ -37,24 +37,24 @@ const LevelCase kLevelCases[] = {
     {"Level565ZeroIsBlack", true, 0, 0xFFFF, 0},
     {"Level565Identity", true, 15, 0x8410, 0x8410},
     {"Level555Half", false, 8, 0x7C00, 16 << 10},
-    {"Level555HighBitSameAsLow", false, 9, 0x8000 | 0x1234, (0x1234 >> 10 & 31) * 9 / 15 << 10 |
-                                                              (0x1234 >> 5 & 31) * 9 / 15 << 5 |
-                                                              (0x1234 & 31) * 9 / 15},
+    {"Level555HighBitSameAsLow", false, 9, 0x8000 | 0x1234,
+     (0x1234 >> 10 & 31) * 9 / 15 << 10 | (0x1234 >> 5 & 31) * 9 / 15 << 5 |
+         (0x1234 & 31) * 9 / 15},
 };
 
-class LevelTables : public ::testing::TestWithParam<LevelCase> {
+class LevelTables : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
 };
 
-TEST_P(LevelTables, HoldTheScaledChannels) {
-    const LevelCase& c = GetParam();
-    const int value = c.is565 ? Level565Table[c.level][c.colour] : Level555Table[c.level][c.colour];
-    EXPECT_EQ(value, c.expected);
+TEST_F(LevelTables, HoldTheScaledChannels) {
+    for (const LevelCase& c : kLevelCases) {
+        SCOPED_TRACE(c.name);
+        const int value =
+            c.is565 ? Level565Table[c.level][c.colour] : Level555Table[c.level][c.colour];
+        EXPECT_EQ(value, c.expected);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, LevelTables, ::testing::ValuesIn(kLevelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rgb555ToPalette, PicksTheNearestEntryAndTheFirstOfATie) {
     PaletteEntry palette[8] = {};

@@ -287,52 +287,49 @@ const ClipCase kCases[] = {
      2000000000,
      0}};
 
-class ClipBlitCases : public ::testing::TestWithParam<ClipCase> {};
-
-TEST_P(ClipBlitCases, GivesTheRectanglesAndStepping) {
-    const ClipCase& c = GetParam();
-    TestSurface destination(c.destinationWidth, c.destinationHeight, XRGB8888);
-    TestSurface source(c.sourceWidth, c.sourceHeight, XRGB8888);
-    int32_t point[2], size[2];
-    RECT sourceRect{}, clipRect{};
-    BlitPosition position;
-    if (c.point) {
-        point[0] = c.point->first;
-        point[1] = c.point->second;
-        position.point = point;
-    }
-    if (c.size) {
-        size[0] = c.size->first;
-        size[1] = c.size->second;
-        position.size = size;
-    }
-    if (c.sourceRect) {
-        sourceRect = *c.sourceRect;
-        position.sourceRect = &sourceRect;
-    }
-    if (c.clipRect) {
-        clipRect = *c.clipRect;
-        position.clipRect = &clipRect;
-    }
-    position.anchor = c.anchor;
-    BlitClip clip{};
-    ASSERT_EQ(ClipBlit(destination.Info(), source.Info(), position, clip), c.result);
-    if (c.result != 0) {
-        return;
-    }
-    EXPECT_TRUE(SameRect(clip.source, c.source));
-    EXPECT_TRUE(SameRect(clip.destination, c.destination));
-    EXPECT_TRUE(SameRect(clip.clip, c.clip));
-    EXPECT_EQ(clip.noScale, c.size ? 0 : 1);
-    if (c.size) {
-        EXPECT_EQ(clip.xErrorStart, c.xErrorStart);
-        EXPECT_EQ(clip.xRemainder, c.xRemainder);
-        EXPECT_EQ(clip.xDivisor, c.xDivisor);
-        EXPECT_EQ(clip.xWholeStep, c.xWholeStep);
+TEST(ClipBlitCases, GivesTheRectanglesAndStepping) {
+    for (const ClipCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestSurface destination(c.destinationWidth, c.destinationHeight, XRGB8888);
+        TestSurface source(c.sourceWidth, c.sourceHeight, XRGB8888);
+        int32_t point[2], size[2];
+        RECT sourceRect{}, clipRect{};
+        BlitPosition position;
+        if (c.point) {
+            point[0] = c.point->first;
+            point[1] = c.point->second;
+            position.point = point;
+        }
+        if (c.size) {
+            size[0] = c.size->first;
+            size[1] = c.size->second;
+            position.size = size;
+        }
+        if (c.sourceRect) {
+            sourceRect = *c.sourceRect;
+            position.sourceRect = &sourceRect;
+        }
+        if (c.clipRect) {
+            clipRect = *c.clipRect;
+            position.clipRect = &clipRect;
+        }
+        position.anchor = c.anchor;
+        BlitClip clip{};
+        ASSERT_EQ(ClipBlit(destination.Info(), source.Info(), position, clip), c.result);
+        if (c.result != 0) {
+            continue;
+        }
+        EXPECT_TRUE(SameRect(clip.source, c.source));
+        EXPECT_TRUE(SameRect(clip.destination, c.destination));
+        EXPECT_TRUE(SameRect(clip.clip, c.clip));
+        EXPECT_EQ(clip.noScale, c.size ? 0 : 1);
+        if (c.size) {
+            EXPECT_EQ(clip.xErrorStart, c.xErrorStart);
+            EXPECT_EQ(clip.xRemainder, c.xRemainder);
+            EXPECT_EQ(clip.xDivisor, c.xDivisor);
+            EXPECT_EQ(clip.xWholeStep, c.xWholeStep);
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ClipBlitCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "draw/blit/PixelFunctors.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "draw/blit/PixelFunctors.h"
 
 namespace {
 
@@ -17,7 +17,10 @@ uint32_t CarryAdd565(uint32_t d, uint32_t s) {
     const uint32_t c = ((((d ^ s) >> 1) & 0x7BEF) + (d & s)) & 0x8410;
     const uint32_t m =
         (((static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(c + 0x3DF0)) >> 5) &
-           0xFBFF) + 0x200) ^ 0x3EF) & 0xFFFF;
+           0xFBFF) +
+          0x200) ^
+         0x3EF) &
+        0xFFFF;
     return ((d + s - m) | m) & 0xFFFF;
 }
 uint32_t CarryAdd555(uint32_t d, uint32_t s) {
@@ -30,7 +33,10 @@ uint32_t CarrySub565(uint32_t d, uint32_t s) {
     const uint32_t c = ((((nd ^ s) >> 1) & 0x7BEF) + (nd & s)) & 0x8410;
     const uint32_t m =
         (((static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(c + 0x3DF0)) >> 5) &
-           0xFBFF) + 0x200) ^ 0x3EF) & 0xFFFF;
+           0xFBFF) +
+          0x200) ^
+         0x3EF) &
+        0xFFFF;
     return ((d | m) - (s | m)) & 0xFFFF;
 }
 

@@ -1,72 +1,71 @@
 #include "tests/tools/art/ArtSources.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "data/ArchiveReader.h"
+#include "data/DataFile.h"
+#include "data/FilePath.h"
+#include "platform/Cp932.h"
 #include "tests/tools/art/PsdCheck.h"
 
 namespace {
-
-std::string ToSlash(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
-std::string ToBackslash(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
-std::vector<std::string> ListFolder(const std::string& root) {
-  std::vector<std::string> entries;
-  if (!std::filesystem::exists(root)) return entries;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-    if (!item.is_regular_file()) continue;
-    entries.push_back(ToBackslash(std::filesystem::relative(item.path(), root).string()));
-  }
-  return entries;
-}
-
-}  // namespace
 
 std::string SourceDir() {
   const char* dir = std::getenv("MJ_SOURCE_DIR");
   return dir != nullptr ? dir : MJ_SOURCE_ROOT;
 }
 
-std::string ImageStage() { return MJ_IMAGE_STAGE; }
-std::string SoundStage() { return MJ_SOUND_STAGE; }
-
-std::vector<std::uint8_t> ReadImageEntry(const std::string& entry) {
-  return ReadWholeFile(ImageStage() + "/" + ToSlash(entry));
+void UseProgramFolder() {
+  static const bool set = [] {
+    SetBaseDirectory(MJ_OUTPUT_FOLDER);
+    return true;
+  }();
+  (void)set;
 }
 
-std::vector<std::uint8_t> ReadSoundEntry(const std::string& entry) {
-  return ReadWholeFile(SoundStage() + "/" + ToSlash(entry));
+}  // namespace
+
+std::vector<std::uint8_t> ReadDataFile(const std::string& name) {
+  UseProgramFolder();
+  std::string sjis;
+  if (!platform::Utf8ToCp932(name, sjis)) return {};
+  CDataFile file;
+  if (file.Read(sjis) != READ_OK) return {};
+  return std::vector<std::uint8_t>(file.GetData(), file.GetData() + file.GetSize());
 }
 
-std::vector<std::string> ListImageEntries() { return ListFolder(ImageStage()); }
-std::vector<std::string> ListSoundEntries() { return ListFolder(SoundStage()); }
+std::vector<std::string> ListArchive(const std::string& archive) {
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(std::string(MJ_OUTPUT_FOLDER) + "/" + archive);
+  CMemoryArchiveSource source(bytes.data(), bytes.size());
+  ArchiveIndex index;
+  std::vector<std::string> names;
+  if (!ReadArchiveIndex(source, index)) return names;
+  for (const auto& [sjis, entry] : index) {
+    std::string utf8;
+    names.push_back(platform::Cp932ToUtf8(sjis, utf8) ? utf8 : "?" + sjis);
+  }
+  return names;
+}
 
 std::map<int, std::string> ReadEffectList() {
-  // The sound table lists each list number with its file relative to the audio folder.
+  // The list file's own syntax: the name runs to the first ',' or '/', then blanks and
+  // commas, then the number; "//" lines are comments.
   std::map<int, std::string> list;
-  std::ifstream in(SourceDir() + "/assets/sounds/sounds.csv");
+  const std::vector<std::uint8_t> bytes = ReadDataFile("param\\selist.txt");
+  std::string utf8;
+  if (!platform::Cp932ToUtf8(std::string(bytes.begin(), bytes.end()), utf8)) return list;
+  std::stringstream in(utf8);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::stringstream fields(line);
-    std::string number;
-    std::string file;
-    std::getline(fields, number, ',');
-    std::getline(fields, file, ',');
-    list[std::stoi(number)] = ToBackslash(file);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.rfind("//", 0) == 0) continue;
+    const std::size_t end = line.find_first_of(",/");
+    if (end == std::string::npos) continue;
+    const std::size_t digits = line.find_first_not_of(" \t,", end);
+    if (digits == std::string::npos) continue;
+    list[std::atoi(line.c_str() + digits)] = line.substr(0, end);
   }
   return list;
 }
@@ -84,7 +83,10 @@ std::map<std::string, std::pair<int, int>> ReadSizeTable() {
     std::getline(fields, path, ',');
     std::getline(fields, width, ',');
     std::getline(fields, height, ',');
-    table[ToBackslash(path)] = {std::stoi(width), std::stoi(height)};
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    table[path] = {std::stoi(width), std::stoi(height)};
   }
   return table;
 }

@@ -85,7 +85,7 @@ std::vector<std::string> LoadAllFiles() {
 
 CPsdPicture Load(const std::string& entry) {
   CPsdPicture picture;
-  const std::string problem = ReadPsd(ReadImageEntry(entry), picture);
+  const std::string problem = ReadPsd(ReadDataFile("image\\" + entry), picture);
   EXPECT_EQ(problem, "") << entry;
   return picture;
 }
@@ -127,7 +127,7 @@ TEST(ImageSetTest, EveryLoadedFileIsAReadablePictureOfItsTableSize) {
 TEST(ImageSetTest, ArchiveHoldsNothingUnused) {
   const std::vector<std::string> files = LoadAllFiles();
   const std::set<std::string> loaded(files.begin(), files.end());
-  const std::vector<std::string> entries = ListImageEntries();
+  const std::vector<std::string> entries = ListArchive("image.qzd");
   EXPECT_EQ(entries.size(), loaded.size());
   for (const auto& entry : entries) EXPECT_TRUE(loaded.count(entry)) << entry;
 }

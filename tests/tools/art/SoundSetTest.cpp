@@ -76,7 +76,7 @@ TEST(SoundSetTest, EveryListNumberOfTheEffectTableNamesAPlayableWave) {
     const auto entry = list.find(number);
     ASSERT_NE(entry, list.end()) << "missing from the effect list";
     CWave wave;
-    ASSERT_EQ(ParseWave(ReadSoundEntry(entry->second), wave), "") << entry->second;
+    ASSERT_EQ(ParseWave(ReadDataFile(entry->second), wave), "") << entry->second;
     EXPECT_TRUE(wave.rate == 22050 || wave.rate == 44100) << wave.rate;
     EXPECT_TRUE(wave.channels == 1 || wave.channels == 2);
     const double seconds = static_cast<double>(wave.samples.size()) / wave.channels / wave.rate;
@@ -99,7 +99,9 @@ TEST(SoundSetTest, AudioSetHoldsOnlyListedSounds) {
   const std::vector<int> wanted = EffectTableListNumbers();
   const std::set<int> asked(wanted.begin(), wanted.end());
   for (const auto& [number, file] : list) EXPECT_TRUE(asked.count(number)) << number << " is never played";
-  for (const auto& entry : ListSoundEntries()) EXPECT_TRUE(named.count(entry)) << entry << " is not in the list";
+  for (const auto& entry : ListArchive("audio.qzd")) {
+    EXPECT_TRUE(named.count("audio\\" + entry)) << entry << " is not in the list";
+  }
 }
 
 }  // namespace

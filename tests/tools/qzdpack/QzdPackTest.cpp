@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Seeded(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -45,8 +47,8 @@ int RunPacker(const std::vector<std::string>& arguments) {
 }
 
 struct TreeFile {
-    std::string native;    // path below the packed folder, UTF-8
-    std::string entry;     // the entry name the reader asks for, Shift-JIS
+    std::string native;  // path below the packed folder, UTF-8
+    std::string entry;   // the entry name the reader asks for, Shift-JIS
     Bytes content;
 };
 
@@ -98,6 +100,34 @@ TEST(QzdPack, PackedFolderReadsBackThroughTheFileObject) {
     }
 }
 
+TEST(QzdPack, TextsTurnIntoShiftJisWithCrLf) {
+    ScratchFolder folder;
+    folder.Put("src/rules.txt", "場\n東\r\nend");
+    folder.Put("src/raw.bin", "場\n");
+    folder.Put("bad/x.txt", "\xF0\x9F\x80\x84");
+    std::filesystem::create_directories(folder.Native() / "game");
+    ASSERT_EQ(RunPacker({(folder.Native() / "game/p.qzd").string(),
+                         (folder.Native() / "src").string(), "--txt-to-sjis", "--compress-txt"}),
+              0);
+    SetBaseDirectory((folder.Program() + "game").c_str());
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"p\\rules.txt", "\x8f\xea\r\n\x93\x8c\r\nend"},
+        {"p\\raw.bin", "場\n"},
+    };
+    for (const Case& c : cases) {
+        CDataFile file;
+        ASSERT_EQ(file.Read(c.name), READ_OK) << c.name;
+        EXPECT_EQ(std::string(file.GetData(), file.GetData() + file.GetSize()), c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(RunPacker({(folder.Native() / "game/b.qzd").string(),
+                         (folder.Native() / "bad").string(), "--txt-to-sjis"}),
+              1);
+}
+
 TEST(QzdPack, ScrambledLooseFile) {
     ScratchFolder folder;
     const Bytes content = Seeded(1000, 8);
@@ -131,9 +161,11 @@ TEST(QzdPack, RefusesWhatItCannotPack) {
         {"unknown option", {"a.qzd", "b", "--zip"}, 2},
         {"missing folder", {(folder.Native() / "x.qzd").string(), "/nonexistent/folder"}, 1},
         {"name without Shift-JIS",
-         {(folder.Native() / "e.qzd").string(), (folder.Native() / "emoji").string()}, 1},
+         {(folder.Native() / "e.qzd").string(), (folder.Native() / "emoji").string()},
+         1},
         {"output folder missing",
-         {(folder.Native() / "no/f.qzd").string(), (folder.Native() / "fine").string()}, 1},
+         {(folder.Native() / "no/f.qzd").string(), (folder.Native() / "fine").string()},
+         1},
         {"missing loose input", {"--kpk1", (folder.Native() / "o").string(), "/nonexistent"}, 1},
     };
     for (const Case& c : cases) {

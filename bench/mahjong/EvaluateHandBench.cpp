@@ -1,0 +1,107 @@
+// EvaluateHand over a fixed set of seeded random winning hands (closed and open, with dora),
+// against its peer, the brute-force reference scorer of the tests.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "mahjong/HandEvaluation.h"
+#include "tests/mahjong/RandomHands.h"
+#include "tests/mahjong/ReferenceScorer.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+const std::vector<RandomHand>& HandSet() {
+    static const std::vector<RandomHand> hands = [] {
+        CRandomHandDealer dealer(7919);
+        std::vector<RandomHand> dealt;
+        for (int i = 0; i < 1024; ++i) dealt.push_back(dealer.Deal());
+        return dealt;
+    }();
+    return hands;
+}
+
+void BM_EvaluateHand(benchmark::State& state) {
+    const std::vector<RandomHand>& hands = HandSet();
+    CHandResult result;
+    result.c_pai.reserve(16);
+    size_t next = 0;
+    long before = allocations.load();
+    for (auto _ : state) {
+        const RandomHand& deal = hands[next];
+        next = (next + 1) % hands.size();
+        int status = EvaluateTestHand(result, deal.hand, deal.situation);
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(result.scalias);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_eval"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_EvaluateHand);
+
+void BM_ReferenceScorer(benchmark::State& state) {
+    const std::vector<RandomHand>& hands = HandSet();
+    size_t next = 0;
+    for (auto _ : state) {
+        const RandomHand& deal = hands[next];
+        next = (next + 1) % hands.size();
+        ReferenceScore score = ReferenceBestScore(deal.hand, deal.situation);
+        benchmark::DoNotOptimize(score);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReferenceScorer);
+
+// Keeps the time per iteration of each run so that the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                nanoseconds_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio() const {
+        auto engine = nanoseconds_.find("BM_EvaluateHand");
+        auto peer = nanoseconds_.find("BM_ReferenceScorer");
+        if (engine == nanoseconds_.end() || peer == nanoseconds_.end() || engine->second <= 0) {
+            return;
+        }
+        std::printf("EvaluateHand: %.0f evaluations/s; %.1fx the reference scorer\n",
+                    1e9 / engine->second, peer->second / engine->second);
+    }
+
+private:
+    std::map<std::string, double> nanoseconds_;
+};
+
+}  // namespace
+
+void* operator new(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio();
+    benchmark::Shutdown();
+    return 0;
+}

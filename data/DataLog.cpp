@@ -1,0 +1,46 @@
+#include "data/DataLog.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "data/CompressedBuffer.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+
+namespace {
+
+// The window position the program would have from its settings; it has none.
+constexpr std::uint32_t UNSET_WINDOW_POSITION = 9999;
+
+std::string WriteLog(const char* extension, const void* data, std::size_t size) {
+    // "Tobi-Rekログ" in Shift-JIS.
+    const std::string folder = platform::TemporaryDirectory() + "Tobi-Rek\x83\x8D\x83\x4F\\";
+    platform::MakeDirectory(folder);
+    char name[40];
+    std::snprintf(name, sizeof(name), "%08x%08x%08x.%s", static_cast<unsigned>(std::time(nullptr)),
+                  platform::NowMs(), UNSET_WINDOW_POSITION + 1024 * UNSET_WINDOW_POSITION,
+                  extension);
+    const std::string path = folder + name;
+    if (std::FILE* file = platform::OpenStream(path, "wb")) {
+        if (size > 0) {
+            std::fwrite(data, 1, size, file);
+        }
+        std::fclose(file);
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string WriteCompressedLog(const std::string& text) {
+    std::uint32_t length = 0;
+    std::unique_ptr<std::uint8_t[]> packed(
+        CompressBuffer(text.data(), static_cast<std::uint32_t>(text.size()), length));
+    return WriteLog("zlg", packed.get(), packed ? length : 0);
+}
+
+std::string WritePlainLog(const std::string& text) {
+    return WriteLog("plg", text.data(), text.size());
+}

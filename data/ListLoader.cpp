@@ -1,0 +1,144 @@
+#include "data/ListLoader.h"
+
+#include "data/DataFile.h"
+#include "engine/TextHelpers.h"
+
+namespace {
+
+constexpr uint32_t kLineCapacity = 256;
+
+}  // namespace
+
+void CListLoadHook::OnLoad(const int32_t*) {}
+
+int CListCountingPolicy::OnLoaded(CListLoaderEntry*) {
+    ++count;
+    return 0;
+}
+
+int CListCountingPolicy::OnUnloaded(CListLoaderEntry*) {
+    --count;
+    return 0;
+}
+
+bool CListLoaderLru::Touch(const Key& key) {
+    const auto found = m_nodes.find(key);
+    if (found != m_nodes.end()) {
+        m_order.splice(m_order.begin(), m_order, found->second);
+        return true;
+    }
+    m_order.push_front(key);
+    m_nodes.emplace(key, m_order.begin());
+    return false;
+}
+
+bool CListLoaderLru::Remove(const Key& key) {
+    const auto found = m_nodes.find(key);
+    if (found == m_nodes.end()) {
+        return false;
+    }
+    m_order.erase(found->second);
+    m_nodes.erase(found);
+    return true;
+}
+
+void CListLoaderLru::RemoveAll(CListEntryMap* entries) {
+    auto node = m_nodes.lower_bound(Key(entries, INT32_MIN));
+    while (node != m_nodes.end() && node->first.first == entries) {
+        m_order.erase(node->second);
+        node = m_nodes.erase(node);
+    }
+}
+
+CListLoaderLru::Key CListLoaderLru::PopBack() {
+    const Key key = m_order.back();
+    m_order.pop_back();
+    m_nodes.erase(key);
+    return key;
+}
+
+CListLoader::CListLoader()
+    : m_hook(new CListLoadHook), m_policy(new CListCountingPolicy), m_lru(new CListLoaderLru) {}
+
+CListLoader::~CListLoader() {
+    Clear();
+}
+
+int CListLoader::ReadList(const std::string& fileName, bool withNumbers) {
+    if (!m_enabled) {
+        return 0;
+    }
+    CDataFile file;
+    if (file.Read(fileName) != 0) {
+        return 1;
+    }
+    char line[kLineCapacity];
+    int32_t taken = 0;
+    for (int result = file.ReadLine(line, kLineCapacity); result == 0 || result == 2;
+         result = file.ReadLine(line, kLineCapacity)) {
+        if (line[0] == '\0' || (line[0] == '/' && line[1] == '/')) {
+            continue;
+        }
+        const char* cursor = line;
+        COwningPtr<CListLoaderEntry> entry(new CListLoaderEntry);
+        entry->fileName = m_prefix + ReadField(cursor);
+        int number = taken;
+        if (withNumbers && ParseIntField(cursor, number, false) != 0) {
+            return 2;
+        }
+        m_entries[number] = entry;
+        OnEntryAdded(entry.Get(), number);
+        ++taken;
+    }
+    return 0;
+}
+
+int CListLoader::Load(int32_t number) {
+    m_hook->OnLoad(&number);
+    if (m_lru->Touch(CListLoaderLru::Key(&m_entries, number))) {
+        return 0;
+    }
+    const auto found = m_entries.find(number);
+    if (found == m_entries.end()) {
+        return 1;
+    }
+    // Held here: eviction below may drop this very entry from the map.
+    const COwningPtr<CListLoaderEntry> entry = found->second;
+    while (m_policy->IsOverCapacity() && !m_lru->IsEmpty()) {
+        const CListLoaderLru::Key oldest = m_lru->PopBack();
+        CListEntryMap& owner = *oldest.first;
+        const auto evicted = owner.find(oldest.second);
+        if (evicted == owner.end()) {
+            return 1;
+        }
+        m_policy->OnUnloaded(evicted->second.Get());
+        owner.erase(evicted);
+    }
+    const int result = CreateObject(entry.Get());
+    if (result != 0) {
+        return result;
+    }
+    m_policy->OnLoaded(entry.Get());
+    return 0;
+}
+
+int CListLoader::Release(int32_t number) {
+    m_entries.erase(number);
+    return m_lru->Remove(CListLoaderLru::Key(&m_entries, number)) ? 0 : 1;
+}
+
+void CListLoader::Clear() {
+    m_entries.clear();
+    m_lru->RemoveAll(&m_entries);
+}
+
+int CListLoader::GetEntry(int32_t number, COwningPtr<CListLoaderEntry>& entry) {
+    const auto found = m_entries.find(number);
+    if (found == m_entries.end()) {
+        return 1;
+    }
+    entry = found->second;
+    return 0;
+}
+
+void CListLoader::OnEntryAdded(CListLoaderEntry*, int32_t) {}

@@ -1,0 +1,369 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr int32_t SILENT_HUNDREDTHS_DB = -10000;
+
+// Each reader gives the sample at p on the 16-bit scale.
+struct SampleU8 {
+    static constexpr uint32_t BYTES = 1;
+    static float Read(const uint8_t* p) { return static_cast<float>((int(p[0]) - 128) * 256); }
+};
+struct SampleS16 {
+    static constexpr uint32_t BYTES = 2;
+    static float Read(const uint8_t* p) {
+        return static_cast<float>(static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8))));
+    }
+};
+struct SampleS24 {
+    static constexpr uint32_t BYTES = 3;
+    static float Read(const uint8_t* p) {
+        int32_t value = static_cast<int32_t>(uint32_t(p[0] << 8) | uint32_t(p[1] << 16) |
+                                             uint32_t(p[2]) << 24);
+        return static_cast<float>(value) * (1.0f / 65536.0f);
+    }
+};
+struct SampleS32 {
+    static constexpr uint32_t BYTES = 4;
+    static float Read(const uint8_t* p) {
+        int32_t value = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 |
+                                             uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        return static_cast<float>(value) * (1.0f / 65536.0f);
+    }
+};
+
+}  // namespace
+
+bool PcmFormat::IsSupported() const {
+    bool bitsOk = bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 ||
+                  bitsPerSample == 32;
+    return bitsOk && (channels == 1 || channels == 2) && samplesPerSecond >= 100 &&
+           samplesPerSecond <= 384000;
+}
+
+float GainFromHundredthsDb(int32_t value) {
+    if (value <= SILENT_HUNDREDTHS_DB) {
+        return 0.0f;
+    }
+    if (value >= 0) {
+        return 1.0f;
+    }
+    return static_cast<float>(std::pow(10.0, value / 2000.0));
+}
+
+AudioBuffer::AudioBuffer(std::shared_ptr<AudioMixer> mixer, const PcmFormat& format,
+                         uint32_t size, std::shared_ptr<Storage> storage)
+    : m_mixer(std::move(mixer)),
+      m_format(format),
+      m_size(size),
+      m_frames(size / format.BlockAlign()),
+      m_storage(std::move(storage)) {}
+
+AudioBuffer::~AudioBuffer() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    auto& list = m_mixer->m_buffers;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+int AudioBuffer::Lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstSize,
+                      void** second, uint32_t* secondSize) {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    if (m_storage->lost) {
+        return AUDIO_LOST;
+    }
+    if (m_locked || offset >= m_size || bytes == 0 || bytes > m_size || !first || !firstSize) {
+        return AUDIO_INVALID;
+    }
+    uint32_t head = std::min(bytes, m_size - offset);
+    uint32_t tail = bytes - head;
+    if (tail > 0 && (!second || !secondSize)) {
+        return AUDIO_INVALID;
+    }
+    m_staging.resize(bytes);
+    std::memcpy(m_staging.data(), m_storage->bytes.data() + offset, head);
+    if (tail > 0) {
+        std::memcpy(m_staging.data() + head, m_storage->bytes.data(), tail);
+    }
+    *first = m_staging.data();
+    *firstSize = head;
+    if (second) {
+        *second = tail > 0 ? m_staging.data() + head : nullptr;
+    }
+    if (secondSize) {
+        *secondSize = tail;
+    }
+    m_locked = true;
+    m_lockOffset = offset;
+    m_lockBytes = bytes;
+    return AUDIO_OK;
+}
+
+int AudioBuffer::Unlock(void* first, uint32_t firstSize, void* second, uint32_t secondSize) {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    if (!m_locked || first != m_staging.data()) {
+        return AUDIO_INVALID;
+    }
+    m_locked = false;
+    uint32_t head = std::min(m_lockBytes, m_size - m_lockOffset);
+    uint32_t tail = m_lockBytes - head;
+    if (firstSize > head || (second && (second != m_staging.data() + head || secondSize > tail))) {
+        return AUDIO_INVALID;
+    }
+    if (m_storage->lost) {
+        return AUDIO_LOST;
+    }
+    std::memcpy(m_storage->bytes.data() + m_lockOffset, m_staging.data(), firstSize);
+    if (second && secondSize > 0) {
+        std::memcpy(m_storage->bytes.data(), m_staging.data() + head, secondSize);
+    }
+    return AUDIO_OK;
+}
+
+int AudioBuffer::Play(bool loop) {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    if (m_storage->lost) {
+        return AUDIO_LOST;
+    }
+    m_playing = true;
+    m_loop = loop;
+    return AUDIO_OK;
+}
+
+int AudioBuffer::Stop() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    m_playing = false;
+    return AUDIO_OK;
+}
+
+bool AudioBuffer::IsPlaying() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    return m_playing;
+}
+
+bool AudioBuffer::IsLooping() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    return m_playing && m_loop;
+}
+
+bool AudioBuffer::IsLost() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    return m_storage->lost;
+}
+
+int AudioBuffer::SetCurrentPosition(uint32_t offset) {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    if (offset > m_size) {
+        return AUDIO_INVALID;
+    }
+    uint32_t frame = offset / m_format.BlockAlign();
+    m_position = static_cast<uint64_t>(frame >= m_frames ? 0 : frame) << 32;
+    return AUDIO_OK;
+}
+
+void AudioBuffer::GetCurrentPosition(uint32_t* play, uint32_t* write) {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    uint32_t block = m_format.BlockAlign();
+    uint32_t frame = static_cast<uint32_t>(m_position >> 32) % m_frames;
+    if (play) {
+        *play = frame * block;
+    }
+    if (write) {
+        uint32_t ahead = std::max(1u, m_format.samplesPerSecond / 100);
+        *write = static_cast<uint32_t>((uint64_t(frame) + ahead) % m_frames) * block;
+    }
+}
+
+int AudioBuffer::SetVolume(int32_t hundredthsDb) {
+    if (hundredthsDb < SILENT_HUNDREDTHS_DB || hundredthsDb > 0) {
+        return AUDIO_INVALID;
+    }
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    m_volume = hundredthsDb;
+    UpdateGains();
+    return AUDIO_OK;
+}
+
+int32_t AudioBuffer::GetVolume() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    return m_volume;
+}
+
+int AudioBuffer::SetPan(int32_t hundredthsDb) {
+    if (hundredthsDb < SILENT_HUNDREDTHS_DB || hundredthsDb > -SILENT_HUNDREDTHS_DB) {
+        return AUDIO_INVALID;
+    }
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    m_pan = hundredthsDb;
+    UpdateGains();
+    return AUDIO_OK;
+}
+
+int32_t AudioBuffer::GetPan() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    return m_pan;
+}
+
+int AudioBuffer::SetFrequency(uint32_t hz) {
+    if (hz != 0 && (hz < 100 || hz > 384000)) {
+        return AUDIO_INVALID;
+    }
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    m_frequency = hz;
+    return AUDIO_OK;
+}
+
+uint32_t AudioBuffer::GetFrequency() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    return m_frequency ? m_frequency : m_format.samplesPerSecond;
+}
+
+std::shared_ptr<AudioBuffer> AudioBuffer::Duplicate() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    std::shared_ptr<AudioBuffer> copy(new AudioBuffer(m_mixer, m_format, m_size, m_storage));
+    copy->m_volume = m_volume;
+    copy->m_pan = m_pan;
+    copy->m_frequency = m_frequency;
+    copy->UpdateGains();
+    m_mixer->m_buffers.push_back(copy.get());
+    return copy;
+}
+
+void AudioBuffer::MarkLost() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    m_storage->lost = true;
+    m_playing = false;
+}
+
+int AudioBuffer::Restore() {
+    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+    if (m_storage->lost) {
+        std::fill(m_storage->bytes.begin(), m_storage->bytes.end(),
+                  SilenceByte(m_format.bitsPerSample));
+        m_storage->lost = false;
+    }
+    return AUDIO_OK;
+}
+
+void AudioBuffer::UpdateGains() {
+    float gain = GainFromHundredthsDb(m_volume);
+    m_leftGain = gain * (m_pan > 0 ? GainFromHundredthsDb(-m_pan) : 1.0f);
+    m_rightGain = gain * (m_pan < 0 ? GainFromHundredthsDb(m_pan) : 1.0f);
+}
+
+template <class Sample>
+void AudioBuffer::MixSamples(float* stereo, uint32_t frames, uint32_t outputRate) {
+    const uint8_t* data = m_storage->bytes.data();
+    const uint32_t block = m_format.BlockAlign();
+    const bool stereoSource = m_format.channels == 2;
+    const uint32_t rate = m_frequency ? m_frequency : m_format.samplesPerSecond;
+    const uint64_t step = (static_cast<uint64_t>(rate) << 32) / outputRate;
+    const uint64_t end = static_cast<uint64_t>(m_frames) << 32;
+    const float left = m_leftGain;
+    const float right = m_rightGain;
+    uint64_t position = m_position;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const uint8_t* p = data + static_cast<size_t>(position >> 32) * block;
+        float l = Sample::Read(p);
+        float r = stereoSource ? Sample::Read(p + Sample::BYTES) : l;
+        stereo[2 * i] += l * left;
+        stereo[2 * i + 1] += r * right;
+        position += step;
+        if (position >= end) {
+            if (!m_loop) {
+                m_playing = false;
+                position = 0;
+                break;
+            }
+            position %= end;
+        }
+    }
+    m_position = position;
+}
+
+void AudioBuffer::MixInto(float* stereo, uint32_t frames, uint32_t outputRate) {
+    if (!m_playing || m_storage->lost) {
+        return;
+    }
+    switch (m_format.bitsPerSample) {
+        case 8:
+            MixSamples<SampleU8>(stereo, frames, outputRate);
+            break;
+        case 16:
+            MixSamples<SampleS16>(stereo, frames, outputRate);
+            break;
+        case 24:
+            MixSamples<SampleS24>(stereo, frames, outputRate);
+            break;
+        default:
+            MixSamples<SampleS32>(stereo, frames, outputRate);
+            break;
+    }
+}
+
+std::shared_ptr<AudioMixer> AudioMixer::Create(uint32_t outputRate) {
+    return std::shared_ptr<AudioMixer>(new AudioMixer(outputRate ? outputRate : 44100));
+}
+
+std::shared_ptr<AudioBuffer> AudioMixer::CreateBuffer(const PcmFormat& format, uint32_t bytes) {
+    if (!format.IsSupported() || bytes == 0 || bytes % format.BlockAlign() != 0) {
+        return nullptr;
+    }
+    auto storage = std::make_shared<AudioBuffer::Storage>();
+    storage->bytes.assign(bytes, SilenceByte(format.bitsPerSample));
+    std::shared_ptr<AudioBuffer> buffer(
+        new AudioBuffer(shared_from_this(), format, bytes, std::move(storage)));
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_buffers.push_back(buffer.get());
+    return buffer;
+}
+
+void AudioMixer::AddSource(AudioSource* source) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_sources.push_back(source);
+}
+
+void AudioMixer::RemoveSource(AudioSource* source) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
+}
+
+void AudioMixer::Render(int16_t* out, uint32_t frames) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_accumulator.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    float* stereo = m_accumulator.data();
+    for (AudioBuffer* buffer : m_buffers) {
+        buffer->MixInto(stereo, frames, m_outputRate);
+    }
+    for (AudioSource* source : m_sources) {
+        source->Mix(stereo, frames, m_outputRate);
+    }
+    for (size_t i = 0; i < m_accumulator.size(); ++i) {
+        float value = std::clamp(m_accumulator[i], -32768.0f, 32767.0f);
+        out[i] = static_cast<int16_t>(std::lrint(value));
+    }
+}
+
+void AudioMixer::MarkAllLost() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (AudioBuffer* buffer : m_buffers) {
+        buffer->m_storage->lost = true;
+        buffer->m_playing = false;
+    }
+}
+
+int AudioMixer::PlayingCount() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    int count = 0;
+    for (AudioBuffer* buffer : m_buffers) {
+        count += buffer->m_playing ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace platform

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+// Interleaved integer PCM: 8-bit unsigned, 16/24/32-bit signed little-endian, 1 or 2 channels.
+struct PcmFormat {
+    uint16_t channels = 0;
+    uint32_t samplesPerSecond = 0;
+    uint16_t bitsPerSample = 0;
+
+    uint32_t BlockAlign() const { return channels * (bitsPerSample / 8u); }
+    uint32_t AverageBytesPerSecond() const { return samplesPerSecond * BlockAlign(); }
+    bool IsSupported() const;
+};
+
+enum AudioResult {
+    AUDIO_OK = 0,
+    AUDIO_LOST = 1,     // the buffer's memory was taken away; Restore it first
+    AUDIO_INVALID = 2,  // bad argument or a lock still open
+};
+
+// Silence of that many bits: 8-bit samples are unsigned and centre on 0x80.
+inline uint8_t SilenceByte(uint16_t bitsPerSample) {
+    return bitsPerSample == 8 ? 0x80 : 0x00;
+}
+
+// Gain of an attenuation in hundredths of a decibel; -10000 and below are silent.
+float GainFromHundredthsDb(int32_t value);
+
+class AudioMixer;
+
+// Something the mixer asks for samples while it renders (a synthesiser), on the render thread
+// with the mixer's lock held: it must not call back into the mixer.
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+    // Adds `frames` stereo frames at `rate` into `stereo`.
+    virtual void Mix(float* stereo, uint32_t frames, uint32_t rate) = 0;
+};
+
+// A sound buffer in the mixer: a ring of PCM bytes with a play cursor and a write cursor.
+// Any thread may call it; the mixer's lock guards everything, and Lock hands out a copy that
+// Unlock writes back, so the render never sees a half-written block.
+class AudioBuffer {
+public:
+    ~AudioBuffer();
+    AudioBuffer(const AudioBuffer&) = delete;
+    AudioBuffer& operator=(const AudioBuffer&) = delete;
+
+    const PcmFormat& Format() const { return m_format; }
+    uint32_t Size() const { return m_size; }
+
+    // Up to two spans from offset (the second when the range wraps past the end).
+    int Lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstSize, void** second,
+             uint32_t* secondSize);
+    int Unlock(void* first, uint32_t firstSize, void* second, uint32_t secondSize);
+
+    // From the current position; a buffer that is not looped stops at its end and goes back to 0.
+    int Play(bool loop);
+    // Stops where it is.
+    int Stop();
+    bool IsPlaying();
+    bool IsLooping();
+    bool IsLost();
+
+    // Rounded down to the block alignment; beyond the end is refused.
+    int SetCurrentPosition(uint32_t offset);
+    // The write cursor runs 10 ms ahead of the play cursor: the part about to be mixed.
+    void GetCurrentPosition(uint32_t* play, uint32_t* write);
+
+    int SetVolume(int32_t hundredthsDb);  // -10000 .. 0
+    int32_t GetVolume();
+    int SetPan(int32_t hundredthsDb);  // -10000 left .. 10000 right
+    int32_t GetPan();
+    int SetFrequency(uint32_t hz);  // 0 puts back the format's rate
+    uint32_t GetFrequency();
+
+    // A second buffer over the same bytes with its own cursors, volume and state.
+    std::shared_ptr<AudioBuffer> Duplicate();
+
+    // As if the system took the buffer's memory: it stops, and Play and Lock answer
+    // AUDIO_LOST until Restore, after which it is silent.
+    void MarkLost();
+    int Restore();
+
+private:
+    friend class AudioMixer;
+    struct Storage {
+        std::vector<uint8_t> bytes;
+        bool lost = false;
+    };
+    AudioBuffer(std::shared_ptr<AudioMixer> mixer, const PcmFormat& format, uint32_t size,
+                std::shared_ptr<Storage> storage);
+    void UpdateGains();
+    // Mixes into the stereo accumulator; the mixer's lock is held.
+    void MixInto(float* stereo, uint32_t frames, uint32_t outputRate);
+    template <class Sample>
+    void MixSamples(float* stereo, uint32_t frames, uint32_t outputRate);
+
+    std::shared_ptr<AudioMixer> m_mixer;
+    PcmFormat m_format;
+    uint32_t m_size;
+    uint32_t m_frames;
+    std::shared_ptr<Storage> m_storage;
+    std::vector<uint8_t> m_staging;
+    bool m_locked = false;
+    uint32_t m_lockOffset = 0;
+    uint32_t m_lockBytes = 0;
+
+    bool m_playing = false;
+    bool m_loop = false;
+    uint64_t m_position = 0;  // frames, 32.32 fixed point
+    int32_t m_volume = 0;
+    int32_t m_pan = 0;
+    uint32_t m_frequency = 0;
+    float m_leftGain = 1.0f;
+    float m_rightGain = 1.0f;
+};
+
+// Sums the playing buffers and the sources into 16-bit stereo at one output rate.
+class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
+public:
+    static std::shared_ptr<AudioMixer> Create(uint32_t outputRate);
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    // Null when the format is not supported or the size is 0 or not a whole number of blocks.
+    std::shared_ptr<AudioBuffer> CreateBuffer(const PcmFormat& format, uint32_t bytes);
+    void AddSource(AudioSource* source);
+    void RemoveSource(AudioSource* source);
+
+    // Interleaved stereo frames, left first.
+    void Render(int16_t* out, uint32_t frames);
+    uint32_t OutputRate() const { return m_outputRate; }
+    // Every buffer of the mixer becomes lost, as after the system took the device away.
+    void MarkAllLost();
+    int PlayingCount();
+
+private:
+    friend class AudioBuffer;
+    explicit AudioMixer(uint32_t outputRate) : m_outputRate(outputRate) {}
+
+    std::mutex m_lock;
+    uint32_t m_outputRate;
+    std::vector<AudioBuffer*> m_buffers;
+    std::vector<AudioSource*> m_sources;
+    std::vector<float> m_accumulator;
+};
+
+}  // namespace platform

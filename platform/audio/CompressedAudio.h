@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/AudioMixer.h"
+
+namespace platform {
+
+enum CompressedAudioResult {
+    COMPRESSED_OK = 0,
+    COMPRESSED_UNREADABLE = 1,  // no decoder accepts the data
+    COMPRESSED_NOT_OPEN = 2,
+    COMPRESSED_SEEK_FAILED = 3,
+};
+
+// Decodes a compressed sound file held in memory (WAV codecs such as MS and IMA ADPCM, MP3)
+// to 16-bit PCM of the file's channels and rate.
+class CompressedAudio {
+public:
+    CompressedAudio() = default;
+    ~CompressedAudio() { Close(); }
+    CompressedAudio(const CompressedAudio&) = delete;
+    CompressedAudio& operator=(const CompressedAudio&) = delete;
+
+    // The memory must outlive the decoder.
+    int Open(const uint8_t* data, uint64_t size);
+    void Close();
+    bool IsOpen() const { return m_file != nullptr; }
+
+    const PcmFormat& Format() const { return m_format; }
+    // Frames of decoded PCM; 0 when the decoder cannot tell.
+    uint64_t FrameCount() const { return m_frames; }
+
+    // Up to `bytes` bytes of PCM; fewer, and finally 0, only at the real end of the stream.
+    uint64_t Read(void* destination, uint64_t bytes);
+    int SeekFrame(uint64_t frame);
+
+    // The virtual file the decoder reads; public for the callbacks.
+    struct Source {
+        const uint8_t* data = nullptr;
+        int64_t size = 0;
+        int64_t position = 0;
+    };
+
+private:
+    void* m_file = nullptr;
+    Source m_source;
+    PcmFormat m_format;
+    uint64_t m_frames = 0;
+    // Bytes of a frame that did not fit the last read.
+    std::vector<uint8_t> m_pending;
+    size_t m_pendingOffset = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,324 @@
+#include "sound/MIDIOutput.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/ErrorOutput.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/MidiPlayer.h"
+#include "platform/video/Window.h"
+#include "sound/DirectSound.h"
+#include "sound/SoundProvider.h"
+#include "sound/SoundWindow.h"
+
+bool IsMidiOutAvailable() {
+    return CSoundProvider::IsMidiOutAvailable();
+}
+
+CMIDIOutputDM::CMIDIOutputDM(CDirectMusic* music) : m_music(music) {}
+
+CMIDIOutputDM::~CMIDIOutputDM() {
+    Close();
+}
+
+int CMIDIOutputDM::Open(const std::string& fileName) {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return -1;
+    }
+    Close();
+    if (m_file.Read(fileName) != 0) {
+        ErrorOut("CMIDIOutputDM::Openで読み込むファイルが無い %s", fileName.c_str());
+        return 1;
+    }
+    auto player = std::make_unique<platform::MidiPlayer>();
+    if (!m_music || m_music->GetStatus() != 0 ||
+        player->Open(m_music->GetMixer()) != platform::MIDI_PLAYER_OK) {
+        return 2;
+    }
+    if (player->Load(m_file.GetData(), m_file.GetSize()) != platform::MIDI_PLAYER_OK) {
+        return 3;
+    }
+    m_segment = std::move(player);
+    m_music->AddPlayer(m_segment.get());
+    return 0;
+}
+
+int CMIDIOutputDM::Close() {
+    m_file.Close();
+    Stop();
+    if (m_segment) {
+        m_music->RemovePlayer(m_segment.get());
+        m_segment.reset();
+    }
+    return 0;
+}
+
+bool CMIDIOutputDM::IsPlaying() {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return false;
+    }
+    return m_segment && m_segment->IsPlaying();
+}
+
+int CMIDIOutputDM::Play() {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return -1;
+    }
+    if (!m_segment) {
+        return -2;
+    }
+    m_pauseCount = 0;
+    Stop();
+    m_pauseCount = 0;
+    m_seekPoint = 0;
+    return m_segment->Play(0, m_loop) == platform::MIDI_PLAYER_OK ? 0 : 1;
+}
+
+int CMIDIOutputDM::Stop() {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return -1;
+    }
+    if (m_pauseCount > 0) {
+        ++m_pauseCount;
+    }
+    if (IsPlaying()) {
+        m_pauseCount = 1;
+        m_seekPoint = static_cast<int>(m_segment->GetPositionMs());
+        m_segment->Stop();
+    }
+    return 0;
+}
+
+int CMIDIOutputDM::Resume() {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return -1;
+    }
+    if (!m_segment) {
+        return -2;
+    }
+    if (m_pauseCount == 0) {
+        return 0;
+    }
+    if (--m_pauseCount > 0 || IsPlaying()) {
+        return 0;
+    }
+    Stop();
+    if (m_segment->Play(static_cast<uint32_t>(m_seekPoint), m_loop) != platform::MIDI_PLAYER_OK) {
+        return 1;
+    }
+    m_pauseCount = 0;
+    return 0;
+}
+
+int CMIDIOutputDM::SetPosition(int ms) {
+    if (!CSoundProvider::IsDirectMusicAvailable() || !m_segment) {
+        return -1;
+    }
+    int length = GetLength();
+    if (length <= 0) {
+        return -2;
+    }
+    Stop();
+    m_seekPoint = std::clamp(ms, 0, length);
+    Resume();
+    return 0;
+}
+
+int CMIDIOutputDM::GetCurrentPos() {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return -1;
+    }
+    if (!IsPlaying()) {
+        return -2;
+    }
+    return static_cast<int>(m_segment->GetPositionMs());
+}
+
+int CMIDIOutputDM::GetLength() {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return -1;
+    }
+    if (!m_segment) {
+        return -2;
+    }
+    return static_cast<int>(m_segment->GetLengthMs());
+}
+
+int CMIDIOutputDM::SetVolume(int volume) {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return -1;
+    }
+    if (m_music) {
+        m_music->SetMasterVolume(volume);
+    }
+    return 0;
+}
+
+int CMIDIOutputDM::GetVolume() {
+    if (!CSoundProvider::IsDirectMusicAvailable()) {
+        return -1;
+    }
+    return m_music ? m_music->GetMasterVolume() : 0;
+}
+
+namespace {
+
+std::atomic<int> g_nextDevice{1};
+
+}  // namespace
+
+CMIDIOutputMCI::CMIDIOutputMCI() : m_window(GetSoundWindow()) {
+    AddSoundHook(this);
+}
+
+CMIDIOutputMCI::~CMIDIOutputMCI() {
+    Close();
+    RemoveSoundHook(this);
+}
+
+int CMIDIOutputMCI::Open(const std::string& fileName) {
+    Close();
+    CDataFile file;
+    if (file.ReadToVector(fileName, m_data) != 0) {
+        ErrorOut("CMIDIOutputMCI::Openで読み込むファイルが無い %s", fileName.c_str());
+        return 1;
+    }
+    m_fileName = file.GetName();
+    return 0;
+}
+
+int CMIDIOutputMCI::OpenDevice() {
+    if (m_device != -1) {
+        return 0;
+    }
+    auto player = std::make_unique<platform::MidiPlayer>();
+    std::shared_ptr<platform::AudioMixer> mixer = platform::AcquireAudioMixer();
+    if (!mixer || player->Open(mixer) != platform::MIDI_PLAYER_OK ||
+        player->Load(m_data.data(), m_data.size()) != platform::MIDI_PLAYER_OK) {
+        player.reset();
+        if (mixer) {
+            platform::ReleaseAudioMixer();
+        }
+        ErrorOut("CMIDIOutput::MIDIデバイスがオープンできない。");
+        return 1;
+    }
+    m_device = g_nextDevice.fetch_add(1);
+    HWND window = m_window;
+    int device = m_device;
+    // Runs on the render thread: it only posts, the hook does the rest on this thread.
+    player->SetEndHandler([window, device] {
+        if (window) {
+            window->Post(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, device);
+        }
+    });
+    m_mixer = std::move(mixer);
+    m_player = std::move(player);
+    return 0;
+}
+
+int CMIDIOutputMCI::Close() {
+    m_data.clear();
+    m_fileName.clear();
+    if (m_device == -1) {
+        return 0;
+    }
+    if (m_playing) {
+        Stop();
+    }
+    m_player.reset();
+    m_mixer.reset();
+    platform::ReleaseAudioMixer();
+    m_device = -1;
+    m_savedPosition = 0;
+    return 0;
+}
+
+int CMIDIOutputMCI::Play() {
+    m_pauseCount = 0;
+    if (OpenDevice() != 0) {
+        return 1;
+    }
+    Stop();
+    m_pauseCount = 0;
+    if (m_player->Play(0, false) != platform::MIDI_PLAYER_OK) {
+        return 2;
+    }
+    m_playing = true;
+    return 0;
+}
+
+int CMIDIOutputMCI::Stop() {
+    if (m_pauseCount > 0) {
+        ++m_pauseCount;
+    }
+    if (m_device == -1) {
+        return 1;
+    }
+    if (!m_playing) {
+        return 0;
+    }
+    m_pauseCount = 1;
+    m_savedPosition = static_cast<int>(m_player->GetPositionMs());
+    m_player->Stop();
+    m_playing = false;
+    return 0;
+}
+
+int CMIDIOutputMCI::Resume() {
+    if (m_pauseCount == 0) {
+        return 0;
+    }
+    if (--m_pauseCount > 0) {
+        return 0;
+    }
+    if (m_device == -1 || OpenDevice() != 0) {
+        return 1;
+    }
+    if (m_playing) {
+        return 0;
+    }
+    if (m_player->Play(static_cast<uint32_t>(m_savedPosition), false) != platform::MIDI_PLAYER_OK) {
+        return 2;
+    }
+    m_pauseCount = 0;
+    m_playing = true;
+    return 0;
+}
+
+int CMIDIOutputMCI::SetPosition(int ms) {
+    if (m_device == -1) {
+        return -1;
+    }
+    if (m_player->Seek(static_cast<uint32_t>(std::max(ms, 0))) != platform::MIDI_PLAYER_OK) {
+        ErrorOut("Err SetCurrentPos");
+        return -1;
+    }
+    return 0;
+}
+
+int CMIDIOutputMCI::GetCurrentPos() {
+    if (m_device == -1) {
+        return -1;
+    }
+    return static_cast<int>(m_player->GetPositionMs());
+}
+
+int CMIDIOutputMCI::GetLength() {
+    if (m_device == -1) {
+        return -1;
+    }
+    return static_cast<int>(m_player->GetLengthMs());
+}
+
+intptr_t CMIDIOutputMCI::OnMessage(HWND, unsigned msg, uintptr_t wparam, intptr_t lparam) {
+    if (msg != MM_MCINOTIFY || m_device == -1 || lparam != m_device ||
+        wparam != MCI_NOTIFY_SUCCESSFUL) {
+        return 0;
+    }
+    if (m_loop) {
+        Play();
+    } else {
+        Stop();
+    }
+    return 1;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/DataFile.h"
+#include "engine/WindowHook.h"
+#include "sound/Sound.h"
+
+namespace platform {
+class AudioMixer;
+class MidiPlayer;
+}  // namespace platform
+class CDirectMusic;
+
+// The notification a MIDI device sends when a play reaches its end.
+constexpr unsigned MM_MCINOTIFY = 0x03B9;
+constexpr uintptr_t MCI_NOTIFY_SUCCESSFUL = 1;
+
+// True when a synthesiser, its soundfont and the sound output exist; tested once.
+bool IsMidiOutAvailable();
+
+// A MIDI sequence on the provider's shared performance. Stop is a pausing stop and Pause is
+// Stop; Resume goes on from where it stopped, Play starts from 0.
+class CMIDIOutputDM : public CSound {
+public:
+    explicit CMIDIOutputDM(CDirectMusic* music);
+    ~CMIDIOutputDM() override;
+
+    // 0; 1 no such file; 2 no synthesiser; 3 not a MIDI file. -1 without the device.
+    int Open(const std::string& fileName) override;
+    int Close() override;
+    int Play() override;
+    int Pause() override { return Stop(); }
+    int Resume() override;
+    int Stop() override;
+    bool IsPlaying() override;
+    int SetLoop(bool loop) override {
+        m_loop = loop;
+        return 0;
+    }
+    bool GetLoop() override { return m_loop; }
+    int SetPosition(int ms) override;
+    int GetCurrentPos() override;
+    int GetLength() override;
+    int SetVolume(int volume) override;
+    int GetVolume() override;
+    int SetPan(int) override { return -1; }
+    int GetPan() override { return 0; }
+    int GetType() override { return SOUND_MIDI_DM; }
+    std::string GetFileName() override { return m_file.GetName(); }
+
+    int GetPauseCount() const { return m_pauseCount; }
+
+private:
+    CDataFile m_file;
+    int m_seekPoint = 0;
+    int m_pauseCount = 0;
+    bool m_loop = false;
+    std::unique_ptr<platform::MidiPlayer> m_segment;
+    CDirectMusic* m_music;
+};
+
+// A MIDI sequence on a synthesiser of its own. The end of a play is posted to the sound window
+// of the thread that made it, and its window hook then loops or stops the sequence.
+class CMIDIOutputMCI : public CSound, public CWindowHook {
+public:
+    CMIDIOutputMCI();
+    ~CMIDIOutputMCI() override;
+
+    // 0; 1 no such file.
+    int Open(const std::string& fileName) override;
+    // 0 (the synthesiser is made by the first Play or Resume); 1 cannot be made.
+    int OpenDevice();
+    int Close() override;
+    int Play() override;
+    int Pause() override { return Stop(); }
+    int Resume() override;
+    int Stop() override;
+    bool IsPlaying() override { return m_playing; }
+    int SetLoop(bool loop) override {
+        m_loop = loop;
+        return 0;
+    }
+    bool GetLoop() override { return m_loop; }
+    int SetPosition(int ms) override;
+    int GetCurrentPos() override;
+    int GetLength() override;
+    int SetVolume(int) override { return -1; }
+    int GetVolume() override { return -1; }
+    int SetPan(int) override { return -1; }
+    int GetPan() override { return 0; }
+    int GetType() override { return SOUND_MIDI_MCI; }
+    std::string GetFileName() override { return m_fileName; }
+    intptr_t OnMessage(HWND hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam) override;
+
+    int GetPauseCount() const { return m_pauseCount; }
+    int GetDeviceId() const { return m_device; }
+
+private:
+    std::vector<uint8_t> m_data;
+    std::string m_fileName;
+    int m_savedPosition = 0;
+    int m_device = -1;
+    int m_pauseCount = 0;
+    bool m_loop = false;
+    bool m_playing = false;
+    HWND m_window;
+    std::shared_ptr<platform::AudioMixer> m_mixer;
+    std::unique_ptr<platform::MidiPlayer> m_player;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <list>
+
+#include "engine/OwningPtr.h"
+#include "engine/WindowHook.h"
+#include "sound/SoundBuffer.h"
+#include "sound/SoundSettings.h"
+
+class CSound;
+class CDirectSound;
+
+// Where wave sounds get their buffers; keeps the static sounds to restore on activation.
+class CWaveOutput {
+public:
+    CWaveOutput();
+    virtual ~CWaveOutput();
+    virtual int IsAvailable() = 0;
+    // A new buffer, not yet created; never empty.
+    virtual COwningPtr<CSoundBuffer> CreateBuffer() = 0;
+    virtual COwningPtr<CSoundSettings> GetSettings() { return m_settings; }
+    virtual void SetSettings(const COwningPtr<CSoundSettings>& settings) { m_settings = settings; }
+    virtual std::list<CSound*>& GetSoundList() { return m_sounds; }
+    // 0; 1 refused (only static wave sounds are kept).
+    virtual int RegisterSound(CSound* sound);
+    // 0; 1 not registered.
+    virtual int UnregisterSound(CSound* sound);
+
+protected:
+    std::list<CSound*> m_sounds;
+    COwningPtr<CSoundSettings> m_settings;
+};
+
+class CWaveOutputDirectSound : public CWaveOutput, public CWindowHook {
+public:
+    // A null device is a programming error (CException).
+    explicit CWaveOutputDirectSound(CDirectSound* device);
+    ~CWaveOutputDirectSound() override;
+
+    int IsAvailable() override { return 1; }
+    COwningPtr<CSoundBuffer> CreateBuffer() override { return CreateSecondaryBuffer(); }
+    // Rate index 0..3 (11025 Hz steps), bits index 0..1 (8, 16), stereo: 0 applied or
+    // unchanged; 1 priority level refused; 2 format refused; 3 no device or applied after
+    // restoring the registered sounds.
+    virtual int SetPrimaryFormat(int rateIndex, int bitsIndex, bool stereo);
+    virtual COwningPtr<CSoundBuffer> CreateSecondaryBuffer();
+    // Restores the registered sounds when the application becomes active; always 0.
+    intptr_t OnMessage(HWND hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam) override;
+
+    CDirectSound* GetDevice() { return m_device; }
+
+private:
+    void RestoreAll();
+
+    CDirectSound* m_device;
+    COwningPtr<CSoundBuffer> m_primary;
+    int m_formatCode = -1;
+};

@@ -1,0 +1,22 @@
+#include "sound/WaveStreamFactory.h"
+
+#include "data/FilePath.h"
+#include "sound/ACMStream.h"
+#include "sound/WaveStream.h"
+
+COwningPtr<CAudioStream> CWaveStreamFactory::Open(const std::string& fileName) {
+    std::string resolved = ResolvePath(fileName);
+    std::string extension = GetExtension(resolved);
+    LowerCasePath(extension);
+    if (extension == "wav") {
+        COwningPtr<CAudioStream> wave(new CWaveStream);
+        if (wave->Open(resolved.c_str()) == 0) {
+            return wave;
+        }
+    }
+    COwningPtr<CAudioStream> compressed(new CACMStream);
+    if (compressed->Open(resolved.c_str()) == 0) {
+        return compressed;
+    }
+    return COwningPtr<CAudioStream>(new CNullWaveStream);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "engine/OwningPtr.h"
+#include "sound/AudioStream.h"
+
+// Opens the audio stream of a file: PCM WAVE files through CWaveStream, compressed WAVE and
+// MP3 files through CACMStream, anything else as the null stream.
+class CWaveStreamFactory {
+public:
+    virtual ~CWaveStreamFactory() = default;
+    // Never empty.
+    virtual COwningPtr<CAudioStream> Open(const std::string& fileName);
+};

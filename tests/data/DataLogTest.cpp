@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "data/DataLog.h"
+#include "data/FilePath.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataLogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "mjlogXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        const char* old = std::getenv("TMPDIR");
+        oldTemp = old != nullptr ? old : "";
+        hadTemp = old != nullptr;
+        setenv("TMPDIR", folder.c_str(), 1);
+        platform::SetClock(&clock);
+    }
+    void TearDown() override {
+        platform::SetClock(nullptr);
+        if (hadTemp) {
+            setenv("TMPDIR", oldTemp.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(platform::ToNativePath(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path folder;
+    std::string oldTemp;
+    bool hadTemp = false;
+    platform::ManualClock clock{0x1234};
+};
+
+TEST_F(DataLogTest, NamesAndContents) {
+    const std::string text = "log line\r\n\x83\x8D\x83\x4F\r\n";
+    const std::string plain = WritePlainLog(text);
+    clock.Advance(1);
+    const std::string packed = WriteCompressedLog(text);
+
+    const fs::path logFolder = folder / "Tobi-Rekログ";
+    EXPECT_EQ(platform::ToNativePath(plain), (logFolder / GetFileName(plain)).string());
+    const std::string plainName = GetFileName(plain);
+    ASSERT_EQ(plainName.size(), 24u + 4u);
+    EXPECT_EQ(plainName.substr(8), "00001234009c630f.plg");
+    const std::string packedName = GetFileName(packed);
+    EXPECT_EQ(packedName.substr(8), "00001235009c630f.zlg") << "a tick later, another name";
+    // The first field is the calendar time in seconds, in hexadecimal.
+    const long seconds = std::strtol(plainName.substr(0, 8).c_str(), nullptr, 16);
+    EXPECT_LE(std::labs(seconds - static_cast<long>(std::time(nullptr))), 5);
+
+    EXPECT_EQ(Contents(plain), text);
+    const std::string stored = Contents(packed);
+    ASSERT_GT(stored.size(), 1u);
+    EXPECT_EQ(stored[0], 1);
+    std::string out(text.size() + 16, '\0');
+    uLongf length = out.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                         reinterpret_cast<const Bytef*>(stored.data()) + 1, stored.size() - 1),
+              Z_OK);
+    out.resize(length);
+    EXPECT_EQ(out, text);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/DataFile.h"
+#include "data/FilePath.h"
+#include "data/ListLoader.h"
+#include "tests/data/ScratchFolder.h"
+
+namespace {
+
+// The objects of these tests: loading succeeds unless the name contains "missing".
+class TestObject {
+public:
+    virtual ~TestObject() = default;
+    virtual int Load(const std::string& fileName) {
+        ++loads;
+        name = fileName;
+        return fileName.find("missing") != std::string::npos ? 3 : 0;
+    }
+    virtual bool IsNull() const { return false; }
+    std::string name;
+    int loads = 0;
+};
+
+class NullTestObject : public TestObject {
+public:
+    int Load(const std::string&) override { return 0; }
+    bool IsNull() const override { return true; }
+};
+
+class TestFactory : public CListObjectFactory<TestObject> {
+public:
+    COwningPtr<TestObject> Create(const std::string& fileName) override {
+        created.push_back(fileName);
+        return COwningPtr<TestObject>(new TestObject);
+    }
+    std::vector<std::string> created;
+};
+
+using TestCache = CListLoaderCache<TestObject, NullTestObject>;
+
+std::string MemoryName(const std::string& text) {
+    return CDataFile::MemoryBlockName(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+std::string EntryName(CListLoader& loader, int32_t number) {
+    COwningPtr<CListLoaderEntry> entry;
+    return loader.GetEntry(number, entry) == 0 ? entry->fileName : std::string("<none>");
+}
+
+class ListLoaderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetBaseDirectory(folder.Program().c_str());
+        cache.SetFactory(COwningPtr<CListObjectFactory<TestObject>>(&factory, false));
+    }
+    void TearDown() override { SetBaseDirectoryToCurrent(); }
+
+    ScratchFolder folder;
+    TestFactory factory;
+    TestCache cache;
+};
+
+TEST_F(ListLoaderTest, ReadsNamesAndNumbers) {
+    const std::string list =
+        "se\\ok.wav,1\r\n// comment\r\n\r\nse\\ng.wav , 2\r\nse\\twice.wav,1\r\nse\\neg.wav,-4\r\n";
+    EXPECT_EQ(cache.ReadList(MemoryName(list), true), 0);
+    EXPECT_EQ(EntryName(cache, 1), "se\\twice.wav");  // listed twice: the later name
+    EXPECT_EQ(EntryName(cache, 2), "se\\ng.wav ");    // the blank before the comma is kept
+    EXPECT_EQ(EntryName(cache, -4), "se\\neg.wav");
+    EXPECT_EQ(EntryName(cache, 0), "<none>");
+}
+
+TEST_F(ListLoaderTest, ListsWithoutNumbersAndBrokenLists) {
+    EXPECT_EQ(cache.ReadList(MemoryName("a.wav\r\n// skip\r\nb.wav\r\n"), false), 0);
+    EXPECT_EQ(EntryName(cache, 0), "a.wav");
+    EXPECT_EQ(EntryName(cache, 1), "b.wav");
+
+    TestCache numbered;
+    EXPECT_EQ(numbered.ReadList(MemoryName("first.wav,5\r\nse\\x.wav\r\nlast.wav,6\r\n"), true), 2);
+    EXPECT_EQ(EntryName(numbered, 5), "first.wav");  // taken before the line without a number
+    EXPECT_EQ(EntryName(numbered, 6), "<none>");
+    EXPECT_EQ(numbered.ReadList(MemoryName("x.wav,abc\r\n"), true), 2);
+    EXPECT_EQ(numbered.ReadList("no\\such\\list.txt", true), 1);
+
+    TestCache disabled;
+    disabled.SetEnabled(false);
+    EXPECT_EQ(disabled.ReadList("no\\such\\list.txt", true), 0);
+}
+
+TEST_F(ListLoaderTest, LongLinesComeInPieces) {
+    // 300 characters: a first piece of 255 without a number, so the list stops there.
+    const std::string longName(300, 'n');
+    EXPECT_EQ(cache.ReadList(MemoryName(longName + ",1\r\n"), true), 2);
+    // Without numbers each piece is an entry of its own.
+    TestCache pieces;
+    EXPECT_EQ(pieces.ReadList(MemoryName(longName + "\r\nz.wav\r\n"), false), 0);
+    EXPECT_EQ(EntryName(pieces, 0), std::string(255, 'n'));
+    EXPECT_EQ(EntryName(pieces, 1), std::string(45, 'n'));
+    EXPECT_EQ(EntryName(pieces, 2), "z.wav");
+}
+
+TEST_F(ListLoaderTest, PrefixIsPutBeforeEveryName) {
+    cache.SetPrefix("audio\\");
+    EXPECT_EQ(cache.GetPrefix(), "audio\\");
+    cache.ReadList(MemoryName("a.wav,3\r\n"), true);
+    EXPECT_EQ(EntryName(cache, 3), "audio\\a.wav");
+}
+
+TEST_F(ListLoaderTest, ObjectsLoadOnceAndFailuresStayNull) {
+    cache.ReadList(MemoryName("ok.wav,1\r\nmissing.wav,2\r\n"), true);
+    const COwningPtr<TestObject> first = cache.GetObject(1);
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_FALSE(first->IsNull());
+    EXPECT_EQ(first->name, "ok.wav");
+    EXPECT_EQ(cache.GetObject(1).Get(), first.Get());  // the same object, not loaded again
+    EXPECT_EQ(first->loads, 1);
+
+    const COwningPtr<TestObject> failed = cache.GetObject(2);
+    EXPECT_TRUE(failed->IsNull());
+    EXPECT_EQ(cache.GetObject(2).Get(), failed.Get());  // not tried again
+    EXPECT_EQ(factory.created, (std::vector<std::string>{"ok.wav", "missing.wav"}));
+    EXPECT_EQ(cache.Load(2), 0);
+
+    EXPECT_EQ(cache.Load(98), 1);
+    EXPECT_TRUE(cache.GetObject(99)->IsNull());
+}
+
+TEST_F(ListLoaderTest, LoadResults) {
+    TestCache noFactory;
+    noFactory.ReadList(MemoryName("a.wav,1\r\n"), true);
+    EXPECT_EQ(noFactory.Load(1), -1);
+    EXPECT_EQ(noFactory.Load(1), 0);  // the key stays in the use record
+    EXPECT_TRUE(noFactory.GetObject(1).IsNull());
+
+    cache.ReadList(MemoryName("missing.wav,7\r\n"), true);
+    EXPECT_EQ(cache.Load(7), 3);  // the object's own load result
+}
+
+TEST_F(ListLoaderTest, CapacityEvictsTheLeastRecentlyUsed) {
+    CListCountingPolicy* policy = new CListCountingPolicy;
+    policy->capacity = 1;
+    cache.SetPolicy(COwningPtr<CListLoadPolicy>(policy));
+    cache.ReadList(MemoryName("a.wav,1\r\nb.wav,2\r\nc.wav,3\r\n"), true);
+
+    EXPECT_EQ(cache.Load(1), 0);
+    EXPECT_EQ(cache.Load(2), 0);  // count 1 is not over capacity 1
+    EXPECT_EQ(policy->count, 2);
+    EXPECT_EQ(cache.GetLoadedCount(), 2);
+    EXPECT_EQ(cache.Load(1), 0);  // 1 is now the most recently used
+    EXPECT_EQ(cache.Load(3), 0);  // evicts 2
+    EXPECT_EQ(policy->count, 2);
+    EXPECT_EQ(EntryName(cache, 2), "<none>");
+    EXPECT_EQ(cache.Load(2), 1);
+    EXPECT_TRUE(cache.GetObject(2)->IsNull());
+    EXPECT_EQ(EntryName(cache, 1), "a.wav");
+}
+
+TEST_F(ListLoaderTest, DefaultCapacityNeverEvicts) {
+    std::string list;
+    for (int i = 0; i < 300; ++i) {
+        list += "s" + std::to_string(i) + ".wav," + std::to_string(i) + "\r\n";
+    }
+    cache.ReadList(MemoryName(list), true);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(cache.Load(i), 0);
+    }
+    EXPECT_EQ(cache.GetLoadedCount(), 300);
+    EXPECT_EQ(EntryName(cache, 0), "s0.wav");
+}
+
+TEST_F(ListLoaderTest, ReleaseAndClearWithASharedUseRecord) {
+    TestCache other;
+    other.SetFactory(COwningPtr<CListObjectFactory<TestObject>>(&factory, false));
+    other.SetUseRecord(cache.GetUseRecord());
+    cache.ReadList(MemoryName("a.wav,1\r\nb.wav,2\r\n"), true);
+    other.ReadList(MemoryName("c.wav,1\r\n"), true);
+    cache.Load(1);
+    cache.Load(2);
+    other.Load(1);
+    EXPECT_EQ(cache.GetLoadedCount(), 3);
+
+    EXPECT_EQ(cache.Release(2), 0);
+    EXPECT_EQ(cache.Release(2), 1);
+    EXPECT_EQ(EntryName(cache, 2), "<none>");
+    EXPECT_EQ(other.GetLoadedCount(), 2);
+
+    cache.Clear();  // the other loader's key stays
+    EXPECT_EQ(other.GetLoadedCount(), 1);
+    EXPECT_EQ(EntryName(other, 1), "c.wav");
+    EXPECT_EQ(EntryName(cache, 1), "<none>");
+}
+
+// Records the numbers it is told.
+class RecordingHook : public CListLoadHook {
+public:
+    void OnLoad(const int32_t* number) override { numbers.push_back(*number); }
+    std::vector<int32_t> numbers;
+};
+
+TEST_F(ListLoaderTest, HookHearsEveryLoad) {
+    RecordingHook* hook = new RecordingHook;
+    cache.SetLoadHook(COwningPtr<CListLoadHook>(hook));
+    cache.ReadList(MemoryName("a.wav,1\r\n"), true);
+    cache.Load(1);
+    cache.Load(1);
+    cache.Load(5);
+    EXPECT_EQ(hook->numbers, (std::vector<int32_t>{1, 1, 5}));
+    EXPECT_EQ(cache.GetLoadHook().Get(), hook);
+}
+
+TEST(WrapCounterTest, StepsAndWraps) {
+    CWrapCounter counter(0, 0, 2, 1);
+    const int expectedUp[] = {1, 2, 0, 1};
+    for (const int value : expectedUp) {
+        counter.StepUp();
+        EXPECT_EQ(counter.GetValue(), value);
+    }
+    CWrapCounter down(0, 0, 2, 1);
+    down.StepDown();
+    EXPECT_EQ(down.GetValue(), 2);
+    EXPECT_TRUE(down.IsAtSecondBound());
+
+    // A step of -3 moves by one every third call.
+    CWrapCounter slow(0, 0, 10, -3);
+    const int expectedSlow[] = {0, 0, 1, 1, 1, 2};
+    for (const int value : expectedSlow) {
+        slow.StepUp();
+        EXPECT_EQ(slow.GetValue(), value);
+    }
+    // Bounds in either order; values may be set outside them.
+    CWrapCounter reversed(5, 5, 3, 1);
+    reversed.StepUp();
+    EXPECT_EQ(reversed.GetValue(), 3);
+    reversed.SetValue(100);
+    EXPECT_EQ(reversed.GetValue(), 100);
+    EXPECT_TRUE(reversed.IsValid());
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/MidiPlayer.h"
+#include "sound/DirectSound.h"
+#include "sound/SoundProvider.h"
+#include "sound/WaveOutput.h"
+#include "tests/engine/ErrorCapture.h"
+#include "tests/sound/SoundTestSupport.h"
+
+namespace {
+
+class SoundProviderTest : public ::testing::Test {
+protected:
+    OfflineMixer mixer;
+    SoundFiles files;
+    CSoundProvider provider;
+};
+
+TEST_F(SoundProviderTest, KindsMakeTheirClasses) {
+    struct Row {
+        int kind;
+        int type;
+        bool listed;
+    };
+    const bool midi = platform::IsMidiSynthAvailable();
+    const Row rows[] = {
+        {KIND_NULL, SOUND_NULL, true},
+        {KIND_MIDI_MCI, midi ? SOUND_MIDI_MCI : SOUND_NULL, midi},
+        {KIND_MIDI_DM, midi ? SOUND_MIDI_DM : SOUND_NULL, midi},
+        {KIND_WAVE, SOUND_WAVE, true},
+        {KIND_WAVE_STATIC, SOUND_WAVE, true},
+        {KIND_WAVE_STREAM, SOUND_WAVE, true},
+        {6, SOUND_NULL, false},
+        {-1, SOUND_NULL, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        COwningPtr<CSound> sound = provider.CreateSound(row.kind);
+        EXPECT_EQ(row.type, sound->GetType());
+        EXPECT_EQ(row.listed ? 1u : 0u, provider.GetSoundList().size());
+        sound.Release();
+        EXPECT_TRUE(provider.GetSoundList().empty());
+    }
+}
+
+TEST_F(SoundProviderTest, FileExtensionsChooseTheSoundAndFailedOpensGiveUnlistedNullSounds) {
+    if (!platform::IsMidiSynthAvailable()) {
+        GTEST_SKIP() << "no MIDI synthesiser";
+    }
+    WavSpec spec;
+    spec.data = PatternPcm(1, 16, 441, 1);
+    std::string wave = files.Put("a.midi", MakeWav(spec));
+    COwningPtr<CSound> asWave = provider.LoadSound(wave);
+    EXPECT_EQ(SOUND_WAVE, asWave->GetType());
+
+    COwningPtr<CSound> missing = provider.LoadSound(files.Put("x", {}) + "nothere.MID");
+    EXPECT_EQ(SOUND_NULL, missing->GetType());
+    EXPECT_EQ(1u, provider.GetSoundList().size());
+    EXPECT_EQ(nullptr, provider.GetDirectMusic());  // the failed sound gave its device back
+}
+
+TEST_F(SoundProviderTest, DevicesLiveExactlyAsLongAsTheirSounds) {
+    EXPECT_EQ(nullptr, provider.GetDirectSound());
+    COwningPtr<CSound> first = provider.CreateWave();
+    CWaveOutputDirectSound* output = provider.GetWaveOutput();
+    ASSERT_NE(nullptr, output);
+    COwningPtr<CSound> second = provider.CreateWaveEx(0, true);
+    EXPECT_EQ(output, provider.GetWaveOutput());
+    first.Release();
+    EXPECT_NE(nullptr, provider.GetWaveOutput());
+    second.Release();
+    EXPECT_EQ(nullptr, provider.GetWaveOutput());
+    EXPECT_EQ(nullptr, provider.GetDirectSound());
+    COwningPtr<CSound> third = provider.CreateWave();
+    EXPECT_NE(nullptr, provider.GetWaveOutput());
+    EXPECT_NE(nullptr, provider.GetDirectSound());
+}
+
+TEST_F(SoundProviderTest, MidiKindsAreTriedInTheOrderSet) {
+    if (!platform::IsMidiSynthAvailable()) {
+        GTEST_SKIP() << "no MIDI synthesiser";
+    }
+    EXPECT_EQ(SOUND_MIDI_DM, provider.CreateMidi()->GetType());
+    provider.SetMidiKinds(KIND_MIDI_MCI, KIND_MIDI_DM);
+    EXPECT_EQ(SOUND_MIDI_MCI, provider.CreateMidi()->GetType());
+    provider.SetMidiKinds(6, KIND_MIDI_DM);
+    EXPECT_EQ(SOUND_MIDI_DM, provider.CreateMidi()->GetType());
+}
+
+TEST_F(SoundProviderTest, ASoundMayOutliveItsProvider) {
+    WavSpec spec;
+    spec.data = PatternPcm(1, 16, 4410, 2);
+    std::string name = files.Put("o.wav", MakeWav(spec));
+    COwningPtr<CSound> sound;
+    {
+        CSoundProvider shortLived;
+        sound = shortLived.LoadSound(name);
+        ASSERT_EQ(SOUND_WAVE, sound->GetType());
+    }
+    EXPECT_EQ(0, sound->Play());
+    EXPECT_EQ(ExpectedStereo(spec.data, 1, 16), mixer.Render(4410));
+    sound.Release();  // the release action finds no provider and does nothing
+}
+
+// Runs the system backend over a driver that does not exist, then puts the tests' back.
+class MissingDevice {
+public:
+    MissingDevice() {
+        const char* old = std::getenv("SDL_AUDIODRIVER");
+        m_old = old ? old : "";
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        platform::SelectAudioBackend(platform::AudioBackend::SYSTEM);
+        CSoundProvider::ForgetDeviceProbes();
+    }
+    ~MissingDevice() {
+        setenv("SDL_AUDIODRIVER", m_old.c_str(), 1);
+        platform::SelectAudioBackend(platform::AudioBackend::OFFLINE);
+        CSoundProvider::ForgetDeviceProbes();
+    }
+
+private:
+    std::string m_old;
+};
+
+TEST(SoundProviderDeviceTest, AMissingDeviceGivesNullObjects) {
+    MissingDevice missing;
+    ErrorCapture errors;
+    CSoundProvider provider;
+    EXPECT_FALSE(CSoundProvider::IsDirectSoundAvailable());
+    EXPECT_EQ(SOUND_NULL, provider.CreateWave()->GetType());
+    EXPECT_EQ(SOUND_NULL, provider.CreateMidi()->GetType());
+    EXPECT_TRUE(provider.GetSoundList().empty());
+
+    CDirectSound device;
+    EXPECT_EQ(1, device.GetStatus());
+    EXPECT_EQ(1, device.SetCooperativeLevel(DSSCL_NORMAL));
+    CWaveOutputDirectSound output(&device);
+    COwningPtr<CSoundBuffer> buffer = output.CreateBuffer();
+    EXPECT_EQ(0, buffer->IsAvailable());
+    EXPECT_EQ(-1, buffer->Play(false));
+    std::vector<std::string> messages = errors.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ("CDirectSound::SetCooperativeLevel(1) DirectSoundの初期化に失敗している",
+              messages.back());
+}
+
+TEST(SoundProviderDeviceTest, ProbesAnswerOnce) {
+    CSoundProvider::ForgetDeviceProbes();
+    ASSERT_TRUE(CSoundProvider::IsDirectSoundAvailable());
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    platform::SelectAudioBackend(platform::AudioBackend::SYSTEM);
+    EXPECT_TRUE(CSoundProvider::IsDirectSoundAvailable());  // the change is not seen
+    platform::SelectAudioBackend(platform::AudioBackend::OFFLINE);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST(SoundProviderDeviceTest, WaveOutputKeepsOnlyStaticSounds) {
+    OfflineMixer mixer;
+    CDirectSound device;
+    CWaveOutputDirectSound output(&device);
+    CNullSound null;
+    EXPECT_EQ(1, output.RegisterSound(&null));
+    EXPECT_EQ(1, output.UnregisterSound(&null));
+    EXPECT_TRUE(output.GetSoundList().empty());
+    EXPECT_EQ(3, output.SetPrimaryFormat(3, 1, true));
+    EXPECT_EQ(0, output.SetPrimaryFormat(3, 1, true));
+    EXPECT_THROW(CWaveOutputDirectSound(nullptr), CException);
+}
+
+}  // namespace
