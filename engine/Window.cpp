@@ -4,6 +4,7 @@
 
 #include "engine/ErrorOutput.h"
 #include "engine/IMEControl.h"
+#include "platform/Cp932.h"
 
 namespace {
 
@@ -13,7 +14,10 @@ CCriticalSection creationLock;
 
 platform::Window::CreateParams ParamsFor(const WindowOptions& options, bool fullScreen) {
     platform::Window::CreateParams params;
-    params.title = options.caption;
+    // Captions are Shift-JIS like every text of the program; the system wants UTF-8.
+    if (!platform::Cp932ToUtf8(options.caption, params.title)) {
+        params.title = options.caption;
+    }
     params.width = options.width;
     params.height = options.height;
     params.style = 0;

@@ -22,7 +22,7 @@ enum WindowStyle : uint32_t {
 
 // What the application asks of its window before it is made.
 struct WindowOptions {
-    std::string caption = "TEST Application";  // UTF-8
+    std::string caption = "TEST Application";  // Shift-JIS
     std::string className = "QUENVAROLDWORKS";
     int width = 640;  // client size
     int height = 480;
