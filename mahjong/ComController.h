@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <vector>
+
+#include "mahjong/HandResult.h"
+#include "mahjong/TableListener.h"
+
+class CTableState;
+class CSeatMeldLog;
+class CComController;
+
+// Action bits of a controller.
+constexpr int ACTION_CHI = 0x01;
+constexpr int ACTION_PON = 0x02;
+constexpr int ACTION_KAN = 0x04;
+constexpr int ACTION_RON = 0x10;
+constexpr int ACTION_TSUMO = 0x20;
+constexpr int ACTION_NINE_KINDS = 0x40;
+constexpr int ACTION_ON_DISCARD = 0x80;
+
+// Call flags per kind.
+constexpr uint8_t CALL_CHI_LOW = 0x01;
+constexpr uint8_t CALL_CHI_MIDDLE = 0x02;
+constexpr uint8_t CALL_CHI_HIGH = 0x04;
+constexpr uint8_t CALL_PON = 0x08;
+constexpr uint8_t CALL_OPEN_KAN = 0x10;
+constexpr uint8_t CALL_ALL_FOUR = 0x20;
+constexpr uint8_t CALL_PON_DECLARED = 0x40;
+
+using KindSet = std::bitset<TILE_KIND_COUNT>;
+
+// Shape class of a hand from its four suit remainders (13 or 14 tiles); previous when no
+// suit has a remainder.
+int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous);
+// Call flags of a hand's counts.
+void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags);
+// Kinds that complete a hand of 3k+1 tiles: adding one tile of the kind makes it complete.
+KindSet WinningKinds(const std::vector<Tile>& hand);
+
+// The analyser of one CPU seat: counts and shape of the concealed hand, the tiles that win,
+// the kinds a reach may kan, the call flags.
+class CComPlayer : public CTableListenerBase {
+public:
+    uint8_t tileCount = 0;
+    uint8_t suitRemainders[4] = {0, 0, 0, 0};
+    int suitCounts[4] = {0, 0, 0, 0};
+    TileCounts kindCounts{};
+    int shapeClass = 0;
+    int lastSuit = -1;
+    int lastDrawnKind = 255;
+    int classBeforeDraw = 0;
+    std::array<uint8_t, TILE_KIND_COUNT> kindFlags{};
+    KindSet winningTiles;
+    KindSet reachKanKinds;
+    CTableState* table = nullptr;
+    CSeatMeldLog* meldLog = nullptr;
+    CComController* controller = nullptr;
+
+    // The full analysis of the controller's hand: counts, shape, call flags, the three
+    // shanten numbers, and (with 3k+1 tiles) the winning tiles and the reach furiten.
+    void Analyse();
+
+    void OnRoundStart() override;
+    void OnDealCount(int seat, bool mine, int count) override;
+    void OnDeal(int seat, bool mine, const std::vector<Tile>& tiles) override;
+    void OnDraw(int seat, bool mine, Tile tile) override;
+    void OnDiscard(int seat, bool mine, int spare, Tile tile) override;
+    void OnPon(int seat, bool mine, Tile called, int spare, const Tile* two) override;
+    void OnChi(int seat, bool mine, Tile called, int spare, const Tile* two) override;
+    void OnClosedKan(int seat, bool mine, int spare, const Tile* four) override;
+    void OnAddedKan(int seat, bool mine, int spare, Tile tile) override;
+    void OnOpenKan(int seat, bool mine, Tile called, int spare, const Tile* three) override;
+    void OnReach(int seat, bool mine) override;
+
+    // Scores each tile of a hand for discarding, in hand order; the lowest goes first.
+    static void ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>& hand);
+
+private:
+    std::vector<CMentsu> Melds() const;
+    void AfterOwnDraw(Tile tile);
+    void AfterCall(Tile called, int lowestKind);
+    void AfterOtherDiscard(Tile tile);
+    bool ChiLeavesDiscard(int calledKind, int low) const;
+    void ReachCandidates();
+    void ComputeReachKanKinds();
+};
+
+// The seat controller: the concealed tiles, the seat's last evaluated hand, the cached
+// shanten numbers and the actions open to the seat.
+class CComController : public CTableListenerBase {
+public:
+    CComPlayer player;
+    int regularShanten = 127;
+    int sevenPairsShanten = 127;
+    int orphansShanten = 127;
+    CHandResult result;
+    int counters[2] = {0, 0};
+    int drawCount = 0;
+    int actions = 0;
+    bool reachFuriten = false;
+    bool tempFuriten = false;
+    KindSet noDiscardKinds;
+    KindSet reachDiscards;
+    std::vector<Tile> hand;
+    std::array<uint8_t, TILE_KIND_COUNT> kindPresent{};
+    int seat = 0;
+    CTableState* table = nullptr;
+    CSeatMeldLog* meldLog = nullptr;
+
+    CComController(CTableState* owner, CSeatMeldLog* log, int seatIndex);
+    CComController(const CComController&) = delete;
+    CComController& operator=(const CComController&) = delete;
+    // Copies the state of another controller, keeping this one's links.
+    void CopyStateFrom(const CComController& other);
+
+    CComPlayer& Player() { return player; }
+    void RemoveTile(Tile tile);
+    bool Furiten() const { return reachFuriten || tempFuriten; }
+
+    void OnGameStart() override;
+    void OnRoundStart() override;
+    void OnDeal(int seat, bool mine, const std::vector<Tile>& tiles) override;
+    void OnDraw(int seat, bool mine, Tile tile) override;
+    void OnDiscard(int seat, bool mine, int spare, Tile tile) override;
+    void OnPon(int seat, bool mine, Tile called, int spare, const Tile* two) override;
+    void OnChi(int seat, bool mine, Tile called, int spare, const Tile* two) override;
+    void OnClosedKan(int seat, bool mine, int spare, const Tile* four) override;
+    void OnAddedKan(int seat, bool mine, int spare, Tile tile) override;
+    void OnOpenKan(int seat, bool mine, Tile called, int spare, const Tile* three) override;
+    void OnReach(int seat, bool mine) override;
+};

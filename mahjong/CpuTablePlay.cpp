@@ -1,0 +1,283 @@
+#include "mahjong/CpuTablePlay.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "mahjong/Shanten.h"
+#include "mahjong/TableState.h"
+
+namespace {
+
+// Whether a pon of the kind gives the seat a yaku.
+bool IsValueKind(const CTableState& table, int seat, int kind)
+{
+    return IsDragon(kind) || kind == table.melds[seat].seatWind || kind == table.referee.roundWind;
+}
+
+bool HasValuePon(const CTableState& table, int seat)
+{
+    for (const CMentsu& meld : table.melds[seat].meldList) {
+        if (meld.typ != SHUNTSU && IsValueKind(table, seat, meld.min)) return true;
+    }
+    return false;
+}
+
+// Takes the first tiles of the kinds from a hand copy; false when one is missing.
+bool TakeKinds(std::vector<Tile> hand, const std::vector<int>& kinds, std::vector<Tile>& taken)
+{
+    taken.clear();
+    for (int kind : kinds) {
+        const auto found = std::find_if(hand.begin(), hand.end(), [&](Tile t) { return KindOf(t) == kind; });
+        if (found == hand.end()) return false;
+        taken.push_back(*found);
+        hand.erase(found);
+    }
+    return true;
+}
+
+std::vector<Tile> Without(const std::vector<Tile>& hand, const std::vector<Tile>& tiles)
+{
+    std::vector<Tile> rest(hand);
+    for (Tile tile : tiles) {
+        const auto found = std::find(rest.begin(), rest.end(), tile);
+        if (found != rest.end()) rest.erase(found);
+    }
+    return rest;
+}
+
+}  // namespace
+
+void CCpuTablePlay::StartGame()
+{
+    CReferee& referee = table_.referee;
+    for (int i = 0; i < 4; ++i) referee.seatOrder[i] = i;
+    referee.dealer = 0;
+    referee.handNumber = 0;
+    table_.BroadcastRoundStart();
+    table_.BroadcastGameStart();
+}
+
+int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome)
+{
+    outcome = CpuHandOutcome();
+    CWallState* wall = table_.wall.get();
+    if (wall == nullptr) return 1;
+    for (const auto& controller : table_.controllers) {
+        if (controller == nullptr) return 1;
+    }
+    CReferee& referee = table_.referee;
+    table_.BroadcastRoundStart();
+    wall->Reset();
+    referee.dice[0] = 1 + wall->RandomBelow(6);
+    referee.dice[1] = 1 + wall->RandomBelow(6);
+    table_.observer.SetWallBreak(true);
+    std::array<std::vector<Tile>, 4> dealt;
+    wall->Deal(dealt);
+    table_.BroadcastHandBegin();
+    const int dealer = referee.dealer;
+    for (int k = 0; k < 4; ++k) {
+        table_.BroadcastDeal(table_.stats[dealer].seatAt[k], dealt[k]);
+    }
+    const int breakIndex = table_.observer.breakPosition.Index(0);
+    int normalDraws = 0;
+    int replacementDraws = 0;
+    int seat = dealer;
+    bool needDraw = false;
+    std::vector<int> scores;
+    std::vector<Tile> taken;
+
+    for (;;) {
+        CComController& me = *table_.controllers[seat];
+        CSeatMeldLog& log = table_.melds[seat];
+        if (needDraw) {
+            if (table_.observer.liveTiles <= 0) break;
+            Tile tile;
+            if (referee.rinshan && replacementDraws < static_cast<int>(wall->rinshanTiles.size())) {
+                tile = wall->rinshanTiles[replacementDraws++];
+            } else {
+                tile = wall->wallTiles[WrapWallIndex(breakIndex + 53 + normalDraws++)];
+            }
+            table_.BroadcastDraw(seat, tile);
+            ++outcome.draws;
+        }
+        needDraw = true;
+        if (me.actions & ACTION_TSUMO) {
+            table_.BroadcastWin({seat}, false);
+            outcome.end = HAND_END_WIN;
+            outcome.winners = 1;
+            return 0;
+        }
+        // A kan when one is open and the dead wall still has a replacement tile.
+        if ((me.actions & ACTION_KAN) && table_.observer.kanCount < 4) {
+            const TileCounts& counts = me.player.kindCounts;
+            int fourKind = -1;
+            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+                if (counts[kind] == 4 && (log.reach == 0 || me.player.reachKanKinds.test(kind))) fourKind = kind;
+            }
+            if (fourKind >= 0 && TakeKinds(me.hand, {fourKind, fourKind, fourKind, fourKind}, taken)) {
+                table_.BroadcastClosedKan(seat, 0, taken.data());
+                continue;
+            }
+            if (log.reach == 0) {
+                int addKind = -1;
+                for (const CMentsu& meld : log.meldList) {
+                    if (meld.typ == KOUTSU && counts[meld.min] == 1) addKind = meld.min;
+                }
+                if (addKind >= 0 && TakeKinds(me.hand, {addKind}, taken)) {
+                    const Tile added = taken[0];
+                    table_.BroadcastAddedKan(seat, 0, added);
+                    // Another seat may rob the quad.
+                    std::vector<int> robbers;
+                    for (int step = 1; step < 4; ++step) {
+                        const int other = (seat + step) % 4;
+                        const CComController& c = *table_.controllers[other];
+                        if (c.player.winningTiles.test(addKind) && !c.Furiten()) robbers.push_back(other);
+                    }
+                    if (!robbers.empty()) {
+                        table_.BroadcastWin(robbers, false);
+                        outcome.end = HAND_END_WIN;
+                        outcome.winners = static_cast<int>(robbers.size());
+                        return 0;
+                    }
+                    continue;
+                }
+            }
+        }
+        // The discard: a seat in reach gives up its draw; otherwise the lowest score among
+        // the tiles it may discard.
+        Tile discard = NO_TILE;
+        bool declareReach = false;
+        if (log.reach != 0) {
+            discard = me.hand.back();
+        } else {
+            scores.clear();
+            CComPlayer::ChooseDiscard(scores, me.hand);
+            int best = -1;
+            int bestReach = -1;
+            for (size_t i = 0; i < me.hand.size(); ++i) {
+                const int kind = KindOf(me.hand[i]);
+                if (me.noDiscardKinds.test(kind)) continue;
+                if (best < 0 || scores[i] < scores[best]) best = static_cast<int>(i);
+                std::vector<Tile> rest(me.hand);
+                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+                if (bestReach < 0 || scores[i] < scores[bestReach]) {
+                    if (CalcShanten(rest) == 0) bestReach = static_cast<int>(i);
+                }
+            }
+            if (best < 0) best = static_cast<int>(me.hand.size()) - 1;
+            discard = me.hand[best];
+            const bool mayReach = log.noCall && table_.stats[seat].points >= 10 && table_.observer.liveTiles >= 4;
+            if (mayReach && bestReach >= 0) {
+                declareReach = true;
+                discard = me.hand[bestReach];
+            }
+        }
+        if (declareReach) table_.BroadcastReach(seat);
+        table_.BroadcastDiscard(seat, 0, discard);
+
+        std::vector<int> winners;
+        for (int step = 1; step < 4; ++step) {
+            const int other = (seat + step) % 4;
+            if (table_.controllers[other]->actions & ACTION_RON) winners.push_back(other);
+        }
+        if (!winners.empty()) {
+            table_.BroadcastWin(winners, false);
+            outcome.end = HAND_END_WIN;
+            outcome.winners = static_cast<int>(winners.size());
+            return 0;
+        }
+        const int kind = KindOf(discard);
+        int caller = -1;
+        for (int step = 1; step < 4 && caller < 0; ++step) {
+            const int other = (seat + step) % 4;
+            const CComController& c = *table_.controllers[other];
+            if ((c.actions & ACTION_PON) && IsValueKind(table_, other, kind) &&
+                TakeKinds(c.hand, {kind, kind}, taken)) {
+                table_.BroadcastPon(other, discard, 0, taken.data());
+                caller = other;
+            }
+        }
+        if (caller < 0) {
+            const int next = (seat + 1) % 4;
+            CComController& c = *table_.controllers[next];
+            if ((c.actions & ACTION_CHI) && HasValuePon(table_, next)) {
+                const int before = CalcShanten(c.hand);
+                for (int low = kind - 2; low <= kind && caller < 0; ++low) {
+                    if (low < 0 || SuitOf(low) != SuitOf(kind) || SuitOf(low + 2) != SuitOf(kind) || IsHonour(kind)) continue;
+                    std::vector<int> need;
+                    for (int k = low; k < low + 3; ++k) {
+                        if (k != kind) need.push_back(k);
+                    }
+                    if (!TakeKinds(c.hand, need, taken)) continue;
+                    if (CalcShanten(Without(c.hand, taken)) < before) {
+                        table_.BroadcastChi(next, discard, 0, taken.data());
+                        caller = next;
+                    }
+                }
+            }
+        }
+        if (caller >= 0) {
+            seat = caller;
+            needDraw = false;
+            continue;
+        }
+        seat = (seat + 1) % 4;
+    }
+
+    std::vector<int> nagashi;
+    for (int s = 0; s < 4; ++s) {
+        if (table_.discards[s].nagashiPossible && !table_.discards[s].allDiscards.empty()) nagashi.push_back(s);
+    }
+    if (!nagashi.empty()) {
+        table_.BroadcastWin(nagashi, true);
+        outcome.end = HAND_END_NAGASHI;
+        outcome.winners = static_cast<int>(nagashi.size());
+        return 0;
+    }
+    table_.BroadcastExhaustiveDraw();
+    outcome.end = HAND_END_EXHAUSTIVE;
+    return 0;
+}
+
+bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome)
+{
+    CReferee& referee = table_.referee;
+    const bool lastHand = referee.roundIndex >= table_.rp_bk - 1 && referee.handNumber >= table_.rp_pl - 1;
+    bool below = false;
+    for (auto& stats : table_.stats) {
+        stats.points += stats.handDelta;
+        stats.handDelta = 0;
+        below = below || stats.points < 0;
+    }
+    if (referee.dealerContinues) {
+        ++referee.honba;
+    } else {
+        referee.honba = outcome.end == HAND_END_EXHAUSTIVE ? referee.honba + 1 : 0;
+        if (++referee.handNumber >= table_.rp_pl) {
+            referee.handNumber = 0;
+            ++referee.roundIndex;
+        }
+    }
+    return below || (lastHand && !referee.dealerContinues);
+}
+
+int CCpuTablePlay::PlayGame(int maxHands)
+{
+    StartGame();
+    int hands = 0;
+    CpuHandOutcome outcome;
+    while (hands < maxHands) {
+        if (PlayHand(outcome) != 0) break;
+        ++hands;
+        if (FinishHand(outcome)) break;
+    }
+    // Placing by points; a tie goes to the seat earlier in the seat order.
+    std::array<int, 4> order{};
+    for (int i = 0; i < 4; ++i) order[i] = table_.referee.seatOrder[i];
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return table_.stats[a].points > table_.stats[b].points; });
+    for (int place = 0; place < 4; ++place) table_.stats[order[place]].placing = place;
+    table_.BroadcastGameEnd();
+    return hands;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+class CTableState;
+
+// How a hand ended.
+enum HandEnd : int {
+    HAND_END_WIN = 0,
+    HAND_END_EXHAUSTIVE = 1,
+    HAND_END_NAGASHI = 2,
+};
+
+struct CpuHandOutcome {
+    int end = HAND_END_EXHAUSTIVE;
+    int winners = 0;
+    int draws = 0;
+};
+
+// Plays hands with four CPU seats, driving the table only through its broadcasts: deal,
+// draws, discards, calls, reach, wins and draws, then applies the hand deltas and advances
+// the counters as a table play does. The table needs a wall and four controllers.
+class CCpuTablePlay {
+public:
+    explicit CCpuTablePlay(CTableState& table) : table_(table) {}
+
+    // Starts a game: seat order 0..3, counters cleared, game start broadcast.
+    void StartGame();
+    // Plays one hand from the deal and settles it; returns 0, or 1 when the table lacks a
+    // wall or a controller.
+    int PlayHand(CpuHandOutcome& outcome);
+    // Applies the deltas and moves honba, hand and round on; returns true when the game ends.
+    bool FinishHand(const CpuHandOutcome& outcome);
+    // A whole game, at most maxHands hands; returns the number of hands played.
+    int PlayGame(int maxHands);
+
+private:
+    CTableState& table_;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <vector>
+
+#include "mahjong/TableListener.h"
+#include "mahjong/Tile.h"
+
+class CTableState;
+
+constexpr int WALL_TILE_COUNT = 136;
+
+// One place in the 136-tile wall: side, stack within the side and layer.
+class CWallPosition {
+public:
+    int y = 0;    // side; 0 and 4 name the same side
+    int t = 0;    // stack 0..16
+    uint8_t u = 0;  // upper tile
+
+    CWallPosition() = default;
+    CWallPosition(int side, int stack, bool upper) : y(side), t(stack), u(upper ? 1 : 0) {}
+
+    static CWallPosition FromIndex(int index);
+    // Wall index of the position plus offset, wrapped into 0..135.
+    int Index(int offset = 0) const;
+    CWallPosition Moved(int offset) const { return FromIndex(Index(offset)); }
+
+    bool operator==(const CWallPosition&) const = default;
+};
+
+// Wraps any integer into 0..135.
+constexpr int WrapWallIndex(int index)
+{
+    const int r = index % WALL_TILE_COUNT;
+    return r < 0 ? r + WALL_TILE_COUNT : r;
+}
+
+// The wall of the current hand with its dead-wall lists, and the tiles each seat is known to
+// hold. It shuffles with a generator of its own, so the program's shared C-runtime sequence
+// is never reseeded or consumed by it.
+class CWallState : public CTableListenerBase {
+public:
+    std::vector<Tile> wallTiles;
+    std::vector<Tile> nextWall;
+    std::array<std::deque<Tile>, 4> rivers;
+    std::set<Tile> unseen;
+    std::array<std::set<Tile>, 4> hands;
+    std::vector<Tile> doraIndicators;
+    std::vector<Tile> uraIndicators;
+    std::vector<Tile> rinshanTiles;
+    CTableState* table = nullptr;
+
+    // Seeds the private generator from the clock and shuffles both walls once.
+    explicit CWallState(CTableState* owner);
+
+    // Restarts the private generator; the same seed gives the same walls.
+    void Seed(uint64_t seed) { randomState_ = seed; }
+    // A number 0..bound-1 from the private generator.
+    int RandomBelow(int bound);
+
+    // Fresh walls of all 136 tiles, shuffled; every river and hand emptied.
+    void Reset();
+    // Deals from the break: four hands in dealing order, the first (14 tiles) the dealer's.
+    void Deal(std::array<std::vector<Tile>, 4>& dealt);
+    void RestoreUnseen();
+    void ClearWall();
+
+    void OnDeal(int seat, bool mine, const std::vector<Tile>& tiles) override;
+    void OnDraw(int seat, bool mine, Tile tile) override;
+    void OnDiscard(int seat, bool mine, int spare, Tile tile) override;
+    void OnPon(int seat, bool mine, Tile called, int spare, const Tile* two) override;
+    void OnChi(int seat, bool mine, Tile called, int spare, const Tile* two) override;
+    void OnOpenKan(int seat, bool mine, Tile called, int spare, const Tile* three) override;
+
+private:
+    void Shuffle(std::vector<Tile>& tiles);
+    void TakeCalledTile(int seat, Tile called);
+
+    uint64_t randomState_ = 0;
+};
