@@ -2,12 +2,13 @@
 
 #include <cstdlib>
 
-#include "engine/WindowHook.h"
+#include "engine/AppManager.h"
+#include "engine/AppWindowBase.h"
+#include "engine/Window.h"
 #include "platform/audio/MidiPlayer.h"
 #include "platform/video/Window.h"
 #include "sound/MIDIOutput.h"
 #include "sound/SoundProvider.h"
-#include "sound/SoundWindow.h"
 #include "tests/sound/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
 
@@ -130,31 +131,36 @@ TEST_F(MIDIOutputTest, TheMasterVolumeIsShared) {
     EXPECT_EQ(-1, first->SetPan(0));
 }
 
-// Dispatches the window's messages to the hooks, as the application's window procedure does.
-class HookProcedure : public platform::Window::Procedure {
+// The calling thread's application, as far as the sounds ask: its window.
+class WindowOnlyApp : public CAppWindowPart {
 public:
-    explicit HookProcedure(CHookList& hooks) : m_hooks(hooks) {}
-    intptr_t OnWindowMessage(platform::Window& window, const platform::WindowMessage& message) override {
-        return m_hooks.Dispatch(&window, message.id, message.wparam, message.lparam);
-    }
+    explicit WindowOnlyApp(CWindow& window) : m_window(window) {}
+    bool IsRunning() override { return true; }
+    void Close() override {}
+    CWindow* GetWindow() override { return &m_window; }
+    HWND GetHWnd() override { return m_window.GetHWnd(); }
+    int StartAndWait() override { return 1; }
+    void CloseNow() override {}
+    CIntervalScheduler* GetScheduler() override { return nullptr; }
+    bool GetQuitOnDestroy() override { return false; }
+    void SetQuitOnDestroy(bool) override {}
+    CWorkerThread* GetThread() override { return nullptr; }
 
 private:
-    CHookList& m_hooks;
+    CWindow& m_window;
 };
 
 TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
-    platform::Window window;
-    platform::Window::CreateParams params;
-    params.style = 0;
-    ASSERT_EQ(0, window.Create(params));
-    CHookList hooks;
-    HookProcedure procedure(hooks);
-    window.SetProcedure(&procedure);
-    SetSoundWindow(&window, &hooks);
+    CWindow window;
+    WindowOptions options;
+    options.style = WS_POPUP;
+    ASSERT_EQ(0, window.Create(options));
+    WindowOnlyApp app(window);
+    CAppManager::Instance()->AddApp(&app);
     auto pump = [&window] {
         platform::WindowMessage message;
-        while (window.PeekMessage(message)) {
-            window.DispatchMessage(message);
+        while (window.GetNative()->PeekMessage(message)) {
+            window.GetNative()->DispatchMessage(message);
         }
     };
 
@@ -175,9 +181,11 @@ TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
     pump();
     EXPECT_TRUE(sound->IsPlaying());
     EXPECT_LT(sound->GetCurrentPos(), 100);
+    size_t hooks = window.GetHookList()->Size();
     sound.Release();
-    EXPECT_EQ(0u, hooks.Size());
-    SetSoundWindow(nullptr, nullptr);
+    EXPECT_EQ(hooks - 1, window.GetHookList()->Size());
+    CAppManager::Instance()->RemoveApp(&app);
+    window.DestroyNative();
 }
 
 TEST(MIDIOutputSoundFontTest, NoSoundFontGivesNullSounds) {

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "data/FilePath.h"
+#include "platform/audio/AudioDevice.h"
 #include "sound/SeList.h"
 #include "tests/sound/SoundTestSupport.h"
 
@@ -12,7 +19,7 @@ namespace {
 constexpr int16_t LEVEL = 16000;
 
 // A list file and its sounds in a scratch folder used as the base directory.
-class SeListTest : public ::testing::Test {
+class SeListFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         m_oldBase = GetBaseDirectory();
@@ -36,6 +43,12 @@ protected:
     }
     void TearDown() override { SetBaseDirectory(m_oldBase.c_str()); }
 
+    SoundFiles files;
+    std::string m_oldBase;
+};
+
+class SeListTest : public SeListFiles {
+protected:
     // The left and right gains heard, from a short render.
     std::pair<double, double> Heard() {
         std::vector<int16_t> out = mixer.Render(10);
@@ -43,8 +56,6 @@ protected:
     }
 
     OfflineMixer mixer;
-    SoundFiles files;
-    std::string m_oldBase;
 };
 
 double Gain(int hundredths) {
@@ -140,6 +151,53 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
     CSeList noList("param\\missing.txt");
     noList.PlaySe(0);
     EXPECT_EQ(SOUND_NULL, noList.GetSound(0)->GetType());
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road: effect list, provider, wave sound, mixer and the system output, with SDL's
+// disk driver writing the mix to a file.
+TEST_F(SeListFiles, AnEffectPlayedThroughTheDeviceLandsInTheWrittenFile) {
+    std::string path = files.NativePath("mix.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    platform::SelectAudioBackend(platform::AudioBackend::SYSTEM);
+    CSoundProvider::ForgetDeviceProbes();
+    {
+        CSeList list;
+        list.PlaySe(2);  // list number 126 at -100
+        COwningPtr<CSound> sound = list.GetSound(2);
+        EXPECT_EQ(100, sound->GetLength());
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sound->IsPlaying() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(sound->IsPlaying());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    platform::SelectAudioBackend(platform::AudioBackend::OFFLINE);
+    CSoundProvider::ForgetDeviceProbes();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> mix(bytes.size() / 2);
+    std::memcpy(mix.data(), bytes.data(), mix.size() * 2);
+    const int16_t heard = int16_t(std::lround(LEVEL * Gain(-100)));
+    size_t loud = 0;
+    size_t first = mix.size();
+    for (size_t i = 0; i < mix.size(); ++i) {
+        if (mix[i] != 0) {
+            ASSERT_NEAR(heard, mix[i], 1) << "sample " << i;
+            first = std::min(first, i);
+            ++loud;
+        }
+    }
+    EXPECT_EQ(2u * 4410u, loud);  // 100 ms of stereo frames
+    EXPECT_EQ(0u, first % 2);
 }
 
 }  // namespace
