@@ -160,8 +160,12 @@ size_t GetCounted(const std::string& text, size_t position, GetOne get, Add add)
     return position;
 }
 
-size_t PutOne(std::string& text, int32_t value) { return BitCodec::PutInt(text, value); }
-size_t PutOne(std::string& text, const std::string& value) { return BitCodec::PutString(text, value); }
+size_t PutOne(std::string& text, int32_t value) {
+    return BitCodec::PutInt(text, value);
+}
+size_t PutOne(std::string& text, const std::string& value) {
+    return BitCodec::PutString(text, value);
+}
 size_t GetOne(const std::string& text, size_t position, int32_t& value) {
     return BitCodec::GetInt(text, position, value);
 }
@@ -192,20 +196,23 @@ template <class Map>
 size_t GetPairs(const std::string& text, size_t position, Map& values) {
     using Pair = std::pair<typename Map::key_type, typename Map::mapped_type>;
     return GetCounted<Pair>(
-        text, position, [](const std::string& in, size_t at, Pair& pair) { return GetAnyPair(in, at, pair); },
+        text, position,
+        [](const std::string& in, size_t at, Pair& pair) { return GetAnyPair(in, at, pair); },
         [&values](Pair&& pair) { values.insert(std::move(pair)); });
 }
 
 template <class Values>
 size_t PutElements(std::string& text, const Values& values) {
-    return PutCounted(text, values, [](std::string& out, const auto& value) { return PutOne(out, value); });
+    return PutCounted(text, values,
+                      [](std::string& out, const auto& value) { return PutOne(out, value); });
 }
 
 template <class Values, class Add>
 size_t GetElements(const std::string& text, size_t position, Add add) {
     using Element = typename Values::value_type;
     return GetCounted<Element>(
-        text, position, [](const std::string& in, size_t at, Element& element) { return GetOne(in, at, element); },
+        text, position,
+        [](const std::string& in, size_t at, Element& element) { return GetOne(in, at, element); },
         add);
 }
 
@@ -234,17 +241,34 @@ size_t GetBits(const std::string& text, size_t position, std::bitset<N>& value) 
 }  // namespace
 
 size_t BitCodec::PutInt(std::string& text, int32_t value) {
-    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    const uint32_t magnitude =
+        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     return PutMagnitude(text, magnitude, value < 0);
 }
-size_t BitCodec::PutInt8(std::string& text, int8_t value) { return PutInt(text, value); }
-size_t BitCodec::PutInt16(std::string& text, int16_t value) { return PutInt(text, value); }
-size_t BitCodec::PutInt32(std::string& text, int32_t value) { return PutInt(text, value); }
-size_t BitCodec::PutUInt(std::string& text, uint32_t value) { return PutMagnitude(text, value, false); }
-size_t BitCodec::PutUInt8(std::string& text, uint8_t value) { return PutUInt(text, value); }
-size_t BitCodec::PutUInt16(std::string& text, uint16_t value) { return PutUInt(text, value); }
-size_t BitCodec::PutUInt32(std::string& text, uint32_t value) { return PutUInt(text, value); }
-size_t BitCodec::PutBool(std::string& text, bool value) { return PutInt8(text, value ? 1 : 0); }
+size_t BitCodec::PutInt8(std::string& text, int8_t value) {
+    return PutInt(text, value);
+}
+size_t BitCodec::PutInt16(std::string& text, int16_t value) {
+    return PutInt(text, value);
+}
+size_t BitCodec::PutInt32(std::string& text, int32_t value) {
+    return PutInt(text, value);
+}
+size_t BitCodec::PutUInt(std::string& text, uint32_t value) {
+    return PutMagnitude(text, value, false);
+}
+size_t BitCodec::PutUInt8(std::string& text, uint8_t value) {
+    return PutUInt(text, value);
+}
+size_t BitCodec::PutUInt16(std::string& text, uint16_t value) {
+    return PutUInt(text, value);
+}
+size_t BitCodec::PutUInt32(std::string& text, uint32_t value) {
+    return PutUInt(text, value);
+}
+size_t BitCodec::PutBool(std::string& text, bool value) {
+    return PutInt8(text, value ? 1 : 0);
+}
 
 size_t BitCodec::PutString(std::string& text, const std::string& value) {
     const size_t written = PutUInt(text, static_cast<uint32_t>(value.size()));
@@ -347,60 +371,78 @@ size_t BitCodec::PutUInt32Array(std::string& text, const uint32_t* values, size_
 size_t BitCodec::PutBoolArray(std::string& text, const bool* values, size_t count) {
     return PutArray(text, values, count, PutBool);
 }
-size_t BitCodec::GetIntArray(const std::string& text, size_t position, int32_t* values, size_t count) {
+size_t BitCodec::GetIntArray(const std::string& text, size_t position, int32_t* values,
+                             size_t count) {
     return GetArray(text, position, values, count, GetInt);
 }
-size_t BitCodec::GetUIntArray(const std::string& text, size_t position, uint32_t* values, size_t count) {
+size_t BitCodec::GetUIntArray(const std::string& text, size_t position, uint32_t* values,
+                              size_t count) {
     return GetArray(text, position, values, count, GetUInt);
 }
-size_t BitCodec::GetInt8Array(const std::string& text, size_t position, int8_t* values, size_t count) {
+size_t BitCodec::GetInt8Array(const std::string& text, size_t position, int8_t* values,
+                              size_t count) {
     return GetArray(text, position, values, count, GetInt8);
 }
-size_t BitCodec::GetInt16Array(const std::string& text, size_t position, int16_t* values, size_t count) {
+size_t BitCodec::GetInt16Array(const std::string& text, size_t position, int16_t* values,
+                               size_t count) {
     return GetArray(text, position, values, count, GetInt16);
 }
-size_t BitCodec::GetInt32Array(const std::string& text, size_t position, int32_t* values, size_t count) {
+size_t BitCodec::GetInt32Array(const std::string& text, size_t position, int32_t* values,
+                               size_t count) {
     return GetArray(text, position, values, count, GetInt32);
 }
-size_t BitCodec::GetUInt8Array(const std::string& text, size_t position, uint8_t* values, size_t count) {
+size_t BitCodec::GetUInt8Array(const std::string& text, size_t position, uint8_t* values,
+                               size_t count) {
     return GetArray(text, position, values, count, GetUInt8);
 }
-size_t BitCodec::GetUInt16Array(const std::string& text, size_t position, uint16_t* values, size_t count) {
+size_t BitCodec::GetUInt16Array(const std::string& text, size_t position, uint16_t* values,
+                                size_t count) {
     return GetArray(text, position, values, count, GetUInt16);
 }
-size_t BitCodec::GetUInt32Array(const std::string& text, size_t position, uint32_t* values, size_t count) {
+size_t BitCodec::GetUInt32Array(const std::string& text, size_t position, uint32_t* values,
+                                size_t count) {
     return GetArray(text, position, values, count, GetUInt32);
 }
-size_t BitCodec::GetBoolArray(const std::string& text, size_t position, bool* values, size_t count) {
+size_t BitCodec::GetBoolArray(const std::string& text, size_t position, bool* values,
+                              size_t count) {
     return GetArray(text, position, values, count, GetBool);
 }
 
 size_t BitCodec::PutIntVector(std::string& text, const std::vector<int32_t>& values) {
     return PutElements(text, values);
 }
-size_t BitCodec::GetIntVector(const std::string& text, size_t position, std::vector<int32_t>& values) {
-    return GetElements<std::vector<int32_t>>(text, position, [&values](int32_t v) { values.push_back(v); });
+size_t BitCodec::GetIntVector(const std::string& text, size_t position,
+                              std::vector<int32_t>& values) {
+    return GetElements<std::vector<int32_t>>(text, position,
+                                             [&values](int32_t v) { values.push_back(v); });
 }
-size_t BitCodec::PutIntSet(std::string& text, const std::set<int32_t>& values) { return PutElements(text, values); }
+size_t BitCodec::PutIntSet(std::string& text, const std::set<int32_t>& values) {
+    return PutElements(text, values);
+}
 size_t BitCodec::GetIntSet(const std::string& text, size_t position, std::set<int32_t>& values) {
-    return GetElements<std::set<int32_t>>(text, position, [&values](int32_t v) { values.insert(v); });
+    return GetElements<std::set<int32_t>>(text, position,
+                                          [&values](int32_t v) { values.insert(v); });
 }
 size_t BitCodec::PutIntMultiset(std::string& text, const std::multiset<int32_t>& values) {
     return PutElements(text, values);
 }
-size_t BitCodec::GetIntMultiset(const std::string& text, size_t position, std::multiset<int32_t>& values) {
-    return GetElements<std::multiset<int32_t>>(text, position, [&values](int32_t v) { values.insert(v); });
+size_t BitCodec::GetIntMultiset(const std::string& text, size_t position,
+                                std::multiset<int32_t>& values) {
+    return GetElements<std::multiset<int32_t>>(text, position,
+                                               [&values](int32_t v) { values.insert(v); });
 }
 size_t BitCodec::PutIntPair(std::string& text, const std::pair<int32_t, int32_t>& value) {
     return PutAnyPair(text, value.first, value.second);
 }
-size_t BitCodec::GetIntPair(const std::string& text, size_t position, std::pair<int32_t, int32_t>& value) {
+size_t BitCodec::GetIntPair(const std::string& text, size_t position,
+                            std::pair<int32_t, int32_t>& value) {
     return GetAnyPair(text, position, value);
 }
 size_t BitCodec::PutIntMap(std::string& text, const std::map<int32_t, int32_t>& values) {
     return PutPairs(text, values);
 }
-size_t BitCodec::GetIntMap(const std::string& text, size_t position, std::map<int32_t, int32_t>& values) {
+size_t BitCodec::GetIntMap(const std::string& text, size_t position,
+                           std::map<int32_t, int32_t>& values) {
     return GetPairs(text, position, values);
 }
 size_t BitCodec::PutIntMultimap(std::string& text, const std::multimap<int32_t, int32_t>& values) {
@@ -413,23 +455,26 @@ size_t BitCodec::GetIntMultimap(const std::string& text, size_t position,
 size_t BitCodec::PutStringVector(std::string& text, const std::vector<std::string>& values) {
     return PutElements(text, values);
 }
-size_t BitCodec::GetStringVector(const std::string& text, size_t position, std::vector<std::string>& values) {
-    return GetElements<std::vector<std::string>>(text, position,
-                                                 [&values](std::string&& v) { values.push_back(std::move(v)); });
+size_t BitCodec::GetStringVector(const std::string& text, size_t position,
+                                 std::vector<std::string>& values) {
+    return GetElements<std::vector<std::string>>(
+        text, position, [&values](std::string&& v) { values.push_back(std::move(v)); });
 }
 size_t BitCodec::PutStringSet(std::string& text, const std::set<std::string>& values) {
     return PutElements(text, values);
 }
-size_t BitCodec::GetStringSet(const std::string& text, size_t position, std::set<std::string>& values) {
-    return GetElements<std::set<std::string>>(text, position,
-                                              [&values](std::string&& v) { values.insert(std::move(v)); });
+size_t BitCodec::GetStringSet(const std::string& text, size_t position,
+                              std::set<std::string>& values) {
+    return GetElements<std::set<std::string>>(
+        text, position, [&values](std::string&& v) { values.insert(std::move(v)); });
 }
 size_t BitCodec::PutStringMultiset(std::string& text, const std::multiset<std::string>& values) {
     return PutElements(text, values);
 }
-size_t BitCodec::GetStringMultiset(const std::string& text, size_t position, std::multiset<std::string>& values) {
-    return GetElements<std::multiset<std::string>>(text, position,
-                                                   [&values](std::string&& v) { values.insert(std::move(v)); });
+size_t BitCodec::GetStringMultiset(const std::string& text, size_t position,
+                                   std::multiset<std::string>& values) {
+    return GetElements<std::multiset<std::string>>(
+        text, position, [&values](std::string&& v) { values.insert(std::move(v)); });
 }
 size_t BitCodec::PutIntStringPair(std::string& text, const std::pair<int32_t, std::string>& value) {
     return PutAnyPair(text, value.first, value.second);
@@ -441,10 +486,12 @@ size_t BitCodec::GetIntStringPair(const std::string& text, size_t position,
 size_t BitCodec::PutIntStringMap(std::string& text, const std::map<int32_t, std::string>& values) {
     return PutPairs(text, values);
 }
-size_t BitCodec::GetIntStringMap(const std::string& text, size_t position, std::map<int32_t, std::string>& values) {
+size_t BitCodec::GetIntStringMap(const std::string& text, size_t position,
+                                 std::map<int32_t, std::string>& values) {
     return GetPairs(text, position, values);
 }
-size_t BitCodec::PutIntStringMultimap(std::string& text, const std::multimap<int32_t, std::string>& values) {
+size_t BitCodec::PutIntStringMultimap(std::string& text,
+                                      const std::multimap<int32_t, std::string>& values) {
     return PutPairs(text, values);
 }
 size_t BitCodec::GetIntStringMultimap(const std::string& text, size_t position,
@@ -461,39 +508,49 @@ size_t BitCodec::GetStringIntPair(const std::string& text, size_t position,
 size_t BitCodec::PutStringIntMap(std::string& text, const std::map<std::string, int32_t>& values) {
     return PutPairs(text, values);
 }
-size_t BitCodec::GetStringIntMap(const std::string& text, size_t position, std::map<std::string, int32_t>& values) {
+size_t BitCodec::GetStringIntMap(const std::string& text, size_t position,
+                                 std::map<std::string, int32_t>& values) {
     return GetPairs(text, position, values);
 }
-size_t BitCodec::PutStringIntMultimap(std::string& text, const std::multimap<std::string, int32_t>& values) {
+size_t BitCodec::PutStringIntMultimap(std::string& text,
+                                      const std::multimap<std::string, int32_t>& values) {
     return PutPairs(text, values);
 }
 size_t BitCodec::GetStringIntMultimap(const std::string& text, size_t position,
                                       std::multimap<std::string, int32_t>& values) {
     return GetPairs(text, position, values);
 }
-size_t BitCodec::PutStringPair(std::string& text, const std::pair<std::string, std::string>& value) {
+size_t BitCodec::PutStringPair(std::string& text,
+                               const std::pair<std::string, std::string>& value) {
     return PutAnyPair(text, value.first, value.second);
 }
 size_t BitCodec::GetStringPair(const std::string& text, size_t position,
                                std::pair<std::string, std::string>& value) {
     return GetAnyPair(text, position, value);
 }
-size_t BitCodec::PutStringMap(std::string& text, const MessageDict& values) { return PutPairs(text, values); }
+size_t BitCodec::PutStringMap(std::string& text, const MessageDict& values) {
+    return PutPairs(text, values);
+}
 size_t BitCodec::GetStringMap(const std::string& text, size_t position, MessageDict& values) {
     return GetPairs(text, position, values);
 }
-size_t BitCodec::PutStringMultimap(std::string& text, const std::multimap<std::string, std::string>& values) {
+size_t BitCodec::PutStringMultimap(std::string& text,
+                                   const std::multimap<std::string, std::string>& values) {
     return PutPairs(text, values);
 }
 size_t BitCodec::GetStringMultimap(const std::string& text, size_t position,
                                    std::multimap<std::string, std::string>& values) {
     return GetPairs(text, position, values);
 }
-size_t BitCodec::PutBitset4(std::string& text, const std::bitset<4>& value) { return PutBits(text, value); }
+size_t BitCodec::PutBitset4(std::string& text, const std::bitset<4>& value) {
+    return PutBits(text, value);
+}
 size_t BitCodec::GetBitset4(const std::string& text, size_t position, std::bitset<4>& value) {
     return GetBits(text, position, value);
 }
-size_t BitCodec::PutTileBitset(std::string& text, const std::bitset<34>& value) { return PutBits(text, value); }
+size_t BitCodec::PutTileBitset(std::string& text, const std::bitset<34>& value) {
+    return PutBits(text, value);
+}
 size_t BitCodec::GetTileBitset(const std::string& text, size_t position, std::bitset<34>& value) {
     return GetBits(text, position, value);
 }
@@ -535,4 +592,6 @@ std::string FormatString(const char* format, ...) {
     }
 }
 
-std::string FormatInt(int value) { return std::to_string(value); }
+std::string FormatInt(int value) {
+    return std::to_string(value);
+}

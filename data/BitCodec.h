@@ -49,35 +49,50 @@ public:
     static size_t PutUInt16Array(std::string& text, const uint16_t* values, size_t count);
     static size_t PutUInt32Array(std::string& text, const uint32_t* values, size_t count);
     static size_t PutBoolArray(std::string& text, const bool* values, size_t count);
-    static size_t GetIntArray(const std::string& text, size_t position, int32_t* values, size_t count);
-    static size_t GetUIntArray(const std::string& text, size_t position, uint32_t* values, size_t count);
-    static size_t GetInt8Array(const std::string& text, size_t position, int8_t* values, size_t count);
-    static size_t GetInt16Array(const std::string& text, size_t position, int16_t* values, size_t count);
-    static size_t GetInt32Array(const std::string& text, size_t position, int32_t* values, size_t count);
-    static size_t GetUInt8Array(const std::string& text, size_t position, uint8_t* values, size_t count);
-    static size_t GetUInt16Array(const std::string& text, size_t position, uint16_t* values, size_t count);
-    static size_t GetUInt32Array(const std::string& text, size_t position, uint32_t* values, size_t count);
-    static size_t GetBoolArray(const std::string& text, size_t position, bool* values, size_t count);
+    static size_t GetIntArray(const std::string& text, size_t position, int32_t* values,
+                              size_t count);
+    static size_t GetUIntArray(const std::string& text, size_t position, uint32_t* values,
+                               size_t count);
+    static size_t GetInt8Array(const std::string& text, size_t position, int8_t* values,
+                               size_t count);
+    static size_t GetInt16Array(const std::string& text, size_t position, int16_t* values,
+                                size_t count);
+    static size_t GetInt32Array(const std::string& text, size_t position, int32_t* values,
+                                size_t count);
+    static size_t GetUInt8Array(const std::string& text, size_t position, uint8_t* values,
+                                size_t count);
+    static size_t GetUInt16Array(const std::string& text, size_t position, uint16_t* values,
+                                 size_t count);
+    static size_t GetUInt32Array(const std::string& text, size_t position, uint32_t* values,
+                                 size_t count);
+    static size_t GetBoolArray(const std::string& text, size_t position, bool* values,
+                               size_t count);
 
     // Containers: a count, then the elements in iteration order. Readers add to what the
     // container holds; a count larger than the characters left is cut to them.
     static size_t PutIntVector(std::string& text, const std::vector<int32_t>& values);
-    static size_t GetIntVector(const std::string& text, size_t position, std::vector<int32_t>& values);
+    static size_t GetIntVector(const std::string& text, size_t position,
+                               std::vector<int32_t>& values);
     static size_t PutIntSet(std::string& text, const std::set<int32_t>& values);
     static size_t GetIntSet(const std::string& text, size_t position, std::set<int32_t>& values);
     static size_t PutIntMultiset(std::string& text, const std::multiset<int32_t>& values);
-    static size_t GetIntMultiset(const std::string& text, size_t position, std::multiset<int32_t>& values);
+    static size_t GetIntMultiset(const std::string& text, size_t position,
+                                 std::multiset<int32_t>& values);
     static size_t PutIntPair(std::string& text, const std::pair<int32_t, int32_t>& value);
-    static size_t GetIntPair(const std::string& text, size_t position, std::pair<int32_t, int32_t>& value);
+    static size_t GetIntPair(const std::string& text, size_t position,
+                             std::pair<int32_t, int32_t>& value);
     static size_t PutIntMap(std::string& text, const std::map<int32_t, int32_t>& values);
-    static size_t GetIntMap(const std::string& text, size_t position, std::map<int32_t, int32_t>& values);
+    static size_t GetIntMap(const std::string& text, size_t position,
+                            std::map<int32_t, int32_t>& values);
     static size_t PutIntMultimap(std::string& text, const std::multimap<int32_t, int32_t>& values);
     static size_t GetIntMultimap(const std::string& text, size_t position,
                                  std::multimap<int32_t, int32_t>& values);
     static size_t PutStringVector(std::string& text, const std::vector<std::string>& values);
-    static size_t GetStringVector(const std::string& text, size_t position, std::vector<std::string>& values);
+    static size_t GetStringVector(const std::string& text, size_t position,
+                                  std::vector<std::string>& values);
     static size_t PutStringSet(std::string& text, const std::set<std::string>& values);
-    static size_t GetStringSet(const std::string& text, size_t position, std::set<std::string>& values);
+    static size_t GetStringSet(const std::string& text, size_t position,
+                               std::set<std::string>& values);
     static size_t PutStringMultiset(std::string& text, const std::multiset<std::string>& values);
     static size_t GetStringMultiset(const std::string& text, size_t position,
                                     std::multiset<std::string>& values);
@@ -87,7 +102,8 @@ public:
     static size_t PutIntStringMap(std::string& text, const std::map<int32_t, std::string>& values);
     static size_t GetIntStringMap(const std::string& text, size_t position,
                                   std::map<int32_t, std::string>& values);
-    static size_t PutIntStringMultimap(std::string& text, const std::multimap<int32_t, std::string>& values);
+    static size_t PutIntStringMultimap(std::string& text,
+                                       const std::multimap<int32_t, std::string>& values);
     static size_t GetIntStringMultimap(const std::string& text, size_t position,
                                        std::multimap<int32_t, std::string>& values);
     static size_t PutStringIntPair(std::string& text, const std::pair<std::string, int32_t>& value);
@@ -96,15 +112,18 @@ public:
     static size_t PutStringIntMap(std::string& text, const std::map<std::string, int32_t>& values);
     static size_t GetStringIntMap(const std::string& text, size_t position,
                                   std::map<std::string, int32_t>& values);
-    static size_t PutStringIntMultimap(std::string& text, const std::multimap<std::string, int32_t>& values);
+    static size_t PutStringIntMultimap(std::string& text,
+                                       const std::multimap<std::string, int32_t>& values);
     static size_t GetStringIntMultimap(const std::string& text, size_t position,
                                        std::multimap<std::string, int32_t>& values);
-    static size_t PutStringPair(std::string& text, const std::pair<std::string, std::string>& value);
+    static size_t PutStringPair(std::string& text,
+                                const std::pair<std::string, std::string>& value);
     static size_t GetStringPair(const std::string& text, size_t position,
                                 std::pair<std::string, std::string>& value);
     static size_t PutStringMap(std::string& text, const MessageDict& values);
     static size_t GetStringMap(const std::string& text, size_t position, MessageDict& values);
-    static size_t PutStringMultimap(std::string& text, const std::multimap<std::string, std::string>& values);
+    static size_t PutStringMultimap(std::string& text,
+                                    const std::multimap<std::string, std::string>& values);
     static size_t GetStringMultimap(const std::string& text, size_t position,
                                     std::multimap<std::string, std::string>& values);
     static size_t PutBitset4(std::string& text, const std::bitset<4>& value);

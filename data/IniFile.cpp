@@ -36,7 +36,10 @@ int CreateSettingsFile(const std::string& fileName) {
 }
 
 int WriteSettingsFile(const std::string& fileName, const std::string& text) {
-    return platform::ReplaceFile(ResolvePath(fileName), text.data(), text.size()) == platform::REPLACE_OK ? 0 : 1;
+    return platform::ReplaceFile(ResolvePath(fileName), text.data(), text.size()) ==
+                   platform::REPLACE_OK
+               ? 0
+               : 1;
 }
 
 using IniCache = std::map<std::string, std::unique_ptr<CIniFile>>;
@@ -55,7 +58,8 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-const std::string* FindValue(const CIniFile* ini, const std::string& section, const std::string& key) {
+const std::string* FindValue(const CIniFile* ini, const std::string& section,
+                             const std::string& key) {
     if (ini == nullptr) {
         return nullptr;
     }
@@ -69,7 +73,9 @@ const std::string* FindValue(const CIniFile* ini, const std::string& section, co
 
 }  // namespace
 
-CIniFile* CIniFile::Open(const std::string& fileName) { return Open(fileName, false); }
+CIniFile* CIniFile::Open(const std::string& fileName) {
+    return Open(fileName, false);
+}
 
 CIniFile* CIniFile::Open(const std::string& fileName, bool create) {
     IniCache& cache = Cache();
@@ -92,13 +98,14 @@ CIniFile* CIniFile::Open(const std::string& fileName, bool create) {
     return result;
 }
 
-std::string CIniFile::GetString(const std::string& section, const CIniFile* ini, const std::string& key) {
+std::string CIniFile::GetString(const std::string& section, const CIniFile* ini,
+                                const std::string& key) {
     const std::string* value = FindValue(ini, section, key);
     return value != nullptr ? *value : std::string();
 }
 
-std::string CIniFile::GetString(const std::string& section, const CIniFile* ini, const std::string& key,
-                                const std::string& defaultValue) {
+std::string CIniFile::GetString(const std::string& section, const CIniFile* ini,
+                                const std::string& key, const std::string& defaultValue) {
     const std::string* value = FindValue(ini, section, key);
     return value != nullptr ? *value : defaultValue;
 }
@@ -107,7 +114,8 @@ int CIniFile::GetInt(const std::string& section, const CIniFile* ini, const std:
     return GetInt(section, ini, key, 0);
 }
 
-int CIniFile::GetInt(const std::string& section, const CIniFile* ini, const std::string& key, int defaultValue) {
+int CIniFile::GetInt(const std::string& section, const CIniFile* ini, const std::string& key,
+                     int defaultValue) {
     const std::string* value = FindValue(ini, section, key);
     return value != nullptr ? CParamTable::ReadNumber(*value) : defaultValue;
 }
@@ -133,11 +141,13 @@ void CIniFile::SetString(CIniFile* ini, const std::string& section, const std::s
     }
 }
 
-void CIniFile::SetInt(CIniFile* ini, const std::string& section, const std::string& key, int value) {
+void CIniFile::SetInt(CIniFile* ini, const std::string& section, const std::string& key,
+                      int value) {
     SetString(ini, section, key, std::to_string(value));
 }
 
-void CIniFile::SetBool(CIniFile* ini, const std::string& section, const std::string& key, bool value) {
+void CIniFile::SetBool(CIniFile* ini, const std::string& section, const std::string& key,
+                       bool value) {
     SetString(ini, section, key, value ? "1" : "0");
 }
 
@@ -190,7 +200,9 @@ int CIniFile::Save(const CIniFile* ini) {
     return 1;
 }
 
-void CIniFile::CloseAll() { Cache().clear(); }
+void CIniFile::CloseAll() {
+    Cache().clear();
+}
 
 void CIniFile::Parse(CIniFile* ini, const std::string& text) {
     ini->sections.clear();

@@ -18,18 +18,22 @@ public:
     static CIniFile* Open(const std::string& fileName, bool create);
 
     // The value, or "" when the section or the key is missing or ini is null.
-    static std::string GetString(const std::string& section, const CIniFile* ini, const std::string& key);
-    static std::string GetString(const std::string& section, const CIniFile* ini, const std::string& key,
-                                 const std::string& defaultValue);
+    static std::string GetString(const std::string& section, const CIniFile* ini,
+                                 const std::string& key);
+    static std::string GetString(const std::string& section, const CIniFile* ini,
+                                 const std::string& key, const std::string& defaultValue);
     static int GetInt(const std::string& section, const CIniFile* ini, const std::string& key);
-    static int GetInt(const std::string& section, const CIniFile* ini, const std::string& key, int defaultValue);
+    static int GetInt(const std::string& section, const CIniFile* ini, const std::string& key,
+                      int defaultValue);
     static bool GetBool(const std::string& section, const CIniFile* ini, const std::string& key);
     static bool GetBool(const std::string& section, const CIniFile* ini, const std::string& key,
                         bool defaultValue);
     static void SetString(CIniFile* ini, const std::string& section, const std::string& key,
                           const std::string& value);
-    static void SetInt(CIniFile* ini, const std::string& section, const std::string& key, int value);
-    static void SetBool(CIniFile* ini, const std::string& section, const std::string& key, bool value);
+    static void SetInt(CIniFile* ini, const std::string& section, const std::string& key,
+                       int value);
+    static void SetBool(CIniFile* ini, const std::string& section, const std::string& key,
+                        bool value);
     static std::vector<std::string> GetSectionNames(const CIniFile* ini);
     static std::vector<std::string> GetKeyNames(const CIniFile* ini, const std::string& section);
 

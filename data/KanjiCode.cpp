@@ -30,11 +30,28 @@ enum Marks { MARKS_NONE = 0, MARKS_VOICED = 1, MARKS_BOTH = 2 };
 
 Marks MarksOf(uint8_t cell) {
     switch (cell) {
-        case 0x26: case 0x2B: case 0x2D: case 0x2F: case 0x31: case 0x33:
-        case 0x35: case 0x37: case 0x39: case 0x3B: case 0x3D: case 0x3F:
-        case 0x41: case 0x44: case 0x46: case 0x48:
+        case 0x26:
+        case 0x2B:
+        case 0x2D:
+        case 0x2F:
+        case 0x31:
+        case 0x33:
+        case 0x35:
+        case 0x37:
+        case 0x39:
+        case 0x3B:
+        case 0x3D:
+        case 0x3F:
+        case 0x41:
+        case 0x44:
+        case 0x46:
+        case 0x48:
             return MARKS_VOICED;
-        case 0x4F: case 0x52: case 0x55: case 0x58: case 0x5B:
+        case 0x4F:
+        case 0x52:
+        case 0x55:
+        case 0x58:
+        case 0x5B:
             return MARKS_BOTH;
         default:
             return MARKS_NONE;
@@ -126,7 +143,9 @@ private:
     int lastCell = 0;
 };
 
-bool IsSjisOnlyLead(uint8_t byte) { return byte >= 0x81 && byte <= 0x9F; }
+bool IsSjisOnlyLead(uint8_t byte) {
+    return byte >= 0x81 && byte <= 0x9F;
+}
 
 }  // namespace
 

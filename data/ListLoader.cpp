@@ -1,6 +1,8 @@
 #include "data/ListLoader.h"
 
 #include "data/DataFile.h"
+#include "data/FilePath.h"
+#include "engine/ErrorOutput.h"
 #include "engine/TextHelpers.h"
 
 namespace {
@@ -60,7 +62,9 @@ CListLoaderLru::Key CListLoaderLru::PopBack() {
 CListLoader::CListLoader()
     : m_hook(new CListLoadHook), m_policy(new CListCountingPolicy), m_lru(new CListLoaderLru) {}
 
-CListLoader::~CListLoader() { Clear(); }
+CListLoader::~CListLoader() {
+    Clear();
+}
 
 int CListLoader::ReadList(const std::string& fileName, bool withNumbers) {
     if (!m_enabled) {
@@ -83,6 +87,13 @@ int CListLoader::ReadList(const std::string& fileName, bool withNumbers) {
         int number = taken;
         if (withNumbers && ParseIntField(cursor, number, false) != 0) {
             return 2;
+        }
+        // A list comes from the data files: its names may not reach memory blocks or climb
+        // out of the base directory.
+        if (!IsContainedName(entry->fileName)) {
+            ErrorOut("CListLoader::ReadList 不正なファイル名 %s", entry->fileName.c_str());
+            ++taken;
+            continue;
         }
         m_entries[number] = entry;
         OnEntryAdded(entry.Get(), number);

@@ -44,7 +44,8 @@ public:
 // of the cache.
 class CListCacheRecordBase {
 public:
-    CListCacheRecordBase(std::string name, int32_t entryNumber) : fileName(std::move(name)), number(entryNumber) {}
+    CListCacheRecordBase(std::string name, int32_t entryNumber)
+        : fileName(std::move(name)), number(entryNumber) {}
     virtual ~CListCacheRecordBase() = default;
 
     std::string fileName;
@@ -179,7 +180,8 @@ protected:
     }
 
     void OnEntryAdded(CListLoaderEntry* entry, int32_t number) override {
-        entry->record = COwningPtr<CListCacheRecordBase>(new CListCacheRecord<TObject>(entry->fileName, number));
+        entry->record = COwningPtr<CListCacheRecordBase>(
+            new CListCacheRecord<TObject>(entry->fileName, number));
     }
 
 private:

@@ -17,7 +17,9 @@ constexpr uint32_t kSineTable[64] = {
 
 constexpr int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-uint32_t RotateLeft(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
+uint32_t RotateLeft(uint32_t value, int bits) {
+    return (value << bits) | (value >> (32 - bits));
+}
 
 void EncodeWords(uint8_t* out, const uint32_t* words, unsigned byteCount) {
     for (unsigned i = 0; i < byteCount; ++i) {
@@ -27,7 +29,9 @@ void EncodeWords(uint8_t* out, const uint32_t* words, unsigned byteCount) {
 
 }  // namespace
 
-MD5::MD5() { Init(); }
+MD5::MD5() {
+    Init();
+}
 
 MD5::MD5(FILE* file) {
     Init();
@@ -113,7 +117,9 @@ void MD5::update(std::istream& stream) {
     }
 }
 
-void MD5::update(std::ifstream& stream) { update(static_cast<std::istream&>(stream)); }
+void MD5::update(std::ifstream& stream) {
+    update(static_cast<std::istream&>(stream));
+}
 
 void MD5::finalize() {
     if (finalized) {
@@ -166,7 +172,8 @@ std::ostream& operator<<(std::ostream& stream, const MD5& md5) {
 void MD5::Transform(const uint8_t block[64]) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) {
-        x[i] = static_cast<uint32_t>(block[4 * i]) | (static_cast<uint32_t>(block[4 * i + 1]) << 8) |
+        x[i] = static_cast<uint32_t>(block[4 * i]) |
+               (static_cast<uint32_t>(block[4 * i + 1]) << 8) |
                (static_cast<uint32_t>(block[4 * i + 2]) << 16) |
                (static_cast<uint32_t>(block[4 * i + 3]) << 24);
     }
@@ -193,7 +200,8 @@ void MD5::Transform(const uint8_t block[64]) {
                 word = (7 * step) % 16;
                 break;
         }
-        const uint32_t next = b + RotateLeft(a + f + kSineTable[step] + x[word], kShifts[round][step % 4]);
+        const uint32_t next =
+            b + RotateLeft(a + f + kSineTable[step] + x[word], kShifts[round][step % 4]);
         a = d;
         d = c;
         c = b;

@@ -13,9 +13,12 @@ CParamTable::NumberMap CParamTable::numbers;
 
 namespace {
 
-constexpr const char* kParamFiles[] = {"param\\param.txt", "param\\result.txt", "param\\message.txt"};
+constexpr const char* kParamFiles[] = {"param\\param.txt", "param\\result.txt",
+                                       "param\\message.txt"};
 
-bool IsSkippedBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSkippedBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 

@@ -26,15 +26,15 @@ struct KindEntry {
 };
 
 constexpr KindEntry kKindTable[] = {
-    {1, 0, 2},   {3, 1, 1},   {4, 0, 2},   {5, 0, 1},   {11, 0, 1},  {13, 0, 1},  {14, 0, 1},
-    {15, 0, 2},  {16, 0, 2},  {18, 0, 4},  {19, 1, 4},  {20, 1, 1},  {21, 1, 1},  {22, 1, 1},
-    {23, 1, 1},  {24, 1, 1},  {25, 1, 2},  {26, 0, 1},  {27, 1, 4},  {29, 0, 1},  {31, 1, 1},
-    {32, 4, 0},  {33, 43, 0}, {34, 1, 0},  {35, 0, 2},  {36, 3, 0},  {37, 3, 0},  {38, 0, 1},
-    {39, 49, 14}, {40, 0, 5}, {42, 58, 24}, {43, 4, 8}, {44, 4, 4},  {45, 0, 3},  {46, 0, 2},
-    {47, 0, 2},  {49, 0, 2},  {50, 0, 2},  {52, 4, 4},  {53, 0, 15}, {54, 0, 16}, {55, 0, 1},
-    {56, 0, 1},  {57, 0, 1},  {58, 1, 2},  {61, 0, 3},  {62, 0, 1},  {63, 0, 2},  {64, 0, 11},
-    {65, 0, 6},  {67, 0, 2},  {68, 1, 2},  {69, 0, 7},  {70, 0, 10}, {72, 0, 1},  {73, 0, 2},
-    {75, 0, 1},  {76, 0, 2},  {77, 0, 2},  {79, 0, 1},  {80, 0, 2},  {81, 0, 1},  {84, 7, 0},
+    {1, 0, 2},    {3, 1, 1},   {4, 0, 2},    {5, 0, 1},  {11, 0, 1},  {13, 0, 1},  {14, 0, 1},
+    {15, 0, 2},   {16, 0, 2},  {18, 0, 4},   {19, 1, 4}, {20, 1, 1},  {21, 1, 1},  {22, 1, 1},
+    {23, 1, 1},   {24, 1, 1},  {25, 1, 2},   {26, 0, 1}, {27, 1, 4},  {29, 0, 1},  {31, 1, 1},
+    {32, 4, 0},   {33, 43, 0}, {34, 1, 0},   {35, 0, 2}, {36, 3, 0},  {37, 3, 0},  {38, 0, 1},
+    {39, 49, 14}, {40, 0, 5},  {42, 58, 24}, {43, 4, 8}, {44, 4, 4},  {45, 0, 3},  {46, 0, 2},
+    {47, 0, 2},   {49, 0, 2},  {50, 0, 2},   {52, 4, 4}, {53, 0, 15}, {54, 0, 16}, {55, 0, 1},
+    {56, 0, 1},   {57, 0, 1},  {58, 1, 2},   {61, 0, 3}, {62, 0, 1},  {63, 0, 2},  {64, 0, 11},
+    {65, 0, 6},   {67, 0, 2},  {68, 1, 2},   {69, 0, 7}, {70, 0, 10}, {72, 0, 1},  {73, 0, 2},
+    {75, 0, 1},   {76, 0, 2},  {77, 0, 2},   {79, 0, 1}, {80, 0, 2},  {81, 0, 1},  {84, 7, 0},
     {87, 1, 0},
 };
 
@@ -91,7 +91,8 @@ int UnpackBits(const char* text, uint8_t* bytes, int byteCount) {
         const int digit = reader.Next() & 63;
         for (int j = 0; j < 6 && start + j < bits; ++j) {
             const int bit = start + j;
-            bytes[bit / 8] = static_cast<uint8_t>(bytes[bit / 8] | (((digit >> j) & 1) << (bit % 8)));
+            bytes[bit / 8] =
+                static_cast<uint8_t>(bytes[bit / 8] | (((digit >> j) & 1) << (bit % 8)));
         }
     }
     return reader.Consumed();
@@ -103,8 +104,9 @@ uint32_t KeySquare(int key) {
 }
 
 bool CountsValid(int textLength, int ints, int bytes) {
-    return textLength >= 0 && ints >= 0 && bytes >= 0 && textLength <= RecordCodec::kMaxTextLength &&
-           ints <= RecordCodec::kMaxInts && bytes <= RecordCodec::kMaxBytes;
+    return textLength >= 0 && ints >= 0 && bytes >= 0 &&
+           textLength <= RecordCodec::kMaxTextLength && ints <= RecordCodec::kMaxInts &&
+           bytes <= RecordCodec::kMaxBytes;
 }
 
 struct HeaderFields {
@@ -118,18 +120,21 @@ HeaderFields DecodeFields(const char* message, int maskA) {
     const int maskB = maskA ^ RecordCodec::kMaskStep1;
     const int maskC = maskB ^ RecordCodec::kMaskStep2;
     const int maskD = maskC ^ RecordCodec::kMaskStep3;
-    return HeaderFields{RecordCodec::DecodeEventKind(message, maskA), RecordCodec::DecodeMasked18(message + 2, maskB),
+    return HeaderFields{RecordCodec::DecodeEventKind(message, maskA),
+                        RecordCodec::DecodeMasked18(message + 2, maskB),
                         RecordCodec::DecodeMasked12(message + 5, maskC),
                         RecordCodec::DecodeMasked12(message + 7, maskD)};
 }
 
 bool FieldsValid(const HeaderFields& fields) {
-    return fields.kind < RecordCodec::kKindCount && CountsValid(fields.textLength, fields.ints, fields.bytes);
+    return fields.kind < RecordCodec::kKindCount &&
+           CountsValid(fields.textLength, fields.ints, fields.bytes);
 }
 
 size_t BodyLength(const HeaderFields& fields) {
     return static_cast<size_t>(RecordCodec::IntsTextLength(fields.ints)) +
-           static_cast<size_t>(RecordCodec::BytesTextLength(fields.bytes)) + static_cast<size_t>(fields.textLength);
+           static_cast<size_t>(RecordCodec::BytesTextLength(fields.bytes)) +
+           static_cast<size_t>(fields.textLength);
 }
 
 }  // namespace
@@ -150,7 +155,9 @@ int RecordCodec::IntsTextLength(int n) {
     return 16 * (n / 3) + kTail[n % 3];
 }
 
-char* RecordCodec::EncodeBytes(char* out, int n, const uint8_t* bytes) { return PackBits(out, bytes, n); }
+char* RecordCodec::EncodeBytes(char* out, int n, const uint8_t* bytes) {
+    return PackBits(out, bytes, n);
+}
 
 char* RecordCodec::EncodeInts(char* out, int n, const int32_t* ints) {
     std::vector<uint8_t> little(4 * static_cast<size_t>(n > 0 ? n : 0));
@@ -198,7 +205,9 @@ void RecordCodec::EncodeMasked12(char* out, int value, int mask) {
     out[1] = kAlphabet[coded & 63];
 }
 
-void RecordCodec::EncodeEventKind(char* out, int kind, int mask) { EncodeMasked12(out, kind, mask); }
+void RecordCodec::EncodeEventKind(char* out, int kind, int mask) {
+    EncodeMasked12(out, kind, mask);
+}
 
 void RecordCodec::EncodeMasked18(char* out, int value, int mask) {
     const int coded = (value ^ (mask & 0xFFF)) & 0x3FFFF;
@@ -237,11 +246,13 @@ int RecordCodec::DecodeEventKind(const char* text, int mask) {
     return kind < 0 || kind >= kKindCount ? kKindCount : kind;
 }
 
-bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, int valueC, int valueD,
-                                     const int32_t* ints, const uint8_t* bytes, const char* text) {
+bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, int valueC,
+                                     int valueD, const int32_t* ints, const uint8_t* bytes,
+                                     const char* text) {
     const uint32_t s = KeySquare(key);
     const int32_t header[4] = {static_cast<int32_t>(static_cast<uint32_t>(valueA) ^ s), key,
-                               static_cast<int32_t>(static_cast<uint32_t>(valueC) ^ (s * s)), valueD};
+                               static_cast<int32_t>(static_cast<uint32_t>(valueC) ^ (s * s)),
+                               valueD};
     EncodeInts(out + 9, 4, header);
 
     const int maskA = static_cast<int>(s & 4095);
@@ -251,8 +262,10 @@ bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, i
     EncodeEventKind(out, kind, maskA);
 
     const size_t fullLength = text != nullptr ? std::strlen(text) : 0;
-    const int textLength = fullLength > static_cast<size_t>(kMaxTextLength) ? kMaxTextLength + 1
-                                                                             : static_cast<int>(fullLength);
+    const bool textTooLong = fullLength > static_cast<size_t>(kMaxTextLength);
+    // A text too long for the field is refused; its header claims the longest text, so
+    // that the bodiless message never decodes.
+    const int textLength = textTooLong ? kMaxTextLength : static_cast<int>(fullLength);
     EncodeMasked18(out + 2, textLength, maskB);
     int n = 0;
     int m = 0;
@@ -260,7 +273,7 @@ bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, i
     EncodeMasked12(out + 5, n, maskC);
     EncodeMasked12(out + 7, m, maskD);
 
-    if (kind < 0 || kind >= kKindCount || !CountsValid(textLength, n, m)) {
+    if (textTooLong || kind < 0 || kind >= kKindCount || !CountsValid(textLength, n, m)) {
         return true;
     }
     char* at = out + kHeaderLength;
@@ -271,8 +284,8 @@ bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, i
     return false;
 }
 
-void RecordCodec::DecodeEventHeader(const char* message, unsigned length, int* kind, int* valueA, int* key,
-                                    int* valueC, int* valueD) {
+void RecordCodec::DecodeEventHeader(const char* message, unsigned length, int* kind, int* valueA,
+                                    int* key, int* valueC, int* valueD) {
     if (length < static_cast<unsigned>(kHeaderLength)) {
         *kind = 0;
         return;
@@ -287,8 +300,9 @@ void RecordCodec::DecodeEventHeader(const char* message, unsigned length, int* k
     *kind = DecodeEventKind(message, static_cast<int>(s & 4095));
 }
 
-bool RecordCodec::DecodeEventMessage(const char* message, unsigned length, int* kind, int* valueA, int* key,
-                                     int* valueC, int* valueD, int32_t* ints, uint8_t* bytes, char* text) {
+bool RecordCodec::DecodeEventMessage(const char* message, unsigned length, int* kind, int* valueA,
+                                     int* key, int* valueC, int* valueD, int32_t* ints,
+                                     uint8_t* bytes, char* text) {
     if (length < static_cast<unsigned>(kHeaderLength)) {
         return true;
     }
@@ -317,7 +331,8 @@ const char* RecordCodec::NextEventMessage(const char* message) {
     }
     int32_t header[5];
     DecodeInts(message + 9, 4, header);
-    const HeaderFields fields = DecodeFields(message, static_cast<int>(KeySquare(header[1]) & 4095));
+    const HeaderFields fields =
+        DecodeFields(message, static_cast<int>(KeySquare(header[1]) & 4095));
     if (!FieldsValid(fields)) {
         return nullptr;
     }

@@ -8,13 +8,14 @@
 class RecordCodec {
 public:
     // The alphabet and the three 12-bit mask constants serve every writer and reader.
-    static constexpr char kAlphabet[65] = "CaiTL5F3yXqBrIzEmxOj2D1woQGusW9nYVMg78_AH6KSNUhbZPdJ0-fRkpc4evtl";
+    static constexpr char kAlphabet[65] =
+        "CaiTL5F3yXqBrIzEmxOj2D1woQGusW9nYVMg78_AH6KSNUhbZPdJ0-fRkpc4evtl";
     static constexpr int kMaskStep1 = 0x5A3;
     static constexpr int kMaskStep2 = 0x9C6;
     static constexpr int kMaskStep3 = 0x2F1;
 
     static constexpr int kHeaderLength = 31;
-    static constexpr int kKindCount = 88;      // kinds 0..87; 88 marks an invalid kind
+    static constexpr int kKindCount = 88;          // kinds 0..87; 88 marks an invalid kind
     static constexpr int kMaxTextLength = 262143;  // the largest value of an 18-bit field
     static constexpr int kMaxInts = 256;
     static constexpr int kMaxBytes = 1024;
@@ -35,11 +36,12 @@ public:
     // over its limit. The header is written in every case; a refused message has no body.
     static bool EncodeEventMessage(char* out, int kind, int valueA, int key, int valueC, int valueD,
                                    const int32_t* ints, const uint8_t* bytes, const char* text);
-    static void DecodeEventHeader(const char* message, unsigned length, int* kind, int* valueA, int* key,
-                                  int* valueC, int* valueD);
+    static void DecodeEventHeader(const char* message, unsigned length, int* kind, int* valueA,
+                                  int* key, int* valueC, int* valueD);
     // Returns true on failure. ints holds n + 1, bytes m + 1 and text L + 1 of the message.
-    static bool DecodeEventMessage(const char* message, unsigned length, int* kind, int* valueA, int* key,
-                                   int* valueC, int* valueD, int32_t* ints, uint8_t* bytes, char* text);
+    static bool DecodeEventMessage(const char* message, unsigned length, int* kind, int* valueA,
+                                   int* key, int* valueC, int* valueD, int32_t* ints,
+                                   uint8_t* bytes, char* text);
     // Where the message after this one starts, or null when this one is invalid or is the
     // last (followed by "." or the end of the text).
     static const char* NextEventMessage(const char* message);

@@ -9,9 +9,13 @@ void CStringMap::SetInt64(const std::string& key, int64_t value) {
     SetString(key, text);
 }
 
-void CStringMap::SetString(const std::string& key, const std::string& value) { m_map[key] = value; }
+void CStringMap::SetString(const std::string& key, const std::string& value) {
+    m_map[key] = value;
+}
 
-void CStringMap::AppendString(const std::string& key, const std::string& text) { m_map[key] += text; }
+void CStringMap::AppendString(const std::string& key, const std::string& text) {
+    m_map[key] += text;
+}
 
 int CStringMap::GetInt64(const std::string& key, int64_t* value) const {
     const auto found = m_map.find(key);
@@ -39,7 +43,8 @@ std::string CStringMap::GetString(const std::string& key, const std::string& def
 
 int32_t CStringMap::GetInt(const std::string& key, int32_t defaultValue) const {
     int64_t value = 0;
-    return GetInt64(key, &value) == 0 ? static_cast<int32_t>(static_cast<uint32_t>(value)) : defaultValue;
+    return GetInt64(key, &value) == 0 ? static_cast<int32_t>(static_cast<uint32_t>(value))
+                                      : defaultValue;
 }
 
 int64_t CStringMap::GetInt64(const std::string& key, int64_t defaultValue) const {
@@ -47,9 +52,13 @@ int64_t CStringMap::GetInt64(const std::string& key, int64_t defaultValue) const
     return GetInt64(key, &value) == 0 ? value : defaultValue;
 }
 
-bool CStringMap::Erase(const std::string& key) { return m_map.erase(key) != 0; }
+bool CStringMap::Erase(const std::string& key) {
+    return m_map.erase(key) != 0;
+}
 
-void CStringMap::Clear() { m_map.clear(); }
+void CStringMap::Clear() {
+    m_map.clear();
+}
 
 int CStringMap::Load(const std::string& fileName) {
     CDataFile file;

@@ -14,7 +14,8 @@ public:
     virtual void AppendString(const std::string& key, const std::string& text) = 0;
     virtual int GetInt64(const std::string& key, int64_t* value) const = 0;
     virtual int GetString(const std::string& key, std::string* value) const = 0;
-    virtual std::string GetString(const std::string& key, const std::string& defaultValue) const = 0;
+    virtual std::string GetString(const std::string& key,
+                                  const std::string& defaultValue) const = 0;
     virtual int32_t GetInt(const std::string& key, int32_t defaultValue) const = 0;
     virtual int64_t GetInt64(const std::string& key, int64_t defaultValue) const = 0;
     virtual bool Erase(const std::string& key) = 0;

@@ -10,9 +10,13 @@ void CWrapCounter::Serialize(CSerialStream& stream) {
     stream.Transfer(m_calls);
 }
 
-void CWrapCounter::StepUp() { Step(1); }
+void CWrapCounter::StepUp() {
+    Step(1);
+}
 
-void CWrapCounter::StepDown() { Step(-1); }
+void CWrapCounter::StepDown() {
+    Step(-1);
+}
 
 void CWrapCounter::Step(int direction) {
     int64_t amount = m_step;

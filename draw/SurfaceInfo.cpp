@@ -1,9 +1,9 @@
 #include "draw/SurfaceInfo.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "data/DataFile.h"
 #include "data/LZSSCodec.h"
 #include "draw/PixelRow.h"
 #include "draw/blit/PixelFormat.h"
@@ -23,18 +23,13 @@ void PutLittle32(uint8_t* p, uint32_t v) {
     PutLittle16(p + 2, v >> 16);
 }
 
-// Plain stdio: the file is built in memory and written with one call.
-int WriteWholeFile(const char* fileName, const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(fileName, "wb");
-    if (file == nullptr) {
-        return 1;
-    }
-    const size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, file);
-    const int closed = std::fclose(file);
-    if (written != size) {
+// The whole file goes to disk in one write of the file object.
+int WriteWholeFile(const char* fileName, const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > UINT32_MAX) {
         return 2;
     }
-    return closed == 0 ? 0 : 3;
+    CDataFile file;
+    return file.Write(fileName, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 }  // namespace
@@ -150,7 +145,7 @@ int CSurfaceInfo::SaveBMP(const char* fileName, const RECT* rect) {
                                 static_cast<ptrdiff_t>(r.left) * bytes;
         ConvertPixelRow(source, type_, file.data() + 54 + k * rowSize, RGB888, static_cast<int>(w));
     }
-    return WriteWholeFile(fileName, file.data(), file.size());
+    return WriteWholeFile(fileName, file);
 }
 
 int CSurfaceInfo::SaveKga(const char* fileName, const RECT* rect, bool compress) {
@@ -204,5 +199,5 @@ int CSurfaceInfo::SaveKga(const char* fileName, const RECT* rect, bool compress)
     PutLittle32(file.data() + 20, storedSize);
     std::memcpy(file.data() + 24, stored, storedSize);
     delete[] packed;
-    return WriteWholeFile(fileName, file.data(), file.size());
+    return WriteWholeFile(fileName, file);
 }

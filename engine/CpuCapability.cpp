@@ -1,5 +1,7 @@
 #include "engine/CpuCapability.h"
 
+#include "engine/Singleton.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -28,4 +30,24 @@ CpuIdResult ProbeCpuId() {
 #else
     return CpuIdResult{false, 0};
 #endif
+}
+
+CCpuCapability* CCpuCapability::Instance() {
+    return CSingleton<CCpuCapability>::Instance();
+}
+
+void CCpuCapability::Destroy() {
+    CSingleton<CCpuCapability>::Destroy();
+}
+
+int CCpuCapability::GetLevel(CpuIdResult (*probe)()) {
+    if (m_level == 0) {
+        m_level = CpuLevelFromFeatures(probe());
+    }
+    return m_level;
+}
+
+int CpuCapabilityLevel() {
+    CCpuCapability* record = CCpuCapability::Instance();
+    return record != nullptr ? record->GetLevel() : CpuLevelFromFeatures(ProbeCpuId());
 }

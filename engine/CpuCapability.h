@@ -24,3 +24,20 @@ int CpuLevelFromFeatures(const CpuIdResult& probe);
 
 // Asks this processor.
 CpuIdResult ProbeCpuId();
+
+// The measured level, kept once measured (singleton).
+class CCpuCapability {
+public:
+    static CCpuCapability* Instance();
+    static void Destroy();
+    virtual ~CCpuCapability() = default;
+
+    // The kept level; the first call measures it with the probe.
+    virtual int GetLevel(CpuIdResult (*probe)() = ProbeCpuId);
+
+private:
+    int m_level = 0;
+};
+
+// The processor's feature level; bit 2 (value 4) tells MMX.
+int CpuCapabilityLevel();

@@ -262,7 +262,8 @@ bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome) {
     if (referee.dealerContinues) {
         ++referee.honba;
     } else {
-        referee.honba = outcome.end == HAND_END_EXHAUSTIVE ? referee.honba + 1 : 0;
+        // Nagashi mangan ends the hand as a draw: the counter sticks stay and grow.
+        referee.honba = outcome.end == HAND_END_WIN ? 0 : referee.honba + 1;
         if (++referee.handNumber >= table_.rp_pl) {
             referee.handNumber = 0;
             ++referee.roundIndex;

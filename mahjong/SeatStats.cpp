@@ -195,7 +195,10 @@ void CSeatStats::OnOpenKan(int, bool mine, Tile, int, const Tile*) {
 
 void CSeatStats::OnWin(const std::vector<int>& winners, bool) {
     if (!Live() || winners.empty()) return;
-    const int w = winners[0] & 3;
+    // The same first winner as the settlement's: the first in turn from the discarder.
+    const std::vector<int> ordered = table->referee.WinnersInTurnOrder(winners);
+    if (ordered.empty()) return;
+    const int w = ordered[0];
     if (seat != w) {
         if (seat == table->referee.discarder && !table->referee.tsumo)
             AddValue("a_uchikomi_total", 1);

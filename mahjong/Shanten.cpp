@@ -5,14 +5,23 @@
 #include <atomic>
 #include <cstdint>
 
+#include "mahjong/Tile.h"
+
 namespace {
 
-constexpr int KIND_COUNT = 34;
-constexpr int HONOUR_BASE = 27;
+constexpr int KIND_COUNT = TILE_KIND_COUNT;
+constexpr int HONOUR_BASE = KIND_EAST;
 constexpr int HONOUR_KINDS = 7;
 constexpr int SUIT_KINDS = 9;
-constexpr int ORPHANS[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
-constexpr std::uint64_t ORPHAN_MASK = 0x3FC060301ull;  // bits of the kinds above
+
+// Bit k set for every kind k of OrphanKinds.
+constexpr std::uint64_t ORPHAN_MASK = [] {
+    std::uint64_t mask = 0;
+    for (int kind : OrphanKinds) {
+        mask |= std::uint64_t {1} << kind;
+    }
+    return mask;
+}();
 
 // Group of each kind (three suits, honours) and its weight in the group's base-5 index.
 constexpr std::array<std::uint8_t, 34> KIND_GROUP = [] {
@@ -401,7 +410,7 @@ int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const i
     }
     int kinds = 0;
     bool pair = false;
-    for (int kind : ORPHANS) {
+    for (int kind : OrphanKinds) {
         kinds += counts[kind] > 0 ? 1 : 0;
         pair = pair || counts[kind] >= 2;
     }

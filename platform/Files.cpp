@@ -58,10 +58,7 @@ std::string Normalized(const std::string& path) {
     if (result.size() > 1 && result.back() == '/' && path.back() != '/') {
         result.pop_back();
     }
-    if (result.empty()) {
-        result = ".";
-    }
-    return result;
+    return result.empty() ? std::string(".") : result;
 }
 
 std::string NativeExecutablePath() {

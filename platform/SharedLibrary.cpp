@@ -1,9 +1,10 @@
 #include "platform/SharedLibrary.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <mutex>
+
+#include "platform/Files.h"
 
 namespace platform {
 
@@ -11,15 +12,6 @@ namespace {
 
 std::mutex folderLock;
 std::string plugInFolder;
-
-std::string ExecutableFolder() {
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return ".";
-    const std::string path(buffer, static_cast<size_t>(length));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 bool EndsWithDll(const std::string& name) {
     if (name.size() < 4) return false;
@@ -64,7 +56,7 @@ void* SharedLibrary::FindSymbol(const char* symbol) const {
 
 std::string GetPlugInFolder() {
     std::lock_guard<std::mutex> guard(folderLock);
-    if (plugInFolder.empty()) plugInFolder = ExecutableFolder() + "/plugin";
+    if (plugInFolder.empty()) plugInFolder = ToNativePath(ExecutableFolder()) + "/plugin";
     return plugInFolder;
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/AppManager.h"
 #include "engine/ErrorOutput.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MidiPlayer.h"
 #include "platform/video/Window.h"
 #include "sound/DirectSound.h"
 #include "sound/SoundProvider.h"
-#include "sound/SoundWindow.h"
 
 bool IsMidiOutAvailable() {
     return CSoundProvider::IsMidiOutAvailable();
@@ -167,13 +167,13 @@ std::atomic<int> g_nextDevice{1};
 
 }  // namespace
 
-CMIDIOutputMCI::CMIDIOutputMCI() : m_window(GetSoundWindow()) {
-    AddSoundHook(this);
+CMIDIOutputMCI::CMIDIOutputMCI() : m_window(CAppManager::Instance()->GetHWnd()) {
+    CAppManager::Instance()->AddHook(this);
 }
 
 CMIDIOutputMCI::~CMIDIOutputMCI() {
     Close();
-    RemoveSoundHook(this);
+    CAppManager::Instance()->RemoveHook(this);
 }
 
 int CMIDIOutputMCI::Open(const std::string& fileName) {

@@ -62,8 +62,8 @@ private:
     CDirectMusic* m_music;
 };
 
-// A MIDI sequence on a synthesiser of its own. The end of a play is posted to the sound window
-// of the thread that made it, and its window hook then loops or stops the sequence.
+// A MIDI sequence on a synthesiser of its own. The end of a play is posted to the window of
+// the application thread that made it, and its window hook then loops or stops the sequence.
 class CMIDIOutputMCI : public CSound, public CWindowHook {
 public:
     CMIDIOutputMCI();

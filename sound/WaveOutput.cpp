@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/AppManager.h"
 #include "engine/Exception.h"
 #include "sound/DirectSound.h"
 #include "sound/Sound.h"
-#include "sound/SoundWindow.h"
 
 CWaveOutput::CWaveOutput() : m_settings(new CSoundSettings) {}
 
@@ -33,11 +33,11 @@ CWaveOutputDirectSound::CWaveOutputDirectSound(CDirectSound* device) : m_device(
         throw CRuntimeException("引数がNULLなのでCWaveOutputDirectSoundのコンストラクトが出来ません");
     }
     m_primary.Reset(new CPrimarySoundBuffer(device));
-    AddSoundHook(this);
+    CAppManager::Instance()->AddHook(this);
 }
 
 CWaveOutputDirectSound::~CWaveOutputDirectSound() {
-    RemoveSoundHook(this);
+    CAppManager::Instance()->RemoveHook(this);
     m_primary.Release();
     m_settings.Release();
     m_sounds.clear();

@@ -20,7 +20,7 @@ CWaveStreamSound::CWaveStreamSound(CWaveOutput* output)
 
 CWaveStreamSound::~CWaveStreamSound() {
     Close();
-    CWorkerThread::Stop();
+    m_thread.Stop();
     m_output->UnregisterSound(this);
 }
 
@@ -41,7 +41,7 @@ int CWaveStreamSound::GetPauseCount() {
 
 void CWaveStreamSound::JoinWorker() {
     int entries = m_lock.IsLockedByCurrentThread() ? m_lock.LeaveAll() : 0;
-    CWorkerThread::Stop();
+    m_thread.Stop();
     m_lock.EnterTimes(entries);
 }
 
@@ -175,7 +175,7 @@ int CWaveStreamSound::Play() {
         Stop();
         return 2;
     }
-    if (Start() != 0) {
+    if (m_thread.Start() != 0) {
         ErrorOut("CWaveStreamSound::InitBuffer CreateThread()に失敗！");
         Stop();
         return 3;
@@ -320,7 +320,7 @@ int CWaveStreamSound::GetNextSoundData() {
     const uint32_t size = 3 * m_bytesPerSecond;
     if (write == m_lastWriteCursor) {
         lock.Unlock();
-        Wait(POLL_MS);
+        m_thread.Wait(POLL_MS);
         return 0;
     }
     uint32_t n = write > m_lastWriteCursor ? write - m_lastWriteCursor
@@ -328,7 +328,7 @@ int CWaveStreamSound::GetNextSoundData() {
     n += m_deficit;
     if (n < m_bytesPerSecond / 2) {
         lock.Unlock();
-        Wait(POLL_MS);
+        m_thread.Wait(POLL_MS);
         return 0;
     }
     m_deficit = 0;
@@ -391,13 +391,22 @@ void CWaveStreamSound::AccountPlayed(uint32_t ringSize) {
     }
 }
 
-void CWaveStreamSound::ThreadMain() {
+bool CWaveStreamSound::IsWorkerRunning() {
+    return m_workerRunning.load();
+}
+
+void CWaveStreamSound::ThreadProc() {
+    m_workerRunning = true;
+    struct Finish {
+        std::atomic<bool>& running;
+        ~Finish() { running = false; }
+    } finish{m_workerRunning};
     uint32_t ringSize;
     {
         CCriticalLock lock(m_lock);
         ringSize = 3 * m_bytesPerSecond;
     }
-    while (!IsStopRequested()) {
+    while (!m_thread.IsStopRequested()) {
         {
             CCriticalLock lock(m_lock);
             AccountPlayed(ringSize);
@@ -453,7 +462,7 @@ void CWaveStreamSound::Drain(uint32_t ringSize) {
             }
         }
     }
-    while (!IsStopRequested()) {
+    while (!m_thread.IsStopRequested()) {
         CCriticalLock lock(m_lock);
         uint32_t before = m_lastPlayCursor;
         AccountPlayed(ringSize);
@@ -464,7 +473,7 @@ void CWaveStreamSound::Drain(uint32_t ringSize) {
         }
         if (m_lastPlayCursor == before) {
             lock.Unlock();
-            Wait(POLL_MS);
+            m_thread.Wait(POLL_MS);
         }
     }
 }

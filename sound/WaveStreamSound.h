@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,11 @@ class CWaveOutput;
 
 // A wave sound decoded while it plays: a three-second ring buffer that a worker thread
 // refills from the stream. The lock guards everything the two threads share.
-class CWaveStreamSound : public CBufferedSound, public CWorkerThread {
+//
+// The thread is a member rather than a base: the thread's Stop and the sound's Stop share one
+// signature, and as bases one override would serve both (the thread's Start would then stop
+// the sound it is starting).
+class CWaveStreamSound : public CBufferedSound {
 public:
     explicit CWaveStreamSound(CWaveOutput* output);
     ~CWaveStreamSound() override;
@@ -51,11 +56,25 @@ public:
 
     CSoundBuffer* GetBuffer();
     int GetPauseCount();
+    // True while the worker thread runs.
+    bool IsWorkerRunning();
 
-protected:
-    void ThreadMain() override;
+    // The worker thread's body.
+    void ThreadProc();
 
 private:
+    class CRefillThread : public CWorkerThread {
+    public:
+        explicit CRefillThread(CWaveStreamSound& sound) : m_sound(sound) {}
+        ~CRefillThread() override { Stop(); }
+
+    protected:
+        void ThreadMain() override { m_sound.ThreadProc(); }
+
+    private:
+        CWaveStreamSound& m_sound;
+    };
+
     // Ends the worker thread without holding the lock, so that its pass can finish.
     void JoinWorker();
     // Counts the play cursor's movement since the last poll; the lock is held.
@@ -87,4 +106,7 @@ private:
     uint64_t m_written = 0;
     uint64_t m_consumed = 0;
     std::vector<uint8_t> m_scratch;
+    std::atomic<bool> m_workerRunning{false};
+    // Last: it joins its thread before the fields above go.
+    CRefillThread m_thread{*this};
 };

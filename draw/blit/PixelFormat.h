@@ -138,7 +138,7 @@ using FormatARGB8888 = FormatBytes<ARGB8888, 4, 2, true, false>;
 using FormatABGR8888 = FormatBytes<ABGR8888, 4, 0, true, false>;
 
 // The 4-byte cells: a 16-bit colour word, an alpha byte (only its low four bits count) and a
-// fourth byte that nothing but a whole-pixel mosaic writes.
+// fourth byte that no blit or effect writes.
 template <int Type, bool Is565>
 struct FormatCell {
     static constexpr int kType = Type;

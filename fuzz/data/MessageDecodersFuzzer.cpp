@@ -41,10 +41,10 @@ void DecodeEvents(const uint8_t* data, size_t size) {
     static std::vector<int32_t> ints(RecordCodec::kMaxInts + 1);
     static std::vector<uint8_t> bytes(RecordCodec::kMaxBytes + 1);
     static std::vector<char> text(RecordCodec::kMaxTextLength + 1);
-    RecordCodec::DecodeEventHeader(message.data(), static_cast<unsigned>(size), &kind, &valueA, &key, &valueC,
-                                   &valueD);
-    RecordCodec::DecodeEventMessage(message.data(), static_cast<unsigned>(size), &kind, &valueA, &key, &valueC,
-                                    &valueD, ints.data(), bytes.data(), text.data());
+    RecordCodec::DecodeEventHeader(message.data(), static_cast<unsigned>(size), &kind, &valueA,
+                                   &key, &valueC, &valueD);
+    RecordCodec::DecodeEventMessage(message.data(), static_cast<unsigned>(size), &kind, &valueA,
+                                    &key, &valueC, &valueD, ints.data(), bytes.data(), text.data());
     // As a NUL-terminated chain of messages.
     for (const char* at = message.c_str(); at != nullptr;) {
         at = RecordCodec::NextEventMessage(at);

@@ -84,6 +84,9 @@ int MidiPlayer::Open(const std::shared_ptr<AudioMixer>& mixer) {
     fluid_settings_setnum(settings, "synth.sample-rate", mixer->OutputRate());
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     fluid_settings_setnum(settings, "synth.gain", 0.5);
+    // Without effects a stopped sequence is silent at once, and rendering costs less.
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
@@ -137,7 +140,7 @@ int MidiPlayer::Load(const uint8_t* data, uint64_t size) {
         return MIDI_PLAYER_NOT_OPEN;
     }
     m_playing = false;
-    fluid_synth_system_reset(AsSynth(m_synth));
+    ResetChannels();
     m_frame = 0;
     m_next = 0;
     m_loaded = m_sequence.Parse(data, size) == MIDI_OK;
@@ -148,7 +151,7 @@ void MidiPlayer::Unload() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_playing = false;
     if (m_synth) {
-        fluid_synth_system_reset(AsSynth(m_synth));
+        ResetChannels();
     }
     m_sequence.Clear();
     m_loaded = false;
@@ -199,8 +202,22 @@ void MidiPlayer::SendEvent(const MidiSequence::Event& event) {
     }
 }
 
+void MidiPlayer::SilenceAll() {
+    // Channel by channel: the "every channel" form leaves held notes sounding here.
+    for (int channel = 0; channel < 16; ++channel) {
+        fluid_synth_all_sounds_off(AsSynth(m_synth), channel);
+    }
+}
+
 void MidiPlayer::ResetChannels() {
-    fluid_synth_system_reset(AsSynth(m_synth));
+    // Not the library's system reset: after it, voices just silenced sound again here.
+    SilenceAll();
+    fluid_synth_t* synth = AsSynth(m_synth);
+    for (int channel = 0; channel < 16; ++channel) {
+        fluid_synth_cc(synth, channel, 121, 0);  // reset all controllers
+        fluid_synth_pitch_bend(synth, channel, 8192);
+    }
+    fluid_synth_program_reset(synth);
 }
 
 void MidiPlayer::ChaseTo(double ms) {
@@ -233,7 +250,7 @@ int MidiPlayer::Play(uint32_t fromMs, bool loop) {
 void MidiPlayer::Stop() {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_synth) {
-        fluid_synth_all_sounds_off(AsSynth(m_synth), -1);
+        SilenceAll();
     }
     m_playing = false;
     m_tailFrames = 0;

@@ -61,6 +61,7 @@ public:
 private:
     void SendEvent(const MidiSequence::Event& event);
     void ResetChannels();
+    void SilenceAll();
     uint64_t MsToFrames(double ms) const;
     // Replays the controller and program events before the position, silently.
     void ChaseTo(double ms);

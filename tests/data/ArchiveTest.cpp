@@ -14,24 +14,13 @@
 #include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "tests/data/ScratchFolder.h"
+#include "tests/data/TestBytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 namespace af = archive_format;
 
-Bytes ToBytes(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
 
-Bytes Seeded(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes out(size);
-    for (auto& b : out) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return out;
-}
 
 std::uint32_t Word(const Bytes& image, std::size_t at) {
     return image[at] | (image[at + 1] << 8) | (image[at + 2] << 16) |

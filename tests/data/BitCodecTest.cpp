@@ -1,10 +1,10 @@
-#include "data/BitCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <random>
 #include <string>
+
+#include "data/BitCodec.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ std::string NaiveInt(int64_t value) {
     return text;
 }
 
-std::string NaiveString(const std::string& value) { return NaiveInt(static_cast<int64_t>(value.size())) + value; }
+std::string NaiveString(const std::string& value) {
+    return NaiveInt(static_cast<int64_t>(value.size())) + value;
+}
 
 struct IntCase {
     int32_t value;
@@ -84,8 +86,8 @@ TEST(BitCodecTest, UnsignedAndNarrowMembers) {
     BitCodec::PutUInt16(text, 65535);
     BitCodec::PutBool(text, true);
     BitCodec::PutBool(text, false);
-    EXPECT_EQ(text, NaiveInt(0xFFFFFFFFll) + NaiveInt(-128) + NaiveInt(255) + NaiveInt(-32768) + NaiveInt(65535) +
-                        NaiveInt(1) + NaiveInt(0));
+    EXPECT_EQ(text, NaiveInt(0xFFFFFFFFll) + NaiveInt(-128) + NaiveInt(255) + NaiveInt(-32768) +
+                        NaiveInt(65535) + NaiveInt(1) + NaiveInt(0));
     uint32_t u32 = 0;
     int8_t i8 = 0;
     uint8_t u8 = 0;
@@ -286,8 +288,8 @@ TEST(BitCodecTest, ContainerEncodingMatchesTheNaiveEncoder) {
     dict["Mid"] = "3";
     text.clear();
     BitCodec::PutStringMap(text, dict);
-    EXPECT_EQ(text, NaiveInt(3) + NaiveString("Mid") + NaiveString("3") + NaiveString("alpha") + NaiveString("2") +
-                        NaiveString("zeta") + NaiveString("1"));
+    EXPECT_EQ(text, NaiveInt(3) + NaiveString("Mid") + NaiveString("3") + NaiveString("alpha") +
+                        NaiveString("2") + NaiveString("zeta") + NaiveString("1"));
     text.clear();
     BitCodec::PutBitset4(text, std::bitset<4>("0001"));
     EXPECT_EQ(text, NaiveInt(1) + NaiveInt(0) + NaiveInt(0) + NaiveInt(0));

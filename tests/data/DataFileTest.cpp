@@ -8,14 +8,9 @@
 #include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "tests/data/ScratchFolder.h"
+#include "tests/data/TestBytes.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ToBytes(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
 
 std::string Content(CDataFile& file) {
     return std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize());

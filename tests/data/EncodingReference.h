@@ -28,5 +28,9 @@ inline std::string Convert(const std::string& text, const char* to, const char* 
     return output;
 }
 
-inline std::string FromUtf8(const std::string& utf8, const char* encoding) { return Convert(utf8, encoding, "UTF-8"); }
-inline std::string ToUtf8(const std::string& text, const char* encoding) { return Convert(text, "UTF-8", encoding); }
+inline std::string FromUtf8(const std::string& utf8, const char* encoding) {
+    return Convert(utf8, encoding, "UTF-8");
+}
+inline std::string ToUtf8(const std::string& text, const char* encoding) {
+    return Convert(text, "UTF-8", encoding);
+}

@@ -1,5 +1,3 @@
-#include "data/HandMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "data/BitCodec.h"
+#include "data/HandMessage.h"
 
 namespace {
 
@@ -28,7 +27,8 @@ CHandResult SampleResult() {
     result.mentsu[3].Set(18, 19, 20, 255, 3);
     result.mentsu[4].Set(33, 97, 255, 255, 0);
     result.head = 33;
-    result.yaku = (uint64_t{1} << 0) | (uint64_t{1} << 31) | (uint64_t{1} << 32) | (uint64_t{1} << 55);
+    result.yaku =
+        (uint64_t{1} << 0) | (uint64_t{1} << 31) | (uint64_t{1} << 32) | (uint64_t{1} << 55);
     result.dora = 2;
     result.ura = 1;
     result.aka = 1;
@@ -53,7 +53,8 @@ CHandResult SampleResult() {
 TEST(HandMessageTest, MeldKeys) {
     MessageDict dict;
     CMentsuMessage(SampleResult().mentsu[0]).WriteMessage(dict);
-    EXPECT_EQ(Keys(dict), (std::vector<std::string>{"ctt", "frm", "fu", "ivt", "max", "min", "red", "tgt", "typ"}));
+    EXPECT_EQ(Keys(dict), (std::vector<std::string>{"ctt", "frm", "fu", "ivt", "max", "min", "red",
+                                                    "tgt", "typ"}));
     EXPECT_EQ(dict["ivt"], "v");  // a called meld: the flag 0
     std::string three;
     BitCodec::PutInt(three, 2);
@@ -63,10 +64,12 @@ TEST(HandMessageTest, MeldKeys) {
 TEST(HandMessageTest, HandResultKeys) {
     MessageDict dict;
     CHandResultMessage(SampleResult()).WriteMessage(dict);
-    EXPECT_EQ(Keys(dict), (std::vector<std::string>{"aka", "c_pai", "dora", "fu", "han", "head", "i_chi", "i_fnh",
-                                                    "i_kui", "i_mzn", "i_mzr", "i_oya", "i_rch", "i_tsm", "i_ykm",
-                                                    "machi", "mentsu0", "mentsu1", "mentsu2", "mentsu3", "mentsu4",
-                                                    "scalias", "sp_type", "ura", "yaku"}));
+    EXPECT_EQ(Keys(dict),
+              (std::vector<std::string>{"aka",     "c_pai",   "dora",    "fu",      "han",
+                                        "head",    "i_chi",   "i_fnh",   "i_kui",   "i_mzn",
+                                        "i_mzr",   "i_oya",   "i_rch",   "i_tsm",   "i_ykm",
+                                        "machi",   "mentsu0", "mentsu1", "mentsu2", "mentsu3",
+                                        "mentsu4", "scalias", "sp_type", "ura",     "yaku"}));
 }
 
 TEST(HandMessageTest, ResultRoundTripsThroughATextMessage) {
@@ -129,7 +132,8 @@ TEST(HandMessageTest, YakuNumbers) {
         uint64_t bits;
     };
     const Row rows[] = {
-        {{0, 31, 32, 55}, (uint64_t{1} << 0) | (uint64_t{1} << 31) | (uint64_t{1} << 32) | (uint64_t{1} << 55)},
+        {{0, 31, 32, 55},
+         (uint64_t{1} << 0) | (uint64_t{1} << 31) | (uint64_t{1} << 32) | (uint64_t{1} << 55)},
         {{}, 0},
         // Numbers that name no yaku are skipped.
         {{3, 56, 63, -1, 1000}, uint64_t{1} << 3},

@@ -1,10 +1,9 @@
-#include "data/IniFile.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "data/FilePath.h"
+#include "data/IniFile.h"
 #include "tests/data/ScratchFolder.h"
 
 namespace {
@@ -26,7 +25,8 @@ struct LookupCase {
 TEST(IniFileTest, Lookups) {
     const LookupCase cases[] = {
         {"plain", "[CAMPAIGN]\nCP_URL = campaign/\n", "CAMPAIGN", "CP_URL", "campaign/"},
-        {"CR LF ends", "[CAMPAIGN]\r\nTHANKS_URL=thanks.html\r\n", "CAMPAIGN", "THANKS_URL", "thanks.html"},
+        {"CR LF ends", "[CAMPAIGN]\r\nTHANKS_URL=thanks.html\r\n", "CAMPAIGN", "THANKS_URL",
+         "thanks.html"},
         {"inner key blanks removed", "[S]\nCP URL=x\n", "S", "CPURL", "x"},
         {"value trimmed, inner blanks kept", "[S]\nA =  two words  \n", "S", "A", "two words"},
         {"tabs removed", "[S]\n\tA\t=\tb c\t\n", "S", "A", "b c"},
@@ -48,8 +48,10 @@ TEST(IniFileTest, Lookups) {
     };
     for (const LookupCase& row : cases) {
         const CIniFile ini = Parsed(row.text);
-        EXPECT_EQ(CIniFile::GetString(row.section, &ini, row.key), row.value ? row.value : "") << row.name;
-        EXPECT_EQ(CIniFile::GetString(row.section, &ini, row.key, "default"), row.value ? row.value : "default")
+        EXPECT_EQ(CIniFile::GetString(row.section, &ini, row.key), row.value ? row.value : "")
+            << row.name;
+        EXPECT_EQ(CIniFile::GetString(row.section, &ini, row.key, "default"),
+                  row.value ? row.value : "default")
             << row.name;
     }
     EXPECT_EQ(CIniFile::GetString("S", nullptr, "K"), "");

@@ -1,5 +1,3 @@
-#include "data/ListLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "data/ListLoader.h"
 #include "tests/data/ScratchFolder.h"
 
 namespace {
@@ -65,7 +64,8 @@ protected:
 };
 
 TEST_F(ListLoaderTest, ReadsNamesAndNumbers) {
-    const std::string list = "se\\ok.wav,1\r\n// comment\r\n\r\nse\\ng.wav , 2\r\nse\\twice.wav,1\r\nse\\neg.wav,-4\r\n";
+    const std::string list =
+        "se\\ok.wav,1\r\n// comment\r\n\r\nse\\ng.wav , 2\r\nse\\twice.wav,1\r\nse\\neg.wav,-4\r\n";
     EXPECT_EQ(cache.ReadList(MemoryName(list), true), 0);
     EXPECT_EQ(EntryName(cache, 1), "se\\twice.wav");  // listed twice: the later name
     EXPECT_EQ(EntryName(cache, 2), "se\\ng.wav ");    // the blank before the comma is kept
@@ -88,6 +88,17 @@ TEST_F(ListLoaderTest, ListsWithoutNumbersAndBrokenLists) {
     TestCache disabled;
     disabled.SetEnabled(false);
     EXPECT_EQ(disabled.ReadList("no\\such\\list.txt", true), 0);
+}
+
+TEST_F(ListLoaderTest, NamesThatLeaveTheDataAreSkipped) {
+    // A list may not point at a memory block, an absolute path or above the base directory.
+    const std::string list = MemoryName("x") + ",1\r\nZ:\\etc\\passwd,2\r\n..\\..\\up.wav,3\r\n"
+                             "se\\..\\ok.wav,4\r\n";
+    EXPECT_EQ(cache.ReadList(MemoryName(list), true), 0);
+    EXPECT_EQ(EntryName(cache, 1), "<none>");
+    EXPECT_EQ(EntryName(cache, 2), "<none>");
+    EXPECT_EQ(EntryName(cache, 3), "<none>");
+    EXPECT_EQ(EntryName(cache, 4), "se\\..\\ok.wav");
 }
 
 TEST_F(ListLoaderTest, LongLinesComeInPieces) {

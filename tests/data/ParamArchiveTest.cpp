@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "data/ListLoader.h"
 #include "data/ParamTable.h"
@@ -17,13 +18,16 @@
 
 namespace {
 
-std::string Sjis(const char* utf8) { return FromUtf8(utf8, "CP932"); }
+std::string Sjis(const char* utf8) {
+    return FromUtf8(utf8, "CP932");
+}
 
 class ParamArchiveTest : public testing::Test {
 protected:
     void SetUp() override {
         SetBaseDirectoryToCurrent();  // the tests run beside the program
-        ASSERT_TRUE(FileExists(ResolvePath("param.qzd"))) << "param.qzd is built by the param_archive target";
+        ASSERT_TRUE(FileExists(ResolvePath("param.qzd")))
+            << "param.qzd is built by the param_archive target";
         CParamTable::Unload();
     }
     void TearDown() override { CParamTable::Unload(); }
@@ -60,8 +64,8 @@ TEST_F(ParamArchiveTest, ScreenTexts) {
         EXPECT_FALSE(phrase.empty()) << n;
         ExpectShiftJis(phrase, "SERIF_STRING");
     }
-    for (const char* key : {"DICE0X", "DICE0Y", "DICE1X", "DICE1Y", "DICEMINI0X", "DICEMINI0Y", "DICEMINI1X",
-                            "DICEMINI1Y"}) {
+    for (const char* key : {"DICE0X", "DICE0Y", "DICE1X", "DICE1Y", "DICEMINI0X", "DICEMINI0Y",
+                            "DICEMINI1X", "DICEMINI1Y"}) {
         EXPECT_NE(CParamTable::GetInt(key), 0) << key;
     }
 }
@@ -77,7 +81,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return first == std::string::npos ? ""
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The points of a hand from the basic points fu × 2^(han + 2), with 4 han 30 fu and 3 han
@@ -109,7 +114,8 @@ TEST_F(ParamArchiveTest, ScoreTablesMatchTheScoringRules) {
     const int mangan[4] = {12000, 8000, 12000, 8000};
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
-        const std::vector<std::string> lines = Lines(CParamTable::GetStringIndexed("SCORE_TABLE", n));
+        const std::vector<std::string> lines =
+            Lines(CParamTable::GetStringIndexed("SCORE_TABLE", n));
         ASSERT_EQ(lines.size(), 12u);
         // Monospaced: one byte is one column, a Shift-JIS character two. The fu row of f
         // is line f / 10; the han column h starts at column 6 + 7 (h - 1).
@@ -131,7 +137,8 @@ TEST_F(ParamArchiveTest, ScoreTablesMatchTheScoringRules) {
             ASSERT_GT(line.size(), 39u);
             const std::string expected = std::to_string(mangan[n] * multiples[k] / 2) + Sjis("点");
             EXPECT_EQ(line.substr(line.size() - expected.size()), expected) << "limit row " << k;
-            EXPECT_EQ(line.substr(39, 2), CParamTable::GetStringIndexed("MANGAN_NAME", k + 1).substr(0, 2));
+            EXPECT_EQ(line.substr(39, 2),
+                      CParamTable::GetStringIndexed("MANGAN_NAME", k + 1).substr(0, 2));
         }
         const std::string yakuman = std::to_string(mangan[n] * 4) + Sjis("点");
         EXPECT_EQ(lines[8].substr(lines[8].size() - yakuman.size()), yakuman);
@@ -169,9 +176,10 @@ TEST_F(ParamArchiveTest, SoundListNamesEveryEffect) {
     CListLoaderCache<CountingObject, CountingObject> list;
     ASSERT_EQ(list.ReadList("param\\selist.txt", true), 0);
     // The list numbers that the sound-effect table asks for.
-    std::vector<int> numbers = {126, 127, 510, 502, 506, 518, 522, 514, 508, 500, 504, 516, 520, 512, 302,
-                                200, 203, 205, 201, 204, 206, 600, 601, 603, 605, 607, 608, 701, 703, 705,
-                                706, 708, 712, 715, 716, 718, 720, 721, 723, 724, 729, 730, 731, 732, 800, 801};
+    std::vector<int> numbers = {126, 127, 510, 502, 506, 518, 522, 514, 508, 500, 504, 516,
+                                520, 512, 302, 200, 203, 205, 201, 204, 206, 600, 601, 603,
+                                605, 607, 608, 701, 703, 705, 706, 708, 712, 715, 716, 718,
+                                720, 721, 723, 724, 729, 730, 731, 732, 800, 801};
     for (int n = 100; n <= 134; ++n) numbers.push_back(n);
     for (int n = 208; n <= 215; ++n) numbers.push_back(n);
     for (int n = 308; n <= 311; ++n) numbers.push_back(n);
@@ -183,6 +191,12 @@ TEST_F(ParamArchiveTest, SoundListNamesEveryEffect) {
         ASSERT_EQ(list.GetEntry(number, entry), 0) << number;
         ASSERT_EQ(sounds.count(number), 1u) << number;
         EXPECT_EQ(entry->fileName, "audio\\" + sounds.at(number)) << number;
+        // The read road finds it in audio.qzd beside the program.
+        CDataFile sound;
+        ASSERT_EQ(sound.Read(entry->fileName), READ_OK) << entry->fileName;
+        ASSERT_GE(sound.GetSize(), 4u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound.GetData()), 4), "RIFF")
+            << entry->fileName;
     }
 }
 

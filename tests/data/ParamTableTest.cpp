@@ -1,5 +1,3 @@
-#include "data/ParamTable.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +6,7 @@
 
 #include "data/CompressedBuffer.h"
 #include "data/FilePath.h"
+#include "data/ParamTable.h"
 #include "platform/Files.h"
 #include "tests/data/ScratchFolder.h"
 
@@ -39,7 +38,8 @@ TEST(ParamTableTest, StatementSyntax) {
         {"block value", "C=<<EOT\nline1\nline2\nEOT;", {{"C", "line1\nline2"}}},
         {"block skips empty lines after the tag", "C=<<T\n\n\nx\nT;", {{"C", "x"}}},
         {"block tag without its blanks", "C=<< E O T\nv\nEOT;", {{"C", "v"}}},
-        {"block keeps quotes, comments and blank lines", "C=<<END\na \"b\" // c\n\nd\nEND;",
+        {"block keeps quotes, comments and blank lines",
+         "C=<<END\na \"b\" // c\n\nd\nEND;",
          {{"C", "a \"b\" // c\n\nd"}}},
         {"comment ends at the line feed", "D=5 // five\n;", {{"D", "5"}}},
         {"comment in an unquoted address", "U=http://x\n;", {{"U", "http:"}}},
@@ -75,7 +75,8 @@ TEST(ParamTableTest, LongLinesAndValues) {
 TEST(ParamTableTest, CompressedBuffers) {
     const std::string text = "A=1;\r\nB=\"two words\";\r\n";
     uint32_t length = 0;
-    std::unique_ptr<uint8_t[]> packed(CompressBuffer(text.data(), static_cast<uint32_t>(text.size()), length));
+    std::unique_ptr<uint8_t[]> packed(
+        CompressBuffer(text.data(), static_cast<uint32_t>(text.size()), length));
     ASSERT_NE(packed, nullptr);
     Texts texts;
     CParamTable::ParseCleanedText(CParamTable::CleanText(packed.get(), length), texts);
@@ -94,8 +95,15 @@ TEST(ParamTableTest, NumbersReadLikeAtoi) {
         const char* value;
         int32_t number;
     } rows[] = {
-        {"abc", 0}, {"12abc", 12}, {"0", 0}, {"  -5", -5}, {"+7", 7}, {"", 0},
-        {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"1 2", 1},
+        {"abc", 0},
+        {"12abc", 12},
+        {"0", 0},
+        {"  -5", -5},
+        {"+7", 7},
+        {"", 0},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
+        {"1 2", 1},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(CParamTable::ReadNumber(row.value), row.number) << row.value;

@@ -1,11 +1,11 @@
-#include "data/RecordCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "data/RecordCodec.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST(RecordCodecTest, SingleBytesAndTheNaivePacker) {
         RecordCodec::EncodeBytes(text.data(), n, bytes.data());
         EXPECT_EQ(std::string(text.data()), NaivePack(bytes)) << n;
         std::vector<uint8_t> back(static_cast<size_t>(n) + 1, 0xAA);
-        EXPECT_EQ(RecordCodec::DecodeBytes(text.data(), n, back.data()), text.data() + text.size() - 1);
+        EXPECT_EQ(RecordCodec::DecodeBytes(text.data(), n, back.data()),
+                  text.data() + text.size() - 1);
         EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.end() - 1), bytes);
         EXPECT_EQ(back.back(), 0);
     }
@@ -101,10 +102,12 @@ TEST(RecordCodecTest, IntegersAreTheirLittleEndianBytes) {
             value = static_cast<int32_t>(random());
         }
         std::vector<char> text(static_cast<size_t>(RecordCodec::IntsTextLength(n)) + 1);
-        EXPECT_EQ(RecordCodec::EncodeInts(text.data(), n, ints.data()), text.data() + text.size() - 1);
+        EXPECT_EQ(RecordCodec::EncodeInts(text.data(), n, ints.data()),
+                  text.data() + text.size() - 1);
         EXPECT_EQ(std::string(text.data()), NaivePack(LittleEndian(ints))) << n;
         std::vector<int32_t> back(static_cast<size_t>(n) + 1, 99);
-        EXPECT_EQ(RecordCodec::DecodeInts(text.data(), n, back.data()), text.data() + text.size() - 1);
+        EXPECT_EQ(RecordCodec::DecodeInts(text.data(), n, back.data()),
+                  text.data() + text.size() - 1);
         EXPECT_EQ(std::vector<int32_t>(back.begin(), back.end() - 1), ints);
         EXPECT_EQ(back.back(), 0);
     }
@@ -139,11 +142,13 @@ struct MessageParts {
 };
 
 std::string Encode(const MessageParts& parts, bool* refused = nullptr) {
-    std::vector<char> out(RecordCodec::kHeaderLength + RecordCodec::IntsTextLength(static_cast<int>(parts.ints.size())) +
-                          RecordCodec::BytesTextLength(static_cast<int>(parts.bytes.size())) + parts.text.size() + 1);
-    const bool result = RecordCodec::EncodeEventMessage(out.data(), parts.kind, parts.valueA, parts.key, parts.valueC,
-                                                        parts.valueD, parts.ints.data(), parts.bytes.data(),
-                                                        parts.text.c_str());
+    std::vector<char> out(RecordCodec::kHeaderLength +
+                          RecordCodec::IntsTextLength(static_cast<int>(parts.ints.size())) +
+                          RecordCodec::BytesTextLength(static_cast<int>(parts.bytes.size())) +
+                          parts.text.size() + 1);
+    const bool result = RecordCodec::EncodeEventMessage(
+        out.data(), parts.kind, parts.valueA, parts.key, parts.valueC, parts.valueD,
+        parts.ints.data(), parts.bytes.data(), parts.text.c_str());
     if (refused != nullptr) {
         *refused = result;
     }
@@ -153,8 +158,14 @@ std::string Encode(const MessageParts& parts, bool* refused = nullptr) {
 MessageParts RandomParts(int kind, std::mt19937& random) {
     int n = 0, m = 0;
     RecordCodec::KindCounts(kind, &n, &m);
-    MessageParts parts{kind, static_cast<int>(random()), static_cast<int>(random()), static_cast<int>(random()),
-                       static_cast<int>(random()), {}, {}, {}};
+    MessageParts parts{kind,
+                       static_cast<int>(random()),
+                       static_cast<int>(random()),
+                       static_cast<int>(random()),
+                       static_cast<int>(random()),
+                       {},
+                       {},
+                       {}};
     for (int i = 0; i < n; ++i) parts.ints.push_back(static_cast<int32_t>(random()));
     for (int i = 0; i < m; ++i) parts.bytes.push_back(static_cast<uint8_t>(random()));
     const int length = static_cast<int>(random() % 40);
@@ -175,8 +186,9 @@ Decoded Decode(const std::string& message, unsigned length) {
     d.ints.assign(RecordCodec::kMaxInts + 1, 0);
     d.bytes.assign(RecordCodec::kMaxBytes + 1, 0);
     std::vector<char> text(RecordCodec::kMaxTextLength + 1, 0);
-    d.failed = RecordCodec::DecodeEventMessage(message.data(), length, &d.kind, &d.valueA, &d.key, &d.valueC,
-                                               &d.valueD, d.ints.data(), d.bytes.data(), text.data());
+    d.failed = RecordCodec::DecodeEventMessage(message.data(), length, &d.kind, &d.valueA, &d.key,
+                                               &d.valueC, &d.valueD, d.ints.data(), d.bytes.data(),
+                                               text.data());
     d.text = text.data();
     return d;
 }
@@ -188,8 +200,9 @@ TEST(RecordCodecTest, MessagesOfEveryKindRoundTrip) {
         bool refused = true;
         const std::string message = Encode(parts, &refused);
         ASSERT_FALSE(refused) << kind;
-        ASSERT_EQ(message.size(), RecordCodec::kHeaderLength + RecordCodec::IntsTextLength(int(parts.ints.size())) +
-                                      RecordCodec::BytesTextLength(int(parts.bytes.size())) + parts.text.size());
+        ASSERT_EQ(message.size(),
+                  RecordCodec::kHeaderLength + RecordCodec::IntsTextLength(int(parts.ints.size())) +
+                      RecordCodec::BytesTextLength(int(parts.bytes.size())) + parts.text.size());
         const Decoded d = Decode(message, static_cast<unsigned>(message.size()));
         ASSERT_FALSE(d.failed) << kind;
         EXPECT_EQ(d.kind, kind);
@@ -197,8 +210,10 @@ TEST(RecordCodecTest, MessagesOfEveryKindRoundTrip) {
         EXPECT_EQ(d.key, parts.key);
         EXPECT_EQ(d.valueC, parts.valueC);
         EXPECT_EQ(d.valueD, parts.valueD);
-        EXPECT_EQ(std::vector<int32_t>(d.ints.begin(), d.ints.begin() + long(parts.ints.size())), parts.ints);
-        EXPECT_EQ(std::vector<uint8_t>(d.bytes.begin(), d.bytes.begin() + long(parts.bytes.size())), parts.bytes);
+        EXPECT_EQ(std::vector<int32_t>(d.ints.begin(), d.ints.begin() + long(parts.ints.size())),
+                  parts.ints);
+        EXPECT_EQ(std::vector<uint8_t>(d.bytes.begin(), d.bytes.begin() + long(parts.bytes.size())),
+                  parts.bytes);
         EXPECT_EQ(d.text, parts.text);
     }
 }
@@ -241,17 +256,21 @@ TEST(RecordCodecTest, RefusesWhatTheHeaderCannotHold) {
         message = Encode(parts, &refused);
         EXPECT_TRUE(refused) << length;
         EXPECT_EQ(message.size(), 31u) << length;
+        // What was written is no message.
+        EXPECT_TRUE(Decode(message, static_cast<unsigned>(message.size())).failed) << length;
+        EXPECT_EQ(RecordCodec::NextEventMessage((message + "x").c_str()), nullptr) << length;
     }
     // A kind outside the table is refused too.
     for (const int kind : {-1, 88, 4095}) {
         message = Encode(MessageParts{kind, 0, 0, 0, 0, {}, {}, "abc"}, &refused);
         EXPECT_TRUE(refused) << kind;
         EXPECT_EQ(message.size(), 31u) << kind;
+        EXPECT_TRUE(Decode(message, static_cast<unsigned>(message.size())).failed) << kind;
     }
 }
 
 TEST(RecordCodecTest, TruncatedMessagesFail) {
-    std::mt19937 random(42);  // seed 42
+    std::mt19937 random(42);                             // seed 42
     const MessageParts parts = RandomParts(42, random);  // 58 integers and 24 bytes
     const std::string message = Encode(parts);
     for (unsigned length = 0; length < message.size(); ++length) {
@@ -309,7 +328,7 @@ TEST(RecordCodecTest, WalksAChainOfMessages) {
     ASSERT_EQ(second, first + messages[0].size());
     const char* third = RecordCodec::NextEventMessage(second);
     ASSERT_EQ(third, second + messages[1].size());
-    EXPECT_EQ(RecordCodec::NextEventMessage(third), nullptr);  // "." ends the chain
+    EXPECT_EQ(RecordCodec::NextEventMessage(third), nullptr);                // "." ends the chain
     EXPECT_EQ(RecordCodec::NextEventMessage(messages[2].c_str()), nullptr);  // so does the end
 }
 

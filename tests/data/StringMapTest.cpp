@@ -1,5 +1,3 @@
-#include "data/StringMap.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "data/StringMap.h"
 #include "tests/data/ScratchFolder.h"
 
 namespace {
@@ -19,7 +18,9 @@ protected:
     // Loads the text through the file object from memory.
     CStringMap Loaded(const std::string& text) {
         CStringMap map;
-        EXPECT_EQ(map.Load(CDataFile::MemoryBlockName(text.data(), static_cast<uint32_t>(text.size()))), 0);
+        EXPECT_EQ(
+            map.Load(CDataFile::MemoryBlockName(text.data(), static_cast<uint32_t>(text.size()))),
+            0);
         return map;
     }
     ScratchFolder folder;
@@ -33,7 +34,9 @@ TEST_F(StringMapTest, FileLines) {
         std::string text;
         Entries expected;
     } cases[] = {
-        {"one entry among others", "#mp3 decoder.dll\r\n// comment\r\n#wav\r\nx y\r\n", {{"mp3", "decoder.dll"}}},
+        {"one entry among others",
+         "#mp3 decoder.dll\r\n// comment\r\n#wav\r\nx y\r\n",
+         {{"mp3", "decoder.dll"}}},
         {"blanks around and after", "#  key   value  trailing\r\n", {{"key", "value"}}},
         {"tabs between", "#\tkey\tvalue\r\n", {{"key", "value"}}},
         {"later value wins", "#k 1\r\n#k 2\r\n", {{"k", "2"}}},
@@ -83,7 +86,8 @@ TEST_F(StringMapTest, TypedAccess) {
     EXPECT_EQ(map.GetInt("mixed", 7), 12);
     EXPECT_EQ(map.GetInt("word", 7), 7);
     EXPECT_EQ(map.GetInt("missing", 7), 7);
-    EXPECT_EQ(map.GetInt("big", 0), static_cast<int32_t>(static_cast<uint32_t>(-9000000000LL & 0xFFFFFFFF)));
+    EXPECT_EQ(map.GetInt("big", 0),
+              static_cast<int32_t>(static_cast<uint32_t>(-9000000000LL & 0xFFFFFFFF)));
     EXPECT_EQ(map.GetInt64("big", int64_t{0}), -9000000000LL);
     int64_t value = 99;
     EXPECT_EQ(map.GetInt64("missing", &value), -1);

@@ -22,10 +22,9 @@ namespace {
 
 using korubeniGameSDK3rd::KTL::CRuntimeException;
 
+// A file name below the base directory, which is the current directory of the test run.
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("draw_core_" + std::to_string(::getpid()) + "_" + name))
-        .string();
+    return "draw_core_" + std::to_string(::getpid()) + "_" + name;
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {

@@ -35,3 +35,25 @@ TEST(CpuCapabilityTest, ThisProcessorIsOneOfTheLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+int probeCalls = 0;
+
+CpuIdResult CountingProbe() {
+    ++probeCalls;
+    return CpuIdResult{true, (1u << 23) | (1u << 26)};
+}
+
+TEST(CpuCapabilityTest, LevelIsMeasuredOnceAndKept) {
+    CCpuCapability record;
+    probeCalls = 0;
+    EXPECT_EQ(record.GetLevel(CountingProbe), 20);
+    EXPECT_EQ(record.GetLevel(CountingProbe), 20);
+    EXPECT_EQ(probeCalls, 1);
+    EXPECT_EQ(CpuCapabilityLevel(), CpuLevelFromFeatures(ProbeCpuId()));
+    EXPECT_EQ(CpuCapabilityLevel(), CCpuCapability::Instance()->GetLevel(CountingProbe));
+    EXPECT_EQ(probeCalls, 1);
+}
+
+}  // namespace

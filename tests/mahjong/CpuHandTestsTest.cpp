@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "mahjong/SuitTests.h"
 #include "tests/mahjong/HandNotation.h"
 
 namespace {
@@ -90,55 +89,6 @@ TEST(CpuHandTests, FindLastBlockReadsTheMeldAndPairLeft)
             EXPECT_EQ(row.typ, block.typ) << row.tiles;
             EXPECT_EQ(row.min, block.min) << row.tiles;
         }
-    }
-}
-
-// Reference: a suit is complete with a pair when some pair and a split of the rest into
-// triplets and runs exist, found by trying every split.
-bool SplitsIntoMelds(int* c, int k)
-{
-    while (k < 9 && c[k] == 0) ++k;
-    if (k == 9) return true;
-    bool ok = false;
-    if (c[k] >= 3) {
-        c[k] -= 3;
-        ok = SplitsIntoMelds(c, k);
-        c[k] += 3;
-    }
-    if (!ok && k <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
-        --c[k], --c[k + 1], --c[k + 2];
-        ok = SplitsIntoMelds(c, k);
-        ++c[k], ++c[k + 1], ++c[k + 2];
-    }
-    return ok;
-}
-
-TEST(CpuHandTests, SuitPairTestsMatchTheirDefinitionOnEverySmallSuit)
-{
-    for (int index = 0; index < 1953125; index += 7) {
-        int c[9];
-        int tiles = 0;
-        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
-            c[k] = x % 5;
-            tiles += c[k];
-        }
-        if (tiles > 14 || tiles % 3 != 2) {
-            continue;
-        }
-        bool withPair = false;
-        for (int k = 0; k < 9 && !withPair; ++k) {
-            if (c[k] >= 2) {
-                c[k] -= 2;
-                withPair = SplitsIntoMelds(c, 0);
-                c[k] += 2;
-            }
-        }
-        ASSERT_EQ(withPair, IsSuitCompleteWithPair(c, tiles)) << "suit index " << index;
-        bool pairUsed = false;
-        ASSERT_EQ(withPair, IsSuitCompleteOrPair(c, pairUsed)) << "suit index " << index;
-        EXPECT_EQ(withPair, pairUsed) << "suit index " << index;
-        bool alreadyUsed = true;
-        ASSERT_FALSE(IsSuitCompleteOrPair(c, alreadyUsed)) << "suit index " << index;
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "mahjong/HandEvaluation.h"
 #include "tests/mahjong/RandomHands.h"
 #include "tests/mahjong/ReferenceScorer.h"
@@ -7,22 +10,22 @@
 namespace {
 
 std::string Describe(const RandomHand& deal) {
-    std::string text = "tiles";
-    for (Tile tile : deal.hand.concealed) text += " " + std::to_string(tile);
-    text += " win " + std::to_string(deal.hand.win) + " melds";
+    std::ostringstream text;
+    text << "tiles";
+    for (Tile tile : deal.hand.concealed) text << ' ' << tile;
+    text << " win " << deal.hand.win << " melds";
     for (const CMentsu& meld : deal.hand.melds) {
-        text += " [" + std::to_string(meld.typ) + " " + std::to_string(meld.min) + " from " +
-                std::to_string(meld.frm) + "]";
+        text << " [" << meld.typ << ' ' << meld.min << " from " << meld.frm << ']';
     }
     const Situation& s = deal.situation;
-    text += " riichi " + std::to_string(s.riichi) + (s.ippatsu ? " ippatsu" : "") +
-            (s.tsumo ? " tsumo" : " ron") + (s.haitei ? " haitei" : "") +
-            (s.houtei ? " houtei" : "") + (s.rinshan ? " rinshan" : "") + " round " +
-            std::to_string(s.roundWind) + " seat " + std::to_string(s.seatWind) + " dora";
-    for (Tile tile : s.dora) text += " " + std::to_string(tile);
-    text += " ura";
-    for (Tile tile : s.ura) text += " " + std::to_string(tile);
-    return text;
+    text << " riichi " << s.riichi << (s.ippatsu ? " ippatsu" : "") << (s.tsumo ? " tsumo" : " ron")
+         << (s.haitei ? " haitei" : "") << (s.houtei ? " houtei" : "")
+         << (s.rinshan ? " rinshan" : "") << " round " << s.roundWind << " seat " << s.seatWind
+         << " dora";
+    for (Tile tile : s.dora) text << ' ' << tile;
+    text << " ura";
+    for (Tile tile : s.ura) text << ' ' << tile;
+    return text.str();
 }
 
 TEST(EvaluateProperty, AgreesWithTheReferenceOnRandomHands) {
@@ -33,8 +36,9 @@ TEST(EvaluateProperty, AgreesWithTheReferenceOnRandomHands) {
         RandomHand deal = dealer.Deal();
         ReferenceScore expected = ReferenceBestScore(deal.hand, deal.situation);
         ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, deal.hand, deal.situation));
-        SCOPED_TRACE("seed " + std::to_string(seed) + " hand " + std::to_string(i) + ": " +
-                     Describe(deal));
+        std::ostringstream trace;
+        trace << "seed " << seed << " hand " << i << ": " << Describe(deal);
+        SCOPED_TRACE(trace.str());
         ASSERT_EQ(expected.scoreId, result.scalias);
         ASSERT_EQ(expected.han, result.han);
         // Fu carry no weight from 13 han on (a counted yakuman stops at 13 han, so two

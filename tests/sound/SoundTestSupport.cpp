@@ -127,6 +127,10 @@ SoundFiles::~SoundFiles() {
 std::string SoundFiles::Put(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(NativePath(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return ProgramName(name);
+}
+
+std::string SoundFiles::ProgramName(const std::string& name) const {
     return platform::FromNativePath(NativePath(name));
 }
 

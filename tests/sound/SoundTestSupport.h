@@ -49,6 +49,7 @@ public:
     // Writes the bytes and returns the program's name of the file.
     std::string Put(const std::string& name, const std::vector<uint8_t>& bytes);
     std::string NativePath(const std::string& name) const;
+    std::string ProgramName(const std::string& name) const;
 
 private:
     std::string m_native;

@@ -45,8 +45,7 @@ std::vector<std::uint8_t> PackBitsRow(const std::uint8_t* row, int length) {
 
 std::vector<std::uint8_t> EncodePsd(const CRgbaImage& image) {
   const int channels = 4;
-  std::vector<std::uint8_t> out;
-  out.insert(out.end(), {'8', 'B', 'P', 'S'});
+  std::vector<std::uint8_t> out{'8', 'B', 'P', 'S'};
   Put16(out, 1);
   out.insert(out.end(), 6, 0);
   Put16(out, channels);

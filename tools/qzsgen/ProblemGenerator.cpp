@@ -104,6 +104,16 @@ private:
 
 int NumberKind(int suit, int number) { return suit * 9 + number; }
 
+// A number tile of a random suit, numbers first..first+span-1 (counted from 0). The draws are
+// made in separate statements: the order in which arguments are worked out differs between
+// compilers, and the file must not.
+int RandomNumberKind(CSeededRandom& random, int first = 0, int span = 9)
+{
+    const int suit = random.Below(3);
+    const int number = first + random.Below(span);
+    return NumberKind(suit, number);
+}
+
 int RandomHonour(CSeededRandom& random) { return KIND_EAST + random.Below(7); }
 
 int RandomTerminalOrHonour(CSeededRandom& random)
@@ -119,12 +129,12 @@ int RandomSequenceStart(CSeededRandom& random, int suit, bool simplesOnly)
 int RandomTripletKind(CSeededRandom& random, bool simplesOnly, double honourPercent)
 {
     if (simplesOnly) {
-        return NumberKind(random.Below(3), 1 + random.Below(7));
+        return RandomNumberKind(random, 1, 7);
     }
     if (random.Chance(honourPercent)) {
         return RandomHonour(random);
     }
-    return NumberKind(random.Below(3), random.Below(9));
+    return RandomNumberKind(random);
 }
 
 MeldPlan Sequence(int start)
@@ -159,7 +169,7 @@ MeldPlan CommonMeld(CSeededRandom& random)
 
 int CommonPair(CSeededRandom& random)
 {
-    return random.Chance(25) ? RandomHonour(random) : NumberKind(random.Below(3), random.Below(9));
+    return random.Chance(25) ? RandomHonour(random) : RandomNumberKind(random);
 }
 
 // Melds and pair of a regular hand of the style; also how likely it stays closed.
@@ -176,7 +186,7 @@ void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& 
                 melds.push_back(random.Chance(72) ? Sequence(RandomSequenceStart(random, random.Below(3), true))
                                                   : Triplet(RandomTripletKind(random, true, 0)));
             }
-            pair = NumberKind(random.Below(3), 1 + random.Below(7));
+            pair = RandomNumberKind(random, 1, 7);
             closedPercent = 45;
             break;
         case STYLE_FLUSH: {
@@ -210,8 +220,12 @@ void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& 
             break;
         case STYLE_OUTSIDE:
             for (int i = 0; i < 4; ++i) {
-                melds.push_back(random.Chance(60) ? Sequence(NumberKind(random.Below(3), random.Chance(50) ? 0 : 6))
-                                                  : Triplet(RandomTerminalOrHonour(random)));
+                if (random.Chance(60)) {
+                    const int suit = random.Below(3);
+                    melds.push_back(Sequence(NumberKind(suit, random.Chance(50) ? 0 : 6)));
+                } else {
+                    melds.push_back(Triplet(RandomTerminalOrHonour(random)));
+                }
             }
             pair = RandomTerminalOrHonour(random);
             closedPercent = 45;
@@ -389,7 +403,7 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
     if (style == STYLE_SEVEN_PAIRS) {
         std::vector<int> kinds;
         while (kinds.size() < 7) {
-            const int kind = random.Chance(20) ? RandomHonour(random) : NumberKind(random.Below(3), random.Below(9));
+            const int kind = random.Chance(20) ? RandomHonour(random) : RandomNumberKind(random);
             if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
                 kinds.push_back(kind);
             }

@@ -1,0 +1,148 @@
+#include "sound/SeList.h"
+
+#include <algorithm>
+
+#include "data/FilePath.h"
+
+namespace {
+
+constexpr int PAN_LEFT = -10000;
+constexpr int PAN_RIGHT = 10000;
+constexpr int SILENCE = -10000;
+
+}  // namespace
+
+int CListedSound::Load(const std::string& fileName) {
+    if (sound->GetType() != SOUND_NULL && sound->GetFileName() == fileName) {
+        return 0;
+    }
+    return sound->Open(fileName);
+}
+
+COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) {
+    if (!IsContainedName(fileName)) {
+        return COwningPtr<CListedSound>(new CNullListedSound);
+    }
+    return COwningPtr<CListedSound>(new CListedSound(m_provider->LoadSound(fileName)));
+}
+
+CSeList* CSeList::Instance() {
+    static CSeList* list = new CSeList;
+    return list;
+}
+
+CSeList::CSeList(const std::string& listFile) {
+    FillEffects();
+    m_cache.Reset(new CSoundListCache);
+    m_policy = new CListCountingPolicy;
+    m_policy->capacity = CAPACITY;
+    m_cache->SetPolicy(COwningPtr<CListLoadPolicy>(m_policy));
+    m_cache->SetFactory(COwningPtr<CListObjectFactory<CListedSound>>(new CSoundListFactory(&m_provider)));
+    m_cache->ReadList(listFile, true);
+    for (int number = 0; number < EFFECT_COUNT; ++number) {
+        COwningPtr<CSound> sound = GetSound(number);
+        sound->SetVolume(EffectVolume(number, 0));
+        sound->SetPan(0);
+        sound->SetLoop(false);
+    }
+}
+
+void CSeList::FillEffects() {
+    const int32_t grouped[] = {126, 127, 510, 502, 506, 518, 522, 514, 508, 500, 504, 516, 520, 512};
+    const int32_t groupAdjustments[] = {-30, -8, -1};
+    int number = 0;
+    for (int32_t listNumber : grouped) {
+        for (int32_t adjustment : groupAdjustments) {
+            m_effects[number++] = {listNumber, adjustment};
+        }
+    }
+    auto add = [this, &number](std::initializer_list<int32_t> listNumbers, int32_t adjustment) {
+        for (int32_t listNumber : listNumbers) {
+            m_effects[number++] = {listNumber, adjustment};
+        }
+    };
+    add({302}, -8);
+    add({200, 203, 205, 201, 204, 206}, -8);
+    for (int32_t listNumber = 100; listNumber <= 134; ++listNumber) {
+        add({listNumber}, -8);
+    }
+    for (int32_t listNumber = 208; listNumber <= 215; ++listNumber) {
+        add({listNumber}, -8);
+    }
+    add({308, 309, 310, 311}, -8);
+    add({600, 601, 603, 605, 607, 608}, -8);
+    add({701, 703, 705, 706, 708, 712, 715, 716, 718, 720, 721, 723, 724}, -8);
+    add({729}, -18);
+    add({730, 731, 732}, -8);
+    add({800, 801, 800, 801}, -8);
+}
+
+int CSeList::EffectVolume(int number, int extra) const {
+    if (number < 0 || number >= EFFECT_COUNT) {
+        return SILENCE;
+    }
+    int volume = extra + volumeLevel * 300 + m_effects[number].adjustment * 100 - 2700;
+    return std::max(volume, SILENCE);
+}
+
+COwningPtr<CSound> CSeList::GetSound(int number) {
+    if (number < 0 || number >= EFFECT_COUNT || m_cache.IsNull()) {
+        return COwningPtr<CSound>(new CNullSound);
+    }
+    return m_cache->GetObject(m_effects[number].listNumber)->sound;
+}
+
+void CSeList::Play(int number, int extra, int pan, bool loop) {
+    if (number < 0 || number >= EFFECT_COUNT) {
+        return;
+    }
+    m_playing.insert(number);
+    if (m_cache.IsNull() || volumeLevel == 0) {
+        return;
+    }
+    COwningPtr<CSound> sound = GetSound(number);
+    sound->SetVolume(EffectVolume(number, extra));
+    sound->SetPan(pan);
+    sound->SetLoop(loop);
+    sound->Play();
+}
+
+void CSeList::PlaySe(int number) {
+    PlaySeMode(number, 0);
+}
+
+void CSeList::PlaySeMode(int number, int mode) {
+    switch (mode) {
+        case 1:
+            Play(number, 0, 0, true);
+            break;
+        case 2:
+            Play(number, 0, PAN_LEFT, false);
+            break;
+        case 3:
+            Play(number, -100, 0, false);
+            break;
+        case 4:
+            Play(number, 0, PAN_RIGHT, false);
+            break;
+        default:
+            Play(number, 0, 0, false);
+            break;
+    }
+}
+
+void CSeList::PlaySeForSeat(int number, int seat) {
+    static const int modes[] = {0, 4, 3, 2};
+    PlaySeMode(number, seat >= 0 && seat < 4 ? modes[seat] : seat);
+}
+
+void CSeList::StopSe(int number) {
+    m_playing.erase(number);
+    GetSound(number)->Stop();
+}
+
+void CSeList::StopAllSe() {
+    while (!m_playing.empty()) {
+        StopSe(*m_playing.begin());
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "data/ListLoader.h"
+#include "engine/OwningPtr.h"
+#include "sound/Sound.h"
+#include "sound/SoundProvider.h"
+
+// What the list cache holds for an entry: the sound the provider made for its file.
+class CListedSound {
+public:
+    CListedSound() : sound(new CNullSound) {}
+    explicit CListedSound(const COwningPtr<CSound>& made) : sound(made) {}
+    virtual ~CListedSound() = default;
+    // Opens the file unless the provider already did.
+    int Load(const std::string& fileName);
+
+    COwningPtr<CSound> sound;
+};
+
+class CNullListedSound : public CListedSound {};
+
+// Makes the listed sounds through a provider. Names come from a data file, so a name that
+// would leave the data folder or name memory gives a silent sound.
+class CSoundListFactory : public CListObjectFactory<CListedSound> {
+public:
+    explicit CSoundListFactory(CSoundProvider* provider) : m_provider(provider) {}
+    COwningPtr<CListedSound> Create(const std::string& fileName) override;
+
+private:
+    CSoundProvider* m_provider;
+};
+
+using CSoundListCache = CListLoaderCache<CListedSound, CNullListedSound>;
+
+// The program's short sound effects, played by effect number through the list file
+// "param\selist.txt" and a volume adjustment per effect.
+class CSeList {
+public:
+    static constexpr int EFFECT_COUNT = 123;
+    static constexpr int CAPACITY = 256;
+
+    // The one list, made on first use on the application thread and never destroyed.
+    static CSeList* Instance();
+    // A list over another list file (the program uses the default).
+    explicit CSeList(const std::string& listFile = "param\\selist.txt");
+    CSeList(const CSeList&) = delete;
+    CSeList& operator=(const CSeList&) = delete;
+
+    // Mode 0 once, centred; 1 looped; 2 once, left; 3 once, 1 dB quieter; 4 once, right;
+    // any other as 0. Each adds the number to the playing set.
+    void PlaySe(int number);
+    void PlaySeMode(int number, int mode);
+    // Seat 0 mode 0, 1 mode 4, 2 mode 3, 3 mode 2; other values are used as the mode.
+    void PlaySeForSeat(int number, int seat);
+    void StopSe(int number);
+    void StopAllSe();
+
+    // The volume an effect plays at for the current level, in hundredths of a decibel.
+    int EffectVolume(int number, int extra) const;
+    // The sound of an effect (a null sound for numbers without one).
+    COwningPtr<CSound> GetSound(int number);
+    const std::set<int>& GetPlaying() const { return m_playing; }
+    CSoundProvider& GetProvider() { return m_provider; }
+
+    // 0..9, 9 at start; 0 silences every effect. The options screen sets it directly.
+    int32_t volumeLevel = 9;
+
+private:
+    struct Effect {
+        int32_t listNumber = -1;
+        int32_t adjustment = 0;  // dB
+    };
+    void FillEffects();
+    void Play(int number, int extra, int pan, bool loop);
+
+    CSoundProvider m_provider;
+    CListCountingPolicy* m_policy = nullptr;
+    COwningPtr<CSoundListCache> m_cache;
+    std::set<int> m_playing;
+    Effect m_effects[CAPACITY];
+};

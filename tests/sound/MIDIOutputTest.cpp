@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/AppManager.h"
+#include "engine/AppWindowBase.h"
+#include "engine/Window.h"
+#include "platform/audio/MidiPlayer.h"
+#include "platform/video/Window.h"
+#include "sound/MIDIOutput.h"
+#include "sound/SoundProvider.h"
+#include "tests/sound/SmfBuilder.h"
+#include "tests/sound/SoundTestSupport.h"
+
+namespace {
+
+constexpr uint32_t RATE = 44100;
+
+uint32_t MsToFrames(int ms) {
+    return uint32_t(uint64_t(ms) * RATE / 1000);
+}
+
+// The first frame louder than a faint floor, or the count when there is none.
+uint32_t FirstSound(const std::vector<int16_t>& stereo, uint32_t from = 0) {
+    for (uint32_t i = from * 2; i < stereo.size(); ++i) {
+        if (std::abs(stereo[i]) > 30) {
+            return i / 2;
+        }
+    }
+    return uint32_t(stereo.size() / 2);
+}
+
+class MIDIOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!platform::IsMidiSynthAvailable()) {
+            GTEST_SKIP() << "no MIDI synthesiser";
+        }
+        m_name = files.Put("tune.mid", TempoChangeTune());
+    }
+    COwningPtr<CSound> Open(int kind) {
+        COwningPtr<CSound> sound = provider.CreateSound(kind);
+        EXPECT_EQ(0, sound->Open(m_name));
+        return sound;
+    }
+    // Onsets are allowed the synthesiser's block of 64 frames and a short attack.
+    static void ExpectOnsetNear(uint32_t actual, uint32_t expected) {
+        EXPECT_GE(actual + 64, expected);
+        EXPECT_LE(actual, expected + MsToFrames(10));
+    }
+
+    OfflineMixer mixer;
+    SoundFiles files;
+    CSoundProvider provider;
+    std::string m_name;
+};
+
+TEST_F(MIDIOutputTest, TheNoteStartsWhereTheTempoMapPutsIt) {
+    for (int kind : {KIND_MIDI_DM, KIND_MIDI_MCI}) {
+        SCOPED_TRACE(kind);
+        COwningPtr<CSound> sound = Open(kind);
+        ASSERT_EQ(0, sound->Play());
+        EXPECT_EQ(TUNE_LENGTH_MS, sound->GetLength());
+        std::vector<int16_t> out = mixer.Render(MsToFrames(TUNE_LENGTH_MS + 200));
+        ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS));
+    }
+}
+
+TEST_F(MIDIOutputTest, ALoopStartsAgainAfterTheEnd) {
+    COwningPtr<CSound> sound = Open(KIND_MIDI_DM);
+    sound->SetLoop(true);
+    ASSERT_EQ(0, sound->Play());
+    std::vector<int16_t> out = mixer.Render(MsToFrames(2 * TUNE_LENGTH_MS));
+    EXPECT_TRUE(sound->IsPlaying());
+    uint32_t second = FirstSound(out, MsToFrames(TUNE_LENGTH_MS + 100));
+    ExpectOnsetNear(second, MsToFrames(TUNE_LENGTH_MS + TUNE_NOTE_MS));
+
+    COwningPtr<CSound> once = Open(KIND_MIDI_DM);
+    sound->Stop();
+    ASSERT_EQ(0, once->Play());
+    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    EXPECT_FALSE(once->IsPlaying());
+}
+
+TEST_F(MIDIOutputTest, PausesNestAndResumeGoesOnFromThePausedPlace) {
+    COwningPtr<CSound> sound = Open(KIND_MIDI_DM);
+    auto* midi = dynamic_cast<CMIDIOutputDM*>(sound.Get());
+    ASSERT_EQ(0, sound->Play());
+    mixer.Render(MsToFrames(500));
+    EXPECT_EQ(500, sound->GetCurrentPos());
+    EXPECT_EQ(0, sound->Pause());
+    EXPECT_EQ(0, sound->Stop());
+    EXPECT_EQ(2, midi->GetPauseCount());
+    EXPECT_EQ(-2, sound->GetCurrentPos());
+    EXPECT_EQ(0, sound->Resume());
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_EQ(0, sound->Resume());
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(0, midi->GetPauseCount());
+    std::vector<int16_t> out = mixer.Render(MsToFrames(1000));
+    ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS - 500));
+
+    ASSERT_EQ(0, sound->Play());  // from the start again
+    out = mixer.Render(MsToFrames(TUNE_NOTE_MS + 100));
+    // The synthesiser hands out what it had rendered of its last 64-frame block first.
+    ExpectOnsetNear(FirstSound(out, 64), MsToFrames(TUNE_NOTE_MS));
+}
+
+TEST_F(MIDIOutputTest, SetPositionJumpsWithinTheSequence) {
+    COwningPtr<CSound> sound = Open(KIND_MIDI_DM);
+    ASSERT_EQ(0, sound->Play());
+    ASSERT_EQ(0, sound->SetPosition(1200));
+    std::vector<int16_t> out = mixer.Render(MsToFrames(200));
+    ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS - 1200));
+
+    ASSERT_EQ(0, sound->SetPosition(1000000));  // clamped to the end
+    mixer.Render(MsToFrames(20));
+    EXPECT_FALSE(sound->IsPlaying());
+
+    COwningPtr<CSound> empty = provider.CreateSound(KIND_MIDI_DM);
+    ASSERT_EQ(0, empty->Open(files.Put("empty.mid", SmfBuilder(96).End(0).File())));
+    EXPECT_EQ(0, empty->GetLength());
+    EXPECT_EQ(-2, empty->SetPosition(10));
+}
+
+TEST_F(MIDIOutputTest, TheMasterVolumeIsShared) {
+    COwningPtr<CSound> first = Open(KIND_MIDI_DM);
+    COwningPtr<CSound> second = Open(KIND_MIDI_DM);
+    EXPECT_EQ(0, first->SetVolume(-1200));
+    EXPECT_EQ(-1200, second->GetVolume());
+    EXPECT_EQ(-1, first->SetPan(0));
+}
+
+// The calling thread's application, as far as the sounds ask: its window.
+class WindowOnlyApp : public CAppWindowPart {
+public:
+    explicit WindowOnlyApp(CWindow& window) : m_window(window) {}
+    bool IsRunning() override { return true; }
+    void Close() override {}
+    CWindow* GetWindow() override { return &m_window; }
+    HWND GetHWnd() override { return m_window.GetHWnd(); }
+    int StartAndWait() override { return 1; }
+    void CloseNow() override {}
+    CIntervalScheduler* GetScheduler() override { return nullptr; }
+    bool GetQuitOnDestroy() override { return false; }
+    void SetQuitOnDestroy(bool) override {}
+    CWorkerThread* GetThread() override { return nullptr; }
+
+private:
+    CWindow& m_window;
+};
+
+TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
+    CWindow window;
+    WindowOptions options;
+    options.style = WS_POPUP;
+    ASSERT_EQ(0, window.Create(options));
+    WindowOnlyApp app(window);
+    CAppManager::Instance()->AddApp(&app);
+    auto pump = [&window] {
+        platform::WindowMessage message;
+        while (window.GetNative()->PeekMessage(message)) {
+            window.GetNative()->DispatchMessage(message);
+        }
+    };
+
+    COwningPtr<CSound> sound = Open(KIND_MIDI_MCI);
+    auto* midi = dynamic_cast<CMIDIOutputMCI*>(sound.Get());
+    EXPECT_EQ(-1, sound->GetCurrentPos());  // no device before the first play
+    ASSERT_EQ(0, sound->Play());
+    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    EXPECT_TRUE(sound->IsPlaying());  // until the notification arrives
+    pump();
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_EQ(1, midi->GetPauseCount());
+    EXPECT_EQ(TUNE_LENGTH_MS, sound->GetCurrentPos());
+
+    sound->SetLoop(true);
+    ASSERT_EQ(0, sound->Play());
+    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    pump();
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_LT(sound->GetCurrentPos(), 100);
+    size_t hooks = window.GetHookList()->Size();
+    sound.Release();
+    EXPECT_EQ(hooks - 1, window.GetHookList()->Size());
+    CAppManager::Instance()->RemoveApp(&app);
+    window.DestroyNative();
+}
+
+TEST(MIDIOutputSoundFontTest, NoSoundFontGivesNullSounds) {
+    OfflineMixer mixer;
+    std::string old = platform::GetSoundFontPath();
+    platform::SetSoundFontPath("/nonexistent/none.sf2");
+    CSoundProvider::ForgetDeviceProbes();
+    {
+        CSoundProvider provider;
+        EXPECT_EQ(SOUND_NULL, provider.CreateMidi()->GetType());
+        SoundFiles files;
+        EXPECT_EQ(SOUND_NULL, provider.LoadSound(files.Put("t.mid", TempoChangeTune()))->GetType());
+        EXPECT_TRUE(provider.GetSoundList().empty());
+        EXPECT_EQ(nullptr, provider.GetDirectMusic());
+    }
+    platform::SetSoundFontPath(old);
+    CSoundProvider::ForgetDeviceProbes();
+}
+
+}  // namespace

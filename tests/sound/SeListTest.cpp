@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "data/FilePath.h"
+#include "platform/audio/AudioDevice.h"
+#include "sound/SeList.h"
+#include "tests/sound/SoundTestSupport.h"
+
+namespace {
+
+constexpr int16_t LEVEL = 16000;
+
+// A list file and its sounds in a scratch folder used as the base directory.
+class SeListFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_oldBase = GetBaseDirectory();
+        std::filesystem::create_directories(files.NativePath("param"));
+        std::filesystem::create_directories(files.NativePath("se"));
+        WavSpec spec;
+        for (int i = 0; i < 4410; ++i) {
+            spec.data.push_back(uint8_t(LEVEL & 0xFF));
+            spec.data.push_back(uint8_t(LEVEL >> 8));
+        }
+        for (const char* name : {"a", "b", "c", "d"}) {
+            files.Put(std::string("se/") + name + ".wav", MakeWav(spec));
+        }
+        // Numbers 126 (effects 0-2), 729 (115), 801 (120, 122) and 200 (43) are listed;
+        // 302 names a file outside the folder; 127 and the rest are missing.
+        std::string list =
+            "// effects\r\nse\\a.wav,126\r\nse\\b.wav, 729\r\nse\\c.wav,801\r\nse\\d.wav,200\r\n"
+            "..\\..\\outside.wav,302\r\n";
+        files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
+        SetBaseDirectory(files.ProgramName("").c_str());
+    }
+    void TearDown() override { SetBaseDirectory(m_oldBase.c_str()); }
+
+    SoundFiles files;
+    std::string m_oldBase;
+};
+
+class SeListTest : public SeListFiles {
+protected:
+    // The left and right gains heard, from a short render.
+    std::pair<double, double> Heard() {
+        std::vector<int16_t> out = mixer.Render(10);
+        return {out[0] / double(LEVEL), out[1] / double(LEVEL)};
+    }
+
+    OfflineMixer mixer;
+};
+
+double Gain(int hundredths) {
+    return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0);
+}
+
+TEST_F(SeListTest, VolumesFollowLevelAndAdjustment) {
+    CSeList list;
+    struct Row {
+        int level;
+        int number;
+        int mode;
+        int volume;
+    };
+    const Row rows[] = {
+        {9, 0, 0, -3000}, {9, 1, 0, -800}, {9, 2, 0, -100}, {9, 115, 0, -1800},
+        {9, 43, 0, -800}, {1, 0, 0, -5400}, {1, 2, 0, -2500}, {9, 2, 3, -200},
+        {1, 0, 3, -5500}, {-20, 0, 0, -10000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "level " << row.level << " effect " << row.number
+                                        << " mode " << row.mode);
+        list.volumeLevel = row.level;
+        list.PlaySeMode(row.number, row.mode);
+        COwningPtr<CSound> sound = list.GetSound(row.number);
+        EXPECT_EQ(row.volume, sound->GetVolume());
+        EXPECT_TRUE(sound->IsPlaying());
+        auto [left, right] = Heard();
+        EXPECT_NEAR(Gain(row.volume), left, 2.0 / LEVEL);
+        EXPECT_NEAR(Gain(row.volume), right, 2.0 / LEVEL);
+        list.StopSe(row.number);
+    }
+}
+
+TEST_F(SeListTest, ModesPanAndLoop) {
+    CSeList list;
+    struct Row {
+        int mode;
+        int pan;
+        bool loop;
+    };
+    const Row rows[] = {{0, 0, false}, {1, 0, true}, {2, -10000, false}, {3, 0, false},
+                        {4, 10000, false}, {7, 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        list.PlaySeMode(115, row.mode);
+        COwningPtr<CSound> sound = list.GetSound(115);
+        EXPECT_EQ(row.pan, sound->GetPan());
+        EXPECT_EQ(row.loop, sound->GetLoop());
+        list.StopSe(115);
+    }
+    const int seatModes[][2] = {{0, 0}, {1, 10000}, {2, 0}, {3, -10000}};
+    for (const auto& [seat, pan] : seatModes) {
+        list.PlaySeForSeat(43, seat);
+        EXPECT_EQ(pan, list.GetSound(43)->GetPan()) << "seat " << seat;
+        EXPECT_EQ(seat == 2 ? -900 : -800, list.GetSound(43)->GetVolume()) << "seat " << seat;
+    }
+}
+
+TEST_F(SeListTest, ThePlayingSetGrowsWithPlaysAndShrinksWithStops) {
+    CSeList list;
+    list.StopAllSe();
+    EXPECT_TRUE(list.GetPlaying().empty());
+    list.PlaySe(120);
+    list.PlaySe(0);
+    list.PlaySeMode(115, 1);
+    EXPECT_EQ((std::set<int>{0, 115, 120}), list.GetPlaying());
+    list.StopSe(0);
+    EXPECT_EQ((std::set<int>{115, 120}), list.GetPlaying());
+    EXPECT_TRUE(list.GetSound(115)->IsPlaying());
+    list.StopAllSe();
+    EXPECT_TRUE(list.GetPlaying().empty());
+    EXPECT_FALSE(list.GetSound(115)->IsPlaying());
+    EXPECT_FALSE(list.GetSound(120)->IsPlaying());
+
+    list.volumeLevel = 0;
+    list.PlaySe(2);
+    EXPECT_EQ(std::set<int>{2}, list.GetPlaying());
+    EXPECT_FALSE(list.GetSound(2)->IsPlaying());
+    EXPECT_EQ(std::vector<int16_t>(20, 0), mixer.Render(10));
+}
+
+TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
+    CSeList list;
+    for (int number : {3, 42, 50, 121, -1, 123, 500}) {
+        SCOPED_TRACE(number);
+        list.PlaySe(number);
+        EXPECT_EQ(SOUND_NULL, list.GetSound(number)->GetType());
+    }
+    EXPECT_EQ(SOUND_WAVE, list.GetSound(122)->GetType());
+    EXPECT_EQ(std::vector<int16_t>(20, 0), mixer.Render(10));
+
+    CSeList noList("param\\missing.txt");
+    noList.PlaySe(0);
+    EXPECT_EQ(SOUND_NULL, noList.GetSound(0)->GetType());
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road: effect list, provider, wave sound, mixer and the system output, with SDL's
+// disk driver writing the mix to a file.
+TEST_F(SeListFiles, AnEffectPlayedThroughTheDeviceLandsInTheWrittenFile) {
+    std::string path = files.NativePath("mix.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    platform::SelectAudioBackend(platform::AudioBackend::SYSTEM);
+    CSoundProvider::ForgetDeviceProbes();
+    {
+        CSeList list;
+        list.PlaySe(2);  // list number 126 at -100
+        COwningPtr<CSound> sound = list.GetSound(2);
+        EXPECT_EQ(100, sound->GetLength());
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sound->IsPlaying() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(sound->IsPlaying());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    platform::SelectAudioBackend(platform::AudioBackend::OFFLINE);
+    CSoundProvider::ForgetDeviceProbes();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> mix(bytes.size() / 2);
+    std::memcpy(mix.data(), bytes.data(), mix.size() * 2);
+    const int16_t heard = int16_t(std::lround(LEVEL * Gain(-100)));
+    size_t loud = 0;
+    size_t first = mix.size();
+    for (size_t i = 0; i < mix.size(); ++i) {
+        if (mix[i] != 0) {
+            ASSERT_NEAR(heard, mix[i], 1) << "sample " << i;
+            first = std::min(first, i);
+            ++loud;
+        }
+    }
+    EXPECT_EQ(2u * 4410u, loud);  // 100 ms of stereo frames
+    EXPECT_EQ(0u, first % 2);
+}
+
+}  // namespace
