@@ -23,24 +23,8 @@ int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous) {
 }
 
 void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags) {
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-        const int count = counts[kind];
-        uint8_t f = 0;
-        if (count == 4) {
-            flags[kind] = CALL_ALL_FOUR;
-            continue;
-        }
-        if (!IsHonour(kind)) {
-            const int n = NumberOf(kind);
-            auto held = [&](int k) { return counts[k] > 0; };
-            if (n <= 6 && held(kind + 1) && held(kind + 2)) f |= CALL_CHI_LOW;
-            if (n >= 1 && n <= 7 && held(kind - 1) && held(kind + 1)) f |= CALL_CHI_MIDDLE;
-            if (n >= 2 && held(kind - 1) && held(kind - 2)) f |= CALL_CHI_HIGH;
-        }
-        if (count >= 2) f |= CALL_PON;
-        if (count == 3) f |= CALL_OPEN_KAN;
-        flags[kind] = f;
-    }
+    for (int suit = 0; suit < 3; ++suit) SuitCallFlags(&counts[9 * suit], &flags[9 * suit]);
+    HonourCallFlags(&counts[27], &flags[27]);
 }
 
 KindSet WinningKinds(const std::vector<Tile>& hand) {

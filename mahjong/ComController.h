@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mahjong/HandResult.h"
+#include "mahjong/SuitTests.h"
 #include "mahjong/TableListener.h"
 
 class CTableState;
@@ -21,13 +22,7 @@ constexpr int ACTION_TSUMO = 0x20;
 constexpr int ACTION_NINE_KINDS = 0x40;
 constexpr int ACTION_ON_DISCARD = 0x80;
 
-// Call flags per kind.
-constexpr uint8_t CALL_CHI_LOW = 0x01;
-constexpr uint8_t CALL_CHI_MIDDLE = 0x02;
-constexpr uint8_t CALL_CHI_HIGH = 0x04;
-constexpr uint8_t CALL_PON = 0x08;
-constexpr uint8_t CALL_OPEN_KAN = 0x10;
-constexpr uint8_t CALL_ALL_FOUR = 0x20;
+// Call flag of a kind whose pon the seat has declared (beside the flags of SuitCallFlags).
 constexpr uint8_t CALL_PON_DECLARED = 0x40;
 
 using KindSet = std::bitset<TILE_KIND_COUNT>;
@@ -35,7 +30,7 @@ using KindSet = std::bitset<TILE_KIND_COUNT>;
 // Shape class of a hand from its four suit remainders (13 or 14 tiles); previous when no
 // suit has a remainder.
 int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous);
-// Call flags of a hand's counts.
+// Call flags of a hand's counts, suit by suit.
 void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags);
 // Kinds that complete a hand of 3k+1 tiles: adding one tile of the kind makes it complete.
 KindSet WinningKinds(const std::vector<Tile>& hand);
