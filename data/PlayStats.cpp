@@ -88,7 +88,71 @@ int FirstLimitExceeded(const double* limits, double value)
     return TOP_LEVEL;
 }
 
+// The rating's grade limits (deviations) and its built-in point tables: grade counts and set
+// counts weigh little, the correct rate (counters 0 and 1, in hundredths of a percent) and
+// the number of answers most; the sixth counter is a time, where less is better.
+constexpr int RATING_LIMITS[16] = {0, 34, 36, 38, 40, 42, 44, 46, 48, 50, 54, 58, 62, 66, 70, 75};
+constexpr RatingPoint RATING_RATE_TOTAL[] = {{0, 0}, {30, 40}, {60, 120}, {80, 180}, {100, 200}, {-1, 0}};
+constexpr RatingPoint RATING_RATE_BEST[] = {{0, 0}, {50, 30}, {80, 80}, {100, 100}, {-1, 0}};
+constexpr RatingPoint RATING_SETS[] = {{0, 0}, {10, 10}, {100, 30}, {1000, 40}, {-1, 0}};
+constexpr RatingPoint RATING_ANSWERS[] = {{0, 0}, {150, 10}, {1500, 30}, {15000, 40}, {-1, 0}};
+constexpr RatingPoint RATING_CORRECT[] = {{0, 0}, {100, 10}, {1000, 30}, {10000, 40}, {-1, 0}};
+constexpr RatingPoint RATING_TIME[] = {{120, 0}, {60, 10}, {30, 30}, {10, 50}, {5, 60}, {-1, 0}};
+constexpr const RatingPoint* RATING_TABLES[RATING_COUNTERS] = {
+    RATING_RATE_TOTAL, RATING_RATE_BEST, RATING_SETS, RATING_ANSWERS, RATING_CORRECT, RATING_TIME};
+
 }  // namespace
+
+std::int64_t RatingTableValue(const RatingPoint* table, std::int64_t value, std::int64_t scale)
+{
+    int points = 0;
+    while (points < RATING_TABLE_POINTS && table[points].x >= 0) {
+        ++points;
+    }
+    if (points == 0) {
+        return 0;
+    }
+    const bool falling = points > 1 && table[points - 1].x < table[0].x;
+    // Past the first point (below it on a rising table, above it on a falling one).
+    const auto before = [&](std::int64_t x) { return falling ? value >= x : value <= x; };
+    if (before(table[0].x * scale)) {
+        return table[0].y;
+    }
+    for (int i = 1; i < points; ++i) {
+        const std::int64_t x1 = table[i].x * scale;
+        if (before(x1)) {
+            const std::int64_t x0 = table[i - 1].x * scale;
+            const std::int64_t y0 = table[i - 1].y;
+            const std::int64_t y1 = table[i].y;
+            return y0 + (y1 - y0) * (value - x0) / (x1 - x0);
+        }
+    }
+    return table[points - 1].y;
+}
+
+PlayRating RatePlayRecord(const PlayRatingRecord& record, const RatingPoint* const* tables)
+{
+    if (tables == nullptr) {
+        tables = RATING_TABLES;
+    }
+    std::int64_t sum = 0;
+    for (int i = 0; i < RATING_COUNTERS; ++i) {
+        sum += RatingTableValue(tables[i], record.counter[i], i < 2 ? 100 : 1);
+    }
+    const double deviation = (static_cast<double>(sum) - 319.0528) * 10 * 0.007546810981817468 + 50;
+    PlayRating rating;
+    rating.keptDeviation = static_cast<int>(deviation * 100);
+    for (int i = 15; i >= 0; --i) {
+        if (rating.keptDeviation >= RATING_LIMITS[i] * 100) {
+            rating.grade = i;
+            break;
+        }
+    }
+    while (rating.grade > 10 && record.gradeCount[rating.grade - 1] == 0) {
+        --rating.grade;
+    }
+    return rating;
+}
 
 void PlayStatsRecord::Encode(std::uint8_t* out) const
 {
@@ -190,6 +254,32 @@ double CPlayStats::SessionBestTime() const
 double CPlayStats::SessionCorrectRate() const
 {
     return m_session.answered <= 0 ? -1.0 : static_cast<double>(m_session.correct) / m_session.answered;
+}
+
+double CPlayStats::SessionBucketRate(int first, int last) const
+{
+    long count = 0;
+    long correct = 0;
+    for (int k = first; k <= last; ++k) {
+        count += m_session.bucket[k].count;
+        correct += m_session.bucket[k].correct;
+    }
+    return count <= 0 ? -1.0 : static_cast<double>(correct) / static_cast<double>(count);
+}
+
+double CPlayStats::SessionLowFuRate() const
+{
+    return SessionBucketRate(0, 3);
+}
+
+double CPlayStats::SessionHighFuRate() const
+{
+    return SessionBucketRate(4, 9);
+}
+
+double CPlayStats::SessionSpareFigure() const
+{
+    return 0.0;
 }
 
 int CPlayStats::SessionScore() const

@@ -35,6 +35,36 @@ struct PlayStatsRecord {
 inline constexpr char PLAY_STATS_KEY[] = "qzs-play_stats_record";
 inline constexpr char PLAY_STATS_FILE_NAME[] = "qzs_play.dat";
 
+// What the rating of a record reads: the grade counts and six counters.
+struct PlayRatingRecord {
+    std::array<std::int32_t, 16> gradeCount {};
+    std::array<std::int32_t, 6> counter {};
+};
+
+// One point of a rating table. A table holds at most RATING_TABLE_POINTS points, ended by a
+// point with negative x; x rises, except in the sixth table, where it falls.
+struct RatingPoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+inline constexpr int RATING_TABLE_POINTS = 128;
+inline constexpr int RATING_COUNTERS = 6;
+
+// Piecewise-linear value of one table at `value`; `scale` multiplies each point's x. At or
+// beyond the ends the end point's y; between two points, truncating integer interpolation.
+// A table without points gives 0.
+std::int64_t RatingTableValue(const RatingPoint* table, std::int64_t value, std::int64_t scale);
+
+struct PlayRating {
+    int keptDeviation = 0;  // the deviation times 100, truncated
+    int grade = 0;          // 0..15
+};
+
+// Rates a record: each counter through its table (x scaled by 100 for the first two
+// counters), the sum turned into a deviation and the deviation into a grade. Above 初段 a
+// grade needs at least one set earned at the grade below it. `tables` null: the built-in ones.
+PlayRating RatePlayRecord(const PlayRatingRecord& record, const RatingPoint* const* tables = nullptr);
+
 // Scrambles or unscrambles (the same operation) a buffer with a key.
 void ScramblePlayStats(std::uint8_t* data, int size, const char* key);
 
@@ -58,6 +88,11 @@ public:
     double SessionBestTime() const;
     double SessionCorrectRate() const;
     int SessionScore() const;
+    // Correct rate of the session's answers of 20 to 50 fu, and of 60 to 110 fu.
+    double SessionLowFuRate() const;
+    double SessionHighFuRate() const;
+    // A figure the results screen never filled in: always 0.
+    double SessionSpareFigure() const;
 
     // The player's deviation among 99 simulated players; draws from the C-runtime generator
     // and writes the sixteen grade thresholds.
@@ -89,6 +124,7 @@ public:
     const std::string& FilePath() const { return m_filePath; }
 
 private:
+    double SessionBucketRate(int first, int last) const;
     void RecordAnswerInBucket(int timeMs, int bucketFu, bool correct);
 
     std::string m_filePath;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "mahjong/SuitDecomposition.h"
+#include "mahjong/SuitTests.h"
 #include "mahjong/Tile.h"
 
 namespace {
@@ -303,6 +305,20 @@ inline __attribute__((always_inline)) Distances Combine(const Distances& x, cons
     return c;
 }
 
+// The distance of the four groups' packed distances taken together.
+inline __attribute__((always_inline)) int DistanceOfGroups(std::uint64_t characters, std::uint64_t circles,
+                                                           std::uint64_t bamboos, std::uint64_t honours, int needMelds)
+{
+    const Distances low = Combine(Unpack(characters), Unpack(circles));
+    const Distances high = Combine(Unpack(bamboos), Unpack(honours));
+    int best = 99;
+    for (int a = 0; a <= needMelds; ++a) {
+        const int b = needMelds - a;
+        best = std::min(best, std::min(low.value[a][1] + high.value[b][0], low.value[a][0] + high.value[b][1]));
+    }
+    return best;
+}
+
 // Fewest tiles missing to make `needMelds` melds and the pair from the whole hand.
 // `indexes`: the GroupIndex of the three suits and the honours.
 int RegularDistance(const int* counts, int needMelds, const int* indexes)
@@ -313,17 +329,10 @@ int RegularDistance(const int* counts, int needMelds, const int* indexes)
             __builtin_prefetch(group < 3 ? &g_suitDistances[indexes[group]] : &g_honourDistances[indexes[group]]);
         }
     }
-    const Distances low = Combine(Unpack(GroupDistances(counts, SUIT_KINDS, true, indexes[0])),
-                                  Unpack(GroupDistances(counts + 9, SUIT_KINDS, true, indexes[1])));
-    const Distances high =
-        Combine(Unpack(GroupDistances(counts + 18, SUIT_KINDS, true, indexes[2])),
-                Unpack(GroupDistances(counts + HONOUR_BASE, HONOUR_KINDS, false, indexes[3])));
-    int best = 99;
-    for (int a = 0; a <= needMelds; ++a) {
-        const int b = needMelds - a;
-        best = std::min(best, std::min(low.value[a][1] + high.value[b][0], low.value[a][0] + high.value[b][1]));
-    }
-    return best;
+    return DistanceOfGroups(GroupDistances(counts, SUIT_KINDS, true, indexes[0]),
+                            GroupDistances(counts + 9, SUIT_KINDS, true, indexes[1]),
+                            GroupDistances(counts + 18, SUIT_KINDS, true, indexes[2]),
+                            GroupDistances(counts + HONOUR_BASE, HONOUR_KINDS, false, indexes[3]), needMelds);
 }
 
 // Seven different kinds each held twice; a kind held more than twice is one pair only.
@@ -480,4 +489,84 @@ int TenpaiDiscardIndex(const std::vector<int>& tiles)
         }
     }
     return count - 1;
+}
+
+void RefreshRegularShanten(const std::vector<int>& concealed, int declaredMelds, int& cachedShanten)
+{
+    TileCounts counts {};
+    int suitCounts[4] = {};
+    CountTiles(concealed.data(), static_cast<int>(concealed.size()), counts, suitCounts);
+    cachedShanten = RegularShanten(declaredMelds, suitCounts, counts.data());
+}
+
+int IncrementalRegularShanten(int declaredMelds, const int* counts, unsigned changedSuits,
+                              RegularShantenCache& cache)
+{
+    if (declaredMelds < 0 || declaredMelds > 4) {
+        return SHANTEN_NONE;
+    }
+    for (int group = 0; group < 4; ++group) {
+        if (cache.valid && ((changedSuits >> group) & 1) == 0) {
+            continue;
+        }
+        const int* first = counts + (group < 3 ? 9 * group : HONOUR_BASE);
+        const int kinds = group < 3 ? SUIT_KINDS : HONOUR_KINDS;
+        cache.distances[group] = GroupDistances(first, kinds, group < 3, GroupIndex(first, kinds));
+    }
+    cache.valid = true;
+    return DistanceOfGroups(cache.distances[0], cache.distances[1], cache.distances[2], cache.distances[3],
+                            4 - declaredMelds) - 1;
+}
+
+namespace {
+
+struct BlockSplit {
+    int melds = 0;
+    int partials = 0;
+
+    bool Beats(const BlockSplit& other) const
+    {
+        return melds != other.melds ? melds > other.melds : partials > other.partials;
+    }
+};
+
+// One greedy pass; uses up the counts it is given.
+BlockSplit GreedyPass(int* c)
+{
+    BlockSplit split;
+    int low = 0;
+    int high = SUIT_KINDS - 1;
+    while (TrimSuitRange(c, low, high)) {
+        if (TakeTriplet(c, low) || TakeTriplet(c, high) || TakeSequence(c, low) ||
+            (high >= 2 && TakeSequence(c, high - 2))) {
+            ++split.melds;
+        } else if (TakePair(c, low) || TakePair(c, high)) {
+            ++split.partials;
+        } else {
+            --c[low];
+        }
+    }
+    return split;
+}
+
+}  // namespace
+
+void GreedySuitBlocks(const int* counts9, int& melds, int& partials)
+{
+    int work[SUIT_KINDS];
+    std::copy(counts9, counts9 + SUIT_KINDS, work);
+    BlockSplit best = GreedyPass(work);
+    for (int kind = 0; kind < SUIT_KINDS; ++kind) {
+        for (int size = 2; size <= 3 && counts9[kind] >= size; ++size) {
+            std::copy(counts9, counts9 + SUIT_KINDS, work);
+            work[kind] -= size;
+            BlockSplit split = GreedyPass(work);
+            ++(size == 3 ? split.melds : split.partials);
+            if (split.Beats(best)) {
+                best = split;
+            }
+        }
+    }
+    melds = best.melds;
+    partials = best.partials;
 }

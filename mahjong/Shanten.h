@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // Shanten: how many exchanges a hand is from ready. -1 complete, 0 ready, 1 one away, ...
@@ -25,6 +26,30 @@ void SuitBlocks(const int* counts9, int& melds, int& partials, bool& pairFlag, i
 
 // The same for the seven honour counts.
 void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag);
+
+// The CPU player's cached regular shanten: RegularShanten of its concealed tiles with its
+// declared-meld count, stored in `cachedShanten`.
+void RefreshRegularShanten(const std::vector<int>& concealed, int declaredMelds, int& cachedShanten);
+
+// What RegularShanten found per group (three suits, then the honours), so that a later call
+// can work out again only the groups whose counts changed.
+struct RegularShantenCache {
+    std::uint64_t distances[4] = {};
+    bool valid = false;
+};
+inline constexpr unsigned ALL_SUITS_CHANGED = 15;
+
+// RegularShanten reusing the cache for the groups whose bit (1 characters, 2 circles,
+// 4 bamboos, 8 honours) is clear in changedSuits; the groups worked out are stored back. An
+// invalid cache works out every group. Gives exactly what RegularShanten gives.
+int IncrementalRegularShanten(int declaredMelds, const int* counts, unsigned changedSuits,
+                              RegularShantenCache& cache);
+
+// A quick greedy split of one number suit: triplets at the ends, then sequences at the
+// ends, then pairs at the ends, a tile no step can use left out; retried with a pair or a
+// triplet of each kind taken first, keeping the split with the most melds, then partials.
+// Sets melds and partials (pairs). Not exact: CalcShanten does not use it.
+void GreedySuitBlocks(const int* counts9, int& melds, int& partials);
 
 // Index of the tile whose discard leaves a ready hand, trying kinds from the last tile
 // backwards; the last index when none does. Empty hands give -1.

@@ -156,6 +156,155 @@ bool IsSuitWaitingWithPairAndRemoved(const int* counts9, int tileCount, int kind
     return WithChange(counts9, kind, -1, [tileCount](const int* c) { return IsSuitWaitingWithPair(c, tileCount - 1); });
 }
 
+bool TakeTriplet(int* counts9, int kind)
+{
+    if (kind < 0 || kind > 8 || counts9[kind] < 3) {
+        return false;
+    }
+    counts9[kind] -= 3;
+    return true;
+}
+
+bool TakePair(int* counts9, int kind)
+{
+    if (kind < 0 || kind > 8 || counts9[kind] < 2) {
+        return false;
+    }
+    counts9[kind] -= 2;
+    return true;
+}
+
+bool TakeSequence(int* counts9, int kind)
+{
+    if (kind < 0 || kind > 6 || counts9[kind] < 1 || counts9[kind + 1] < 1 || counts9[kind + 2] < 1) {
+        return false;
+    }
+    --counts9[kind], --counts9[kind + 1], --counts9[kind + 2];
+    return true;
+}
+
+bool TakeGappedPair(int* counts9, int kind)
+{
+    if (kind < 0 || kind > 6 || counts9[kind] < 1 || counts9[kind + 2] < 1) {
+        return false;
+    }
+    --counts9[kind], --counts9[kind + 2];
+    return true;
+}
+
+bool TakeAdjacentPair(int* counts9, int kind)
+{
+    if (kind < 0 || kind > 7 || counts9[kind] < 1 || counts9[kind + 1] < 1) {
+        return false;
+    }
+    --counts9[kind], --counts9[kind + 1];
+    return true;
+}
+
+void PutTriplet(int* counts9, int kind) { counts9[kind] += 3; }
+void PutPair(int* counts9, int kind) { counts9[kind] += 2; }
+void PutSequence(int* counts9, int kind) { ++counts9[kind], ++counts9[kind + 1], ++counts9[kind + 2]; }
+void PutGappedPair(int* counts9, int kind) { ++counts9[kind], ++counts9[kind + 2]; }
+void PutAdjacentPair(int* counts9, int kind) { ++counts9[kind], ++counts9[kind + 1]; }
+
+namespace {
+
+constexpr int HONOUR_BASE = 27;
+
+// Marks the honours whose count passes `wanted`, or the number kinds held (fewer than
+// `below` times) that pass the suit test.
+template <typename HonourTest, typename SuitTest>
+void MarkKinds(const int* counts, int base, SuitKindSet& kinds, int below, HonourTest wanted, SuitTest test)
+{
+    if (base >= HONOUR_BASE) {
+        for (int k = 0; k < 7; ++k) {
+            if (wanted(counts[k])) kinds.set(static_cast<std::size_t>(base + k));
+        }
+        return;
+    }
+    for (int k = 0; k < 9; ++k) {
+        if (counts[k] > 0 && counts[k] < below && test(k)) kinds.set(static_cast<std::size_t>(base + k));
+    }
+}
+
+bool OnceOrFour(int count) { return count == 1 || count == 4; }
+
+}  // namespace
+
+void MarkTripletKinds(const int* counts, int base, SuitKindSet& kinds)
+{
+    KindList sequences;
+    KindList triplets;
+    DecomposeSuit(counts, base, sequences, triplets);
+    for (int i = 0; i < triplets.count; ++i) {
+        kinds.set(triplets.kinds[i]);
+    }
+}
+
+void MarkCompletingRemovals(const int* counts, int base, SuitKindSet& kinds)
+{
+    MarkKinds(counts, base, kinds, 5, OnceOrFour, [counts](int k) { return IsSuitCompleteWithRemoved(counts, k); });
+}
+
+void MarkWaitingRemovals(const int* counts, int base, SuitKindSet& kinds)
+{
+    MarkKinds(counts, base, kinds, 5, OnceOrFour, [counts](int k) { return IsSuitWaitingWithRemoved(counts, k); });
+}
+
+void MarkOneShortRemovals(const int* counts, int base, bool pairNeeded, SuitKindSet& kinds)
+{
+    MarkKinds(counts, base, kinds, 5, OnceOrFour, [counts, pairNeeded](int k) {
+        return IsSuitCompleteButOneWithRemoved(counts, k) || (pairNeeded && IsSuitCompleteWithPairRemoved(counts, k));
+    });
+}
+
+void MarkReadyRemovals(const int* counts, int base, int blocksNeeded, SuitKindSet& kinds)
+{
+    if (blocksNeeded != 1) {
+        return;
+    }
+    MarkCompletingRemovals(counts, base, kinds);
+}
+
+void MarkPairStageRemovals(const int* counts, int base, SuitKindSet& kinds)
+{
+    MarkKinds(counts, base, kinds, 4, [](int count) { return count == 1 || count == 2; },
+              [counts](int k) { return IsSuitCompleteWithRemoved(counts, k); });
+}
+
+bool IsMeldSuitComplete(const int* counts9)
+{
+    return IsSuitComplete(counts9);
+}
+
+SuitPairClass PairSuitClass(const int* counts9)
+{
+    const int tiles = SuitCount(counts9);
+    if (IsSuitCompleteWithPair(counts9, tiles)) {
+        return SUIT_PAIR_COMPLETE;
+    }
+    return IsSuitWaitingWithPair(counts9, tiles) ? SUIT_PAIR_WAITING : SUIT_PAIR_NONE;
+}
+
+bool IsMeldHonourComplete(const int* counts7)
+{
+    return IsHonourComplete(counts7);
+}
+
+SuitPairClass PairHonourClass(const int* counts7)
+{
+    int pairs = 0;
+    for (int k = 0; k < 7; ++k) {
+        if (counts7[k] == 1 || counts7[k] == 4) {
+            return SUIT_PAIR_NONE;
+        }
+        if (counts7[k] == 2 && ++pairs > 1) {
+            return SUIT_PAIR_NONE;
+        }
+    }
+    return SUIT_PAIR_COMPLETE;
+}
+
 void SuitCallFlags(const int* counts9, unsigned char* flags9)
 {
     for (int k = 0; k < 9; ++k) {

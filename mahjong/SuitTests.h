@@ -1,5 +1,9 @@
 #pragma once
 
+#include <bitset>
+
+#include "mahjong/Tile.h"
+
 // Small tests on the nine counts of one number suit, built on the greedy walk of
 // IsSuitComplete. Each works on a copy: the caller's counts stay as they are.
 
@@ -31,6 +35,50 @@ bool IsSuitCompleteWithPairRemoved(const int* counts9, int kind);
 bool IsSuitWaitingWithPair(const int* counts9, int tileCount);
 // The same after one tile of the kind is removed (tileCount is the count before that).
 bool IsSuitWaitingWithPairAndRemoved(const int* counts9, int tileCount, int kind);
+
+// Shape steps on nine counts: Take* removes the shape at `kind` when the counts hold it and
+// reports whether it did; Put* adds it back. A sequence and an adjacent pair start at `kind`,
+// a gapped pair is kind and kind + 2.
+bool TakeTriplet(int* counts9, int kind);
+bool TakePair(int* counts9, int kind);
+bool TakeSequence(int* counts9, int kind);
+bool TakeGappedPair(int* counts9, int kind);
+bool TakeAdjacentPair(int* counts9, int kind);
+void PutTriplet(int* counts9, int kind);
+void PutPair(int* counts9, int kind);
+void PutSequence(int* counts9, int kind);
+void PutGappedPair(int* counts9, int kind);
+void PutAdjacentPair(int* counts9, int kind);
+
+// Kind sets for the CPU's discard choice: bit base + k is set for every kind k of one group
+// that passes the test. `counts` holds nine counts of a number suit (base 0, 9 or 18) or the
+// seven honour counts (base 27). Bits of other kinds are left as they are.
+using SuitKindSet = std::bitset<TILE_KIND_COUNT>;
+// Kinds the greedy walk takes as triplets; honours held three times.
+void MarkTripletKinds(const int* counts, int base, SuitKindSet& kinds);
+// Kinds held whose removal leaves the suit complete; honours held once or four times.
+void MarkCompletingRemovals(const int* counts, int base, SuitKindSet& kinds);
+// Kinds held whose removal leaves the suit waiting; honours held once or four times.
+void MarkWaitingRemovals(const int* counts, int base, SuitKindSet& kinds);
+// Kinds held whose removal leaves the suit complete but one tile, or (pairNeeded) complete
+// with a pair; honours held once or four times.
+void MarkOneShortRemovals(const int* counts, int base, bool pairNeeded, SuitKindSet& kinds);
+// Only when the seat needs exactly one more block: kinds whose removal leaves the suit
+// complete; honours held once or four times.
+void MarkReadyRemovals(const int* counts, int base, int blocksNeeded, SuitKindSet& kinds);
+// Kinds held fewer than four times whose removal leaves the suit complete; honours held once
+// or twice.
+void MarkPairStageRemovals(const int* counts, int base, SuitKindSet& kinds);
+
+// Suit classification: a suit of melds only is complete or not; the suit that also holds
+// the pair is SUIT_PAIR_COMPLETE, SUIT_PAIR_WAITING or SUIT_PAIR_NONE.
+enum SuitPairClass { SUIT_PAIR_NONE = 0, SUIT_PAIR_WAITING = 1, SUIT_PAIR_COMPLETE = 2 };
+bool IsMeldSuitComplete(const int* counts9);
+SuitPairClass PairSuitClass(const int* counts9);
+// Honours: complete when every count is 0 or 3; with the pair, none as soon as a count is
+// 1 or 4 or a second pair appears, else complete.
+bool IsMeldHonourComplete(const int* counts7);
+SuitPairClass PairHonourClass(const int* counts7);
 
 // Call flags of one kind, for the CPU's call decisions.
 enum CallFlag : unsigned char {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -356,6 +357,135 @@ TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves)
     stats.CommitSession();
     EXPECT_FLOAT_EQ(2.0f / 3.0f, stats.BestSessionRate());
     EXPECT_DOUBLE_EQ(2.0, stats.BestTime());
+}
+
+TEST_F(PlayStatsFile, FuRangeRatesCountTheAnswersOfEachRange)
+{
+    CPlayStats stats(ProgramPath());
+    EXPECT_DOUBLE_EQ(-1.0, stats.SessionLowFuRate());
+    EXPECT_DOUBLE_EQ(-1.0, stats.SessionHighFuRate());
+    EXPECT_DOUBLE_EQ(0.0, stats.SessionSpareFigure());
+
+    // Seed 7: answers of random fu (some in no bucket) and random outcomes, counted here from
+    // the answers themselves.
+    std::uint32_t seed = 7;
+    int low[2] = {};   // answers, correct
+    int high[2] = {};
+    for (int i = 0; i < 60; ++i) {
+        const int fu = platform::NextRand(seed) % 130;
+        const bool correct = platform::NextRand(seed) % 3 != 0;
+        stats.RecordAnswer(1000, ResultWithFu(fu), correct);
+        const int rounded = (fu + 9) / 10 * 10;
+        int* range = rounded >= 20 && rounded <= 50 ? low : rounded >= 60 && rounded <= 110 ? high : nullptr;
+        if (range != nullptr) {
+            range[0] += 1;
+            range[1] += correct ? 1 : 0;
+        }
+    }
+    ASSERT_GT(low[0], 0);
+    ASSERT_GT(high[0], 0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(low[1]) / low[0], stats.SessionLowFuRate());
+    EXPECT_DOUBLE_EQ(static_cast<double>(high[1]) / high[0], stats.SessionHighFuRate());
+    EXPECT_DOUBLE_EQ(0.0, stats.SessionSpareFigure());
+
+    // Only high fu answered: the low range has no data.
+    stats.ResetSession();
+    stats.RecordAnswer(1000, ResultWithFu(70), false);
+    EXPECT_DOUBLE_EQ(-1.0, stats.SessionLowFuRate());
+    EXPECT_DOUBLE_EQ(0.0, stats.SessionHighFuRate());
+}
+
+// Interpolation worked out in floating point, segment by segment, truncated toward zero.
+double ReferenceTableValue(const std::vector<RatingPoint>& points, double value, double scale)
+{
+    const double first = points.front().x * scale;
+    const double last = points.back().x * scale;
+    const double low = std::min(first, last);
+    const double high = std::max(first, last);
+    if (value <= low) return first <= last ? points.front().y : points.back().y;
+    if (value >= high) return first <= last ? points.back().y : points.front().y;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double x0 = points[i - 1].x * scale;
+        const double x1 = points[i].x * scale;
+        if (value >= std::min(x0, x1) && value <= std::max(x0, x1)) {
+            const double y0 = points[i - 1].y;
+            const double y1 = points[i].y;
+            return y0 + std::trunc((y1 - y0) * (value - x0) / (x1 - x0));
+        }
+    }
+    return 0;
+}
+
+TEST(PlayRating, TableValuesInterpolateBetweenPointsAndHoldAtTheEnds)
+{
+    struct Row {
+        const char* name;
+        std::vector<RatingPoint> points;
+        long scale;
+    };
+    const Row rows[] = {
+        {"rising", {{0, 0}, {10, 100}, {20, 130}, {40, 70}}, 1},
+        {"rising scaled", {{5, -20}, {10, 100}, {30, 101}}, 100},
+        {"falling", {{120, 0}, {60, 10}, {30, 45}, {10, 50}}, 1},
+        {"one point", {{50, 33}}, 1},
+    };
+    for (const Row& row : rows) {
+        std::vector<RatingPoint> table = row.points;
+        table.push_back({-1, 0});
+        const long top = 50 * row.scale;
+        for (long value = -5; value <= 150 * row.scale; value += row.scale > 1 ? 37 : 1) {
+            EXPECT_EQ(static_cast<std::int64_t>(ReferenceTableValue(row.points, static_cast<double>(value),
+                                                                    static_cast<double>(row.scale))),
+                      RatingTableValue(table.data(), value, row.scale))
+                << row.name << " at " << value << " (top " << top << ")";
+        }
+    }
+    const RatingPoint empty[] = {{-1, 0}};
+    EXPECT_EQ(0, RatingTableValue(empty, 10, 1));
+}
+
+TEST(PlayRating, GradeFollowsTheDeviationAndStepsDownOverMissingGrades)
+{
+    // One table per counter that passes the counter through, so the sum is chosen directly.
+    const RatingPoint identity[] = {{0, 0}, {100000, 100000}, {-1, 0}};
+    const RatingPoint zero[] = {{0, 0}, {-1, 0}};
+    const RatingPoint* tables[RATING_COUNTERS] = {zero, zero, identity, zero, zero, zero};
+    const int limits[16] = {0, 34, 36, 38, 40, 42, 44, 46, 48, 50, 54, 58, 62, 66, 70, 75};
+
+    for (int sum = 0; sum <= 700; sum += 3) {
+        for (int missing = 0; missing < 128; missing += 5) {  // bit i: no set at grade 9 + i
+            PlayRatingRecord record;
+            record.counter[2] = sum;
+            for (int g = 0; g < 16; ++g) record.gradeCount[g] = g >= 9 && (missing >> (g - 9)) & 1 ? 0 : 2;
+            const PlayRating rating = RatePlayRecord(record, tables);
+
+            const double deviation = (sum - 319.0528) * 10 * 0.007546810981817468 + 50;
+            const int kept = static_cast<int>(deviation * 100);
+            int grade = 0;
+            for (int g = 0; g < 16; ++g) if (kept >= limits[g] * 100) grade = g;
+            // The highest grade not above it that is 初段 or lower, or whose lower grade was earned.
+            int allowed = grade;
+            while (!(allowed <= 10 || record.gradeCount[allowed - 1] != 0)) --allowed;
+            grade = allowed;
+            EXPECT_EQ(kept, rating.keptDeviation) << "sum " << sum;
+            EXPECT_EQ(grade, rating.grade) << "sum " << sum << " missing " << missing;
+        }
+    }
+}
+
+TEST(PlayRating, BuiltInTablesRiseWithABetterRecord)
+{
+    PlayRatingRecord weak;
+    weak.counter = {1000, 1000, 1, 15, 5, 110};
+    PlayRatingRecord strong;
+    strong.counter = {9500, 10000, 500, 8000, 7000, 6};
+    strong.gradeCount.fill(1);
+    const PlayRating weakRating = RatePlayRecord(weak);
+    const PlayRating strongRating = RatePlayRecord(strong);
+    EXPECT_LT(weakRating.keptDeviation, strongRating.keptDeviation);
+    EXPECT_LE(weakRating.grade, strongRating.grade);
+    EXPECT_GE(weakRating.grade, 0);
+    EXPECT_LE(strongRating.grade, 15);
 }
 
 }  // namespace

@@ -348,3 +348,127 @@ TEST(ShantenTest, TenpaiDiscardIndexFindsTheTileThatLeavesAReadyHand)
 }
 
 }  // namespace
+
+namespace {
+
+// Draws and discards at random; the incremental form, told which group changed, must give
+// the reference's regular shanten at every step, and so must the CPU's cached refresh.
+TEST(ShantenTest, IncrementalAndRefreshedShantenFollowTheReferenceThroughDrawsAndDiscards)
+{
+    Counts limit;
+    limit.fill(4);
+    for (int declaredMelds = 0; declaredMelds <= 3; declaredMelds += 3) {
+        const std::uint32_t seed = 77u + static_cast<std::uint32_t>(declaredMelds);
+        Dealer dealer(seed);
+        dealer.Shuffle();
+        std::vector<int> hand = dealer.Deal(13 - 3 * declaredMelds);
+        RegularShantenCache cache;
+        Counts counts = CountsOf(hand);
+        int value = IncrementalRegularShanten(declaredMelds, counts.data(), 0, cache);
+        for (int step = 0; step < 160; ++step) {
+            unsigned changed = 0;
+            if (step % 2 == 0) {
+                const std::vector<int> drawn = dealer.Deal(1);
+                if (drawn.empty()) break;
+                hand.push_back(drawn[0]);
+                changed = 1u << std::min((drawn[0] & 63) / 9, 3);
+            } else {
+                const std::size_t at = dealer.Random()() % hand.size();
+                changed = 1u << std::min((hand[at] & 63) / 9, 3);
+                hand.erase(hand.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            counts = CountsOf(hand);
+            value = IncrementalRegularShanten(declaredMelds, counts.data(), changed, cache);
+            RegularReference reference(counts, limit, 4 - declaredMelds);
+            const int expected = reference.Distance() - 1;
+            ASSERT_EQ(expected, value) << "seed " << seed << " step " << step;
+            int cached = SHANTEN_NONE;
+            RefreshRegularShanten(hand, declaredMelds, cached);
+            ASSERT_EQ(expected, cached) << "seed " << seed << " step " << step;
+        }
+    }
+    RegularShantenCache cache;
+    const Counts empty {};
+    EXPECT_EQ(SHANTEN_NONE, IncrementalRegularShanten(5, empty.data(), ALL_SUITS_CHANGED, cache));
+}
+
+// Every way to cut a suit into triplets, sequences and pairs, with tiles left out: the
+// (melds, pairs) counts some split reaches.
+void ReachableSplits(std::array<int, 9>& c, int kind, int melds, int pairs, std::vector<std::pair<int, int>>& out)
+{
+    while (kind < 9 && c[kind] == 0) ++kind;
+    if (kind == 9) {
+        out.emplace_back(melds, pairs);
+        return;
+    }
+    if (c[kind] >= 3) {
+        c[kind] -= 3;
+        ReachableSplits(c, kind, melds + 1, pairs, out);
+        c[kind] += 3;
+    }
+    if (c[kind] >= 2) {
+        c[kind] -= 2;
+        ReachableSplits(c, kind, melds, pairs + 1, out);
+        c[kind] += 2;
+    }
+    if (kind <= 6 && c[kind + 1] > 0 && c[kind + 2] > 0) {
+        --c[kind], --c[kind + 1], --c[kind + 2];
+        ReachableSplits(c, kind, melds + 1, pairs, out);
+        ++c[kind], ++c[kind + 1], ++c[kind + 2];
+    }
+    --c[kind];
+    ReachableSplits(c, kind, melds, pairs, out);
+    ++c[kind];
+}
+
+TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps)
+{
+    struct Row {
+        const char* name;
+        std::array<int, 9> counts;
+        int melds;
+        int partials;
+    };
+    const Row rows[] = {
+        {"empty", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+        {"runs from both ends", {1, 1, 1, 0, 0, 0, 1, 1, 1}, 2, 0},
+        {"triplet and pairs", {3, 0, 2, 0, 0, 0, 0, 0, 2}, 1, 2},
+        {"the retry finds the pair", {2, 1, 1, 1, 0, 0, 0, 0, 0}, 1, 1},      // 11234: 123 + 4 + 1
+        {"the retry finds the triplet", {1, 1, 3, 1, 1, 0, 0, 0, 0}, 2, 0},   // 12333 45
+        {"singles only", {1, 0, 1, 0, 1, 0, 1, 0, 1}, 0, 0},
+        {"pure nine gates", {3, 1, 1, 1, 1, 1, 1, 1, 3}, 4, 0},
+        {"one kind four times", {0, 0, 0, 0, 4, 0, 0, 0, 0}, 1, 0},
+    };
+    for (const Row& row : rows) {
+        int melds = -1;
+        int partials = -1;
+        GreedySuitBlocks(row.counts.data(), melds, partials);
+        EXPECT_EQ(row.melds, melds) << row.name;
+        EXPECT_EQ(row.partials, partials) << row.name;
+    }
+}
+
+TEST(ShantenTest, GreedySuitBlocksAlwaysDescribeARealSplit)
+{
+    // Every 211th suit of at most 14 tiles.
+    for (int index = 0; index < 1953125; index += 211) {
+        std::array<int, 9> c {};
+        int tiles = 0;
+        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
+            c[k] = x % 5;
+            tiles += c[k];
+        }
+        if (tiles > 14) continue;
+        const std::array<int, 9> before = c;
+        int melds = 0;
+        int partials = 0;
+        GreedySuitBlocks(c.data(), melds, partials);
+        ASSERT_EQ(before, c) << "suit index " << index;
+        std::vector<std::pair<int, int>> reachable;
+        ReachableSplits(c, 0, 0, 0, reachable);
+        const bool real = std::find(reachable.begin(), reachable.end(), std::make_pair(melds, partials)) != reachable.end();
+        ASSERT_TRUE(real) << "suit index " << index << ": " << melds << " melds " << partials << " pairs";
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +130,173 @@ TEST(SuitTests, CallFlags)
     const unsigned char expected[7] = {0, P, P | K, 32, 0, 0, P};
     for (int k = 0; k < 7; ++k) {
         EXPECT_EQ(expected[k], honourFlags[k]) << "honour " << k;
+    }
+}
+
+TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits)
+{
+    // Every 97th suit of at most 14 tiles, placed as the circles (bits 9..17).
+    const int base = 9;
+    for (int index = 0; index < 1953125; index += 97) {
+        Suit c;
+        int tiles = 0;
+        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
+            c[k] = x % 5;
+            tiles += c[k];
+        }
+        if (tiles > 14) continue;
+        SuitKindSet completing, waiting, oneShort, oneShortPair, ready, notReady, pairStage;
+        completing.set(0);  // bits outside the suit stay as they were
+        MarkCompletingRemovals(c.data(), base, completing);
+        MarkWaitingRemovals(c.data(), base, waiting);
+        MarkOneShortRemovals(c.data(), base, false, oneShort);
+        MarkOneShortRemovals(c.data(), base, true, oneShortPair);
+        MarkReadyRemovals(c.data(), base, 1, ready);
+        MarkReadyRemovals(c.data(), base, 2, notReady);
+        MarkPairStageRemovals(c.data(), base, pairStage);
+        const std::string where = "suit index " + std::to_string(index);
+        ASSERT_TRUE(completing.test(0)) << where;
+        ASSERT_TRUE(notReady.none()) << where;
+        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+            const int k = kind - base;
+            const bool inSuit = k >= 0 && k < 9 && c[k] > 0;
+            const bool complete = inSuit && Changed(c, k, -1, Complete);
+            ASSERT_EQ(complete || kind == 0, completing.test(kind)) << where << " kind " << kind;
+            ASSERT_EQ(inSuit && Changed(c, k, -1, Waiting), waiting.test(kind)) << where << " kind " << kind;
+            const bool butOne = inSuit && Changed(c, k, -1, CompleteButOne);
+            ASSERT_EQ(butOne, oneShort.test(kind)) << where << " kind " << kind;
+            ASSERT_EQ(butOne || (inSuit && Changed(c, k, -1, CompleteWithPair)), oneShortPair.test(kind)) << where;
+            ASSERT_EQ(complete, ready.test(kind)) << where << " kind " << kind;
+            ASSERT_EQ(complete && c[k] < 4, pairStage.test(kind)) << where << " kind " << kind;
+        }
+    }
+}
+
+TEST(SuitTests, HonourKindSetsAndClasses)
+{
+    struct Row {
+        const char* name;
+        int counts[7];
+        const char* triplets;    // marks per honour: 1 marked, 0 not
+        const char* onceOrFour;
+        const char* onceOrTwice;
+        bool meldsComplete;
+        SuitPairClass pairClass;
+    };
+    const Row rows[] = {
+        {"empty", {0, 0, 0, 0, 0, 0, 0}, "0000000", "0000000", "0000000", true, SUIT_PAIR_COMPLETE},
+        {"triplets", {3, 0, 3, 0, 0, 0, 0}, "1010000", "0000000", "0000000", true, SUIT_PAIR_COMPLETE},
+        {"triplet and pair", {3, 2, 0, 0, 0, 0, 0}, "1000000", "0000000", "0100000", false, SUIT_PAIR_COMPLETE},
+        {"two pairs", {0, 2, 0, 0, 0, 0, 2}, "0000000", "0000000", "0100001", false, SUIT_PAIR_NONE},
+        {"single", {0, 0, 0, 1, 3, 0, 0}, "0000100", "0001000", "0001000", false, SUIT_PAIR_NONE},
+        {"four", {4, 0, 0, 0, 0, 0, 2}, "0000000", "1000000", "0000001", false, SUIT_PAIR_NONE},
+    };
+    for (const Row& row : rows) {
+        SuitKindSet triplets, completing, waiting, oneShort, ready, pairStage;
+        MarkTripletKinds(row.counts, 27, triplets);
+        MarkCompletingRemovals(row.counts, 27, completing);
+        MarkWaitingRemovals(row.counts, 27, waiting);
+        MarkOneShortRemovals(row.counts, 27, true, oneShort);
+        MarkReadyRemovals(row.counts, 27, 1, ready);
+        MarkPairStageRemovals(row.counts, 27, pairStage);
+        for (int k = 0; k < 7; ++k) {
+            const bool onceOrFour = row.onceOrFour[k] == '1';
+            EXPECT_EQ(row.triplets[k] == '1', triplets.test(27 + k)) << row.name << " honour " << k;
+            EXPECT_EQ(onceOrFour, completing.test(27 + k)) << row.name << " honour " << k;
+            EXPECT_EQ(onceOrFour, waiting.test(27 + k)) << row.name << " honour " << k;
+            EXPECT_EQ(onceOrFour, oneShort.test(27 + k)) << row.name << " honour " << k;
+            EXPECT_EQ(onceOrFour, ready.test(27 + k)) << row.name << " honour " << k;
+            EXPECT_EQ(row.onceOrTwice[k] == '1', pairStage.test(27 + k)) << row.name << " honour " << k;
+        }
+        const SuitKindSet all = triplets | completing | waiting | oneShort | ready | pairStage;
+        EXPECT_TRUE((all << 7).none()) << row.name << ": a number kind was marked";
+        EXPECT_EQ(row.meldsComplete, IsMeldHonourComplete(row.counts)) << row.name;
+        EXPECT_EQ(row.pairClass, PairHonourClass(row.counts)) << row.name;
+    }
+}
+
+TEST(SuitTests, GreedyWalkTripletKinds)
+{
+    struct Row {
+        const char* name;
+        Suit counts;
+        std::vector<int> kinds;  // kinds 0..8, placed at base 18
+    };
+    const Row rows[] = {
+        {"triplet then run", {3, 1, 1, 1, 0, 0, 0, 0, 0}, {0}},
+        {"three triplets in a row", {3, 3, 3, 0, 0, 0, 0, 0, 0}, {0, 1, 2}},
+        {"both ends", {0, 0, 0, 3, 1, 3, 0, 0, 0}, {3, 5}},
+        {"runs only", {1, 1, 1, 0, 0, 0, 1, 1, 1}, {}},
+        {"pair at the end is no triplet", {2, 1, 1, 1, 1, 0, 0, 0, 0}, {}},
+    };
+    for (const Row& row : rows) {
+        SuitKindSet kinds;
+        MarkTripletKinds(row.counts.data(), 18, kinds);
+        SuitKindSet expected;
+        for (int k : row.kinds) expected.set(static_cast<std::size_t>(18 + k));
+        EXPECT_EQ(expected, kinds) << row.name;
+    }
+}
+
+TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits)
+{
+    for (int index = 0; index < 1953125; index += 89) {
+        Suit c;
+        int tiles = 0;
+        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
+            c[k] = x % 5;
+            tiles += c[k];
+        }
+        if (tiles > 14) continue;
+        const SuitPairClass expected =
+            CompleteWithPair(c) ? SUIT_PAIR_COMPLETE : WaitingWithPair(c) ? SUIT_PAIR_WAITING : SUIT_PAIR_NONE;
+        ASSERT_EQ(Complete(c), IsMeldSuitComplete(c.data())) << "suit index " << index;
+        ASSERT_EQ(expected, PairSuitClass(c.data())) << "suit index " << index;
+    }
+}
+
+TEST(SuitTests, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack)
+{
+    using Take = bool (*)(int*, int);
+    using Put = void (*)(int*, int);
+    struct Row {
+        const char* name;
+        Take take;
+        Put put;
+        std::vector<int> offsets;  // kinds the shape uses, relative to its first kind
+    };
+    const Row rows[] = {
+        {"triplet", TakeTriplet, PutTriplet, {0, 0, 0}},
+        {"pair", TakePair, PutPair, {0, 0}},
+        {"sequence", TakeSequence, PutSequence, {0, 1, 2}},
+        {"gapped", TakeGappedPair, PutGappedPair, {0, 2}},
+        {"adjacent", TakeAdjacentPair, PutAdjacentPair, {0, 1}},
+    };
+    // Seed 11: random suits; the reference subtracts the shape's tiles and checks the result.
+    std::uint32_t state = 11;
+    for (const Row& row : rows) {
+        for (int trial = 0; trial < 400; ++trial) {
+            Suit c;
+            for (int& n : c) {
+                state = state * 214013u + 2531011u;
+                n = static_cast<int>((state >> 16) % 5);
+            }
+            const int kind = static_cast<int>((state >> 8) % 11) - 1;  // -1..9: includes outside kinds
+            Suit expected = c;
+            bool fits = true;
+            for (int offset : row.offsets) {
+                const int k = kind + offset;
+                if (k < 0 || k > 8 || --expected[k] < 0) fits = false;
+            }
+            Suit work = c;
+            const bool took = row.take(work.data(), kind);
+            ASSERT_EQ(fits, took) << row.name << " trial " << trial;
+            ASSERT_EQ(fits ? expected : c, work) << row.name << " trial " << trial;
+            if (took) {
+                row.put(work.data(), kind);
+                ASSERT_EQ(c, work) << row.name << " trial " << trial;
+            }
+        }
     }
 }
 
