@@ -68,7 +68,7 @@ void CComPlayer::Analyse() {
         }
     }
     const int declared = static_cast<int>(meldLog->meldList.size());
-    controller->regularShanten = RegularShanten(declared, suitCounts, kindCounts.data());
+    RefreshRegularShanten(hand, declared, controller->regularShanten);
     controller->sevenPairsShanten = SevenPairsShanten(declared, suitCounts, kindCounts.data());
     controller->orphansShanten = ThirteenOrphansShanten(declared, suitCounts, kindCounts.data());
     if (!fourteen) {
