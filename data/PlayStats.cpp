@@ -14,27 +14,28 @@
 namespace {
 
 // Chance that a simulated player stands below each level.
-constexpr float LEVEL_LIMITS[16] = {0.0228f, 0.0401f, 0.0668f, 0.1056f, 0.1587f, 0.2266f, 0.3085f, 0.4013f,
-                                    0.5978f, 0.6915f, 0.7734f, 0.8413f, 0.8944f, 0.9332f, 0.9599f, 0.9772f};
+constexpr float LEVEL_LIMITS[16] = {0.0228f, 0.0401f, 0.0668f, 0.1056f, 0.1587f, 0.2266f,
+                                    0.3085f, 0.4013f, 0.5978f, 0.6915f, 0.7734f, 0.8413f,
+                                    0.8944f, 0.9332f, 0.9599f, 0.9772f};
 // Correct answers in percent of a simulated player of each level.
-constexpr int LEVEL_CORRECT_PERCENT[16] = {0, 20, 30, 35, 35, 40, 50, 55, 60, 60, 70, 75, 80, 80, 90, 92};
+constexpr int LEVEL_CORRECT_PERCENT[16] = {0,  20, 30, 35, 35, 40, 50, 55,
+                                           60, 60, 70, 75, 80, 80, 90, 92};
 // Seconds: the session's mean correct time and best time against each level.
-constexpr double MEAN_TIME_LIMITS[16] = {70, 66, 62, 58, 54, 50, 46, 42, 38, 34, 30, 26, 22, 18, 14, 10};
+constexpr double MEAN_TIME_LIMITS[16] = {70, 66, 62, 58, 54, 50, 46, 42,
+                                         38, 34, 30, 26, 22, 18, 14, 10};
 constexpr double BEST_TIME_LIMITS[16] = {30, 25, 20, 15, 13, 12, 11, 10, 9, 8, 8, 7, 7, 6, 6, 5};
 
 constexpr int TOP_LEVEL = 15;
 constexpr int PLAYER = CPlayStats::SIMULATED_PLAYERS;  // index of the real player's score
 
-void PutInt(std::uint8_t* out, std::int32_t value)
-{
+void PutInt(std::uint8_t* out, std::int32_t value) {
     const std::uint32_t bits = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i) {
         out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     }
 }
 
-std::int32_t GetInt(const std::uint8_t* in)
-{
+std::int32_t GetInt(const std::uint8_t* in) {
     std::uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) {
         bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
@@ -42,8 +43,7 @@ std::int32_t GetInt(const std::uint8_t* in)
     return static_cast<std::int32_t>(bits);
 }
 
-void PutDouble(std::uint8_t* out, double value)
-{
+void PutDouble(std::uint8_t* out, double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, 8);
     for (int i = 0; i < 8; ++i) {
@@ -51,8 +51,7 @@ void PutDouble(std::uint8_t* out, double value)
     }
 }
 
-double GetDouble(const std::uint8_t* in)
-{
+double GetDouble(const std::uint8_t* in) {
     std::uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) {
         bits |= static_cast<std::uint64_t>(in[i]) << (8 * i);
@@ -62,15 +61,13 @@ double GetDouble(const std::uint8_t* in)
     return value;
 }
 
-void PutFloat(std::uint8_t* out, float value)
-{
+void PutFloat(std::uint8_t* out, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
     PutInt(out, static_cast<std::int32_t>(bits));
 }
 
-float GetFloat(const std::uint8_t* in)
-{
+float GetFloat(const std::uint8_t* in) {
     const std::uint32_t bits = static_cast<std::uint32_t>(GetInt(in));
     float value;
     std::memcpy(&value, &bits, 4);
@@ -78,8 +75,7 @@ float GetFloat(const std::uint8_t* in)
 }
 
 // First index whose limit the value exceeds (limits fall); the top level when none.
-int FirstLimitExceeded(const double* limits, double value)
-{
+int FirstLimitExceeded(const double* limits, double value) {
     for (int i = 0; i < 16; ++i) {
         if (value > limits[i]) {
             return i;
@@ -92,7 +88,8 @@ int FirstLimitExceeded(const double* limits, double value)
 // counts weigh little, the correct rate (counters 0 and 1, in hundredths of a percent) and
 // the number of answers most; the sixth counter is a time, where less is better.
 constexpr int RATING_LIMITS[16] = {0, 34, 36, 38, 40, 42, 44, 46, 48, 50, 54, 58, 62, 66, 70, 75};
-constexpr RatingPoint RATING_RATE_TOTAL[] = {{0, 0}, {30, 40}, {60, 120}, {80, 180}, {100, 200}, {-1, 0}};
+constexpr RatingPoint RATING_RATE_TOTAL[] = {{0, 0},    {30, 40},   {60, 120},
+                                             {80, 180}, {100, 200}, {-1, 0}};
 constexpr RatingPoint RATING_RATE_BEST[] = {{0, 0}, {50, 30}, {80, 80}, {100, 100}, {-1, 0}};
 constexpr RatingPoint RATING_SETS[] = {{0, 0}, {10, 10}, {100, 30}, {1000, 40}, {-1, 0}};
 constexpr RatingPoint RATING_ANSWERS[] = {{0, 0}, {150, 10}, {1500, 30}, {15000, 40}, {-1, 0}};
@@ -103,8 +100,7 @@ constexpr const RatingPoint* RATING_TABLES[RATING_COUNTERS] = {
 
 }  // namespace
 
-std::int64_t RatingTableValue(const RatingPoint* table, std::int64_t value, std::int64_t scale)
-{
+std::int64_t RatingTableValue(const RatingPoint* table, std::int64_t value, std::int64_t scale) {
     int points = 0;
     while (points < RATING_TABLE_POINTS && table[points].x >= 0) {
         ++points;
@@ -130,8 +126,7 @@ std::int64_t RatingTableValue(const RatingPoint* table, std::int64_t value, std:
     return table[points - 1].y;
 }
 
-PlayRating RatePlayRecord(const PlayRatingRecord& record, const RatingPoint* const* tables)
-{
+PlayRating RatePlayRecord(const PlayRatingRecord& record, const RatingPoint* const* tables) {
     if (tables == nullptr) {
         tables = RATING_TABLES;
     }
@@ -154,8 +149,7 @@ PlayRating RatePlayRecord(const PlayRatingRecord& record, const RatingPoint* con
     return rating;
 }
 
-void PlayStatsRecord::Encode(std::uint8_t* out) const
-{
+void PlayStatsRecord::Encode(std::uint8_t* out) const {
     std::memset(out, 0, SIZE);
     for (int i = 0; i < 16; ++i) {
         PutInt(out + 4 * i, gradeCount[i]);
@@ -173,8 +167,7 @@ void PlayStatsRecord::Encode(std::uint8_t* out) const
     PutDouble(out + 184, bestTimeMs);
 }
 
-void PlayStatsRecord::Decode(const std::uint8_t* in)
-{
+void PlayStatsRecord::Decode(const std::uint8_t* in) {
     for (int i = 0; i < 16; ++i) {
         gradeCount[i] = GetInt(in + 4 * i);
     }
@@ -191,8 +184,7 @@ void PlayStatsRecord::Decode(const std::uint8_t* in)
     bestTimeMs = GetDouble(in + 184);
 }
 
-void ScramblePlayStats(std::uint8_t* data, int size, const char* key)
-{
+void ScramblePlayStats(std::uint8_t* data, int size, const char* key) {
     const std::size_t length = std::strlen(key);
     if (length == 0) {
         return;
@@ -204,27 +196,23 @@ void ScramblePlayStats(std::uint8_t* data, int size, const char* key)
 
 CPlayStats::CPlayStats() : CPlayStats(ResolvePath(PLAY_STATS_FILE_NAME)) {}
 
-CPlayStats::CPlayStats(std::string filePath) : m_filePath(std::move(filePath))
-{
+CPlayStats::CPlayStats(std::string filePath) : m_filePath(std::move(filePath)) {
     ResetSession();
     Load(PLAY_STATS_KEY);
 }
 
-void CPlayStats::ResetSession()
-{
+void CPlayStats::ResetSession() {
     m_session = PlayStatsRecord();
     m_cachedGrade = -1;
 }
 
-void CPlayStats::RecordAnswer(int timeMs, const CHandResult& result, bool correct)
-{
+void CPlayStats::RecordAnswer(int timeMs, const CHandResult& result, bool correct) {
     // An open hand without fu, shown as 30 fu, is asked as 30 fu.
     const int bucketFu = result.i_kui ? 30 : (result.fu + 9) / 10 * 10;
     RecordAnswerInBucket(timeMs, bucketFu, correct);
 }
 
-void CPlayStats::RecordAnswerInBucket(int timeMs, int bucketFu, bool correct)
-{
+void CPlayStats::RecordAnswerInBucket(int timeMs, int bucketFu, bool correct) {
     m_session.answered += 1;
     m_session.answerTimeMs += timeMs;
     if (correct) {
@@ -241,23 +229,20 @@ void CPlayStats::RecordAnswerInBucket(int timeMs, int bucketFu, bool correct)
     }
 }
 
-double CPlayStats::SessionAverageCorrectTime() const
-{
+double CPlayStats::SessionAverageCorrectTime() const {
     return m_session.correct == 0 ? -1.0 : m_session.correctTimeMs / m_session.correct * 0.001;
 }
 
-double CPlayStats::SessionBestTime() const
-{
+double CPlayStats::SessionBestTime() const {
     return m_session.bestTimeMs * 0.001;
 }
 
-double CPlayStats::SessionCorrectRate() const
-{
-    return m_session.answered <= 0 ? -1.0 : static_cast<double>(m_session.correct) / m_session.answered;
+double CPlayStats::SessionCorrectRate() const {
+    return m_session.answered <= 0 ? -1.0
+                                   : static_cast<double>(m_session.correct) / m_session.answered;
 }
 
-double CPlayStats::SessionBucketRate(int first, int last) const
-{
+double CPlayStats::SessionBucketRate(int first, int last) const {
     long count = 0;
     long correct = 0;
     for (int k = first; k <= last; ++k) {
@@ -267,23 +252,19 @@ double CPlayStats::SessionBucketRate(int first, int last) const
     return count <= 0 ? -1.0 : static_cast<double>(correct) / static_cast<double>(count);
 }
 
-double CPlayStats::SessionLowFuRate() const
-{
+double CPlayStats::SessionLowFuRate() const {
     return SessionBucketRate(0, 3);
 }
 
-double CPlayStats::SessionHighFuRate() const
-{
+double CPlayStats::SessionHighFuRate() const {
     return SessionBucketRate(4, 9);
 }
 
-double CPlayStats::SessionSpareFigure() const
-{
+double CPlayStats::SessionSpareFigure() const {
     return 0.0;
 }
 
-int CPlayStats::SessionScore() const
-{
+int CPlayStats::SessionScore() const {
     int score = 0;
     for (int k = 0; k < 10; ++k) {
         score += (k < 3 ? 6 : 8) * m_session.bucket[k].correct;
@@ -291,8 +272,7 @@ int CPlayStats::SessionScore() const
     return score;
 }
 
-double CPlayStats::DeviationScore()
-{
+double CPlayStats::DeviationScore() {
     int level[SIMULATED_PLAYERS];
     for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
         const double x = platform::Rand() / 32767.0;
@@ -353,8 +333,7 @@ double CPlayStats::DeviationScore()
     return 10 * (score[PLAYER] - mean) / sd + 50;
 }
 
-int CPlayStats::GradeIndex()
-{
+int CPlayStats::GradeIndex() {
     if (m_cachedGrade >= 0) {
         return m_cachedGrade;
     }
@@ -374,14 +353,14 @@ int CPlayStats::GradeIndex()
     return grade;
 }
 
-void CPlayStats::CommitSession()
-{
+void CPlayStats::CommitSession() {
     const int grade = GradeIndex();
     if (grade >= 0 && grade < GRADE_COUNT) {
         m_totals.gradeCount[grade] += 1;
     }
     m_totals.playCount += 1;
-    if ((m_totals.bestTimeMs > m_session.bestTimeMs && m_session.bestTimeMs >= 0) || m_totals.bestTimeMs < 0) {
+    if ((m_totals.bestTimeMs > m_session.bestTimeMs && m_session.bestTimeMs >= 0) ||
+        m_totals.bestTimeMs < 0) {
         m_totals.bestTimeMs = m_session.bestTimeMs;
     }
     if (SessionCorrectRate() > m_totals.bestSetRate) {
@@ -398,38 +377,32 @@ void CPlayStats::CommitSession()
     Save(PLAY_STATS_KEY);
 }
 
-int CPlayStats::GradeCount(int grade) const
-{
+int CPlayStats::GradeCount(int grade) const {
     return grade >= 0 && grade < GRADE_COUNT ? m_totals.gradeCount[grade] : 0;
 }
 
-int CPlayStats::PlayCount() const
-{
+int CPlayStats::PlayCount() const {
     return m_totals.playCount;
 }
 
-double CPlayStats::CorrectRate() const
-{
-    return m_totals.answered <= 0 ? -1.0 : static_cast<double>(m_totals.correct) / m_totals.answered;
+double CPlayStats::CorrectRate() const {
+    return m_totals.answered <= 0 ? -1.0
+                                  : static_cast<double>(m_totals.correct) / m_totals.answered;
 }
 
-double CPlayStats::AverageCorrectTime() const
-{
+double CPlayStats::AverageCorrectTime() const {
     return m_totals.correct <= 0 ? -1.0 : m_totals.correctTimeMs / m_totals.correct * 0.001;
 }
 
-double CPlayStats::BestTime() const
-{
+double CPlayStats::BestTime() const {
     return m_totals.bestTimeMs * 0.001;
 }
 
-float CPlayStats::BestSessionRate() const
-{
+float CPlayStats::BestSessionRate() const {
     return m_totals.bestSetRate;
 }
 
-double CPlayStats::FuBucketRate(int fu) const
-{
+double CPlayStats::FuBucketRate(int fu) const {
     if (fu < 20 || fu > 110 || fu % 10 != 0) {
         return -1.0;
     }
@@ -437,8 +410,7 @@ double CPlayStats::FuBucketRate(int fu) const
     return bucket.count <= 0 ? -1.0 : static_cast<double>(bucket.correct) / bucket.count;
 }
 
-int CPlayStats::Load(const char* key)
-{
+int CPlayStats::Load(const char* key) {
     m_totals = PlayStatsRecord();
     platform::CInputFile file;
     if (!file.Open(m_filePath)) {
@@ -456,8 +428,7 @@ int CPlayStats::Load(const char* key)
     return 0;
 }
 
-int CPlayStats::Save(const char* key)
-{
+int CPlayStats::Save(const char* key) {
     std::uint8_t bytes[PlayStatsRecord::SIZE];
     m_totals.Encode(bytes);
     ScramblePlayStats(bytes, PlayStatsRecord::SIZE, key);

@@ -14,15 +14,15 @@ struct PlayStatsRecord {
         std::int32_t correct = 0;
     };
 
-    std::array<std::int32_t, 16> gradeCount {};  // finished sets by grade (totals only)
-    std::int32_t playCount = 0;                  // finished sets (totals only)
+    std::array<std::int32_t, 16> gradeCount{};  // finished sets by grade (totals only)
+    std::int32_t playCount = 0;                 // finished sets (totals only)
     std::int32_t answered = 0;
     double answerTimeMs = 0.0;
     std::int32_t correct = 0;
     double correctTimeMs = 0.0;
-    std::array<FuBucket, 10> bucket {};  // fu 20, 30, ..., 110
-    float bestSetRate = 0.0f;            // best correct rate of a set (totals only)
-    double bestTimeMs = -1.0;            // fastest correct answer; -1 when none
+    std::array<FuBucket, 10> bucket{};  // fu 20, 30, ..., 110
+    float bestSetRate = 0.0f;           // best correct rate of a set (totals only)
+    double bestTimeMs = -1.0;           // fastest correct answer; -1 when none
 
     static constexpr int SIZE = 192;
 
@@ -37,8 +37,8 @@ inline constexpr char PLAY_STATS_FILE_NAME[] = "qzs_play.dat";
 
 // What the rating of a record reads: the grade counts and six counters.
 struct PlayRatingRecord {
-    std::array<std::int32_t, 16> gradeCount {};
-    std::array<std::int32_t, 6> counter {};
+    std::array<std::int32_t, 16> gradeCount{};
+    std::array<std::int32_t, 6> counter{};
 };
 
 // One point of a rating table. A table holds at most RATING_TABLE_POINTS points, ended by a
@@ -63,7 +63,8 @@ struct PlayRating {
 // Rates a record: each counter through its table (x scaled by 100 for the first two
 // counters), the sum turned into a deviation and the deviation into a grade. Above 初段 a
 // grade needs at least one set earned at the grade below it. `tables` null: the built-in ones.
-PlayRating RatePlayRecord(const PlayRatingRecord& record, const RatingPoint* const* tables = nullptr);
+PlayRating RatePlayRecord(const PlayRatingRecord& record,
+                          const RatingPoint* const* tables = nullptr);
 
 // Scrambles or unscrambles (the same operation) a buffer with a key.
 void ScramblePlayStats(std::uint8_t* data, int size, const char* key);
@@ -131,5 +132,5 @@ private:
     PlayStatsRecord m_totals;
     PlayStatsRecord m_session;
     int m_cachedGrade = -1;
-    std::array<float, GRADE_COUNT> m_thresholds {};
+    std::array<float, GRADE_COUNT> m_thresholds{};
 };

@@ -10,14 +10,12 @@ namespace {
 
 constexpr std::uint8_t EMPTY = 0xFF;
 
-bool IsTileByte(std::uint8_t value)
-{
+bool IsTileByte(std::uint8_t value) {
     return IsDealtKind(KindOf(value));
 }
 
 // Three tiles of one meld slot: a triplet, or a run of three kinds of one number suit.
-bool IsSetOfThree(std::uint8_t a, std::uint8_t b, std::uint8_t c)
-{
+bool IsSetOfThree(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     std::array<int, 3> kinds = {KindOf(a), KindOf(b), KindOf(c)};
     std::sort(kinds.begin(), kinds.end());
     if (kinds[0] == kinds[2]) {
@@ -27,14 +25,14 @@ bool IsSetOfThree(std::uint8_t a, std::uint8_t b, std::uint8_t c)
            kinds[1] == kinds[0] + 1 && kinds[2] == kinds[0] + 2;
 }
 
-int CheckMeldSlot(const std::uint8_t* slot, int source)
-{
+int CheckMeldSlot(const std::uint8_t* slot, int source) {
     if (slot[1] == EMPTY || slot[2] == EMPTY) {
         return PROBLEM_BAD_MELD;  // a declared meld is never one or two tiles
     }
     if (slot[3] == EMPTY) {
         // Three tiles are declared only when called; the own ones stay concealed.
-        return source != 0 && IsSetOfThree(slot[0], slot[1], slot[2]) ? PROBLEM_OK : PROBLEM_BAD_MELD;
+        return source != 0 && IsSetOfThree(slot[0], slot[1], slot[2]) ? PROBLEM_OK
+                                                                      : PROBLEM_BAD_MELD;
     }
     const int kind = KindOf(slot[0]);
     for (int i = 1; i < 4; ++i) {
@@ -45,8 +43,7 @@ int CheckMeldSlot(const std::uint8_t* slot, int source)
     return PROBLEM_OK;
 }
 
-int CheckRecord(const std::uint8_t* record, int& meldCount)
-{
+int CheckRecord(const std::uint8_t* record, int& meldCount) {
     meldCount = 0;
     while (meldCount < PR_MELD_SLOTS && record[PR_MELDS + 4 * meldCount] != EMPTY) {
         ++meldCount;
@@ -84,14 +81,15 @@ int CheckRecord(const std::uint8_t* record, int& meldCount)
         }
     }
     for (int s = 0; s < meldCount; ++s) {
-        const int status = CheckMeldSlot(record + PR_MELDS + 4 * s, (record[PR_MELD_SOURCES] >> (2 * s)) & 3);
+        const int status =
+            CheckMeldSlot(record + PR_MELDS + 4 * s, (record[PR_MELD_SOURCES] >> (2 * s)) & 3);
         if (status != PROBLEM_OK) {
             return status;
         }
     }
     // Fourteen tiles with a quad counting three; physical tiles exist once, kinds four times.
-    std::array<int, TILE_KIND_COUNT> kinds {};
-    std::array<bool, 256> seen {};
+    std::array<int, TILE_KIND_COUNT> kinds{};
+    std::array<bool, 256> seen{};
     int total = 0;
     auto count = [&](std::uint8_t tile) {
         ++kinds[KindOf(tile)];
@@ -119,23 +117,30 @@ int CheckRecord(const std::uint8_t* record, int& meldCount)
 
 }  // namespace
 
-const char* ProblemRecordStatusText(int status)
-{
+const char* ProblemRecordStatusText(int status) {
     switch (status) {
-        case PROBLEM_OK: return "ok";
-        case PROBLEM_BAD_TILE: return "a tile byte names no tile kind";
-        case PROBLEM_BAD_WINNING_TILE: return "the winning tile is invalid or not among the concealed tiles";
-        case PROBLEM_BAD_RIICHI: return "the riichi byte is outside 0..2";
-        case PROBLEM_BAD_WIND: return "a wind is outside 27..30";
-        case PROBLEM_BAD_INDICATOR: return "an indicator names no tile kind";
-        case PROBLEM_BAD_MELD: return "a meld slot is no called sequence, called triplet or quad";
-        case PROBLEM_BAD_TILE_COUNT: return "the tiles are not a hand of fourteen, or a tile repeats";
-        default: return "unknown status";
+        case PROBLEM_OK:
+            return "ok";
+        case PROBLEM_BAD_TILE:
+            return "a tile byte names no tile kind";
+        case PROBLEM_BAD_WINNING_TILE:
+            return "the winning tile is invalid or not among the concealed tiles";
+        case PROBLEM_BAD_RIICHI:
+            return "the riichi byte is outside 0..2";
+        case PROBLEM_BAD_WIND:
+            return "a wind is outside 27..30";
+        case PROBLEM_BAD_INDICATOR:
+            return "an indicator names no tile kind";
+        case PROBLEM_BAD_MELD:
+            return "a meld slot is no called sequence, called triplet or quad";
+        case PROBLEM_BAD_TILE_COUNT:
+            return "the tiles are not a hand of fourteen, or a tile repeats";
+        default:
+            return "unknown status";
     }
 }
 
-void CQuestionHand::Clear()
-{
+void CQuestionHand::Clear() {
     // The lists keep their storage: the drill and the generator decode many records.
     concealedTiles.clear();
     winningTile = NO_TILE;
@@ -148,13 +153,13 @@ void CQuestionHand::Clear()
     uraIndicators.clear();
 }
 
-int CQuestionHand::LoadProblemRecord(const std::uint8_t* record)
-{
+int CQuestionHand::LoadProblemRecord(const std::uint8_t* record) {
     Clear();
     int meldCount = 0;
     const int status = CheckRecord(record, meldCount);
     if (status != PROBLEM_OK) {
-        ErrorOut("CQuestionHand::LoadProblemRecordに失敗(%d: %s)", status, ProblemRecordStatusText(status));
+        ErrorOut("CQuestionHand::LoadProblemRecordに失敗(%d: %s)", status,
+                 ProblemRecordStatusText(status));
         return status;
     }
     // Sorted by kind; tiles of one kind keep their record order.
@@ -194,9 +199,8 @@ int CQuestionHand::LoadProblemRecord(const std::uint8_t* record)
     return PROBLEM_OK;
 }
 
-int CQuestionHand::Evaluate(CHandResult& result) const
-{
-    return EvaluateHand(result, winningTile, concealedTiles, melds, riichiKind, ippatsu, tsumo, chankan,
-                        rinshan, houtei, haitei, firstTurn, roundWind, seatWind, doraIndicators,
-                        uraIndicators);
+int CQuestionHand::Evaluate(CHandResult& result) const {
+    return EvaluateHand(result, winningTile, concealedTiles, melds, riichiKind, ippatsu, tsumo,
+                        chankan, rinshan, houtei, haitei, firstTurn, roundWind, seatWind,
+                        doraIndicators, uraIndicators);
 }

@@ -17,14 +17,14 @@ inline constexpr char PROBLEM_FILE_NAME[] = "qzs.dat";
 enum ProblemRecordOffset : int {
     PR_WINNING_TILE = 0,
     PR_RIICHI = 1,
-    PR_CONCEALED = 2,       // 16 tile bytes, 0xFF empty
-    PR_MELDS = 18,          // four slots of four tile bytes
-    PR_MELD_SOURCES = 34,   // two bits per slot
-    PR_FLAGS = 35,          // bit 0 ippatsu .. bit 6 first turn
+    PR_CONCEALED = 2,      // 16 tile bytes, 0xFF empty
+    PR_MELDS = 18,         // four slots of four tile bytes
+    PR_MELD_SOURCES = 34,  // two bits per slot
+    PR_FLAGS = 35,         // bit 0 ippatsu .. bit 6 first turn
     PR_ROUND_WIND = 36,
     PR_SEAT_WIND = 37,
-    PR_DORA = 38,           // five tile bytes, 0xFF none
-    PR_URA_DORA = 43,       // five tile bytes, 0xFF none
+    PR_DORA = 38,      // five tile bytes, 0xFF none
+    PR_URA_DORA = 43,  // five tile bytes, 0xFF none
 };
 
 inline constexpr int PR_CONCEALED_PLACES = 16;
@@ -51,7 +51,8 @@ enum ProblemRecordStatus : int {
     PROBLEM_BAD_WIND = 4,          // round or seat wind outside 27..30
     PROBLEM_BAD_INDICATOR = 5,     // a dora or ura-dora indicator outside kinds 0..33
     PROBLEM_BAD_MELD = 6,          // a slot that is no called sequence, called triplet or quad
-    PROBLEM_BAD_TILE_COUNT = 7,    // not 14 tiles (a quad counting three), a kind over four, a tile twice
+    PROBLEM_BAD_TILE_COUNT =
+        7,  // not 14 tiles (a quad counting three), a kind over four, a tile twice
 };
 
 // Short English text of a status.

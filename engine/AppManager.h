@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Lock.h"
 #include "engine/FunctionCallback.h"
+#include "engine/Lock.h"
 #include "engine/OwningPtr.h"
 #include "engine/WindowHook.h"
 

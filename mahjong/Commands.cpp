@@ -13,10 +13,11 @@ std::string& AppendName(std::string& text, const char* const (&names)[N], int va
 }
 
 const char* const HandShapeNames[] = {
-    "QZ_ALGEBRA_NONE", "SMALL_MONO", "SMALL_DI", "SMALL_TRI",     "SMALL_TETRA_A", "SMALL_TETRA_B",
+    "QZ_ALGEBRA_NONE", "SMALL_MONO", "SMALL_DI",  "SMALL_TRI",     "SMALL_TETRA_A", "SMALL_TETRA_B",
     "LARGE_MONO",      "LARGE_DI",   "LARGE_TRI", "LARGE_TETRA_A", "LARGE_TETRA_B"};
-const char* const CommandNames[] = {"COM_CHI",   "COM_PON",   "COM_KAN",    "COM_REACH",     "COM_RON",
-                                    "COM_TSUMO", "COM_99",    "COM_CANCEL", "COM_UNSELECTED"};
+const char* const CommandNames[] = {"COM_CHI",   "COM_PON",    "COM_KAN",
+                                    "COM_REACH", "COM_RON",    "COM_TSUMO",
+                                    "COM_99",    "COM_CANCEL", "COM_UNSELECTED"};
 const char* const CallNames[] = {"CAN_CHI_Oxx", "CAN_CHI_xOx", "CAN_CHI_xxO", "CAN_PON",
                                  "CAN_MINKAN",  "CAN_ANKAN",   "CAN_KAKAN"};
 

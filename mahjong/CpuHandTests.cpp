@@ -11,7 +11,7 @@ namespace {
 using Counts = std::array<int, TILE_KIND_COUNT>;
 
 struct WorkingData {
-    Counts counts {};       // concealed tiles plus every declared meld
+    Counts counts{};  // concealed tiles plus every declared meld
     int quadCount = 0;
     int concealedQuadCount = 0;
     bool allOutside = true;
@@ -19,8 +19,7 @@ struct WorkingData {
     bool allConcealedQuads = true;  // also true without declared melds
 };
 
-WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds)
-{
+WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
     WorkingData data;
     std::copy(counts.begin(), counts.end(), data.counts.begin());
     for (const CMentsu& meld : melds) {
@@ -32,7 +31,8 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds)
                 ++data.counts[meld.min + i];
             }
             data.noDeclaredSequence = false;
-            data.allOutside = data.allOutside && (NumberOf(meld.min) == 0 || NumberOf(meld.min) == 6);
+            data.allOutside =
+                data.allOutside && (NumberOf(meld.min) == 0 || NumberOf(meld.min) == 6);
         } else {
             data.counts[meld.min] += 3;
             data.allOutside = data.allOutside && IsTerminalOrHonour(meld.min);
@@ -46,8 +46,7 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds)
     return data;
 }
 
-int SuitTiles(const Counts& counts, int suit)
-{
+int SuitTiles(const Counts& counts, int suit) {
     int total = 0;
     for (int k = 0; k < 9; ++k) {
         total += counts[suit * 9 + k];
@@ -55,9 +54,9 @@ int SuitTiles(const Counts& counts, int suit)
     return total;
 }
 
-std::array<int, 4> SuitTotals(const Counts& counts)
-{
-    std::array<int, 4> totals = {SuitTiles(counts, 0), SuitTiles(counts, 1), SuitTiles(counts, 2), 0};
+std::array<int, 4> SuitTotals(const Counts& counts) {
+    std::array<int, 4> totals = {SuitTiles(counts, 0), SuitTiles(counts, 1), SuitTiles(counts, 2),
+                                 0};
     for (int k = KIND_EAST; k < TILE_KIND_COUNT; ++k) {
         totals[3] += counts[k];
     }
@@ -73,8 +72,7 @@ struct Pattern {
 
 // The rest after the pattern is one meld and a pair, and every declared meld is part of the
 // pattern or is that last meld.
-bool PatternAgrees(const Counts& rest, const Pattern& pattern, std::span<const CMentsu> melds)
-{
+bool PatternAgrees(const Counts& rest, const Pattern& pattern, std::span<const CMentsu> melds) {
     CMentsu found;
     if (!FindLastBlock(found, rest.data())) {
         return false;
@@ -86,7 +84,8 @@ bool PatternAgrees(const Counts& rest, const Pattern& pattern, std::span<const C
                 inPattern = inPattern || pattern.sequences[i] == meld.min;
             }
         } else if (pattern.tripletNumber >= 0) {
-            inPattern = SuitOf(meld.min) < SUIT_HONOURS && NumberOf(meld.min) == pattern.tripletNumber;
+            inPattern =
+                SuitOf(meld.min) < SUIT_HONOURS && NumberOf(meld.min) == pattern.tripletNumber;
         }
         const bool isLast = meld.typ == found.typ && meld.min == found.min;
         if (!inPattern && !isLast) {
@@ -96,10 +95,9 @@ bool PatternAgrees(const Counts& rest, const Pattern& pattern, std::span<const C
     return true;
 }
 
-bool ValueTriplet(const WorkingData& data, int valueWind1, int valueWind2)
-{
-    for (int kind : {valueWind1, valueWind2, static_cast<int>(KIND_WHITE), static_cast<int>(KIND_GREEN),
-                     static_cast<int>(KIND_RED)}) {
+bool ValueTriplet(const WorkingData& data, int valueWind1, int valueWind2) {
+    for (int kind : {valueWind1, valueWind2, static_cast<int>(KIND_WHITE),
+                     static_cast<int>(KIND_GREEN), static_cast<int>(KIND_RED)}) {
         if (IsDealtKind(kind) && data.counts[kind] >= 3) {
             return true;
         }
@@ -107,8 +105,7 @@ bool ValueTriplet(const WorkingData& data, int valueWind1, int valueWind2)
     return false;
 }
 
-bool AllSimples(const WorkingData& data, int candidateKind)
-{
+bool AllSimples(const WorkingData& data, int candidateKind) {
     for (int kind : OrphanKinds) {
         if (data.counts[kind] > 0) {
             return false;
@@ -117,8 +114,7 @@ bool AllSimples(const WorkingData& data, int candidateKind)
     return !IsTerminalOrHonour(candidateKind);
 }
 
-bool Straight(const WorkingData& data, std::span<const CMentsu> melds)
-{
+bool Straight(const WorkingData& data, std::span<const CMentsu> melds) {
     for (int suit = 0; suit < 3; ++suit) {
         if (SuitTiles(data.counts, suit) < 9) {
             continue;
@@ -144,8 +140,7 @@ bool Straight(const WorkingData& data, std::span<const CMentsu> melds)
     return false;
 }
 
-bool AllTriplets(const WorkingData& data)
-{
+bool AllTriplets(const WorkingData& data) {
     if (!data.noDeclaredSequence) {
         return false;
     }
@@ -160,8 +155,7 @@ bool AllTriplets(const WorkingData& data)
     return pairs <= 1;
 }
 
-bool OneSuit(const WorkingData& data)
-{
+bool OneSuit(const WorkingData& data) {
     int empty = 0;
     for (int suit = 0; suit < 3; ++suit) {
         empty += SuitTiles(data.counts, suit) == 0 ? 1 : 0;
@@ -169,8 +163,7 @@ bool OneSuit(const WorkingData& data)
     return empty >= 2;
 }
 
-bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds)
-{
+bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds) {
     for (int n = 0; n < 9; ++n) {
         if (data.counts[n] == 3 && data.counts[9 + n] == 3 && data.counts[18 + n] == 3) {
             Counts rest = data.counts;
@@ -205,8 +198,7 @@ bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds)
     return false;
 }
 
-bool OutsideHand(const WorkingData& data)
-{
+bool OutsideHand(const WorkingData& data) {
     if (!data.allOutside) {
         return false;
     }
@@ -224,8 +216,7 @@ bool OutsideHand(const WorkingData& data)
 }
 
 bool ConcealedTriplets(const WorkingData& data, int candidateKind, const TileCounts& counts,
-                       std::span<const CMentsu> melds)
-{
+                       std::span<const CMentsu> melds) {
     int open = 0;
     for (const CMentsu& meld : melds) {
         open += meld.typ == KANTSU && meld.frm == 0 ? 0 : 1;
@@ -256,16 +247,14 @@ bool ConcealedTriplets(const WorkingData& data, int candidateKind, const TileCou
 
 // Steps shared by both tests after the one-suit check.
 bool LaterShapes(const WorkingData& data, int candidateKind, const TileCounts& counts,
-                 std::span<const CMentsu> melds)
-{
-    return ThreeColours(data, melds) || OutsideHand(data) || ConcealedTriplets(data, candidateKind, counts, melds) ||
-           data.quadCount >= 3;
+                 std::span<const CMentsu> melds) {
+    return ThreeColours(data, melds) || OutsideHand(data) ||
+           ConcealedTriplets(data, candidateKind, counts, melds) || data.quadCount >= 3;
 }
 
 }  // namespace
 
-bool FindLastBlock(CMentsu& block, const int* counts34)
-{
+bool FindLastBlock(CMentsu& block, const int* counts34) {
     int total = 0;
     for (int k = 0; k < TILE_KIND_COUNT; ++k) {
         total += counts34[k];
@@ -311,8 +300,7 @@ bool FindLastBlock(CMentsu& block, const int* counts34)
     return false;
 }
 
-bool SuitsFitCounts(const int* suitCounts, const int* counts34, int* work)
-{
+bool SuitsFitCounts(const int* suitCounts, const int* counts34, int* work) {
     std::copy(counts34, counts34 + TILE_KIND_COUNT, work);
     int seen = 0;
     for (int suit = 0; suit < 3 && seen < 8; ++suit) {
@@ -331,8 +319,8 @@ bool SuitsFitCounts(const int* suitCounts, const int* counts34, int* work)
     return true;
 }
 
-bool PinfuRestFits(const int* suitCounts, const int* counts34, int* work, int valueWind1, int valueWind2)
-{
+bool PinfuRestFits(const int* suitCounts, const int* counts34, int* work, int valueWind1,
+                   int valueWind2) {
     std::copy(counts34, counts34 + TILE_KIND_COUNT, work);
     if (suitCounts[3] == 2) {
         bool pairUsed = true;
@@ -370,9 +358,8 @@ bool PinfuRestFits(const int* suitCounts, const int* counts34, int* work, int va
     return false;
 }
 
-bool CanWinWithYakuOnDraw(int candidateKind, const TileCounts& counts, std::span<const CMentsu> melds,
-                          int valueWind1, int valueWind2)
-{
+bool CanWinWithYakuOnDraw(int candidateKind, const TileCounts& counts,
+                          std::span<const CMentsu> melds, int valueWind1, int valueWind2) {
     if (melds.empty()) {
         return true;
     }
@@ -380,16 +367,16 @@ bool CanWinWithYakuOnDraw(int candidateKind, const TileCounts& counts, std::span
     if (data.allConcealedQuads) {
         return true;
     }
-    return ValueTriplet(data, valueWind1, valueWind2) || AllSimples(data, candidateKind) || Straight(data, melds) ||
-           AllTriplets(data) || OneSuit(data) || LaterShapes(data, candidateKind, counts, melds);
+    return ValueTriplet(data, valueWind1, valueWind2) || AllSimples(data, candidateKind) ||
+           Straight(data, melds) || AllTriplets(data) || OneSuit(data) ||
+           LaterShapes(data, candidateKind, counts, melds);
 }
 
-bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts, std::span<const CMentsu> melds,
-                             int valueWind1, int valueWind2)
-{
+bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
+                             std::span<const CMentsu> melds, int valueWind1, int valueWind2) {
     const WorkingData data = Build(counts, melds);
-    if (ValueTriplet(data, valueWind1, valueWind2) || AllSimples(data, candidateKind) || Straight(data, melds) ||
-        AllTriplets(data)) {
+    if (ValueTriplet(data, valueWind1, valueWind2) || AllSimples(data, candidateKind) ||
+        Straight(data, melds) || AllTriplets(data)) {
         return true;
     }
     if (melds.empty()) {
@@ -431,7 +418,8 @@ bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts, std::s
             const int suit = SuitOf(candidateKind);
             for (int low : {candidateKind - 2, candidateKind}) {
                 const bool shape = low == candidateKind ? number <= 5 : number >= 3;
-                if (!shape || data.counts[low] < 1 || data.counts[low + 1] < 1 || data.counts[low + 2] < 1) {
+                if (!shape || data.counts[low] < 1 || data.counts[low + 1] < 1 ||
+                    data.counts[low + 2] < 1) {
                     continue;
                 }
                 Counts rest = data.counts;

@@ -12,12 +12,12 @@
 // won hand with EvaluateHand.
 
 // After the seat's own draw: a concealed hand always has riichi or the concealed self-draw.
-bool CanWinWithYakuOnDraw(int candidateKind, const TileCounts& counts, std::span<const CMentsu> melds,
-                          int valueWind1, int valueWind2);
+bool CanWinWithYakuOnDraw(int candidateKind, const TileCounts& counts,
+                          std::span<const CMentsu> melds, int valueWind1, int valueWind2);
 
 // On another seat's discard: the yaku must come from the hand's shape.
-bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts, std::span<const CMentsu> melds,
-                             int valueWind1, int valueWind2);
+bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
+                             std::span<const CMentsu> melds, int valueWind1, int valueWind2);
 
 // For counts from which a tested pattern was taken: true when the rest is one meld and one
 // pair, or only a pair; fills the block with the meld (sequence or triplet, ivt 1), or with
@@ -31,4 +31,5 @@ bool SuitsFitCounts(const int* suitCounts, const int* counts34, int* work);
 
 // For the counts left after a two-sided sequence was taken: the rest is melds and a pair
 // that gives no fu (not a dragon, not a value wind).
-bool PinfuRestFits(const int* suitCounts, const int* counts34, int* work, int valueWind1, int valueWind2);
+bool PinfuRestFits(const int* suitCounts, const int* counts34, int* work, int valueWind1,
+                   int valueWind2);

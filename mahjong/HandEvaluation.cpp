@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr uint64_t Bit(int yaku) { return YakuBit(yaku); }
+constexpr uint64_t Bit(int yaku) {
+    return YakuBit(yaku);
+}
 
 // The declared melds sorted into the lists every reading extends.
 struct DeclaredMelds {
@@ -15,7 +17,7 @@ struct DeclaredMelds {
     KindList openTriplets;       // declared triplets and quads with frm other than 0
     uint64_t quadKinds = 0;      // bit k: a declared quad of kind k
     int quadCount = 0;
-    bool concealed = true;       // no melds, or concealed quads only
+    bool concealed = true;  // no melds, or concealed quads only
     int red = 0;
 };
 
@@ -39,7 +41,9 @@ struct Counts {
     int concealedCount = 0;
 };
 
-bool IsValidTileValue(Tile tile) { return tile >= 0 && tile <= 255 && IsDealtKind(KindOf(tile)); }
+bool IsValidTileValue(Tile tile) {
+    return tile >= 0 && tile <= 255 && IsDealtKind(KindOf(tile));
+}
 
 bool IsValidMeld(const CMentsu& meld) {
     if (!IsDealtKind(meld.min) || meld.red < 0 || meld.red > 4) {
@@ -50,8 +54,10 @@ bool IsValidMeld(const CMentsu& meld) {
             return SuitOf(meld.min) < SUIT_HONOURS && NumberOf(meld.min) <= 6 &&
                    meld.max == meld.min + 2;
         case KOUTSU:
-        case KANTSU: return meld.max == meld.min;
-        default: return false;
+        case KANTSU:
+            return meld.max == meld.min;
+        default:
+            return false;
     }
 }
 
@@ -253,7 +259,7 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
     if (orphans && orphanTiles == 14) {
         bool dealerFirst = in.firstTurn && in.seatWind == KIND_EAST;
         yaku |= Bit(dealerFirst || all[in.winKind] != 2 ? YAKU_THIRTEEN_ORPHANS
-                                                         : YAKU_THIRTEEN_ORPHANS_13_SIDED);
+                                                        : YAKU_THIRTEEN_ORPHANS_13_SIDED);
     }
     ClearNonYakumanIfYakuman(yaku);
     return yaku;
@@ -302,14 +308,22 @@ void ResetResult(CHandResult& result) {
 
 const char* EvaluateStatusText(int status) {
     switch (status) {
-        case EVAL_OK: return "ok";
-        case EVAL_BAD_TILE: return "a concealed tile is outside kinds 0..33";
-        case EVAL_BAD_WINNING_TILE: return "the winning tile is invalid or not among the concealed tiles";
-        case EVAL_BAD_MELD: return "more than four melds, or a meld that is no sequence, triplet or quad";
-        case EVAL_BAD_WIND: return "a wind is outside 27..30";
-        case EVAL_BAD_INDICATOR: return "a dora indicator is outside kinds 0..33";
-        case EVAL_BAD_TILE_COUNT: return "the hand is not fourteen tiles or holds a kind more than four times";
-        default: return "unknown status";
+        case EVAL_OK:
+            return "ok";
+        case EVAL_BAD_TILE:
+            return "a concealed tile is outside kinds 0..33";
+        case EVAL_BAD_WINNING_TILE:
+            return "the winning tile is invalid or not among the concealed tiles";
+        case EVAL_BAD_MELD:
+            return "more than four melds, or a meld that is no sequence, triplet or quad";
+        case EVAL_BAD_WIND:
+            return "a wind is outside 27..30";
+        case EVAL_BAD_INDICATOR:
+            return "a dora indicator is outside kinds 0..33";
+        case EVAL_BAD_TILE_COUNT:
+            return "the hand is not fourteen tiles or holds a kind more than four times";
+        default:
+            return "unknown status";
     }
 }
 
@@ -426,8 +440,8 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
 
     bool pinfuShape = concealed && pairNonValue && handSequences.count == 4 &&
                       (result.machi == WAIT_UNDEFINED || result.machi == WAIT_RYANMEN);
-    if (pinfuShape && ((n >= 3 && (handStarts >> (w - 2) & 1)) ||
-                       (n <= 5 && w < 27 && (handStarts >> w & 1)))) {
+    if (pinfuShape &&
+        ((n >= 3 && (handStarts >> (w - 2) & 1)) || (n <= 5 && w < 27 && (handStarts >> w & 1)))) {
         result.machi = WAIT_RYANMEN;
         yaku |= Bit(YAKU_PINFU);
     } else if (result.machi == WAIT_UNDEFINED) {
@@ -440,7 +454,8 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
         int x = concealedTriplets.kinds[i];
         bool declaredHere = false;
         for (const CMentsu& meld : melds) {
-            declaredHere = declaredHere || (meld.typ != SHUNTSU && meld.frm == MELD_FROM_OWN && meld.min == x);
+            declaredHere =
+                declaredHere || (meld.typ != SHUNTSU && meld.frm == MELD_FROM_OWN && meld.min == x);
         }
         if (!declaredHere) result.mentsu[slot++].Set(x, x, x, NO_TILE, MELD_FROM_OWN);
     }
@@ -619,9 +634,9 @@ int EvaluateHand(CHandResult& result, Tile winTile, std::span<const Tile> concea
                  bool chankan, bool rinshan, bool houtei, bool haitei, bool firstTurn,
                  int roundWind, int seatWind, std::span<const Tile> doraIndicators,
                  std::span<const Tile> uraIndicators) {
-    HandInput in{winTile, KindOf(winTile), concealedTiles, melds, riichiKind, ippatsu, tsumo,
-                 chankan, rinshan, houtei, haitei, firstTurn, roundWind, seatWind,
-                 doraIndicators, uraIndicators};
+    HandInput in{winTile,   KindOf(winTile), concealedTiles, melds,        riichiKind, ippatsu,
+                 tsumo,     chankan,         rinshan,        houtei,       haitei,     firstTurn,
+                 roundWind, seatWind,        doraIndicators, uraIndicators};
     ResetResult(result);
     int status = CheckInput(in);
     if (status == EVAL_OK) {

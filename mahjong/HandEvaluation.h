@@ -12,12 +12,12 @@
 // not a failure: it gives EVAL_OK with score class 0.
 enum EvaluateStatus : int {
     EVAL_OK = 0,
-    EVAL_BAD_TILE = 1,           // a concealed tile outside kinds 0..33 (and not 255)
-    EVAL_BAD_WINNING_TILE = 2,   // winning tile outside 0..33 or not among the concealed tiles
-    EVAL_BAD_MELD = 3,           // more than four melds, or a meld that is no sequence/triplet/quad
-    EVAL_BAD_WIND = 4,           // round or seat wind outside 27..30
-    EVAL_BAD_INDICATOR = 5,      // a dora or ura-dora indicator outside kinds 0..33 (and not 255)
-    EVAL_BAD_TILE_COUNT = 6,     // not fourteen tiles (a quad counting three) or a kind over four
+    EVAL_BAD_TILE = 1,          // a concealed tile outside kinds 0..33 (and not 255)
+    EVAL_BAD_WINNING_TILE = 2,  // winning tile outside 0..33 or not among the concealed tiles
+    EVAL_BAD_MELD = 3,          // more than four melds, or a meld that is no sequence/triplet/quad
+    EVAL_BAD_WIND = 4,          // round or seat wind outside 27..30
+    EVAL_BAD_INDICATOR = 5,     // a dora or ura-dora indicator outside kinds 0..33 (and not 255)
+    EVAL_BAD_TILE_COUNT = 6,    // not fourteen tiles (a quad counting three) or a kind over four
 };
 
 // Short English text of a status code, for the error output of callers.

@@ -13,22 +13,33 @@ namespace {
 
 const char* WaitName(int machi) {
     switch (machi) {
-        case 0: return "\x92\x50\x8b\x52";              // 単騎
-        case 1: return "\x83\x56\x83\x83\x83\x7b";      // シャボ
-        case 2: return "\x97\xbc\x96\xca";              // 両面
-        case 3: return "\x95\xd3\x92\xa3";              // 辺張
-        case 4: return "\x9b\xc6\x92\xa3";              // 嵌張
-        default: return "\x96\xa2\x92\xe8\x8b\x60";     // 未定義
+        case 0:
+            return "\x92\x50\x8b\x52";  // 単騎
+        case 1:
+            return "\x83\x56\x83\x83\x83\x7b";  // シャボ
+        case 2:
+            return "\x97\xbc\x96\xca";  // 両面
+        case 3:
+            return "\x95\xd3\x92\xa3";  // 辺張
+        case 4:
+            return "\x9b\xc6\x92\xa3";  // 嵌張
+        default:
+            return "\x96\xa2\x92\xe8\x8b\x60";  // 未定義
     }
 }
 
 const char* ShapeName(int shape) {
     switch (shape) {
-        case SHAPE_REGULAR: return "\x96\xca\x8e\x71\x8e\xe8";      // 面子手
-        case SHAPE_SEVEN_PAIRS: return "\x8e\xb5\x91\xce\x8e\x71";  // 七対子
-        case SHAPE_THIRTEEN_ORPHANS: return "\x8d\x91\x8e\x6d";     // 国士
-        case SHAPE_NAGASHI_MANGAN: return "\x97\xac\x96\x9e";       // 流満
-        default: return "\x96\xa2\x92\xe8\x8b\x60";                 // 未定義
+        case SHAPE_REGULAR:
+            return "\x96\xca\x8e\x71\x8e\xe8";  // 面子手
+        case SHAPE_SEVEN_PAIRS:
+            return "\x8e\xb5\x91\xce\x8e\x71";  // 七対子
+        case SHAPE_THIRTEEN_ORPHANS:
+            return "\x8d\x91\x8e\x6d";  // 国士
+        case SHAPE_NAGASHI_MANGAN:
+            return "\x97\xac\x96\x9e";  // 流満
+        default:
+            return "\x96\xa2\x92\xe8\x8b\x60";  // 未定義
     }
 }
 
@@ -36,12 +47,16 @@ const char* ShapeName(int shape) {
 
 std::string& HandResultText(std::string& text, const CHandResult& result) {
     text.append("\x95\x5c\x83\x68\x83\x89:").append(IntToText(result.dora)).append("\t");  // 表ドラ
-    text.append("\x97\xa0\x83\x68\x83\x89:").append(IntToText(result.ura)).append("\t");   // 裏ドラ
-    text.append("\x90\xd4\x83\x68\x83\x89:").append(IntToText(result.aka)).append("\t");   // 赤ドラ
-    text.append("\x95\x84:").append(IntToText(result.fu)).append("\t");                    // 符
-    text.append("\xe3\xca:").append(IntToText(result.han)).append("\t");                   // 飜
-    text.append("\x93\xbe\x93\x5f" "ID:").append(IntToText(result.scalias)).append("\t");  // 得点ID
-    text.append("\x90\x9d\x93\xaa:");                                                      // 雀頭
+    text.append("\x97\xa0\x83\x68\x83\x89:").append(IntToText(result.ura)).append("\t");  // 裏ドラ
+    text.append("\x90\xd4\x83\x68\x83\x89:").append(IntToText(result.aka)).append("\t");  // 赤ドラ
+    text.append("\x95\x84:").append(IntToText(result.fu)).append("\t");                   // 符
+    text.append("\xe3\xca:").append(IntToText(result.han)).append("\t");                  // 飜
+    text.append(
+            "\x93\xbe\x93\x5f"
+            "ID:")
+        .append(IntToText(result.scalias))
+        .append("\t");                 // 得点ID
+    text.append("\x90\x9d\x93\xaa:");  // 雀頭
     TileName(text, result.head).append("\t");
     text.append(WaitName(result.machi)).append("\t");
     text.append(ShapeName(result.sp_type)).append("\t");

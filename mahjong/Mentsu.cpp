@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
-CMentsu::CMentsu(Tile a, Tile b, Tile c, Tile d, int from) { Set(a, b, c, d, from); }
+CMentsu::CMentsu(Tile a, Tile b, Tile c, Tile d, int from) {
+    Set(a, b, c, d, from);
+}
 
-CMentsu::CMentsu(Tile a, Tile b, Tile c, int from) { Set(a, b, c, NO_TILE, from); }
+CMentsu::CMentsu(Tile a, Tile b, Tile c, int from) {
+    Set(a, b, c, NO_TILE, from);
+}
 
-CMentsu::CMentsu(Tile a, Tile b, int from) { Set(a, b, NO_TILE, NO_TILE, from); }
+CMentsu::CMentsu(Tile a, Tile b, int from) {
+    Set(a, b, NO_TILE, NO_TILE, from);
+}
 
 void CMentsu::Set(Tile a, Tile b, Tile c, Tile d, int from) {
     frm = from;
@@ -33,12 +39,19 @@ void CMentsu::Set(Tile a, Tile b, Tile c, Tile d, int from) {
             fu = from == 0 ? (outside ? 8 : 4) : (outside ? 4 : 2);
             // The called tile shows on the side where its discarder sits.
             switch (from) {
-                case 1: ctt = {b, c, a, NO_TILE}; break;
-                case 2: ctt = {b, a, c, NO_TILE}; break;
+                case 1:
+                    ctt = {b, c, a, NO_TILE};
+                    break;
+                case 2:
+                    ctt = {b, a, c, NO_TILE};
+                    break;
                 case 0:
                 case 3:
-                case 4: ctt = {a, b, c, NO_TILE}; break;
-                default: break;
+                case 4:
+                    ctt = {a, b, c, NO_TILE};
+                    break;
+                default:
+                    break;
             }
         } else {
             typ = SHUNTSU;
@@ -56,9 +69,15 @@ void CMentsu::Set(Tile a, Tile b, Tile c, Tile d, int from) {
     bool outside = IsTerminalOrHonour(a);
     fu = from == 0 ? (outside ? 32 : 16) : (outside ? 16 : 8);
     switch (from) {
-        case 1: ctt = {b, c, d, a}; break;
-        case 2: ctt = {b, a, c, d}; break;
-        case 3: ctt = {a, b, c, d}; break;
+        case 1:
+            ctt = {b, c, d, a};
+            break;
+        case 2:
+            ctt = {b, a, c, d};
+            break;
+        case 3:
+            ctt = {a, b, c, d};
+            break;
         case 0:
         case -1:
             // A red five is kept off the ends of a concealed quad.
@@ -70,7 +89,8 @@ void CMentsu::Set(Tile a, Tile b, Tile c, Tile d, int from) {
                 ctt = {a, b, c, d};
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -89,11 +109,16 @@ void CMentsu::MakeKan(Tile tile) {
 
 const char* MeldKindName(int kind) {
     switch (kind) {
-        case SHUNTSU: return "SHUNTSU";
-        case KOUTSU: return "KOUTSU";
-        case KANTSU: return "KANTSU";
-        case TOITSU: return "TOITSU";
-        default: return "UNKNOWN";
+        case SHUNTSU:
+            return "SHUNTSU";
+        case KOUTSU:
+            return "KOUTSU";
+        case KANTSU:
+            return "KANTSU";
+        case TOITSU:
+            return "TOITSU";
+        default:
+            return "UNKNOWN";
     }
 }
 

@@ -25,13 +25,13 @@ class CMentsu {
 public:
     // Tiles in display order; places that a meld does not fill hold 255.
     std::array<Tile, 4> ctt{NO_TILE, NO_TILE, NO_TILE, NO_TILE};
-    int min = 255;         // smallest kind
-    int max = 255;         // largest kind
-    Tile tgt = NO_TILE;    // the called tile
-    int frm = 0;           // 0 own tiles, 1..3 the discarder from the owner, 4 see above
+    int min = 255;       // smallest kind
+    int max = 255;       // largest kind
+    Tile tgt = NO_TILE;  // the called tile
+    int frm = 0;         // 0 own tiles, 1..3 the discarder from the owner, 4 see above
     MeldKind typ = UNKNOWN;
-    int red = 0;           // red fives in the meld
-    uint8_t ivt = 1;       // part of the concealed hand
+    int red = 0;      // red fives in the meld
+    uint8_t ivt = 1;  // part of the concealed hand
     int fu = 0;
 
     CMentsu() = default;

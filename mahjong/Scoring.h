@@ -65,7 +65,9 @@ enum YakuId : int {
     YAKU_COUNT = 56,
 };
 
-constexpr uint64_t YakuBit(int yaku) { return uint64_t{1} << yaku; }
+constexpr uint64_t YakuBit(int yaku) {
+    return uint64_t{1} << yaku;
+}
 
 // Score classes (ScoreId): 1..16 below mangan, 17 mangan, 18..20 the larger limits,
 // 21..28 yakuman once to eight times.

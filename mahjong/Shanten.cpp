@@ -20,21 +20,21 @@ constexpr int SUIT_KINDS = 9;
 constexpr std::uint64_t ORPHAN_MASK = [] {
     std::uint64_t mask = 0;
     for (int kind : OrphanKinds) {
-        mask |= std::uint64_t {1} << kind;
+        mask |= std::uint64_t{1} << kind;
     }
     return mask;
 }();
 
 // Group of each kind (three suits, honours) and its weight in the group's base-5 index.
 constexpr std::array<std::uint8_t, 34> KIND_GROUP = [] {
-    std::array<std::uint8_t, 34> group {};
+    std::array<std::uint8_t, 34> group{};
     for (int kind = 0; kind < 34; ++kind) {
         group[kind] = static_cast<std::uint8_t>(kind < 27 ? kind / 9 : 3);
     }
     return group;
 }();
 constexpr std::array<int, 34> KIND_WEIGHT = [] {
-    std::array<int, 34> weight {};
+    std::array<int, 34> weight{};
     for (int kind = 0; kind < 34; ++kind) {
         const int place = kind < 27 ? kind % 9 : kind - 27;
         weight[kind] = 1;
@@ -49,8 +49,7 @@ constexpr std::array<int, 34> KIND_WEIGHT = [] {
 class CSuitBlockSearch {
 public:
     CSuitBlockSearch(const int* counts9, int tileCount)
-        : m_cap((tileCount + 2) / 3), m_remainder(tileCount % 3)
-    {
+        : m_cap((tileCount + 2) / 3), m_remainder(tileCount % 3) {
         std::copy(counts9, counts9 + SUIT_KINDS, m_counts.begin());
     }
 
@@ -63,8 +62,7 @@ public:
 private:
     enum Verdict { ABANDON, CONTINUE, STOP };
 
-    bool PairRemainsFrom(int kind) const
-    {
+    bool PairRemainsFrom(int kind) const {
         for (int k = kind; k < SUIT_KINDS; ++k) {
             if (m_counts[k] >= 2) {
                 return true;
@@ -74,8 +72,7 @@ private:
     }
 
     // Scores a branch; CONTINUE when it became the best and may still grow.
-    Verdict Score(int kind, int melds, int partials, bool pair)
-    {
+    Verdict Score(int kind, int melds, int partials, bool pair) {
         const bool pairCounted = pair || PairRemainsFrom(kind);
         const int score = melds * 256 + partials * 16 + (pairCounted ? 1 : 0);
         if (score <= m_bestScore) {
@@ -94,10 +91,10 @@ private:
     }
 
     // Called after a block was taken at `kind`.
-    void AfterBlock(int kind, int melds, int partials, bool pair, bool pastCap)
-    {
+    void AfterBlock(int kind, int melds, int partials, bool pair, bool pastCap) {
         const int blocks = melds + partials;
-        const bool atCap = blocks == m_cap || (m_remainder == 1 && partials == 0 && blocks == m_cap - 1);
+        const bool atCap =
+            blocks == m_cap || (m_remainder == 1 && partials == 0 && blocks == m_cap - 1);
         if (pastCap || !atCap) {
             Walk(kind, melds, partials, pair, pastCap);
             return;
@@ -107,8 +104,7 @@ private:
         }
     }
 
-    void Walk(int kind, int melds, int partials, bool pair, bool pastCap)
-    {
+    void Walk(int kind, int melds, int partials, bool pair, bool pastCap) {
         while (kind < SUIT_KINDS && m_counts[kind] == 0) {
             ++kind;
         }
@@ -154,7 +150,7 @@ private:
         c[kind] = kept;
     }
 
-    std::array<int, SUIT_KINDS> m_counts {};
+    std::array<int, SUIT_KINDS> m_counts{};
     int m_cap;
     int m_remainder;
     int m_bestScore = -1;
@@ -164,8 +160,7 @@ private:
     bool m_stopped = false;
 };
 
-void SearchSuit(const int* counts9, int tileCount, int& melds, int& partials, bool& pair)
-{
+void SearchSuit(const int* counts9, int tileCount, int& melds, int& partials, bool& pair) {
     CSuitBlockSearch search(counts9, tileCount);
     search.Run();
     melds = search.Melds();
@@ -180,22 +175,25 @@ void SearchSuit(const int* counts9, int tileCount, int& melds, int& partials, bo
 constexpr int DISTANCE_FAR = 15;
 constexpr std::uint64_t DISTANCE_KNOWN = 1ull << 63;
 
-int Nibble(std::uint64_t packed, int melds, int pair)
-{
+int Nibble(std::uint64_t packed, int melds, int pair) {
     return static_cast<int>((packed >> (4 * (2 * melds + pair))) & 15);
 }
 
 // Kept out of line: the table serves nearly every call.
-__attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts, int kinds, bool sequences)
-{
+__attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts, int kinds,
+                                                              bool sequences) {
     // State: melds, pair, sequences started one kind back and two kinds back.
     using States = std::array<std::array<std::array<std::array<std::uint8_t, 5>, 5>, 2>, 5>;
     States current;
     States next;
-    for (auto& a : current) for (auto& b : a) for (auto& c : b) c.fill(DISTANCE_FAR);
+    for (auto& a : current)
+        for (auto& b : a)
+            for (auto& c : b) c.fill(DISTANCE_FAR);
     current[0][0][0][0] = 0;
     for (int kind = 0; kind < kinds; ++kind) {
-        for (auto& a : next) for (auto& b : a) for (auto& c : b) c.fill(DISTANCE_FAR);
+        for (auto& a : next)
+            for (auto& b : a)
+                for (auto& c : b) c.fill(DISTANCE_FAR);
         const int held = counts[kind];
         const int maxStart = sequences && kind <= 6 ? 4 : 0;
         for (int melds = 0; melds <= 4; ++melds) {
@@ -216,7 +214,8 @@ __attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts,
                                     }
                                     const int lack = used > held ? used - held : 0;
                                     std::uint8_t& slot = next[total][pair + head][start][back1];
-                                    slot = static_cast<std::uint8_t>(std::min<int>(slot, cost + lack));
+                                    slot =
+                                        static_cast<std::uint8_t>(std::min<int>(slot, cost + lack));
                                 }
                             }
                         }
@@ -238,15 +237,14 @@ __attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts,
 
 // Every group seen is kept by its counts written in base 5; entries are 0 until computed.
 // Racing threads store the same value.
-constexpr int SUIT_TABLE_SIZE = 1953125;   // 5^9
-constexpr int HONOUR_TABLE_SIZE = 78125;   // 5^7
+constexpr int SUIT_TABLE_SIZE = 1953125;  // 5^9
+constexpr int HONOUR_TABLE_SIZE = 78125;  // 5^7
 std::atomic<std::uint64_t> g_suitDistances[SUIT_TABLE_SIZE];
 std::atomic<std::uint64_t> g_honourDistances[HONOUR_TABLE_SIZE];
-std::atomic<bool> g_tableEnabled {true};
+std::atomic<bool> g_tableEnabled{true};
 
 // The counts of a group written in base 5, the first kind lowest; -1 when a count is not 0..4.
-int GroupIndex(const int* counts, int kinds)
-{
+int GroupIndex(const int* counts, int kinds) {
     int index = 0;
     for (int k = kinds - 1; k >= 0; --k) {
         if (counts[k] < 0 || counts[k] > 4) {
@@ -257,12 +255,12 @@ int GroupIndex(const int* counts, int kinds)
     return index;
 }
 
-std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences, int index)
-{
+std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences, int index) {
     if (index < 0 || !g_tableEnabled.load(std::memory_order_relaxed)) {
         return ComputeGroupDistances(counts, kinds, sequences);
     }
-    std::atomic<std::uint64_t>& entry = sequences ? g_suitDistances[index] : g_honourDistances[index];
+    std::atomic<std::uint64_t>& entry =
+        sequences ? g_suitDistances[index] : g_honourDistances[index];
     std::uint64_t packed = entry.load(std::memory_order_relaxed);
     if (packed == 0) {
         packed = ComputeGroupDistances(counts, kinds, sequences) | DISTANCE_KNOWN;
@@ -276,8 +274,7 @@ struct Distances {
     int value[5][2];
 };
 
-inline __attribute__((always_inline)) Distances Unpack(std::uint64_t packed)
-{
+inline __attribute__((always_inline)) Distances Unpack(std::uint64_t packed) {
     Distances d;
     for (int melds = 0; melds <= 4; ++melds) {
         d.value[melds][0] = Nibble(packed, melds, 0);
@@ -288,8 +285,7 @@ inline __attribute__((always_inline)) Distances Unpack(std::uint64_t packed)
 
 // The distances of two groups taken together: the melds split between them in every way,
 // the pair in either.
-inline __attribute__((always_inline)) Distances Combine(const Distances& x, const Distances& y)
-{
+inline __attribute__((always_inline)) Distances Combine(const Distances& x, const Distances& y) {
     Distances c;
     for (int melds = 0; melds <= 4; ++melds) {
         int none = 99;
@@ -297,7 +293,8 @@ inline __attribute__((always_inline)) Distances Combine(const Distances& x, cons
         for (int a = 0; a <= melds; ++a) {
             const int b = melds - a;
             none = std::min(none, x.value[a][0] + y.value[b][0]);
-            pair = std::min(pair, std::min(x.value[a][1] + y.value[b][0], x.value[a][0] + y.value[b][1]));
+            pair = std::min(pair,
+                            std::min(x.value[a][1] + y.value[b][0], x.value[a][0] + y.value[b][1]));
         }
         c.value[melds][0] = none;
         c.value[melds][1] = pair;
@@ -306,51 +303,51 @@ inline __attribute__((always_inline)) Distances Combine(const Distances& x, cons
 }
 
 // The distance of the four groups' packed distances taken together.
-inline __attribute__((always_inline)) int DistanceOfGroups(std::uint64_t characters, std::uint64_t circles,
-                                                           std::uint64_t bamboos, std::uint64_t honours, int needMelds)
-{
+inline __attribute__((always_inline)) int DistanceOfGroups(std::uint64_t characters,
+                                                           std::uint64_t circles,
+                                                           std::uint64_t bamboos,
+                                                           std::uint64_t honours, int needMelds) {
     const Distances low = Combine(Unpack(characters), Unpack(circles));
     const Distances high = Combine(Unpack(bamboos), Unpack(honours));
     int best = 99;
     for (int a = 0; a <= needMelds; ++a) {
         const int b = needMelds - a;
-        best = std::min(best, std::min(low.value[a][1] + high.value[b][0], low.value[a][0] + high.value[b][1]));
+        best = std::min(
+            best, std::min(low.value[a][1] + high.value[b][0], low.value[a][0] + high.value[b][1]));
     }
     return best;
 }
 
 // Fewest tiles missing to make `needMelds` melds and the pair from the whole hand.
 // `indexes`: the GroupIndex of the three suits and the honours.
-int RegularDistance(const int* counts, int needMelds, const int* indexes)
-{
+int RegularDistance(const int* counts, int needMelds, const int* indexes) {
     // The four entries are independent: start all four loads before using any.
     for (int group = 0; group < 4; ++group) {
         if (indexes[group] >= 0) {
-            __builtin_prefetch(group < 3 ? &g_suitDistances[indexes[group]] : &g_honourDistances[indexes[group]]);
+            __builtin_prefetch(group < 3 ? &g_suitDistances[indexes[group]]
+                                         : &g_honourDistances[indexes[group]]);
         }
     }
     return DistanceOfGroups(GroupDistances(counts, SUIT_KINDS, true, indexes[0]),
                             GroupDistances(counts + 9, SUIT_KINDS, true, indexes[1]),
                             GroupDistances(counts + 18, SUIT_KINDS, true, indexes[2]),
-                            GroupDistances(counts + HONOUR_BASE, HONOUR_KINDS, false, indexes[3]), needMelds);
+                            GroupDistances(counts + HONOUR_BASE, HONOUR_KINDS, false, indexes[3]),
+                            needMelds);
 }
 
 // Seven different kinds each held twice; a kind held more than twice is one pair only.
-int SevenPairsValue(int pairs, int kinds)
-{
+int SevenPairsValue(int pairs, int kinds) {
     return 6 - std::min(pairs, 7) + std::max(0, 7 - kinds);
 }
 
 // All thirteen terminal and honour kinds, one of them twice.
-int OrphansValue(int kinds, bool pair)
-{
+int OrphansValue(int kinds, bool pair) {
     return 13 - kinds - (pair ? 1 : 0);
 }
 
 }  // namespace
 
-void SuitBlocks(const int* counts9, int& melds, int& partials, bool& pairFlag, int suitTileCount)
-{
+void SuitBlocks(const int* counts9, int& melds, int& partials, bool& pairFlag, int suitTileCount) {
     const int t = suitTileCount;
     if (t == 0 || (t % 3 == 1 && (t + 2) / 3 <= 1)) {
         for (int k = 0; k < SUIT_KINDS; ++k) {
@@ -371,8 +368,7 @@ void SuitBlocks(const int* counts9, int& melds, int& partials, bool& pairFlag, i
     }
 }
 
-void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag)
-{
+void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag) {
     for (int k = 0; k < HONOUR_KINDS; ++k) {
         if (counts7[k] == 2) {
             ++partials;
@@ -383,23 +379,21 @@ void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag)
     }
 }
 
-void UseShantenTable(bool enabled)
-{
+void UseShantenTable(bool enabled) {
     g_tableEnabled.store(enabled, std::memory_order_relaxed);
 }
 
-int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts)
-{
+int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds < 0 || declaredMelds > 4) {
         return SHANTEN_NONE;
     }
     const int indexes[4] = {GroupIndex(counts, SUIT_KINDS), GroupIndex(counts + 9, SUIT_KINDS),
-                            GroupIndex(counts + 18, SUIT_KINDS), GroupIndex(counts + HONOUR_BASE, HONOUR_KINDS)};
+                            GroupIndex(counts + 18, SUIT_KINDS),
+                            GroupIndex(counts + HONOUR_BASE, HONOUR_KINDS)};
     return RegularDistance(counts, 4 - declaredMelds, indexes) - 1;
 }
 
-int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts)
-{
+int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds > 0) {
         return SHANTEN_NONE;
     }
@@ -412,8 +406,7 @@ int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* c
     return SevenPairsValue(pairs, kinds);
 }
 
-int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts)
-{
+int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds > 0) {
         return SHANTEN_NONE;
     }
@@ -426,8 +419,7 @@ int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const i
     return OrphansValue(kinds, pair);
 }
 
-int CalcShanten(const int* tiles, int count)
-{
+int CalcShanten(const int* tiles, int count) {
     int counts[KIND_COUNT] = {};
     int indexes[4] = {};
     int kinds = 0;
@@ -460,18 +452,17 @@ int CalcShanten(const int* tiles, int count)
         best = RegularDistance(counts, 4 - declaredMelds, indexes) - 1;
     }
     if (declaredMelds == 0) {
-        best = std::min({best, SevenPairsValue(pairs, kinds), OrphansValue(orphanKinds, orphanPairs > 0)});
+        best = std::min(
+            {best, SevenPairsValue(pairs, kinds), OrphansValue(orphanKinds, orphanPairs > 0)});
     }
     return std::min(best, SHANTEN_NONE);
 }
 
-int CalcShanten(const std::vector<int>& tiles)
-{
+int CalcShanten(const std::vector<int>& tiles) {
     return CalcShanten(tiles.data(), static_cast<int>(tiles.size()));
 }
 
-int TenpaiDiscardIndex(const std::vector<int>& tiles)
-{
+int TenpaiDiscardIndex(const std::vector<int>& tiles) {
     const int count = static_cast<int>(tiles.size());
     bool tried[64] = {};
     std::vector<int> rest;
@@ -491,17 +482,16 @@ int TenpaiDiscardIndex(const std::vector<int>& tiles)
     return count - 1;
 }
 
-void RefreshRegularShanten(const std::vector<int>& concealed, int declaredMelds, int& cachedShanten)
-{
-    TileCounts counts {};
+void RefreshRegularShanten(const std::vector<int>& concealed, int declaredMelds,
+                           int& cachedShanten) {
+    TileCounts counts{};
     int suitCounts[4] = {};
     CountTiles(concealed.data(), static_cast<int>(concealed.size()), counts, suitCounts);
     cachedShanten = RegularShanten(declaredMelds, suitCounts, counts.data());
 }
 
 int IncrementalRegularShanten(int declaredMelds, const int* counts, unsigned changedSuits,
-                              RegularShantenCache& cache)
-{
+                              RegularShantenCache& cache) {
     if (declaredMelds < 0 || declaredMelds > 4) {
         return SHANTEN_NONE;
     }
@@ -514,8 +504,9 @@ int IncrementalRegularShanten(int declaredMelds, const int* counts, unsigned cha
         cache.distances[group] = GroupDistances(first, kinds, group < 3, GroupIndex(first, kinds));
     }
     cache.valid = true;
-    return DistanceOfGroups(cache.distances[0], cache.distances[1], cache.distances[2], cache.distances[3],
-                            4 - declaredMelds) - 1;
+    return DistanceOfGroups(cache.distances[0], cache.distances[1], cache.distances[2],
+                            cache.distances[3], 4 - declaredMelds) -
+           1;
 }
 
 namespace {
@@ -524,15 +515,13 @@ struct BlockSplit {
     int melds = 0;
     int partials = 0;
 
-    bool Beats(const BlockSplit& other) const
-    {
+    bool Beats(const BlockSplit& other) const {
         return melds != other.melds ? melds > other.melds : partials > other.partials;
     }
 };
 
 // One greedy pass; uses up the counts it is given.
-BlockSplit GreedyPass(int* c)
-{
+BlockSplit GreedyPass(int* c) {
     BlockSplit split;
     int low = 0;
     int high = SUIT_KINDS - 1;
@@ -551,8 +540,7 @@ BlockSplit GreedyPass(int* c)
 
 }  // namespace
 
-void GreedySuitBlocks(const int* counts9, int& melds, int& partials)
-{
+void GreedySuitBlocks(const int* counts9, int& melds, int& partials) {
     int work[SUIT_KINDS];
     std::copy(counts9, counts9 + SUIT_KINDS, work);
     BlockSplit best = GreedyPass(work);

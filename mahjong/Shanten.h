@@ -29,7 +29,8 @@ void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag)
 
 // The CPU player's cached regular shanten: RegularShanten of its concealed tiles with its
 // declared-meld count, stored in `cachedShanten`.
-void RefreshRegularShanten(const std::vector<int>& concealed, int declaredMelds, int& cachedShanten);
+void RefreshRegularShanten(const std::vector<int>& concealed, int declaredMelds,
+                           int& cachedShanten);
 
 // What RegularShanten found per group (three suits, then the honours), so that a later call
 // can work out again only the groups whose counts changed.

@@ -80,7 +80,9 @@ bool DecomposeSuit(const int* counts, int base, KindList& sequences, KindList& t
     return WalkSuit(counts, base, &sequences, &triplets);
 }
 
-bool IsSuitComplete(const int* counts9) { return WalkSuit(counts9, 0, nullptr, nullptr); }
+bool IsSuitComplete(const int* counts9) {
+    return WalkSuit(counts9, 0, nullptr, nullptr);
+}
 
 bool IsHonourComplete(const int* counts7) {
     for (int i = 0; i < 7; ++i) {

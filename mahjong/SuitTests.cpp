@@ -4,8 +4,7 @@
 
 #include "mahjong/SuitDecomposition.h"
 
-bool IsSuitCompleteWithPair(const int* counts9, int tileCount)
-{
+bool IsSuitCompleteWithPair(const int* counts9, int tileCount) {
     int work[9];
     std::copy(counts9, counts9 + 9, work);
     for (int k = 0; k < 9; ++k) {
@@ -25,8 +24,7 @@ bool IsSuitCompleteWithPair(const int* counts9, int tileCount)
     return false;
 }
 
-bool IsSuitCompleteOrPair(const int* counts9, bool& pairUsed)
-{
+bool IsSuitCompleteOrPair(const int* counts9, bool& pairUsed) {
     if (IsSuitComplete(counts9)) {
         return true;
     }
@@ -52,8 +50,7 @@ bool IsSuitCompleteOrPair(const int* counts9, bool& pairUsed)
 
 namespace {
 
-int SuitCount(const int* counts9)
-{
+int SuitCount(const int* counts9) {
     int total = 0;
     for (int k = 0; k < 9; ++k) {
         total += counts9[k];
@@ -64,8 +61,7 @@ int SuitCount(const int* counts9)
 // Runs a test on a copy of the counts with `delta` tiles of the kind; false when the kind
 // cannot take the change.
 template <typename Test>
-bool WithChange(const int* counts9, int kind, int delta, Test test)
-{
+bool WithChange(const int* counts9, int kind, int delta, Test test) {
     if (kind < 0 || kind > 8) {
         return false;
     }
@@ -80,18 +76,15 @@ bool WithChange(const int* counts9, int kind, int delta, Test test)
 
 }  // namespace
 
-bool IsSuitCompleteWithAdded(const int* counts9, int kind)
-{
+bool IsSuitCompleteWithAdded(const int* counts9, int kind) {
     return WithChange(counts9, kind, 1, [](const int* c) { return IsSuitComplete(c); });
 }
 
-bool IsSuitCompleteWithRemoved(const int* counts9, int kind)
-{
+bool IsSuitCompleteWithRemoved(const int* counts9, int kind) {
     return WithChange(counts9, kind, -1, [](const int* c) { return IsSuitComplete(c); });
 }
 
-bool IsSuitCompleteButOne(const int* counts9)
-{
+bool IsSuitCompleteButOne(const int* counts9) {
     for (int k = 0; k < 9; ++k) {
         if (IsSuitCompleteWithRemoved(counts9, k)) {
             return true;
@@ -100,13 +93,11 @@ bool IsSuitCompleteButOne(const int* counts9)
     return false;
 }
 
-bool IsSuitCompleteButOneWithRemoved(const int* counts9, int kind)
-{
+bool IsSuitCompleteButOneWithRemoved(const int* counts9, int kind) {
     return WithChange(counts9, kind, -1, [](const int* c) { return IsSuitCompleteButOne(c); });
 }
 
-bool IsSuitWaiting(const int* counts9)
-{
+bool IsSuitWaiting(const int* counts9) {
     for (int k = 0; k < 9; ++k) {
         if (counts9[k] < 4 && IsSuitCompleteWithAdded(counts9, k)) {
             return true;
@@ -115,23 +106,21 @@ bool IsSuitWaiting(const int* counts9)
     return false;
 }
 
-bool IsSuitWaitingWithRemoved(const int* counts9, int kind)
-{
+bool IsSuitWaitingWithRemoved(const int* counts9, int kind) {
     return WithChange(counts9, kind, -1, [](const int* c) { return IsSuitWaiting(c); });
 }
 
-bool IsSuitCompleteWithPairAdded(const int* counts9, int kind)
-{
-    return WithChange(counts9, kind, 1, [](const int* c) { return IsSuitCompleteWithPair(c, SuitCount(c)); });
+bool IsSuitCompleteWithPairAdded(const int* counts9, int kind) {
+    return WithChange(counts9, kind, 1,
+                      [](const int* c) { return IsSuitCompleteWithPair(c, SuitCount(c)); });
 }
 
-bool IsSuitCompleteWithPairRemoved(const int* counts9, int kind)
-{
-    return WithChange(counts9, kind, -1, [](const int* c) { return IsSuitCompleteWithPair(c, SuitCount(c)); });
+bool IsSuitCompleteWithPairRemoved(const int* counts9, int kind) {
+    return WithChange(counts9, kind, -1,
+                      [](const int* c) { return IsSuitCompleteWithPair(c, SuitCount(c)); });
 }
 
-bool IsSuitWaitingWithPair(const int* counts9, int tileCount)
-{
+bool IsSuitWaitingWithPair(const int* counts9, int tileCount) {
     int work[9];
     std::copy(counts9, counts9 + 9, work);
     for (int k = 0; k < 9; ++k) {
@@ -151,13 +140,13 @@ bool IsSuitWaitingWithPair(const int* counts9, int tileCount)
     return false;
 }
 
-bool IsSuitWaitingWithPairAndRemoved(const int* counts9, int tileCount, int kind)
-{
-    return WithChange(counts9, kind, -1, [tileCount](const int* c) { return IsSuitWaitingWithPair(c, tileCount - 1); });
+bool IsSuitWaitingWithPairAndRemoved(const int* counts9, int tileCount, int kind) {
+    return WithChange(counts9, kind, -1, [tileCount](const int* c) {
+        return IsSuitWaitingWithPair(c, tileCount - 1);
+    });
 }
 
-bool TakeTriplet(int* counts9, int kind)
-{
+bool TakeTriplet(int* counts9, int kind) {
     if (kind < 0 || kind > 8 || counts9[kind] < 3) {
         return false;
     }
@@ -165,8 +154,7 @@ bool TakeTriplet(int* counts9, int kind)
     return true;
 }
 
-bool TakePair(int* counts9, int kind)
-{
+bool TakePair(int* counts9, int kind) {
     if (kind < 0 || kind > 8 || counts9[kind] < 2) {
         return false;
     }
@@ -174,17 +162,16 @@ bool TakePair(int* counts9, int kind)
     return true;
 }
 
-bool TakeSequence(int* counts9, int kind)
-{
-    if (kind < 0 || kind > 6 || counts9[kind] < 1 || counts9[kind + 1] < 1 || counts9[kind + 2] < 1) {
+bool TakeSequence(int* counts9, int kind) {
+    if (kind < 0 || kind > 6 || counts9[kind] < 1 || counts9[kind + 1] < 1 ||
+        counts9[kind + 2] < 1) {
         return false;
     }
     --counts9[kind], --counts9[kind + 1], --counts9[kind + 2];
     return true;
 }
 
-bool TakeGappedPair(int* counts9, int kind)
-{
+bool TakeGappedPair(int* counts9, int kind) {
     if (kind < 0 || kind > 6 || counts9[kind] < 1 || counts9[kind + 2] < 1) {
         return false;
     }
@@ -192,8 +179,7 @@ bool TakeGappedPair(int* counts9, int kind)
     return true;
 }
 
-bool TakeAdjacentPair(int* counts9, int kind)
-{
+bool TakeAdjacentPair(int* counts9, int kind) {
     if (kind < 0 || kind > 7 || counts9[kind] < 1 || counts9[kind + 1] < 1) {
         return false;
     }
@@ -201,11 +187,21 @@ bool TakeAdjacentPair(int* counts9, int kind)
     return true;
 }
 
-void PutTriplet(int* counts9, int kind) { counts9[kind] += 3; }
-void PutPair(int* counts9, int kind) { counts9[kind] += 2; }
-void PutSequence(int* counts9, int kind) { ++counts9[kind], ++counts9[kind + 1], ++counts9[kind + 2]; }
-void PutGappedPair(int* counts9, int kind) { ++counts9[kind], ++counts9[kind + 2]; }
-void PutAdjacentPair(int* counts9, int kind) { ++counts9[kind], ++counts9[kind + 1]; }
+void PutTriplet(int* counts9, int kind) {
+    counts9[kind] += 3;
+}
+void PutPair(int* counts9, int kind) {
+    counts9[kind] += 2;
+}
+void PutSequence(int* counts9, int kind) {
+    ++counts9[kind], ++counts9[kind + 1], ++counts9[kind + 2];
+}
+void PutGappedPair(int* counts9, int kind) {
+    ++counts9[kind], ++counts9[kind + 2];
+}
+void PutAdjacentPair(int* counts9, int kind) {
+    ++counts9[kind], ++counts9[kind + 1];
+}
 
 namespace {
 
@@ -214,8 +210,8 @@ constexpr int HONOUR_BASE = 27;
 // Marks the honours whose count passes `wanted`, or the number kinds held (fewer than
 // `below` times) that pass the suit test.
 template <typename HonourTest, typename SuitTest>
-void MarkKinds(const int* counts, int base, SuitKindSet& kinds, int below, HonourTest wanted, SuitTest test)
-{
+void MarkKinds(const int* counts, int base, SuitKindSet& kinds, int below, HonourTest wanted,
+               SuitTest test) {
     if (base >= HONOUR_BASE) {
         for (int k = 0; k < 7; ++k) {
             if (wanted(counts[k])) kinds.set(static_cast<std::size_t>(base + k));
@@ -223,16 +219,18 @@ void MarkKinds(const int* counts, int base, SuitKindSet& kinds, int below, Honou
         return;
     }
     for (int k = 0; k < 9; ++k) {
-        if (counts[k] > 0 && counts[k] < below && test(k)) kinds.set(static_cast<std::size_t>(base + k));
+        if (counts[k] > 0 && counts[k] < below && test(k))
+            kinds.set(static_cast<std::size_t>(base + k));
     }
 }
 
-bool OnceOrFour(int count) { return count == 1 || count == 4; }
+bool OnceOrFour(int count) {
+    return count == 1 || count == 4;
+}
 
 }  // namespace
 
-void MarkTripletKinds(const int* counts, int base, SuitKindSet& kinds)
-{
+void MarkTripletKinds(const int* counts, int base, SuitKindSet& kinds) {
     KindList sequences;
     KindList triplets;
     DecomposeSuit(counts, base, sequences, triplets);
@@ -241,44 +239,41 @@ void MarkTripletKinds(const int* counts, int base, SuitKindSet& kinds)
     }
 }
 
-void MarkCompletingRemovals(const int* counts, int base, SuitKindSet& kinds)
-{
-    MarkKinds(counts, base, kinds, 5, OnceOrFour, [counts](int k) { return IsSuitCompleteWithRemoved(counts, k); });
+void MarkCompletingRemovals(const int* counts, int base, SuitKindSet& kinds) {
+    MarkKinds(counts, base, kinds, 5, OnceOrFour,
+              [counts](int k) { return IsSuitCompleteWithRemoved(counts, k); });
 }
 
-void MarkWaitingRemovals(const int* counts, int base, SuitKindSet& kinds)
-{
-    MarkKinds(counts, base, kinds, 5, OnceOrFour, [counts](int k) { return IsSuitWaitingWithRemoved(counts, k); });
+void MarkWaitingRemovals(const int* counts, int base, SuitKindSet& kinds) {
+    MarkKinds(counts, base, kinds, 5, OnceOrFour,
+              [counts](int k) { return IsSuitWaitingWithRemoved(counts, k); });
 }
 
-void MarkOneShortRemovals(const int* counts, int base, bool pairNeeded, SuitKindSet& kinds)
-{
+void MarkOneShortRemovals(const int* counts, int base, bool pairNeeded, SuitKindSet& kinds) {
     MarkKinds(counts, base, kinds, 5, OnceOrFour, [counts, pairNeeded](int k) {
-        return IsSuitCompleteButOneWithRemoved(counts, k) || (pairNeeded && IsSuitCompleteWithPairRemoved(counts, k));
+        return IsSuitCompleteButOneWithRemoved(counts, k) ||
+               (pairNeeded && IsSuitCompleteWithPairRemoved(counts, k));
     });
 }
 
-void MarkReadyRemovals(const int* counts, int base, int blocksNeeded, SuitKindSet& kinds)
-{
+void MarkReadyRemovals(const int* counts, int base, int blocksNeeded, SuitKindSet& kinds) {
     if (blocksNeeded != 1) {
         return;
     }
     MarkCompletingRemovals(counts, base, kinds);
 }
 
-void MarkPairStageRemovals(const int* counts, int base, SuitKindSet& kinds)
-{
-    MarkKinds(counts, base, kinds, 4, [](int count) { return count == 1 || count == 2; },
-              [counts](int k) { return IsSuitCompleteWithRemoved(counts, k); });
+void MarkPairStageRemovals(const int* counts, int base, SuitKindSet& kinds) {
+    MarkKinds(
+        counts, base, kinds, 4, [](int count) { return count == 1 || count == 2; },
+        [counts](int k) { return IsSuitCompleteWithRemoved(counts, k); });
 }
 
-bool IsMeldSuitComplete(const int* counts9)
-{
+bool IsMeldSuitComplete(const int* counts9) {
     return IsSuitComplete(counts9);
 }
 
-SuitPairClass PairSuitClass(const int* counts9)
-{
+SuitPairClass PairSuitClass(const int* counts9) {
     const int tiles = SuitCount(counts9);
     if (IsSuitCompleteWithPair(counts9, tiles)) {
         return SUIT_PAIR_COMPLETE;
@@ -286,13 +281,11 @@ SuitPairClass PairSuitClass(const int* counts9)
     return IsSuitWaitingWithPair(counts9, tiles) ? SUIT_PAIR_WAITING : SUIT_PAIR_NONE;
 }
 
-bool IsMeldHonourComplete(const int* counts7)
-{
+bool IsMeldHonourComplete(const int* counts7) {
     return IsHonourComplete(counts7);
 }
 
-SuitPairClass PairHonourClass(const int* counts7)
-{
+SuitPairClass PairHonourClass(const int* counts7) {
     int pairs = 0;
     for (int k = 0; k < 7; ++k) {
         if (counts7[k] == 1 || counts7[k] == 4) {
@@ -305,8 +298,7 @@ SuitPairClass PairHonourClass(const int* counts7)
     return SUIT_PAIR_COMPLETE;
 }
 
-void SuitCallFlags(const int* counts9, unsigned char* flags9)
-{
+void SuitCallFlags(const int* counts9, unsigned char* flags9) {
     for (int k = 0; k < 9; ++k) {
         if (counts9[k] >= 4) {
             flags9[k] = CALL_HELD_FOUR;
@@ -322,8 +314,7 @@ void SuitCallFlags(const int* counts9, unsigned char* flags9)
     }
 }
 
-void HonourCallFlags(const int* counts7, unsigned char* flags7)
-{
+void HonourCallFlags(const int* counts7, unsigned char* flags7) {
     for (int k = 0; k < 7; ++k) {
         if (counts7[k] >= 4) {
             flags7[k] = CALL_HELD_FOUR;

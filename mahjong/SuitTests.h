@@ -82,7 +82,7 @@ SuitPairClass PairHonourClass(const int* counts7);
 
 // Call flags of one kind, for the CPU's call decisions.
 enum CallFlag : unsigned char {
-    CALL_CHI_LOW = 1 << 0,   // the kind can be called as the lowest tile of a run
+    CALL_CHI_LOW = 1 << 0,  // the kind can be called as the lowest tile of a run
     CALL_CHI_MIDDLE = 1 << 1,
     CALL_CHI_HIGH = 1 << 2,
     CALL_PON = 1 << 3,       // held twice or three times

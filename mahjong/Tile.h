@@ -38,13 +38,13 @@ constexpr uint8_t TILE_ATTR_DRAGON = 1 << 5;
 // nine counts for a number suit, seven for the honours.
 using TileCounts = std::array<int32_t, TILE_KIND_COUNT>;
 
-inline constexpr int TileSuitTable[TILE_TABLE_KINDS] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2,
-    2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4};
+inline constexpr int TileSuitTable[TILE_TABLE_KINDS] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,
+                                                        1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                                        2, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4};
 
-inline constexpr int8_t TileNumberTable[TILE_TABLE_KINDS] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0,
-    1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3};
+inline constexpr int8_t TileNumberTable[TILE_TABLE_KINDS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3,
+                                                             4, 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 7,
+                                                             8, 0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3};
 
 inline constexpr int DoraNextTable[TILE_TABLE_KINDS] = {
     1,  2,  3,  4,  5,  6,  7,  8,  0,  10, 11, 12, 13, 14, 15, 16, 17, 9,  19,
@@ -55,20 +55,20 @@ inline constexpr int DoraPrevTable[TILE_TABLE_KINDS] = {
     18, 19, 20, 21, 22, 23, 24, 25, 30, 27, 28, 29, 33, 31, 32, 37, 34, 35, 36};
 
 inline constexpr int SequencePrevTable[TILE_TABLE_KINDS] = {
-    255, 0,  1,  2,  3,  4,   5,   6,   7,   255, 9,   10,  11,  12,  13,  14,  15,  16,  255,
-    18,  19, 20, 21, 22, 23,  24,  25,  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    255, 0,  1,  2,  3,  4,  5,  6,  7,   255, 9,   10,  11,  12,  13,  14,  15,  16,  255,
+    18,  19, 20, 21, 22, 23, 24, 25, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 
 inline constexpr int SequencePrev2Table[TILE_TABLE_KINDS] = {
-    255, 255, 0,  1,  2,  3,   4,   5,   6,   255, 255, 9,   10,  11,  12,  13,  14,  15,  255,
-    255, 18,  19, 20, 21, 22,  23,  24,  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    255, 255, 0,  1,  2,  3,  4,  5,  6,   255, 255, 9,   10,  11,  12,  13,  14,  15,  255,
+    255, 18,  19, 20, 21, 22, 23, 24, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 
 inline constexpr int SequenceNextTable[TILE_TABLE_KINDS] = {
-    1,  2,  3,  4,  5,  6,   7,   8,   255, 10,  11,  12,  13,  14,  15,  16,  17,  255, 19,
-    20, 21, 22, 23, 24, 25,  26,  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    1,  2,  3,  4,  5,  6,  7,  8,   255, 10,  11,  12,  13,  14,  15,  16,  17,  255, 19,
+    20, 21, 22, 23, 24, 25, 26, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 
 inline constexpr int SequenceNext2Table[TILE_TABLE_KINDS] = {
-    2,  3,  4,  5,  6,   7,   8,   255, 255, 11,  12,  13,  14,  15,  16,  17,  255, 255, 20,
-    21, 22, 23, 24, 25,  26,  255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    2,  3,  4,  5,  6,  7,  8,   255, 255, 11,  12,  13,  14,  15,  16,  17,  255, 255, 20,
+    21, 22, 23, 24, 25, 26, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 
 // The thirteen terminal and honour kinds.
 inline constexpr int OrphanKinds[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
@@ -76,43 +76,67 @@ inline constexpr int OrphanKinds[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31,
 // Indexed by the low six bits of a tile; entries 38..63 name no tile and are 0.
 // Bit 0 (1, 7, 9 and honours) and bit 6 (flowers) are stored but read by nothing.
 inline constexpr uint8_t TileAttributes[64] = {
-    3,  0,  0,  0,  8,  0,  1,  0,  3,  3,  0,  0,  0,  8,  0,  1,  0,  3,  3,  0,  0,  0,
-    8,  0,  1,  0,  3,  23, 23, 23, 23, 39, 39, 39, 71, 71, 71, 71, 0,  0,  0,  0,  0,  0,
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+    3, 0, 0, 0, 8, 0,  1,  0,  3,  3,  0,  0,  0,  8,  0,  1,  0, 3, 3, 0, 0, 0,
+    8, 0, 1, 0, 3, 23, 23, 23, 23, 39, 39, 39, 71, 71, 71, 71, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0, 0, 0};
 
 // Shift-JIS names by kind 0..37.
 extern const char* const TileNameTable[TILE_TABLE_KINDS];
 
 // Accessors. Every lookup masks with 63 (a kind 0..37 passes unchanged), and a value that
 // names no row (38..63) reads as "none" instead of past the end of a 38-entry table.
-constexpr int KindOf(Tile tile) { return tile & 63; }
-constexpr int CopyOf(Tile tile) { return tile >> 6; }
-constexpr Tile MakeTile(int copy, int kind) { return copy << 6 | kind; }
+constexpr int KindOf(Tile tile) {
+    return tile & 63;
+}
+constexpr int CopyOf(Tile tile) {
+    return tile >> 6;
+}
+constexpr Tile MakeTile(int copy, int kind) {
+    return copy << 6 | kind;
+}
 
-constexpr bool IsTableKind(int kind) { return kind >= 0 && kind < TILE_TABLE_KINDS; }
-constexpr bool IsDealtKind(int kind) { return kind >= 0 && kind < TILE_KIND_COUNT; }
+constexpr bool IsTableKind(int kind) {
+    return kind >= 0 && kind < TILE_TABLE_KINDS;
+}
+constexpr bool IsDealtKind(int kind) {
+    return kind >= 0 && kind < TILE_KIND_COUNT;
+}
 
 constexpr int SuitOf(int kind) {
     return IsTableKind(kind & 63) ? TileSuitTable[kind & 63] : SUIT_FLOWERS;
 }
-constexpr int SuitOfTile(Tile tile) { return SuitOf(tile & 63); }
+constexpr int SuitOfTile(Tile tile) {
+    return SuitOf(tile & 63);
+}
 constexpr int NumberOf(int kind) {
     return IsTableKind(kind & 63) ? TileNumberTable[kind & 63] : 0;
 }
-constexpr int NumberOfTile(Tile tile) { return NumberOf(tile & 63); }
+constexpr int NumberOfTile(Tile tile) {
+    return NumberOf(tile & 63);
+}
 
 constexpr bool HasAttribute(int kindOrTile, uint8_t bit) {
     return (TileAttributes[kindOrTile & 63] & bit) != 0;
 }
 // Each of these takes a kind or a whole tile.
-constexpr bool IsFive(int kindOrTile) { return HasAttribute(kindOrTile, TILE_ATTR_FIVE); }
-constexpr bool IsHonour(int kindOrTile) { return HasAttribute(kindOrTile, TILE_ATTR_HONOUR); }
-constexpr bool IsWind(int kindOrTile) { return HasAttribute(kindOrTile, TILE_ATTR_WIND); }
-constexpr bool IsDragon(int kindOrTile) { return HasAttribute(kindOrTile, TILE_ATTR_DRAGON); }
+constexpr bool IsFive(int kindOrTile) {
+    return HasAttribute(kindOrTile, TILE_ATTR_FIVE);
+}
+constexpr bool IsHonour(int kindOrTile) {
+    return HasAttribute(kindOrTile, TILE_ATTR_HONOUR);
+}
+constexpr bool IsWind(int kindOrTile) {
+    return HasAttribute(kindOrTile, TILE_ATTR_WIND);
+}
+constexpr bool IsDragon(int kindOrTile) {
+    return HasAttribute(kindOrTile, TILE_ATTR_DRAGON);
+}
 constexpr bool IsTerminalOrHonour(int kindOrTile) {
     return HasAttribute(kindOrTile, TILE_ATTR_TERMINAL_OR_HONOUR);
 }
-constexpr bool IsRedFive(Tile tile) { return tile >= 0 && tile < 64 && IsFive(tile); }
+constexpr bool IsRedFive(Tile tile) {
+    return tile >= 0 && tile < 64 && IsFive(tile);
+}
 
 // The dora an indicator points to, and back; 255 for a value that names no kind.
 constexpr int DoraOf(int indicatorKind) {
@@ -121,7 +145,9 @@ constexpr int DoraOf(int indicatorKind) {
 constexpr int IndicatorOf(int doraKind) {
     return IsTableKind(doraKind & 63) ? DoraPrevTable[doraKind & 63] : 255;
 }
-constexpr int OrphanKind(int index) { return index >= 0 && index < 13 ? OrphanKinds[index] : 255; }
+constexpr int OrphanKind(int index) {
+    return index >= 0 && index < 13 ? OrphanKinds[index] : 255;
+}
 
 // Shift-JIS name of a kind or tile; "" for a value that names no kind.
 const char* TileNameText(int kindOrTile);

@@ -12,12 +12,18 @@ bool Starts(uint64_t sequenceStarts, int kind) {
 
 const char* WaitKindName(int machi) {
     switch (machi) {
-        case WAIT_TANKI: return "\x92\x50\x8b\x52";          // 単騎
-        case WAIT_SHANPON: return "\x83\x56\x83\x83\x83\x7b";  // シャボ
-        case WAIT_RYANMEN: return "\x97\xbc\x96\xca";        // 両面
-        case WAIT_PENCHAN: return "\x95\xd3\x92\xa3";        // 辺張
-        case WAIT_KANCHAN: return "\x9b\xc6\x92\xa3";        // 嵌張
-        default: return "\x96\xa2\x92\xe8\x8b\x60";          // 未定義
+        case WAIT_TANKI:
+            return "\x92\x50\x8b\x52";  // 単騎
+        case WAIT_SHANPON:
+            return "\x83\x56\x83\x83\x83\x7b";  // シャボ
+        case WAIT_RYANMEN:
+            return "\x97\xbc\x96\xca";  // 両面
+        case WAIT_PENCHAN:
+            return "\x95\xd3\x92\xa3";  // 辺張
+        case WAIT_KANCHAN:
+            return "\x9b\xc6\x92\xa3";  // 嵌張
+        default:
+            return "\x96\xa2\x92\xe8\x8b\x60";  // 未定義
     }
 }
 

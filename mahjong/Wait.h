@@ -9,12 +9,12 @@
 
 // The machi field of CHandResult.
 enum WaitKind : int {
-    WAIT_TANKI = 0,     // the winning tile completes the pair
-    WAIT_SHANPON = 1,   // it completes a triplet
-    WAIT_RYANMEN = 2,   // an end of a sequence open on the other side
-    WAIT_PENCHAN = 3,   // the 3 of 1-2-3 or the 7 of 7-8-9
-    WAIT_KANCHAN = 4,   // the middle of a sequence
-    WAIT_UNDEFINED = 5, // not decided yet
+    WAIT_TANKI = 0,      // the winning tile completes the pair
+    WAIT_SHANPON = 1,    // it completes a triplet
+    WAIT_RYANMEN = 2,    // an end of a sequence open on the other side
+    WAIT_PENCHAN = 3,    // the 3 of 1-2-3 or the 7 of 7-8-9
+    WAIT_KANCHAN = 4,    // the middle of a sequence
+    WAIT_UNDEFINED = 5,  // not decided yet
 };
 
 // Shift-JIS name of a wait, 未定義 for values outside the list.

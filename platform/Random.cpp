@@ -9,13 +9,11 @@ std::uint32_t g_randState = 1;
 
 }  // namespace
 
-void Srand(std::uint32_t seed)
-{
+void Srand(std::uint32_t seed) {
     g_randState = seed;
 }
 
-int Rand()
-{
+int Rand() {
     return NextRand(g_randState);
 }
 

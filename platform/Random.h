@@ -17,8 +17,7 @@ void Srand(std::uint32_t seed);
 int Rand();
 
 // One step of the generator on a state of the caller's own (for code that keeps its own).
-inline int NextRand(std::uint32_t& state)
-{
+inline int NextRand(std::uint32_t& state) {
     state = state * 214013u + 2531011u;
     return static_cast<int>((state >> 16) & 0x7FFFu);
 }

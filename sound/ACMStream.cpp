@@ -115,8 +115,8 @@ int CACMStream::ParseMP3Header(const uint8_t* data, uint32_t size, MP3HeaderInfo
         uint64_t length = ((uint64_t(data[6]) * 128 + data[7]) * 128 + data[8]) * 128 + data[9];
         length += (data[3] >= 4 && (data[5] & 0x10)) ? 20 : 10;
         if (length + 128 >= size) {
-            ErrorOut("CACMStream::InitializeMP3 ID3ヘッダ長が異常(availSize=%u, dwID3Size=%u)", size,
-                     static_cast<uint32_t>(length));
+            ErrorOut("CACMStream::InitializeMP3 ID3ヘッダ長が異常(availSize=%u, dwID3Size=%u)",
+                     size, static_cast<uint32_t>(length));
             return 1;
         }
         start = static_cast<uint32_t>(length);
@@ -139,8 +139,9 @@ int CACMStream::ParseMP3Header(const uint8_t* data, uint32_t size, MP3HeaderInfo
     uint32_t kbps = BITRATES[layer - 1][frame[2] >> 4];
     uint32_t rate = SAMPLE_RATES[(frame[2] >> 2) & 3];
     if (kbps == 0 || rate == 0) {
-        ErrorOut("CACMStream::InitializeMP3 MP3のビットレートかサンプリングレートが無効(src[2]=0x%X)",
-                 frame[2]);
+        ErrorOut(
+            "CACMStream::InitializeMP3 MP3のビットレートかサンプリングレートが無効(src[2]=0x%X)",
+            frame[2]);
         return 1;
     }
     uint16_t channels = (frame[3] >> 6) == 3 ? 1 : 2;
@@ -215,9 +216,8 @@ int CACMStream::SetCurrentPos(int ms) {
         ErrorOut("CACMStream::SetCurrentPos acmStreamOpen()に失敗");
         return 3;
     }
-    m_sourcePosition = static_cast<uint32_t>(
-        std::min<uint64_t>(frame * m_sourceFormat.nAvgBytesPerSec / m_destinationFormat.nSamplesPerSec,
-                           m_dataSize));
+    m_sourcePosition = static_cast<uint32_t>(std::min<uint64_t>(
+        frame * m_sourceFormat.nAvgBytesPerSec / m_destinationFormat.nSamplesPerSec, m_dataSize));
     m_pcmPosition = static_cast<uint32_t>(frame * m_destinationFormat.nBlockAlign);
     return 0;
 }

@@ -37,7 +37,8 @@ CSeList::CSeList(const std::string& listFile) {
     m_policy = new CListCountingPolicy;
     m_policy->capacity = CAPACITY;
     m_cache->SetPolicy(COwningPtr<CListLoadPolicy>(m_policy));
-    m_cache->SetFactory(COwningPtr<CListObjectFactory<CListedSound>>(new CSoundListFactory(&m_provider)));
+    m_cache->SetFactory(
+        COwningPtr<CListObjectFactory<CListedSound>>(new CSoundListFactory(&m_provider)));
     m_cache->ReadList(listFile, true);
     for (int number = 0; number < EFFECT_COUNT; ++number) {
         COwningPtr<CSound> sound = GetSound(number);
@@ -48,7 +49,8 @@ CSeList::CSeList(const std::string& listFile) {
 }
 
 void CSeList::FillEffects() {
-    const int32_t grouped[] = {126, 127, 510, 502, 506, 518, 522, 514, 508, 500, 504, 516, 520, 512};
+    const int32_t grouped[] = {126, 127, 510, 502, 506, 518, 522,
+                               514, 508, 500, 504, 516, 520, 512};
     const int32_t groupAdjustments[] = {-30, -8, -1};
     int number = 0;
     for (int32_t listNumber : grouped) {

@@ -124,8 +124,7 @@ int CDirectSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** first, uint
     return result == platform::AUDIO_OK ? 0 : 2;
 }
 
-int CDirectSoundBuffer::Unlock(void* first, uint32_t firstSize, void* second,
-                               uint32_t secondSize) {
+int CDirectSoundBuffer::Unlock(void* first, uint32_t firstSize, void* second, uint32_t secondSize) {
     if (!m_buffer) {
         return 1;
     }
@@ -188,7 +187,8 @@ int CPrimarySoundBuffer::GetFormat(WAVEFORMATEX* format) {
 int CSecondarySoundBuffer::Create(const WAVEFORMATEX* format, uint32_t bytes, bool clear,
                                   CSoundSettings* settings) {
     m_buffer.reset();
-    if (!m_device || !m_device->GetInterface() || !format || format->wFormatTag != WAVE_FORMAT_PCM) {
+    if (!m_device || !m_device->GetInterface() || !format ||
+        format->wFormatTag != WAVE_FORMAT_PCM) {
         return 1;
     }
     platform::PcmFormat pcm = ToPcmFormat(*format);

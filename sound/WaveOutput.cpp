@@ -30,7 +30,8 @@ int CWaveOutput::UnregisterSound(CSound* sound) {
 
 CWaveOutputDirectSound::CWaveOutputDirectSound(CDirectSound* device) : m_device(device) {
     if (!device) {
-        throw CRuntimeException("引数がNULLなのでCWaveOutputDirectSoundのコンストラクトが出来ません");
+        throw CRuntimeException(
+            "引数がNULLなのでCWaveOutputDirectSoundのコンストラクトが出来ません");
     }
     m_primary.Reset(new CPrimarySoundBuffer(device));
     CAppManager::Instance()->AddHook(this);

@@ -134,7 +134,8 @@ int CWaveStaticSound::SetPosition(int ms) {
     if (m_bytesPerSecond == 0 || ms < 0) {
         return -1;
     }
-    return m_buffer->SetCurrentPosition(static_cast<uint32_t>(uint64_t(ms) * m_bytesPerSecond / 1000));
+    return m_buffer->SetCurrentPosition(
+        static_cast<uint32_t>(uint64_t(ms) * m_bytesPerSecond / 1000));
 }
 
 int CWaveStaticSound::GetCurrentPos() {

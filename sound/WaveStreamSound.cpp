@@ -323,8 +323,8 @@ int CWaveStreamSound::GetNextSoundData() {
         m_thread.Wait(POLL_MS);
         return 0;
     }
-    uint32_t n = write > m_lastWriteCursor ? write - m_lastWriteCursor
-                                           : write + size - m_lastWriteCursor;
+    uint32_t n =
+        write > m_lastWriteCursor ? write - m_lastWriteCursor : write + size - m_lastWriteCursor;
     n += m_deficit;
     if (n < m_bytesPerSecond / 2) {
         lock.Unlock();
@@ -381,8 +381,8 @@ int CWaveStreamSound::GetNextSoundData() {
 void CWaveStreamSound::AccountPlayed(uint32_t ringSize) {
     uint32_t play = 0;
     m_buffer->GetCurrentPosition(&play, nullptr);
-    uint32_t moved = play >= m_lastPlayCursor ? play - m_lastPlayCursor
-                                              : play + ringSize - m_lastPlayCursor;
+    uint32_t moved =
+        play >= m_lastPlayCursor ? play - m_lastPlayCursor : play + ringSize - m_lastPlayCursor;
     m_lastPlayCursor = play;
     m_consumed += moved;
     m_played += moved;

@@ -1,5 +1,3 @@
-#include "mahjong/Shanten.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "mahjong/Shanten.h"
+
 // CalcShanten on random 14-tile hands, with the kept suit table and against computing every
 // suit's distances each time (the peer); prints hands per second and the ratio.
 
 namespace {
 
 // Hands laid out one after another, 14 tiles each.
-std::vector<int> MakeHands(int count)
-{
+std::vector<int> MakeHands(int count) {
     std::mt19937 random(77u);
     std::vector<int> hands;
     std::vector<int> wall;
@@ -34,14 +33,12 @@ std::vector<int> MakeHands(int count)
 
 constexpr int HAND_COUNT = 1 << 16;
 
-const std::vector<int>& Hands()
-{
+const std::vector<int>& Hands() {
     static const std::vector<int> hands = MakeHands(HAND_COUNT);
     return hands;
 }
 
-void Run(benchmark::State& state, bool table)
-{
+void Run(benchmark::State& state, bool table) {
     UseShantenTable(table);
     const auto& hands = Hands();
     int i = 0;
@@ -53,16 +50,19 @@ void Run(benchmark::State& state, bool table)
     UseShantenTable(true);
 }
 
-void BM_CalcShanten14(benchmark::State& state) { Run(state, true); }
-void BM_CalcShanten14_Peer_Direct(benchmark::State& state) { Run(state, false); }
+void BM_CalcShanten14(benchmark::State& state) {
+    Run(state, true);
+}
+void BM_CalcShanten14_Peer_Direct(benchmark::State& state) {
+    Run(state, false);
+}
 
 BENCHMARK(BM_CalcShanten14)->MinTime(1.0);
 BENCHMARK(BM_CalcShanten14_Peer_Direct);
 
 class RateReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
             if (it != run.counters.end()) {
@@ -76,8 +76,7 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // Fill the table once so the measured loop sees a warm process, as the game does.
     for (int i = 0; i < HAND_COUNT; ++i) {

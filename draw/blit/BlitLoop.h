@@ -21,7 +21,9 @@ concept HasFastRow = requires(const Op& op, uint8_t* d, const uint8_t* s, int n)
 // A pixel operation on 16-bit pixels may also take two adjacent pixels as one 32-bit word (the
 // left pixel in the low half); the no-scale path then runs the pair form below.
 template <class Op>
-concept HasPixelPair = requires(const Op& op, uint8_t* d, const uint8_t* s) { op.Pair(d, s); };
+concept HasPixelPair = requires(const Op& op, uint8_t* d, const uint8_t* s) {
+    op.Pair(d, s);
+};
 
 // One 16-bit row in pairs: a leading pixel alone when the destination column is odd, so the
 // words fall on 4-byte boundaries of rows that start on one; then groups of four words, the

@@ -24,8 +24,8 @@ struct SampleS16 {
 struct SampleS24 {
     static constexpr uint32_t BYTES = 3;
     static float Read(const uint8_t* p) {
-        int32_t value = static_cast<int32_t>(uint32_t(p[0] << 8) | uint32_t(p[1] << 16) |
-                                             uint32_t(p[2]) << 24);
+        int32_t value =
+            static_cast<int32_t>(uint32_t(p[0] << 8) | uint32_t(p[1] << 16) | uint32_t(p[2]) << 24);
         return static_cast<float>(value) * (1.0f / 65536.0f);
     }
 };
@@ -41,8 +41,8 @@ struct SampleS32 {
 }  // namespace
 
 bool PcmFormat::IsSupported() const {
-    bool bitsOk = bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 ||
-                  bitsPerSample == 32;
+    bool bitsOk =
+        bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
     return bitsOk && (channels == 1 || channels == 2) && samplesPerSecond >= 100 &&
            samplesPerSecond <= 384000;
 }
@@ -57,8 +57,8 @@ float GainFromHundredthsDb(int32_t value) {
     return static_cast<float>(std::pow(10.0, value / 2000.0));
 }
 
-AudioBuffer::AudioBuffer(std::shared_ptr<AudioMixer> mixer, const PcmFormat& format,
-                         uint32_t size, std::shared_ptr<Storage> storage)
+AudioBuffer::AudioBuffer(std::shared_ptr<AudioMixer> mixer, const PcmFormat& format, uint32_t size,
+                         std::shared_ptr<Storage> storage)
     : m_mixer(std::move(mixer)),
       m_format(format),
       m_size(size),

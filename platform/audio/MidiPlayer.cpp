@@ -48,7 +48,7 @@ std::string GetSoundFontPath() {
 }
 
 bool IsMidiSynthAvailable() {
-    struct stat info{};
+    struct stat info {};
     std::string path = GetSoundFontPath();
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;

@@ -70,7 +70,8 @@ int MidiSequence::ParseTrack(const uint8_t* data, uint64_t size,
                 return MIDI_DAMAGED;
             }
             if (type == 0x51 && length == 3) {
-                uint32_t tempo = uint32_t(data[at]) << 16 | uint32_t(data[at + 1]) << 8 | data[at + 2];
+                uint32_t tempo =
+                    uint32_t(data[at]) << 16 | uint32_t(data[at + 1]) << 8 | data[at + 2];
                 tempos.emplace_back(tick, tempo ? tempo : DEFAULT_TEMPO);
             }
             at += length;

@@ -7,8 +7,8 @@ namespace platform {
 
 enum MidiParseResult {
     MIDI_OK = 0,
-    MIDI_NOT_SMF = 1,   // no "MThd" header
-    MIDI_DAMAGED = 2,   // a track runs past the data or holds a malformed event
+    MIDI_NOT_SMF = 1,  // no "MThd" header
+    MIDI_DAMAGED = 2,  // a track runs past the data or holds a malformed event
 };
 
 // A Standard MIDI File (format 0 or 1) as channel events in time order, with the tempo map

@@ -23,7 +23,7 @@ struct RiffChunk {
 enum RiffResult {
     RIFF_OK = 0,
     RIFF_NOT_OPEN = 1,
-    RIFF_NOT_FOUND = 2,   // no such chunk, or not a RIFF file of that form
+    RIFF_NOT_FOUND = 2,  // no such chunk, or not a RIFF file of that form
     RIFF_CANNOT_OPEN = 3,
 };
 

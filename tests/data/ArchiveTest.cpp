@@ -20,8 +20,6 @@ namespace {
 
 namespace af = archive_format;
 
-
-
 std::uint32_t Word(const Bytes& image, std::size_t at) {
     return image[at] | (image[at + 1] << 8) | (image[at + 2] << 16) |
            (static_cast<std::uint32_t>(image[at + 3]) << 24);

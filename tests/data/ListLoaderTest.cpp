@@ -92,7 +92,8 @@ TEST_F(ListLoaderTest, ListsWithoutNumbersAndBrokenLists) {
 
 TEST_F(ListLoaderTest, NamesThatLeaveTheDataAreSkipped) {
     // A list may not point at a memory block, an absolute path or above the base directory.
-    const std::string list = MemoryName("x") + ",1\r\nZ:\\etc\\passwd,2\r\n..\\..\\up.wav,3\r\n"
+    const std::string list = MemoryName("x") +
+                             ",1\r\nZ:\\etc\\passwd,2\r\n..\\..\\up.wav,3\r\n"
                              "se\\..\\ok.wav,4\r\n";
     EXPECT_EQ(cache.ReadList(MemoryName(list), true), 0);
     EXPECT_EQ(EntryName(cache, 1), "<none>");

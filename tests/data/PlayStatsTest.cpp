@@ -1,17 +1,16 @@
-#include "data/PlayStats.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/PlayStats.h"
 #include "mahjong/HandResult.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
@@ -23,10 +22,10 @@ namespace fs = std::filesystem;
 // A fresh folder per test; the statistics file lives in it.
 class PlayStatsFile : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_folder = fs::path(testing::TempDir()) /
-                   (std::string("playstats_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+                   (std::string("playstats_") +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
@@ -35,56 +34,54 @@ protected:
     std::string NativePath() const { return (m_folder / "qzs_play.dat").string(); }
     std::string ProgramPath() const { return platform::FromNativePath(NativePath()); }
 
-    std::vector<std::uint8_t> ReadBytes() const
-    {
+    std::vector<std::uint8_t> ReadBytes() const {
         std::ifstream in(NativePath(), std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>());
     }
 
-    void WriteBytes(const std::vector<std::uint8_t>& bytes) const
-    {
+    void WriteBytes(const std::vector<std::uint8_t>& bytes) const {
         std::ofstream out(NativePath(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
 
     fs::path m_folder;
 };
 
-CHandResult ResultWithFu(int fu, bool openWithoutFu = false)
-{
+CHandResult ResultWithFu(int fu, bool openWithoutFu = false) {
     CHandResult result;
     result.fu = fu;
     result.i_kui = openWithoutFu ? 1 : 0;
     return result;
 }
 
-TEST_F(PlayStatsFile, AnswersGoToTheFuBucketOfTheirRoundedFu)
-{
+TEST_F(PlayStatsFile, AnswersGoToTheFuBucketOfTheirRoundedFu) {
     struct Row {
         int fu;
         bool openWithoutFu;
         int bucket;  // -1: no bucket
     };
     const Row rows[] = {
-        {25, false, 1},   // seven pairs: 30
-        {20, false, 0},   {22, false, 1}, {30, false, 1}, {32, false, 2},  {40, false, 2},
-        {110, false, 9},  {102, false, 9},
-        {111, false, -1}, {120, false, -1}, {10, false, -1}, {0, false, -1},
-        {30, true, 1},    {20, true, 1},   // an open hand raised to 30 fu
+        {25, false, 1},  // seven pairs: 30
+        {20, false, 0},  {22, false, 1},  {30, false, 1},   {32, false, 2},   {40, false, 2},
+        {110, false, 9}, {102, false, 9}, {111, false, -1}, {120, false, -1}, {10, false, -1},
+        {0, false, -1},  {30, true, 1},   {20, true, 1},  // an open hand raised to 30 fu
     };
     for (const Row& row : rows) {
         CPlayStats stats(ProgramPath());
         stats.RecordAnswer(1500, ResultWithFu(row.fu, row.openWithoutFu), true);
         EXPECT_EQ(1, stats.Session().answered) << "fu " << row.fu;
         for (int k = 0; k < 10; ++k) {
-            EXPECT_EQ(k == row.bucket ? 1 : 0, stats.Session().bucket[k].count) << "fu " << row.fu << " bucket " << k;
-            EXPECT_EQ(k == row.bucket ? 1 : 0, stats.Session().bucket[k].correct) << "fu " << row.fu;
+            EXPECT_EQ(k == row.bucket ? 1 : 0, stats.Session().bucket[k].count)
+                << "fu " << row.fu << " bucket " << k;
+            EXPECT_EQ(k == row.bucket ? 1 : 0, stats.Session().bucket[k].correct)
+                << "fu " << row.fu;
         }
     }
 }
 
-TEST_F(PlayStatsFile, SessionFiguresAndBestTime)
-{
+TEST_F(PlayStatsFile, SessionFiguresAndBestTime) {
     CPlayStats stats(ProgramPath());
     EXPECT_DOUBLE_EQ(-0.001, stats.SessionBestTime());
     EXPECT_DOUBLE_EQ(-1.0, stats.SessionAverageCorrectTime());
@@ -103,15 +100,15 @@ TEST_F(PlayStatsFile, SessionFiguresAndBestTime)
     stats.RecordAnswer(3000, ResultWithFu(20), true);
     EXPECT_DOUBLE_EQ(3.0, stats.SessionBestTime());
     EXPECT_DOUBLE_EQ(5.0 / 6.0, stats.SessionCorrectRate());
-    EXPECT_DOUBLE_EQ((0 + 4000 + 4000 + 6000 + 3000) / 5.0 * 0.001, stats.SessionAverageCorrectTime());
+    EXPECT_DOUBLE_EQ((0 + 4000 + 4000 + 6000 + 3000) / 5.0 * 0.001,
+                     stats.SessionAverageCorrectTime());
     // 6 for the 20 and 40 fu buckets, 8 for 50, 60 and 70; the wrong 30 fu counts nothing.
     EXPECT_EQ(6 + 6 + 8 + 8 + 8, stats.SessionScore());
 }
 
 // The deviation worked out again from the rules with the generator's recurrence, as a check
 // on the class: 99 simulated players and the player, level 16 answering at the top rate.
-double ReferenceDeviation(const PlayStatsRecord& s, std::uint32_t seed, float thresholds[16])
-{
+double ReferenceDeviation(const PlayStatsRecord& s, std::uint32_t seed, float thresholds[16]) {
     std::uint32_t x = seed;
     auto rand = [&x] {
         x = x * 214013u + 2531011u;
@@ -142,12 +139,14 @@ double ReferenceDeviation(const PlayStatsRecord& s, std::uint32_t seed, float th
     if (s.correct > 0) {
         const double mean = s.correctTimeMs / s.correct * 0.001;
         int j = 15;
-        for (int i = 15; i >= 0; --i) if (mean > meanLimits[i]) j = i;
+        for (int i = 15; i >= 0; --i)
+            if (mean > meanLimits[i]) j = i;
         score[99] += static_cast<int>(double(s.correct) / s.answered * ((j + 1) * 100 / 16));
     }
     if (s.bestTimeMs * 0.001 >= 0) {
         int k = 15;
-        for (int i = 15; i >= 0; --i) if (s.bestTimeMs * 0.001 > bestLimits[i]) k = i;
+        for (int i = 15; i >= 0; --i)
+            if (s.bestTimeMs * 0.001 > bestLimits[i]) k = i;
         score[99] += (k + 1) * 100 / 48;
     }
     double sum = 0;
@@ -156,32 +155,33 @@ double ReferenceDeviation(const PlayStatsRecord& s, std::uint32_t seed, float th
     double squares = 0;
     for (int v : score) squares += (v - mean) * (v - mean);
     const double sd = std::sqrt(squares * 0.01);
-    for (int i = 0; i < 16; ++i) thresholds[i] = static_cast<float>(10 * (score[i] - mean) / sd + 50);
+    for (int i = 0; i < 16; ++i)
+        thresholds[i] = static_cast<float>(10 * (score[i] - mean) / sd + 50);
     return 10 * (score[99] - mean) / sd + 50;
 }
 
-TEST_F(PlayStatsFile, DeviationMatchesTheRulesForManySeedsAndSessions)
-{
+TEST_F(PlayStatsFile, DeviationMatchesTheRulesForManySeedsAndSessions) {
     // Many seeds draw players of level 16 (x >= 0.9772); they must answer at the top rate.
     for (std::uint32_t seed = 1; seed <= 60; ++seed) {
         CPlayStats stats(ProgramPath());
         for (int q = 0; q < 15; ++q) {
             const bool correct = (seed + q) % 3 != 0;
-            stats.RecordAnswer(2000 + 1700 * ((seed * 7 + q) % 20), ResultWithFu(20 + 10 * ((seed + q) % 10)), correct);
+            stats.RecordAnswer(2000 + 1700 * ((seed * 7 + q) % 20),
+                               ResultWithFu(20 + 10 * ((seed + q) % 10)), correct);
         }
         float expectedThresholds[16];
         const double expected = ReferenceDeviation(stats.Session(), seed, expectedThresholds);
         platform::Srand(seed);
         EXPECT_DOUBLE_EQ(expected, stats.DeviationScore()) << "seed " << seed;
         for (int i = 0; i < 16; ++i) {
-            EXPECT_FLOAT_EQ(expectedThresholds[i], stats.GradeThresholds()[i]) << "seed " << seed << " level " << i;
+            EXPECT_FLOAT_EQ(expectedThresholds[i], stats.GradeThresholds()[i])
+                << "seed " << seed << " level " << i;
         }
     }
 }
 
 // A record as the file holds it, scrambled with the key by the rule written out here.
-std::vector<std::uint8_t> ScrambledFile(const PlayStatsRecord& record)
-{
+std::vector<std::uint8_t> ScrambledFile(const PlayStatsRecord& record) {
     std::vector<std::uint8_t> bytes(192);
     record.Encode(bytes.data());
     const std::string key = PLAY_STATS_KEY;
@@ -192,27 +192,22 @@ std::vector<std::uint8_t> ScrambledFile(const PlayStatsRecord& record)
 }
 
 // A perfect set: fifteen correct answers of 110 fu in a second each.
-void PlayPerfectSet(CPlayStats& stats)
-{
+void PlayPerfectSet(CPlayStats& stats) {
     for (int q = 0; q < 15; ++q) {
         stats.RecordAnswer(1000, ResultWithFu(110), true);
     }
 }
 
-TEST_F(PlayStatsFile, GradesAbove10NeedTheGradeBelowEarnedOnce)
-{
+TEST_F(PlayStatsFile, GradesAbove10NeedTheGradeBelowEarnedOnce) {
     struct Row {
         const char* name;
         std::vector<int> earned;  // grades with a count of 1 in the totals
         int grade;
     };
     const Row rows[] = {
-        {"nothing earned", {}, 10},
-        {"only 14 earned", {14}, 15},
-        {"12 earned", {12}, 13},
-        {"9 earned does not count", {9}, 10},
-        {"10 earned", {10}, 11},
-        {"10, 11, 13 earned", {10, 11, 13}, 14},
+        {"nothing earned", {}, 10}, {"only 14 earned", {14}, 15},
+        {"12 earned", {12}, 13},    {"9 earned does not count", {9}, 10},
+        {"10 earned", {10}, 11},    {"10, 11, 13 earned", {10, 11, 13}, 14},
     };
     for (const Row& row : rows) {
         PlayStatsRecord totals;
@@ -225,8 +220,7 @@ TEST_F(PlayStatsFile, GradesAbove10NeedTheGradeBelowEarnedOnce)
     }
 }
 
-TEST_F(PlayStatsFile, GradeIsComputedOncePerSession)
-{
+TEST_F(PlayStatsFile, GradeIsComputedOncePerSession) {
     CPlayStats stats(ProgramPath());
     PlayPerfectSet(stats);
     platform::Srand(3);
@@ -244,8 +238,7 @@ TEST_F(PlayStatsFile, GradeIsComputedOncePerSession)
     EXPECT_NE(firstAfterSeed, platform::Rand()) << "a new session must grade again";
 }
 
-TEST_F(PlayStatsFile, SaveWritesTheScrambledRecordAndLoadReadsItBack)
-{
+TEST_F(PlayStatsFile, SaveWritesTheScrambledRecordAndLoadReadsItBack) {
     PlayStatsRecord totals;
     for (int g = 0; g < 16; ++g) totals.gradeCount[g] = g * 3 + 1;
     totals.playCount = 17;
@@ -287,8 +280,7 @@ TEST_F(PlayStatsFile, SaveWritesTheScrambledRecordAndLoadReadsItBack)
     EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
 }
 
-TEST_F(PlayStatsFile, AFileOfTheWrongSizeIsRefusedAndTotalsStartEmpty)
-{
+TEST_F(PlayStatsFile, AFileOfTheWrongSizeIsRefusedAndTotalsStartEmpty) {
     PlayStatsRecord totals;
     totals.playCount = 5;
     totals.bestTimeMs = 1000;
@@ -308,8 +300,7 @@ TEST_F(PlayStatsFile, AFileOfTheWrongSizeIsRefusedAndTotalsStartEmpty)
     EXPECT_EQ(0, missing.PlayCount());
 }
 
-TEST_F(PlayStatsFile, ASaveThatCannotReplaceTheFileReportsItAndLeavesNoTemporary)
-{
+TEST_F(PlayStatsFile, ASaveThatCannotReplaceTheFileReportsItAndLeavesNoTemporary) {
     // A folder stands where the file should go: the rename over it fails.
     fs::create_directories(fs::path(NativePath()) / "sub");
     CPlayStats stats(ProgramPath());
@@ -318,8 +309,7 @@ TEST_F(PlayStatsFile, ASaveThatCannotReplaceTheFileReportsItAndLeavesNoTemporary
     EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
 }
 
-TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves)
-{
+TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves) {
     PlayStatsRecord totals;
     totals.bestSetRate = 0.5f;
     totals.bestTimeMs = 2500;
@@ -359,8 +349,7 @@ TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves)
     EXPECT_DOUBLE_EQ(2.0, stats.BestTime());
 }
 
-TEST_F(PlayStatsFile, FuRangeRatesCountTheAnswersOfEachRange)
-{
+TEST_F(PlayStatsFile, FuRangeRatesCountTheAnswersOfEachRange) {
     CPlayStats stats(ProgramPath());
     EXPECT_DOUBLE_EQ(-1.0, stats.SessionLowFuRate());
     EXPECT_DOUBLE_EQ(-1.0, stats.SessionHighFuRate());
@@ -369,14 +358,16 @@ TEST_F(PlayStatsFile, FuRangeRatesCountTheAnswersOfEachRange)
     // Seed 7: answers of random fu (some in no bucket) and random outcomes, counted here from
     // the answers themselves.
     std::uint32_t seed = 7;
-    int low[2] = {};   // answers, correct
+    int low[2] = {};  // answers, correct
     int high[2] = {};
     for (int i = 0; i < 60; ++i) {
         const int fu = platform::NextRand(seed) % 130;
         const bool correct = platform::NextRand(seed) % 3 != 0;
         stats.RecordAnswer(1000, ResultWithFu(fu), correct);
         const int rounded = (fu + 9) / 10 * 10;
-        int* range = rounded >= 20 && rounded <= 50 ? low : rounded >= 60 && rounded <= 110 ? high : nullptr;
+        int* range = rounded >= 20 && rounded <= 50    ? low
+                     : rounded >= 60 && rounded <= 110 ? high
+                                                       : nullptr;
         if (range != nullptr) {
             range[0] += 1;
             range[1] += correct ? 1 : 0;
@@ -396,8 +387,7 @@ TEST_F(PlayStatsFile, FuRangeRatesCountTheAnswersOfEachRange)
 }
 
 // Interpolation worked out in floating point, segment by segment, truncated toward zero.
-double ReferenceTableValue(const std::vector<RatingPoint>& points, double value, double scale)
-{
+double ReferenceTableValue(const std::vector<RatingPoint>& points, double value, double scale) {
     const double first = points.front().x * scale;
     const double last = points.back().x * scale;
     const double low = std::min(first, last);
@@ -416,8 +406,7 @@ double ReferenceTableValue(const std::vector<RatingPoint>& points, double value,
     return 0;
 }
 
-TEST(PlayRating, TableValuesInterpolateBetweenPointsAndHoldAtTheEnds)
-{
+TEST(PlayRating, TableValuesInterpolateBetweenPointsAndHoldAtTheEnds) {
     struct Row {
         const char* name;
         std::vector<RatingPoint> points;
@@ -434,8 +423,8 @@ TEST(PlayRating, TableValuesInterpolateBetweenPointsAndHoldAtTheEnds)
         table.push_back({-1, 0});
         const long top = 50 * row.scale;
         for (long value = -5; value <= 150 * row.scale; value += row.scale > 1 ? 37 : 1) {
-            EXPECT_EQ(static_cast<std::int64_t>(ReferenceTableValue(row.points, static_cast<double>(value),
-                                                                    static_cast<double>(row.scale))),
+            EXPECT_EQ(static_cast<std::int64_t>(ReferenceTableValue(
+                          row.points, static_cast<double>(value), static_cast<double>(row.scale))),
                       RatingTableValue(table.data(), value, row.scale))
                 << row.name << " at " << value << " (top " << top << ")";
         }
@@ -444,8 +433,7 @@ TEST(PlayRating, TableValuesInterpolateBetweenPointsAndHoldAtTheEnds)
     EXPECT_EQ(0, RatingTableValue(empty, 10, 1));
 }
 
-TEST(PlayRating, GradeFollowsTheDeviationAndStepsDownOverMissingGrades)
-{
+TEST(PlayRating, GradeFollowsTheDeviationAndStepsDownOverMissingGrades) {
     // One table per counter that passes the counter through, so the sum is chosen directly.
     const RatingPoint identity[] = {{0, 0}, {100000, 100000}, {-1, 0}};
     const RatingPoint zero[] = {{0, 0}, {-1, 0}};
@@ -456,14 +444,17 @@ TEST(PlayRating, GradeFollowsTheDeviationAndStepsDownOverMissingGrades)
         for (int missing = 0; missing < 128; missing += 5) {  // bit i: no set at grade 9 + i
             PlayRatingRecord record;
             record.counter[2] = sum;
-            for (int g = 0; g < 16; ++g) record.gradeCount[g] = g >= 9 && (missing >> (g - 9)) & 1 ? 0 : 2;
+            for (int g = 0; g < 16; ++g)
+                record.gradeCount[g] = g >= 9 && (missing >> (g - 9)) & 1 ? 0 : 2;
             const PlayRating rating = RatePlayRecord(record, tables);
 
             const double deviation = (sum - 319.0528) * 10 * 0.007546810981817468 + 50;
             const int kept = static_cast<int>(deviation * 100);
             int grade = 0;
-            for (int g = 0; g < 16; ++g) if (kept >= limits[g] * 100) grade = g;
-            // The highest grade not above it that is 初段 or lower, or whose lower grade was earned.
+            for (int g = 0; g < 16; ++g)
+                if (kept >= limits[g] * 100) grade = g;
+            // The highest grade not above it that is 初段 or lower, or whose lower grade was
+            // earned.
             int allowed = grade;
             while (!(allowed <= 10 || record.gradeCount[allowed - 1] != 0)) --allowed;
             grade = allowed;
@@ -473,8 +464,7 @@ TEST(PlayRating, GradeFollowsTheDeviationAndStepsDownOverMissingGrades)
     }
 }
 
-TEST(PlayRating, BuiltInTablesRiseWithABetterRecord)
-{
+TEST(PlayRating, BuiltInTablesRiseWithABetterRecord) {
     PlayRatingRecord weak;
     weak.counter = {1000, 1000, 1, 15, 5, 110};
     PlayRatingRecord strong;

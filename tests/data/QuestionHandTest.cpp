@@ -1,5 +1,3 @@
-#include "data/QuestionHand.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/QuestionHand.h"
 #include "mahjong/Scoring.h"
 #include "tests/engine/ErrorCapture.h"
 
@@ -17,13 +16,13 @@ using Record = std::array<std::uint8_t, PROBLEM_RECORD_SIZE>;
 
 // A valid record to start from: 一二三 六六 ④⑤⑥ (13 is the red ⑤) 789 of bamboo, three
 // Easts, won on 三 by ron, dealer in the East round, indicator 中.
-Record BaseRecord()
-{
+Record BaseRecord() {
     Record r;
     r.fill(0xFF);
     r[PR_WINNING_TILE] = 0x02;
     r[PR_RIICHI] = 0;
-    const std::uint8_t concealed[14] = {0x45, 0x05, 0x01, 0x00, 0x02, 12, 13, 14, 24, 25, 26, 27, 91, 155};
+    const std::uint8_t concealed[14] = {0x45, 0x05, 0x01, 0x00, 0x02, 12, 13,
+                                        14,   24,   25,   26,   27,   91, 155};
     std::copy(std::begin(concealed), std::end(concealed), r.begin() + PR_CONCEALED);
     r[PR_MELD_SOURCES] = 0;
     r[PR_FLAGS] = 0;
@@ -35,8 +34,7 @@ Record BaseRecord()
 }
 
 // The base hand with its three Easts called from seat 2 as slot 0.
-Record CalledEastRecord()
-{
+Record CalledEastRecord() {
     Record r = BaseRecord();
     std::fill(r.begin() + PR_CONCEALED + 11, r.begin() + PR_CONCEALED + 16, 0xFF);
     r[PR_MELDS + 0] = 27;
@@ -46,11 +44,11 @@ Record CalledEastRecord()
     return r;
 }
 
-TEST(QuestionHandTest, ConcealedTilesAreSortedByKindKeepingRecordOrderWithinAKind)
-{
+TEST(QuestionHandTest, ConcealedTilesAreSortedByKindKeepingRecordOrderWithinAKind) {
     CQuestionHand hand;
     ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(BaseRecord().data()));
-    const std::vector<Tile> expected = {0x00, 0x01, 0x02, 0x45, 0x05, 12, 13, 14, 24, 25, 26, 27, 91, 155};
+    const std::vector<Tile> expected = {0x00, 0x01, 0x02, 0x45, 0x05, 12, 13,
+                                        14,   24,   25,   26,   27,   91, 155};
     EXPECT_EQ(expected, hand.concealedTiles);
     EXPECT_EQ(0x02, hand.winningTile);
     EXPECT_TRUE(hand.melds.empty());
@@ -60,8 +58,7 @@ TEST(QuestionHandTest, ConcealedTilesAreSortedByKindKeepingRecordOrderWithinAKin
     EXPECT_EQ(std::vector<Tile>{30}, hand.uraIndicators);
 }
 
-TEST(QuestionHandTest, CalledTripletKeepsItsSourceAndCalledTile)
-{
+TEST(QuestionHandTest, CalledTripletKeepsItsSourceAndCalledTile) {
     Record r = CalledEastRecord();
     // Slot 1 ends the list; later slots are not read even when they hold tiles.
     r[PR_MELDS + 8] = 4;
@@ -79,8 +76,7 @@ TEST(QuestionHandTest, CalledTripletKeepsItsSourceAndCalledTile)
     EXPECT_EQ(11u, hand.concealedTiles.size());
 }
 
-TEST(QuestionHandTest, ConcealedQuadAndCalledSequenceInLaterSlots)
-{
+TEST(QuestionHandTest, ConcealedQuadAndCalledSequenceInLaterSlots) {
     Record r = BaseRecord();
     // Concealed: 一二三 六六 ④⑤⑥; slot 0 a concealed quad of East, slot 1 8-7-9 of bamboo
     // called from seat 3 (the called tile first).
@@ -101,8 +97,7 @@ TEST(QuestionHandTest, ConcealedQuadAndCalledSequenceInLaterSlots)
     EXPECT_EQ(24, hand.melds[1].min);
 }
 
-TEST(QuestionHandTest, IndicatorPlacesAreEachTestedAlone)
-{
+TEST(QuestionHandTest, IndicatorPlacesAreEachTestedAlone) {
     Record r = BaseRecord();
     const std::uint8_t dora[5] = {0x04, 0xFF, 0x10, 0xFF, 0xFF};
     std::copy(std::begin(dora), std::end(dora), r.begin() + PR_DORA);
@@ -114,12 +109,12 @@ TEST(QuestionHandTest, IndicatorPlacesAreEachTestedAlone)
     EXPECT_EQ((std::vector<Tile>{0x60}), hand.uraIndicators);
 }
 
-TEST(QuestionHandTest, FlagsAndRiichiKind)
-{
+TEST(QuestionHandTest, FlagsAndRiichiKind) {
     struct Row {
         std::uint8_t flags;
         std::uint8_t riichi;
-        std::array<bool, 7> expected;  // ippatsu, tsumo, chankan, rinshan, houtei, haitei, first turn
+        std::array<bool, 7>
+            expected;  // ippatsu, tsumo, chankan, rinshan, houtei, haitei, first turn
     };
     const Row rows[] = {
         {0x80, 0, {false, false, false, false, false, false, false}},
@@ -140,8 +135,7 @@ TEST(QuestionHandTest, FlagsAndRiichiKind)
     }
 }
 
-TEST(QuestionHandTest, SecondRecordLeavesNothingOfTheFirst)
-{
+TEST(QuestionHandTest, SecondRecordLeavesNothingOfTheFirst) {
     CQuestionHand hand;
     Record first = CalledEastRecord();
     first[PR_FLAGS] = 0x7F;
@@ -151,8 +145,8 @@ TEST(QuestionHandTest, SecondRecordLeavesNothingOfTheFirst)
     ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(BaseRecord().data()));
     EXPECT_TRUE(hand.melds.empty());
     EXPECT_EQ(14u, hand.concealedTiles.size());
-    EXPECT_FALSE(hand.ippatsu || hand.tsumo || hand.chankan || hand.rinshan || hand.houtei || hand.haitei ||
-                 hand.firstTurn);
+    EXPECT_FALSE(hand.ippatsu || hand.tsumo || hand.chankan || hand.rinshan || hand.houtei ||
+                 hand.haitei || hand.firstTurn);
     EXPECT_EQ(0, hand.riichiKind);
     EXPECT_EQ(std::vector<Tile>{33}, hand.doraIndicators);
 }
@@ -165,8 +159,7 @@ struct RefusedRow {
 
 class RefusedRecords : public testing::TestWithParam<RefusedRow> {};
 
-TEST_P(RefusedRecords, AreRefusedAndLeaveAnEmptyHand)
-{
+TEST_P(RefusedRecords, AreRefusedAndLeaveAnEmptyHand) {
     const RefusedRow& row = GetParam();
     Record r = BaseRecord();
     row.spoil(r);
@@ -182,8 +175,7 @@ TEST_P(RefusedRecords, AreRefusedAndLeaveAnEmptyHand)
     EXPECT_NE(std::string::npos, capture.Messages()[0].find("CQuestionHand::LoadProblemRecord"));
 }
 
-void SetMeld(Record& r, std::array<std::uint8_t, 4> tiles, int source)
-{
+void SetMeld(Record& r, std::array<std::uint8_t, 4> tiles, int source) {
     // Make room: the last three concealed tiles (the Easts) leave the hand.
     std::fill(r.begin() + PR_CONCEALED + 11, r.begin() + PR_CONCEALED + 16, 0xFF);
     std::copy(tiles.begin(), tiles.end(), r.begin() + PR_MELDS);
@@ -203,13 +195,41 @@ const RefusedRow REFUSED[] = {
     {"seatWindNine", [](Record& r) { r[PR_SEAT_WIND] = 26; }, PROBLEM_BAD_WIND},
     {"doraIndicatorFlower", [](Record& r) { r[PR_DORA + 2] = 36; }, PROBLEM_BAD_INDICATOR},
     {"uraIndicatorKind50", [](Record& r) { r[PR_URA_DORA + 4] = 50; }, PROBLEM_BAD_INDICATOR},
-    {"declaredPair", [](Record& r) { SetMeld(r, {27, 91, 0xFF, 0xFF}, 1); }, PROBLEM_BAD_MELD},
-    {"ownTripletDeclared", [](Record& r) { SetMeld(r, {27, 91, 155, 0xFF}, 0); }, PROBLEM_BAD_MELD},
-    {"gappedRun", [](Record& r) { SetMeld(r, {18, 19, 21, 0xFF}, 3); }, PROBLEM_BAD_MELD},
-    {"runAcrossSuits", [](Record& r) { SetMeld(r, {7, 8, 9, 0xFF}, 3); }, PROBLEM_BAD_MELD},
-    {"runOfWinds", [](Record& r) { SetMeld(r, {27, 28, 29, 0xFF}, 3); }, PROBLEM_BAD_MELD},
-    {"mixedQuad", [](Record& r) { SetMeld(r, {27, 91, 155, 28}, 1); }, PROBLEM_BAD_MELD},
-    {"sameTileTwice", [](Record& r) { r[PR_CONCEALED + 4] = 0x00; r[PR_WINNING_TILE] = 0x00; },
+    {"declaredPair",
+     [](Record& r) {
+         SetMeld(r, {27, 91, 0xFF, 0xFF}, 1);
+     },
+     PROBLEM_BAD_MELD},
+    {"ownTripletDeclared",
+     [](Record& r) {
+         SetMeld(r, {27, 91, 155, 0xFF}, 0);
+     },
+     PROBLEM_BAD_MELD},
+    {"gappedRun",
+     [](Record& r) {
+         SetMeld(r, {18, 19, 21, 0xFF}, 3);
+     },
+     PROBLEM_BAD_MELD},
+    {"runAcrossSuits",
+     [](Record& r) {
+         SetMeld(r, {7, 8, 9, 0xFF}, 3);
+     },
+     PROBLEM_BAD_MELD},
+    {"runOfWinds",
+     [](Record& r) {
+         SetMeld(r, {27, 28, 29, 0xFF}, 3);
+     },
+     PROBLEM_BAD_MELD},
+    {"mixedQuad",
+     [](Record& r) {
+         SetMeld(r, {27, 91, 155, 28}, 1);
+     },
+     PROBLEM_BAD_MELD},
+    {"sameTileTwice",
+     [](Record& r) {
+         r[PR_CONCEALED + 4] = 0x00;
+         r[PR_WINNING_TILE] = 0x00;
+     },
      PROBLEM_BAD_TILE_COUNT},
     {"fiveOfAKind",
      [](Record& r) {
@@ -228,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Records, RefusedRecords, testing::ValuesIn(REFUSED),
 // East East, dealer, East round, ron on 三 (edge wait). Double East 2 han and the red five
 // 1; fu 20 + 10 concealed ron + 8 concealed honour triplet + 2 edge wait = 40: 3 han 40 fu,
 // the dealer's ron 7700.
-TEST(QuestionHandTest, DecodedHandEvaluatesToItsScoreWorkedOutByHand)
-{
+TEST(QuestionHandTest, DecodedHandEvaluatesToItsScoreWorkedOutByHand) {
     CQuestionHand hand;
     ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(BaseRecord().data()));
     CHandResult result;

@@ -1,9 +1,8 @@
-#include "mahjong/CpuHandTests.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "mahjong/CpuHandTests.h"
 #include "tests/mahjong/HandNotation.h"
 
 namespace {
@@ -18,18 +17,20 @@ struct CpuCase {
 
 class CpuYakuCases : public testing::TestWithParam<CpuCase> {};
 
-TEST_P(CpuYakuCases, MatchTheYakuTheHandCanHold)
-{
+TEST_P(CpuYakuCases, MatchTheYakuTheHandCanHold) {
     const CpuCase& row = GetParam();
     const TestHand hand = ParseHand(row.hand, row.candidate);
-    TileCounts counts {};
+    TileCounts counts{};
     for (Tile tile : hand.concealed) {
         ++counts[KindOf(tile)];
     }
     const int candidate = KindOf(hand.win);
     // Seat South in an East round: East and South are the value winds.
-    EXPECT_EQ(row.onDraw, CanWinWithYakuOnDraw(candidate, counts, hand.melds, KIND_SOUTH, KIND_EAST)) << row.hand;
-    EXPECT_EQ(row.onDiscard, CanWinWithYakuOnDiscard(candidate, counts, hand.melds, KIND_SOUTH, KIND_EAST))
+    EXPECT_EQ(row.onDraw,
+              CanWinWithYakuOnDraw(candidate, counts, hand.melds, KIND_SOUTH, KIND_EAST))
+        << row.hand;
+    EXPECT_EQ(row.onDiscard,
+              CanWinWithYakuOnDiscard(candidate, counts, hand.melds, KIND_SOUTH, KIND_EAST))
         << row.hand;
 }
 
@@ -65,8 +66,7 @@ const CpuCase CPU_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Hands, CpuYakuCases, testing::ValuesIn(CPU_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CpuHandTests, FindLastBlockReadsTheMeldAndPairLeft)
-{
+TEST(CpuHandTests, FindLastBlockReadsTheMeldAndPairLeft) {
     struct Row {
         const char* tiles;
         bool found;
@@ -74,9 +74,9 @@ TEST(CpuHandTests, FindLastBlockReadsTheMeldAndPairLeft)
         int min;
     };
     const Row rows[] = {
-        {"11m", true, UNKNOWN, 255},     {"11m345p", true, SHUNTSU, 11}, {"55z111m", true, KOUTSU, 0},
-        {"23444m", true, SHUNTSU, 1},    {"12m", false, 0, 0},           {"11m35p", false, 0, 0},
-        {"111222m", false, 0, 0},        {"77z", true, UNKNOWN, 255},
+        {"11m", true, UNKNOWN, 255},  {"11m345p", true, SHUNTSU, 11}, {"55z111m", true, KOUTSU, 0},
+        {"23444m", true, SHUNTSU, 1}, {"12m", false, 0, 0},           {"11m35p", false, 0, 0},
+        {"111222m", false, 0, 0},     {"77z", true, UNKNOWN, 255},
     };
     for (const Row& row : rows) {
         int counts[TILE_KIND_COUNT] = {};

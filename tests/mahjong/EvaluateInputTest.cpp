@@ -21,7 +21,9 @@ struct InputCase {
     int status;
 };
 
-void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedInputs : public testing::TestWithParam<InputCase> {};
 
@@ -55,8 +57,10 @@ const InputCase InputCases[] = {
     {"PairAsMeld", [](Input& in) { in.hand.melds[0].Set(27, 91, 255, 255, 1); }, EVAL_BAD_MELD},
     {"UnknownMeldKind", [](Input& in) { in.hand.melds[0].typ = UNKNOWN; }, EVAL_BAD_MELD},
     {"MeldOfFlowers", [](Input& in) { in.hand.melds[0].Set(34, 98, 162, 255, 1); }, EVAL_BAD_MELD},
-    {"SequenceAcrossSuits", [](Input& in) { in.hand.melds[0].Set(7, 8, 9, 255, 3); }, EVAL_BAD_MELD},
-    {"SequenceOfHonours", [](Input& in) { in.hand.melds[0].Set(27, 28, 29, 255, 3); }, EVAL_BAD_MELD},
+    {"SequenceAcrossSuits", [](Input& in) { in.hand.melds[0].Set(7, 8, 9, 255, 3); },
+     EVAL_BAD_MELD},
+    {"SequenceOfHonours", [](Input& in) { in.hand.melds[0].Set(27, 28, 29, 255, 3); },
+     EVAL_BAD_MELD},
     {"RoundWindBelowEast", [](Input& in) { in.situation.roundWind = 26; }, EVAL_BAD_WIND},
     {"SeatWindDragon", [](Input& in) { in.situation.seatWind = 31; }, EVAL_BAD_WIND},
     {"SeatWindZero", [](Input& in) { in.situation.seatWind = 0; }, EVAL_BAD_WIND},

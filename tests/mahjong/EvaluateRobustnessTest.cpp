@@ -14,13 +14,28 @@ void Spoil(RandomHand& deal, std::mt19937& rng) {
     auto below = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
     auto anyValue = [&]() { return below(320) - 10; };
     switch (below(9)) {
-        case 0: deal.hand.concealed[below(static_cast<int>(deal.hand.concealed.size()))] = anyValue(); break;
-        case 1: deal.hand.win = anyValue(); break;
-        case 2: deal.situation.roundWind = below(40); break;
-        case 3: deal.situation.seatWind = below(40); break;
-        case 4: deal.situation.dora.push_back(anyValue()); break;
-        case 5: deal.situation.ura.push_back(anyValue()); deal.situation.riichi = 1; break;
-        case 6: deal.hand.concealed.push_back(anyValue()); break;
+        case 0:
+            deal.hand.concealed[below(static_cast<int>(deal.hand.concealed.size()))] = anyValue();
+            break;
+        case 1:
+            deal.hand.win = anyValue();
+            break;
+        case 2:
+            deal.situation.roundWind = below(40);
+            break;
+        case 3:
+            deal.situation.seatWind = below(40);
+            break;
+        case 4:
+            deal.situation.dora.push_back(anyValue());
+            break;
+        case 5:
+            deal.situation.ura.push_back(anyValue());
+            deal.situation.riichi = 1;
+            break;
+        case 6:
+            deal.hand.concealed.push_back(anyValue());
+            break;
         case 7: {
             CMentsu meld;
             meld.typ = static_cast<MeldKind>(below(6) - 1);

@@ -39,11 +39,20 @@ std::vector<Tile> ParseGroup(const std::string& text, CopyPool& pool) {
         }
         int base;
         switch (ch) {
-            case 'm': base = 0; break;
-            case 'p': base = 9; break;
-            case 's': base = 18; break;
-            case 'z': base = 27; break;
-            default: throw std::invalid_argument("bad suit letter in " + text);
+            case 'm':
+                base = 0;
+                break;
+            case 'p':
+                base = 9;
+                break;
+            case 's':
+                base = 18;
+                break;
+            case 'z':
+                base = 27;
+                break;
+            default:
+                throw std::invalid_argument("bad suit letter in " + text);
         }
         if (digits.empty()) throw std::invalid_argument("suit without digits in " + text);
         for (char d : digits) {
@@ -133,20 +142,34 @@ Situation ParseSituation(const std::string& text) {
     std::istringstream words(text);
     std::string word;
     while (words >> word) {
-        if (word == "riichi") situation.riichi = 1;
-        else if (word == "double") situation.riichi = 2;
-        else if (word == "ippatsu") situation.ippatsu = true;
-        else if (word == "tsumo") situation.tsumo = true;
-        else if (word == "chankan") situation.chankan = true;
-        else if (word == "rinshan") situation.rinshan = true;
-        else if (word == "houtei") situation.houtei = true;
-        else if (word == "haitei") situation.haitei = true;
-        else if (word == "first") situation.firstTurn = true;
-        else if (word.rfind("round:", 0) == 0) situation.roundWind = WindOf(word.substr(6));
-        else if (word.rfind("seat:", 0) == 0) situation.seatWind = WindOf(word.substr(5));
-        else if (word.rfind("dora:", 0) == 0) situation.dora = ParseTiles(word.substr(5));
-        else if (word.rfind("ura:", 0) == 0) situation.ura = ParseTiles(word.substr(4));
-        else throw std::invalid_argument("bad situation word " + word);
+        if (word == "riichi")
+            situation.riichi = 1;
+        else if (word == "double")
+            situation.riichi = 2;
+        else if (word == "ippatsu")
+            situation.ippatsu = true;
+        else if (word == "tsumo")
+            situation.tsumo = true;
+        else if (word == "chankan")
+            situation.chankan = true;
+        else if (word == "rinshan")
+            situation.rinshan = true;
+        else if (word == "houtei")
+            situation.houtei = true;
+        else if (word == "haitei")
+            situation.haitei = true;
+        else if (word == "first")
+            situation.firstTurn = true;
+        else if (word.rfind("round:", 0) == 0)
+            situation.roundWind = WindOf(word.substr(6));
+        else if (word.rfind("seat:", 0) == 0)
+            situation.seatWind = WindOf(word.substr(5));
+        else if (word.rfind("dora:", 0) == 0)
+            situation.dora = ParseTiles(word.substr(5));
+        else if (word.rfind("ura:", 0) == 0)
+            situation.ura = ParseTiles(word.substr(4));
+        else
+            throw std::invalid_argument("bad situation word " + word);
     }
     return situation;
 }

@@ -23,7 +23,9 @@ struct SetCase {
     int fu;
 };
 
-void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MeldSet : public testing::TestWithParam<SetCase> {};
 
@@ -43,24 +45,104 @@ TEST_P(MeldSet, BuildsTheMeldFromItsTiles) {
 }
 
 const SetCase SetCases[] = {
-    {"EastsCalledFromOpposite", {27, 91, 155, 255}, 2, KOUTSU, {91, 27, 155, 255}, 27, 27, 27, 0, 0, 4},
+    {"EastsCalledFromOpposite",
+     {27, 91, 155, 255},
+     2,
+     KOUTSU,
+     {91, 27, 155, 255},
+     27,
+     27,
+     27,
+     0,
+     0,
+     4},
     {"EastsCalledFromNext", {27, 91, 155, 255}, 1, KOUTSU, {91, 155, 27, 255}, 27, 27, 27, 0, 0, 4},
-    {"EastsCalledFromPrevious", {27, 91, 155, 255}, 3, KOUTSU, {27, 91, 155, 255}, 27, 27, 27, 0, 0, 4},
+    {"EastsCalledFromPrevious",
+     {27, 91, 155, 255},
+     3,
+     KOUTSU,
+     {27, 91, 155, 255},
+     27,
+     27,
+     27,
+     0,
+     0,
+     4},
     {"ConcealedSimpleTriplet", {2, 66, 130, 255}, 0, KOUTSU, {2, 66, 130, 255}, 2, 2, 255, 0, 1, 4},
-    {"ConcealedTerminalTriplet", {8, 72, 136, 255}, 0, KOUTSU, {8, 72, 136, 255}, 8, 8, 255, 0, 1, 8},
+    {"ConcealedTerminalTriplet",
+     {8, 72, 136, 255},
+     0,
+     KOUTSU,
+     {8, 72, 136, 255},
+     8,
+     8,
+     255,
+     0,
+     1,
+     8},
     {"OpenSimpleTriplet", {2, 66, 130, 255}, 3, KOUTSU, {2, 66, 130, 255}, 2, 2, 2, 0, 0, 2},
-    {"TripletFromUnknownSeatStoresNoTiles", {2, 66, 130, 255}, 5, KOUTSU, {255, 255, 255, 255}, 2, 2, 2, 0, 0, 2},
+    {"TripletFromUnknownSeatStoresNoTiles",
+     {2, 66, 130, 255},
+     5,
+     KOUTSU,
+     {255, 255, 255, 255},
+     2,
+     2,
+     2,
+     0,
+     0,
+     2},
     {"PairWithRedFive", {4, 68, 255, 255}, 0, TOITSU, {4, 68, 255, 255}, 4, 4, 255, 1, 1, 0},
     {"SequenceWithRedFive", {13, 14, 15, 255}, 0, SHUNTSU, {13, 14, 15, 255}, 13, 15, 255, 1, 1, 0},
-    {"CalledSequenceWithRedFive", {13, 14, 15, 255}, 3, SHUNTSU, {13, 14, 15, 255}, 13, 15, 13, 1, 0, 0},
-    {"CalledSequenceMiddleTile", {14, 13, 15, 255}, 3, SHUNTSU, {14, 13, 15, 255}, 13, 15, 14, 1, 0, 0},
+    {"CalledSequenceWithRedFive",
+     {13, 14, 15, 255},
+     3,
+     SHUNTSU,
+     {13, 14, 15, 255},
+     13,
+     15,
+     13,
+     1,
+     0,
+     0},
+    {"CalledSequenceMiddleTile",
+     {14, 13, 15, 255},
+     3,
+     SHUNTSU,
+     {14, 13, 15, 255},
+     13,
+     15,
+     14,
+     1,
+     0,
+     0},
     {"ConcealedQuadRedLast", {68, 132, 196, 4}, 0, KANTSU, {68, 132, 4, 196}, 4, 4, 255, 1, 0, 16},
     {"ConcealedQuadRedFirst", {4, 68, 132, 196}, 0, KANTSU, {68, 4, 132, 196}, 4, 4, 255, 1, 0, 16},
-    {"ConcealedHonourQuad", {31, 95, 159, 223}, 0, KANTSU, {31, 95, 159, 223}, 31, 31, 255, 0, 0, 32},
+    {"ConcealedHonourQuad",
+     {31, 95, 159, 223},
+     0,
+     KANTSU,
+     {31, 95, 159, 223},
+     31,
+     31,
+     255,
+     0,
+     0,
+     32},
     {"QuadCalledFromNext", {26, 90, 154, 218}, 1, KANTSU, {90, 154, 218, 26}, 26, 26, 26, 0, 0, 16},
     {"QuadCalledFromOpposite", {3, 67, 131, 195}, 2, KANTSU, {67, 3, 131, 195}, 3, 3, 3, 0, 0, 8},
     {"QuadCalledFromPrevious", {3, 67, 131, 195}, 3, KANTSU, {3, 67, 131, 195}, 3, 3, 3, 0, 0, 8},
-    {"QuadFromMinusOneOrderedLikeConcealed", {4, 68, 132, 196}, -1, KANTSU, {68, 4, 132, 196}, 4, 4, 4, 1, 0, 8},
+    {"QuadFromMinusOneOrderedLikeConcealed",
+     {4, 68, 132, 196},
+     -1,
+     KANTSU,
+     {68, 4, 132, 196},
+     4,
+     4,
+     4,
+     1,
+     0,
+     8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Melds, MeldSet, testing::ValuesIn(SetCases),
@@ -88,7 +170,9 @@ struct KanCase {
     int red;
 };
 
-void PrintTo(const KanCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MeldMakeKan : public testing::TestWithParam<KanCase> {};
 
@@ -125,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(Melds, MeldMakeKan, testing::ValuesIn(KanCases),
 TEST(MeldText, ShowsRangeCalledTileSeatAndKind) {
     std::string text;
     MeldText(text, CMentsu(27, 91, 155, 255, 2));
-    EXPECT_EQ("{\x93\x8c..\x93\x8c,\x93\x8c" "a.-2,KOUTSU}", text);
+    EXPECT_EQ(
+        "{\x93\x8c..\x93\x8c,\x93\x8c"
+        "a.-2,KOUTSU}",
+        text);
     text.clear();
     MeldText(text, CMentsu());
     EXPECT_EQ("{\x82\x98..\x82\x98,\x82\x98..-0,UNKNOWN}", text);

@@ -55,7 +55,8 @@ bool CRandomHandDealer::DealRegular(RandomHand& out) {
             PlannedMeld meld;
             if (sequence) {
                 meld = {SHUNTSU, 9 * suit + Below(7), 0};
-                if (counts[meld.kind] > 3 || counts[meld.kind + 1] > 3 || counts[meld.kind + 2] > 3) {
+                if (counts[meld.kind] > 3 || counts[meld.kind + 1] > 3 ||
+                    counts[meld.kind + 2] > 3) {
                     continue;
                 }
                 for (int i = 0; i < 3; ++i) ++counts[meld.kind + i];

@@ -9,16 +9,26 @@ enum class Shape { Sequence, Triplet, Quad };
 
 struct Block {
     Shape shape;
-    int kind;      // first kind
-    bool open;     // called, or a hand triplet completed by a discard
+    int kind;   // first kind
+    bool open;  // called, or a hand triplet completed by a discard
     bool concealedQuad = false;
 };
 
-bool Simple(int kind) { return kind < 27 && kind % 9 != 0 && kind % 9 != 8; }
-bool Honour(int kind) { return kind >= 27; }
-bool Dragon(int kind) { return kind >= 31; }
-int Suit(int kind) { return kind < 27 ? kind / 9 : 3; }
-int Number(int kind) { return kind < 27 ? kind % 9 : -1; }
+bool Simple(int kind) {
+    return kind < 27 && kind % 9 != 0 && kind % 9 != 8;
+}
+bool Honour(int kind) {
+    return kind >= 27;
+}
+bool Dragon(int kind) {
+    return kind >= 31;
+}
+int Suit(int kind) {
+    return kind < 27 ? kind / 9 : 3;
+}
+int Number(int kind) {
+    return kind < 27 ? kind % 9 : -1;
+}
 
 int NextDora(int kind) {
     if (kind < 27) return kind / 9 * 9 + (kind % 9 + 1) % 9;
@@ -31,8 +41,8 @@ bool ValueKind(int kind, const Situation& s) {
 }
 
 struct Facts {
-    int counts[34] = {};     // every tile, a quad counting four
-    int hand[34] = {};       // concealed tiles
+    int counts[34] = {};  // every tile, a quad counting four
+    int hand[34] = {};    // concealed tiles
     bool concealedHand = true;
     int dora = 0;
     int red = 0;
@@ -81,16 +91,22 @@ Common CommonYaku(const Facts& f, const Situation& s, bool sevenPairs) {
     int terminals = 0, honours = 0, simples = 0;
     int suitTiles[4] = {};
     for (int k = 0; k < 34; ++k) {
-        if (Honour(k)) honours += f.counts[k];
-        else if (Simple(k)) simples += f.counts[k];
-        else terminals += f.counts[k];
+        if (Honour(k))
+            honours += f.counts[k];
+        else if (Simple(k))
+            simples += f.counts[k];
+        else
+            terminals += f.counts[k];
         suitTiles[Suit(k)] += f.counts[k];
     }
     if (terminals + honours == 0) c.han += 1;
     if (simples == 0) {
-        if (honours == 0) c.yakumanHan += 13;         // all terminals
-        else if (terminals == 0) c.yakumanHan += 13;  // all honours
-        else c.han += 2;                              // terminals and honours
+        if (honours == 0)
+            c.yakumanHan += 13;  // all terminals
+        else if (terminals == 0)
+            c.yakumanHan += 13;  // all honours
+        else
+            c.han += 2;  // terminals and honours
     }
     int suits = (suitTiles[0] > 0) + (suitTiles[1] > 0) + (suitTiles[2] > 0);
     if (suits == 1) c.han += honours == 0 ? (closed ? 6 : 5) : (closed ? 3 : 2);
@@ -298,7 +314,7 @@ ReferenceScore ReferenceBestScore(const TestHand& hand, const Situation& s) {
         }
         bool concealedQuad = meld.typ == KANTSU && meld.frm == 0;
         if (!concealedQuad) f.concealedHand = false;
-        Shape shape = meld.typ == SHUNTSU ? Shape::Sequence
+        Shape shape = meld.typ == SHUNTSU  ? Shape::Sequence
                       : meld.typ == KANTSU ? Shape::Quad
                                            : Shape::Triplet;
         declared.push_back({shape, meld.min, !concealedQuad, concealedQuad});
@@ -349,9 +365,12 @@ ReferenceScore ReferenceBestScore(const TestHand& hand, const Situation& s) {
                 }
                 if (b.shape != Shape::Sequence || w < b.kind || w > b.kind + 2) continue;
                 Wait wait;
-                if (w == b.kind + 1) wait = Wait::Kanchan;
-                else if (w == b.kind) wait = Number(b.kind) == 6 ? Wait::Penchan : Wait::Ryanmen;
-                else wait = Number(b.kind) == 0 ? Wait::Penchan : Wait::Ryanmen;
+                if (w == b.kind + 1)
+                    wait = Wait::Kanchan;
+                else if (w == b.kind)
+                    wait = Number(b.kind) == 6 ? Wait::Penchan : Wait::Ryanmen;
+                else
+                    wait = Number(b.kind) == 0 ? Wait::Penchan : Wait::Ryanmen;
                 keep(ScoreSplit(split, pair, wait, static_cast<int>(i), f, s, common));
             }
         }

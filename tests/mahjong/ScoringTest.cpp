@@ -7,16 +7,23 @@
 
 namespace {
 
-int RoundUp100(int points) { return (points + 99) / 100 * 100; }
+int RoundUp100(int points) {
+    return (points + 99) / 100 * 100;
+}
 
 // Standard base points of a limit class.
 int LimitBase(int scoreId) {
     switch (scoreId) {
-        case 17: return 2000;
-        case 18: return 3000;
-        case 19: return 4000;
-        case 20: return 6000;
-        default: return 8000 * (scoreId - 20);
+        case 17:
+            return 2000;
+        case 18:
+            return 3000;
+        case 19:
+            return 4000;
+        case 20:
+            return 6000;
+        default:
+            return 8000 * (scoreId - 20);
     }
 }
 
@@ -58,7 +65,9 @@ struct ClassCase {
     int scoreId;
 };
 
-void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScoreClassRows : public testing::TestWithParam<ClassCase> {};
 
@@ -101,8 +110,8 @@ const int ClassHan[17] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2};
 TEST(Payments, EveryRowMatchesTheStandardPayments) {
     for (int scoreId = 1; scoreId < SCORE_CLASS_COUNT; ++scoreId) {
         SCOPED_TRACE(scoreId);
-        int base = scoreId <= 16 ? ClassFu[scoreId] * (1 << (ClassHan[scoreId] + 2))
-                                 : LimitBase(scoreId);
+        int base =
+            scoreId <= 16 ? ClassFu[scoreId] * (1 << (ClassHan[scoreId] + 2)) : LimitBase(scoreId);
         int dealerRon = RoundUp100(6 * base) / 100;
         int childRon = RoundUp100(4 * base) / 100;
         int dealerShare = RoundUp100(2 * base) / 100;
@@ -127,7 +136,9 @@ struct PaymentCase {
     int points;
 };
 
-void PrintTo(const PaymentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PaymentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PaymentRows : public testing::TestWithParam<PaymentCase> {};
 
@@ -167,7 +178,7 @@ TEST(YakuTables, YakumanAreThoseOfThirteenHanOrMore) {
     EXPECT_EQ(0, YakuHan(-1, false));
     EXPECT_STREQ("", YakuName(56));
     EXPECT_STREQ("", ScoreClassName(16));
-    EXPECT_STREQ("\x96\x9e\x8a\xd1", ScoreClassName(17));                    // 満貫
+    EXPECT_STREQ("\x96\x9e\x8a\xd1", ScoreClassName(17));                          // 満貫
     EXPECT_STREQ("\x83\x49\x83\x4e\x83\x67\x96\xf0\x96\x9e", ScoreClassName(28));  // オクト役満
     EXPECT_STREQ("", ScoreClassName(29));
 }
@@ -181,7 +192,9 @@ struct HanCase {
     bool yakumanFlag;
 };
 
-void PrintTo(const HanCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HanRows : public testing::TestWithParam<HanCase> {};
 
@@ -199,7 +212,8 @@ TEST_P(HanRows, CountsHanWithDora) {
 const HanCase HanCases[] = {
     {"RiichiAndTwoDora", YakuBit(YAKU_RIICHI) | YakuBit(YAKU_DORA), true, 2, 3, false},
     {"OpenColumnForOpenHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), false, 0, 6, false},
-    {"ClosedColumnForConcealedHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), true, 0, 8, false},
+    {"ClosedColumnForConcealedHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), true, 0, 8,
+     false},
     {"RiichiCountsNothingOpen", YakuBit(YAKU_RIICHI), false, 0, 0, false},
     // Fixed: dora alone gave a hand without yaku a value.
     {"DoraAloneAreNoYaku", YakuBit(YAKU_DORA), false, 4, 0, false},

@@ -1,5 +1,3 @@
-#include "mahjong/Shanten.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "mahjong/Shanten.h"
 #include "tests/mahjong/HandNotation.h"
 
 namespace {
 
 using Counts = std::array<int, 34>;
 
-Counts CountsOf(const std::vector<int>& tiles)
-{
-    Counts counts {};
+Counts CountsOf(const std::vector<int>& tiles) {
+    Counts counts{};
     for (int tile : tiles) {
         ++counts[tile & 63];
     }
@@ -32,9 +30,9 @@ Counts CountsOf(const std::vector<int>& tiles)
 class RegularReference {
 public:
     RegularReference(const Counts& hand, const Counts& limit, int needMelds)
-        : m_hand(hand), m_limit(limit), m_needMelds(needMelds)
-    {
-        std::fill(&m_memo[0][0][0][0][0], &m_memo[0][0][0][0][0] + sizeof(m_memo) / sizeof(int), -1);
+        : m_hand(hand), m_limit(limit), m_needMelds(needMelds) {
+        std::fill(&m_memo[0][0][0][0][0], &m_memo[0][0][0][0][0] + sizeof(m_memo) / sizeof(int),
+                  -1);
     }
 
     int Distance() { return Walk(0, 0, 0, 0, 0); }
@@ -43,8 +41,7 @@ private:
     static constexpr int FAR = 1000;
 
     // prev2, prev1: sequences started two kinds and one kind back, still needing this kind.
-    int Walk(int kind, int melds, int pair, int prev2, int prev1)
-    {
+    int Walk(int kind, int melds, int pair, int prev2, int prev1) {
         if (kind == 34) {
             return melds == m_needMelds && pair == 1 && prev2 == 0 && prev1 == 0 ? 0 : FAR;
         }
@@ -63,7 +60,8 @@ private:
                         continue;
                     }
                     const int lack = std::max(0, used - m_hand[kind]);
-                    best = std::min(best, lack + Walk(kind + 1, newMelds, pair + head, prev1, start));
+                    best =
+                        std::min(best, lack + Walk(kind + 1, newMelds, pair + head, prev1, start));
                 }
             }
         }
@@ -77,8 +75,7 @@ private:
     int m_memo[34][5][2][5][5];
 };
 
-int ReferenceShanten(const Counts& hand, const Counts& limit, int declaredMelds)
-{
+int ReferenceShanten(const Counts& hand, const Counts& limit, int declaredMelds) {
     RegularReference regular(hand, limit, 4 - declaredMelds);
     int best = regular.Distance() - 1;
     if (declaredMelds == 0) {
@@ -116,8 +113,7 @@ struct NamedHand {
 
 class ShantenCases : public testing::TestWithParam<NamedHand> {};
 
-TEST_P(ShantenCases, MatchesTheHandCountedByHand)
-{
+TEST_P(ShantenCases, MatchesTheHandCountedByHand) {
     const NamedHand& row = GetParam();
     EXPECT_EQ(row.shanten, CalcShanten(ParseTiles(row.hand))) << row.hand;
 }
@@ -145,8 +141,7 @@ const NamedHand SHANTEN_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Hands, ShantenCases, testing::ValuesIn(SHANTEN_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShantenTest, SpecialFormsDoNotApplyWithDeclaredMelds)
-{
+TEST(ShantenTest, SpecialFormsDoNotApplyWithDeclaredMelds) {
     const std::vector<int> tiles = ParseTiles("1133m5577p99s11z");  // 11 tiles
     Counts counts = CountsOf(tiles);
     const int suits[4] = {4, 4, 2, 1};
@@ -165,8 +160,7 @@ struct SuitCase {
 
 class SuitBlockCases : public testing::TestWithParam<SuitCase> {};
 
-TEST_P(SuitBlockCases, GiveTheSplitWorkedOutByHand)
-{
+TEST_P(SuitBlockCases, GiveTheSplitWorkedOutByHand) {
     const SuitCase& row = GetParam();
     int counts[9] = {};
     int tileCount = 0;
@@ -197,8 +191,7 @@ const SuitCase SUIT_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Suits, SuitBlockCases, testing::ValuesIn(SUIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShantenTest, HonourBlocksCountFourOfOneHonourAsOneMeld)
-{
+TEST(ShantenTest, HonourBlocksCountFourOfOneHonourAsOneMeld) {
     const int counts[7] = {4, 2, 1, 3, 0, 0, 0};
     int melds = 0;
     int partials = 0;
@@ -214,8 +207,7 @@ class Dealer {
 public:
     explicit Dealer(std::uint32_t seed) : m_random(seed) {}
 
-    void Shuffle()
-    {
+    void Shuffle() {
         m_wall.clear();
         for (int copy = 0; copy < 4; ++copy) {
             for (int kind = 0; kind < 34; ++kind) {
@@ -228,8 +220,7 @@ public:
     }
 
     // Takes a random declared meld from the wall: a triplet, a quad or a sequence.
-    bool TakeMeld()
-    {
+    bool TakeMeld() {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const int shape = m_random() % 3;
             const int kind = m_random() % 34;
@@ -250,8 +241,7 @@ public:
         return false;
     }
 
-    std::vector<int> Deal(int count)
-    {
+    std::vector<int> Deal(int count) {
         std::vector<int> tiles(m_wall.end() - count, m_wall.end());
         m_wall.resize(m_wall.size() - count);
         return tiles;
@@ -260,11 +250,11 @@ public:
     std::mt19937& Random() { return m_random; }
 
 private:
-    bool TakeKinds(const std::vector<int>& kinds)
-    {
+    bool TakeKinds(const std::vector<int>& kinds) {
         std::vector<int> wall = m_wall;
         for (int kind : kinds) {
-            auto it = std::find_if(wall.begin(), wall.end(), [kind](int t) { return (t & 63) == kind; });
+            auto it =
+                std::find_if(wall.begin(), wall.end(), [kind](int t) { return (t & 63) == kind; });
             if (it == wall.end()) {
                 return false;
             }
@@ -279,8 +269,7 @@ private:
 };
 
 // Shanten looks at the hand alone: the target may use up to four tiles of each kind.
-void CheckAgainstReference(std::uint32_t seed, int hands, int declaredMelds)
-{
+void CheckAgainstReference(std::uint32_t seed, int hands, int declaredMelds) {
     Counts limit;
     limit.fill(4);
     Dealer dealer(seed);
@@ -302,20 +291,18 @@ void CheckAgainstReference(std::uint32_t seed, int hands, int declaredMelds)
                     text += std::to_string(k % 9 + 1) + "mpsz"[k / 9];
                 }
             }
-            ADD_FAILURE() << "seed " << seed << " hand " << i << ": " << text << " melds " << declaredMelds
-                          << " expected " << expected << " got " << actual;
+            ADD_FAILURE() << "seed " << seed << " hand " << i << ": " << text << " melds "
+                          << declaredMelds << " expected " << expected << " got " << actual;
         }
     }
     EXPECT_EQ(0, mismatches) << "seed " << seed;
 }
 
-TEST(ShantenTest, RandomConcealedHandsMatchTheReference)
-{
+TEST(ShantenTest, RandomConcealedHandsMatchTheReference) {
     CheckAgainstReference(20261214u, 2500, 0);
 }
 
-TEST(ShantenTest, RandomHandsWithDeclaredMeldsMatchTheReference)
-{
+TEST(ShantenTest, RandomHandsWithDeclaredMeldsMatchTheReference) {
     for (int melds = 1; melds <= 4; ++melds) {
         SCOPED_TRACE(melds);
         CheckAgainstReference(1000u + melds, 800, melds);
@@ -323,8 +310,7 @@ TEST(ShantenTest, RandomHandsWithDeclaredMeldsMatchTheReference)
 }
 
 // The kept table gives exactly what computing every time gives.
-TEST(ShantenTest, TableMatchesDirectComputationOnRandomHands)
-{
+TEST(ShantenTest, TableMatchesDirectComputationOnRandomHands) {
     Dealer dealer(4242u);
     for (int i = 0; i < 3000; ++i) {
         dealer.Shuffle();
@@ -336,8 +322,7 @@ TEST(ShantenTest, TableMatchesDirectComputationOnRandomHands)
     }
 }
 
-TEST(ShantenTest, TenpaiDiscardIndexFindsTheTileThatLeavesAReadyHand)
-{
+TEST(ShantenTest, TenpaiDiscardIndexFindsTheTileThatLeavesAReadyHand) {
     // Discarding either single honour leaves a ready hand.
     const std::vector<int> tiles = ParseTiles("123m456p789s1112z4z");
     const int index = TenpaiDiscardIndex(tiles);
@@ -353,8 +338,7 @@ namespace {
 
 // Draws and discards at random; the incremental form, told which group changed, must give
 // the reference's regular shanten at every step, and so must the CPU's cached refresh.
-TEST(ShantenTest, IncrementalAndRefreshedShantenFollowTheReferenceThroughDrawsAndDiscards)
-{
+TEST(ShantenTest, IncrementalAndRefreshedShantenFollowTheReferenceThroughDrawsAndDiscards) {
     Counts limit;
     limit.fill(4);
     for (int declaredMelds = 0; declaredMelds <= 3; declaredMelds += 3) {
@@ -388,14 +372,14 @@ TEST(ShantenTest, IncrementalAndRefreshedShantenFollowTheReferenceThroughDrawsAn
         }
     }
     RegularShantenCache cache;
-    const Counts empty {};
+    const Counts empty{};
     EXPECT_EQ(SHANTEN_NONE, IncrementalRegularShanten(5, empty.data(), ALL_SUITS_CHANGED, cache));
 }
 
 // Every way to cut a suit into triplets, sequences and pairs, with tiles left out: the
 // (melds, pairs) counts some split reaches.
-void ReachableSplits(std::array<int, 9>& c, int kind, int melds, int pairs, std::vector<std::pair<int, int>>& out)
-{
+void ReachableSplits(std::array<int, 9>& c, int kind, int melds, int pairs,
+                     std::vector<std::pair<int, int>>& out) {
     while (kind < 9 && c[kind] == 0) ++kind;
     if (kind == 9) {
         out.emplace_back(melds, pairs);
@@ -421,8 +405,7 @@ void ReachableSplits(std::array<int, 9>& c, int kind, int melds, int pairs, std:
     ++c[kind];
 }
 
-TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps)
-{
+TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps) {
     struct Row {
         const char* name;
         std::array<int, 9> counts;
@@ -433,8 +416,8 @@ TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps)
         {"empty", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
         {"runs from both ends", {1, 1, 1, 0, 0, 0, 1, 1, 1}, 2, 0},
         {"triplet and pairs", {3, 0, 2, 0, 0, 0, 0, 0, 2}, 1, 2},
-        {"the retry finds the pair", {2, 1, 1, 1, 0, 0, 0, 0, 0}, 1, 1},      // 11234: 123 + 4 + 1
-        {"the retry finds the triplet", {1, 1, 3, 1, 1, 0, 0, 0, 0}, 2, 0},   // 12333 45
+        {"the retry finds the pair", {2, 1, 1, 1, 0, 0, 0, 0, 0}, 1, 1},     // 11234: 123 + 4 + 1
+        {"the retry finds the triplet", {1, 1, 3, 1, 1, 0, 0, 0, 0}, 2, 0},  // 12333 45
         {"singles only", {1, 0, 1, 0, 1, 0, 1, 0, 1}, 0, 0},
         {"pure nine gates", {3, 1, 1, 1, 1, 1, 1, 1, 3}, 4, 0},
         {"one kind four times", {0, 0, 0, 0, 4, 0, 0, 0, 0}, 1, 0},
@@ -448,11 +431,10 @@ TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps)
     }
 }
 
-TEST(ShantenTest, GreedySuitBlocksAlwaysDescribeARealSplit)
-{
+TEST(ShantenTest, GreedySuitBlocksAlwaysDescribeARealSplit) {
     // Every 211th suit of at most 14 tiles.
     for (int index = 0; index < 1953125; index += 211) {
-        std::array<int, 9> c {};
+        std::array<int, 9> c{};
         int tiles = 0;
         for (int k = 0, x = index; k < 9; ++k, x /= 5) {
             c[k] = x % 5;
@@ -466,8 +448,10 @@ TEST(ShantenTest, GreedySuitBlocksAlwaysDescribeARealSplit)
         ASSERT_EQ(before, c) << "suit index " << index;
         std::vector<std::pair<int, int>> reachable;
         ReachableSplits(c, 0, 0, 0, reachable);
-        const bool real = std::find(reachable.begin(), reachable.end(), std::make_pair(melds, partials)) != reachable.end();
-        ASSERT_TRUE(real) << "suit index " << index << ": " << melds << " melds " << partials << " pairs";
+        const bool real = std::find(reachable.begin(), reachable.end(),
+                                    std::make_pair(melds, partials)) != reachable.end();
+        ASSERT_TRUE(real) << "suit index " << index << ": " << melds << " melds " << partials
+                          << " pairs";
     }
 }
 

@@ -67,7 +67,9 @@ struct SuitCase {
     std::vector<int> triplets;
 };
 
-void PrintTo(const SuitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SuitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SuitReadings : public testing::TestWithParam<SuitCase> {};
 

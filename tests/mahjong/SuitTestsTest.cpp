@@ -1,18 +1,17 @@
-#include "mahjong/SuitTests.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "mahjong/SuitTests.h"
+
 namespace {
 
 using Suit = std::array<int, 9>;
 
 // References written from the definitions: every split of the suit is tried.
-bool SplitsIntoMelds(Suit& c, int k = 0)
-{
+bool SplitsIntoMelds(Suit& c, int k = 0) {
     while (k < 9 && c[k] == 0) ++k;
     if (k == 9) return true;
     bool ok = false;
@@ -29,34 +28,34 @@ bool SplitsIntoMelds(Suit& c, int k = 0)
     return ok;
 }
 
-bool Changed(Suit c, int kind, int delta, bool (*test)(Suit&))
-{
+bool Changed(Suit c, int kind, int delta, bool (*test)(Suit&)) {
     c[kind] += delta;
     return c[kind] >= 0 && c[kind] <= 4 && test(c);
 }
 
-bool Complete(Suit& c) { return SplitsIntoMelds(c); }
+bool Complete(Suit& c) {
+    return SplitsIntoMelds(c);
+}
 
-bool CompleteButOne(Suit& c)
-{
-    for (int k = 0; k < 9; ++k) if (Changed(c, k, -1, Complete)) return true;
+bool CompleteButOne(Suit& c) {
+    for (int k = 0; k < 9; ++k)
+        if (Changed(c, k, -1, Complete)) return true;
     return false;
 }
 
-bool Waiting(Suit& c)
-{
-    for (int k = 0; k < 9; ++k) if (Changed(c, k, 1, Complete)) return true;
+bool Waiting(Suit& c) {
+    for (int k = 0; k < 9; ++k)
+        if (Changed(c, k, 1, Complete)) return true;
     return false;
 }
 
-bool CompleteWithPair(Suit& c)
-{
-    for (int k = 0; k < 9; ++k) if (c[k] >= 2 && Changed(c, k, -2, Complete)) return true;
+bool CompleteWithPair(Suit& c) {
+    for (int k = 0; k < 9; ++k)
+        if (c[k] >= 2 && Changed(c, k, -2, Complete)) return true;
     return false;
 }
 
-bool WaitingWithPair(Suit& c)
-{
+bool WaitingWithPair(Suit& c) {
     int tiles = 0;
     for (int n : c) tiles += n;
     for (int k = 0; k < 9; ++k) {
@@ -65,8 +64,7 @@ bool WaitingWithPair(Suit& c)
     return false;
 }
 
-TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits)
-{
+TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits) {
     // Every 53rd suit of at most 14 tiles, each count 0..4.
     int checked = 0;
     for (int index = 0; index < 1953125; index += 53) {
@@ -90,27 +88,34 @@ TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits)
         bool alreadyUsed = true;
         ASSERT_EQ(Complete(c), IsSuitCompleteOrPair(c.data(), alreadyUsed)) << where;
         for (int k = 0; k < 9; ++k) {
-            ASSERT_EQ(Changed(c, k, 1, Complete), IsSuitCompleteWithAdded(c.data(), k)) << where << " kind " << k;
+            ASSERT_EQ(Changed(c, k, 1, Complete), IsSuitCompleteWithAdded(c.data(), k))
+                << where << " kind " << k;
             ASSERT_EQ(Changed(c, k, -1, Complete), IsSuitCompleteWithRemoved(c.data(), k)) << where;
-            ASSERT_EQ(Changed(c, k, -1, CompleteButOne), IsSuitCompleteButOneWithRemoved(c.data(), k)) << where;
+            ASSERT_EQ(Changed(c, k, -1, CompleteButOne),
+                      IsSuitCompleteButOneWithRemoved(c.data(), k))
+                << where;
             ASSERT_EQ(Changed(c, k, -1, Waiting), IsSuitWaitingWithRemoved(c.data(), k)) << where;
-            ASSERT_EQ(Changed(c, k, 1, CompleteWithPair), IsSuitCompleteWithPairAdded(c.data(), k)) << where;
-            ASSERT_EQ(Changed(c, k, -1, CompleteWithPair), IsSuitCompleteWithPairRemoved(c.data(), k)) << where;
-            ASSERT_EQ(Changed(c, k, -1, WaitingWithPair), IsSuitWaitingWithPairAndRemoved(c.data(), tiles, k))
+            ASSERT_EQ(Changed(c, k, 1, CompleteWithPair), IsSuitCompleteWithPairAdded(c.data(), k))
+                << where;
+            ASSERT_EQ(Changed(c, k, -1, CompleteWithPair),
+                      IsSuitCompleteWithPairRemoved(c.data(), k))
+                << where;
+            ASSERT_EQ(Changed(c, k, -1, WaitingWithPair),
+                      IsSuitWaitingWithPairAndRemoved(c.data(), tiles, k))
                 << where;
         }
     }
     EXPECT_GT(checked, 5000);
 }
 
-TEST(SuitTests, CallFlags)
-{
+TEST(SuitTests, CallFlags) {
     struct Row {
         const char* name;
         Suit counts;
         std::array<unsigned char, 9> flags;
     };
-    const unsigned char L = CALL_CHI_LOW, M = CALL_CHI_MIDDLE, H = CALL_CHI_HIGH, P = CALL_PON, K = CALL_OPEN_KAN;
+    const unsigned char L = CALL_CHI_LOW, M = CALL_CHI_MIDDLE, H = CALL_CHI_HIGH, P = CALL_PON,
+                        K = CALL_OPEN_KAN;
     const Row rows[] = {
         // 2 and 3 held: 1 low, 4 high; 2 and 3 can take part of runs with each other only.
         {"twoAndThree", {0, 1, 1, 0, 0, 0, 0, 0, 0}, {L, 0, 0, H, 0, 0, 0, 0, 0}},
@@ -120,7 +125,7 @@ TEST(SuitTests, CallFlags)
         {"edges", {1, 1, 0, 0, 0, 0, 0, 1, 1}, {0, 0, H, 0, 0, 0, L, 0, 0}},
     };
     for (const Row& row : rows) {
-        std::array<unsigned char, 9> flags {};
+        std::array<unsigned char, 9> flags{};
         SuitCallFlags(row.counts.data(), flags.data());
         EXPECT_EQ(row.flags, flags) << row.name;
     }
@@ -133,8 +138,7 @@ TEST(SuitTests, CallFlags)
     }
 }
 
-TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits)
-{
+TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
     // Every 97th suit of at most 14 tiles, placed as the circles (bits 9..17).
     const int base = 9;
     for (int index = 0; index < 1953125; index += 97) {
@@ -162,22 +166,24 @@ TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits)
             const bool inSuit = k >= 0 && k < 9 && c[k] > 0;
             const bool complete = inSuit && Changed(c, k, -1, Complete);
             ASSERT_EQ(complete || kind == 0, completing.test(kind)) << where << " kind " << kind;
-            ASSERT_EQ(inSuit && Changed(c, k, -1, Waiting), waiting.test(kind)) << where << " kind " << kind;
+            ASSERT_EQ(inSuit && Changed(c, k, -1, Waiting), waiting.test(kind))
+                << where << " kind " << kind;
             const bool butOne = inSuit && Changed(c, k, -1, CompleteButOne);
             ASSERT_EQ(butOne, oneShort.test(kind)) << where << " kind " << kind;
-            ASSERT_EQ(butOne || (inSuit && Changed(c, k, -1, CompleteWithPair)), oneShortPair.test(kind)) << where;
+            ASSERT_EQ(butOne || (inSuit && Changed(c, k, -1, CompleteWithPair)),
+                      oneShortPair.test(kind))
+                << where;
             ASSERT_EQ(complete, ready.test(kind)) << where << " kind " << kind;
             ASSERT_EQ(complete && c[k] < 4, pairStage.test(kind)) << where << " kind " << kind;
         }
     }
 }
 
-TEST(SuitTests, HonourKindSetsAndClasses)
-{
+TEST(SuitTests, HonourKindSetsAndClasses) {
     struct Row {
         const char* name;
         int counts[7];
-        const char* triplets;    // marks per honour: 1 marked, 0 not
+        const char* triplets;  // marks per honour: 1 marked, 0 not
         const char* onceOrFour;
         const char* onceOrTwice;
         bool meldsComplete;
@@ -185,9 +191,27 @@ TEST(SuitTests, HonourKindSetsAndClasses)
     };
     const Row rows[] = {
         {"empty", {0, 0, 0, 0, 0, 0, 0}, "0000000", "0000000", "0000000", true, SUIT_PAIR_COMPLETE},
-        {"triplets", {3, 0, 3, 0, 0, 0, 0}, "1010000", "0000000", "0000000", true, SUIT_PAIR_COMPLETE},
-        {"triplet and pair", {3, 2, 0, 0, 0, 0, 0}, "1000000", "0000000", "0100000", false, SUIT_PAIR_COMPLETE},
-        {"two pairs", {0, 2, 0, 0, 0, 0, 2}, "0000000", "0000000", "0100001", false, SUIT_PAIR_NONE},
+        {"triplets",
+         {3, 0, 3, 0, 0, 0, 0},
+         "1010000",
+         "0000000",
+         "0000000",
+         true,
+         SUIT_PAIR_COMPLETE},
+        {"triplet and pair",
+         {3, 2, 0, 0, 0, 0, 0},
+         "1000000",
+         "0000000",
+         "0100000",
+         false,
+         SUIT_PAIR_COMPLETE},
+        {"two pairs",
+         {0, 2, 0, 0, 0, 0, 2},
+         "0000000",
+         "0000000",
+         "0100001",
+         false,
+         SUIT_PAIR_NONE},
         {"single", {0, 0, 0, 1, 3, 0, 0}, "0000100", "0001000", "0001000", false, SUIT_PAIR_NONE},
         {"four", {4, 0, 0, 0, 0, 0, 2}, "0000000", "1000000", "0000001", false, SUIT_PAIR_NONE},
     };
@@ -206,7 +230,8 @@ TEST(SuitTests, HonourKindSetsAndClasses)
             EXPECT_EQ(onceOrFour, waiting.test(27 + k)) << row.name << " honour " << k;
             EXPECT_EQ(onceOrFour, oneShort.test(27 + k)) << row.name << " honour " << k;
             EXPECT_EQ(onceOrFour, ready.test(27 + k)) << row.name << " honour " << k;
-            EXPECT_EQ(row.onceOrTwice[k] == '1', pairStage.test(27 + k)) << row.name << " honour " << k;
+            EXPECT_EQ(row.onceOrTwice[k] == '1', pairStage.test(27 + k))
+                << row.name << " honour " << k;
         }
         const SuitKindSet all = triplets | completing | waiting | oneShort | ready | pairStage;
         EXPECT_TRUE((all << 7).none()) << row.name << ": a number kind was marked";
@@ -215,8 +240,7 @@ TEST(SuitTests, HonourKindSetsAndClasses)
     }
 }
 
-TEST(SuitTests, GreedyWalkTripletKinds)
-{
+TEST(SuitTests, GreedyWalkTripletKinds) {
     struct Row {
         const char* name;
         Suit counts;
@@ -238,8 +262,7 @@ TEST(SuitTests, GreedyWalkTripletKinds)
     }
 }
 
-TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits)
-{
+TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits) {
     for (int index = 0; index < 1953125; index += 89) {
         Suit c;
         int tiles = 0;
@@ -248,15 +271,15 @@ TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits)
             tiles += c[k];
         }
         if (tiles > 14) continue;
-        const SuitPairClass expected =
-            CompleteWithPair(c) ? SUIT_PAIR_COMPLETE : WaitingWithPair(c) ? SUIT_PAIR_WAITING : SUIT_PAIR_NONE;
+        const SuitPairClass expected = CompleteWithPair(c)  ? SUIT_PAIR_COMPLETE
+                                       : WaitingWithPair(c) ? SUIT_PAIR_WAITING
+                                                            : SUIT_PAIR_NONE;
         ASSERT_EQ(Complete(c), IsMeldSuitComplete(c.data())) << "suit index " << index;
         ASSERT_EQ(expected, PairSuitClass(c.data())) << "suit index " << index;
     }
 }
 
-TEST(SuitTests, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack)
-{
+TEST(SuitTests, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
     using Take = bool (*)(int*, int);
     using Put = void (*)(int*, int);
     struct Row {
@@ -281,7 +304,8 @@ TEST(SuitTests, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack)
                 state = state * 214013u + 2531011u;
                 n = static_cast<int>((state >> 16) % 5);
             }
-            const int kind = static_cast<int>((state >> 8) % 11) - 1;  // -1..9: includes outside kinds
+            const int kind =
+                static_cast<int>((state >> 8) % 11) - 1;  // -1..9: includes outside kinds
             Suit expected = c;
             bool fits = true;
             for (int offset : row.offsets) {

@@ -50,7 +50,9 @@ struct TileCase {
     bool red;
 };
 
-void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TileAccessors : public testing::TestWithParam<TileCase> {};
 
@@ -95,7 +97,9 @@ struct TextCase {
     const char* text;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TileTexts : public testing::TestWithParam<TextCase> {};
 
@@ -117,8 +121,12 @@ const TextCase TextCases[] = {
     {"NineOfCircles", false, 17, "\x87\x48"},
     {"GreenDragon", false, 32, "\xe1\xa2"},
     {"Winter", false, 37, "\x93\x7e"},
-    {"RedFiveTile", true, 4, "\x8c\xdc" "a@"},
-    {"ThirdCopyOfEast", true, 155, "\x93\x8c" "c."},
+    {"RedFiveTile", true, 4,
+     "\x8c\xdc"
+     "a@"},
+    {"ThirdCopyOfEast", true, 155,
+     "\x93\x8c"
+     "c."},
     {"NoTileText", true, 255, "\x82\x98.."},
 };
 

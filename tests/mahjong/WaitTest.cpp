@@ -21,7 +21,9 @@ struct WaitCase {
     int machi;
 };
 
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WaitKindRows : public testing::TestWithParam<WaitCase> {};
 
@@ -78,7 +80,9 @@ struct MeldCase {
     int red;
 };
 
-void PrintTo(const MeldCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RebuiltMelds : public testing::TestWithParam<MeldCase> {};
 
@@ -116,25 +120,96 @@ TEST_P(RebuiltMelds, ShowTheRealTiles) {
 
 const MeldCase MeldCases[] = {
     // Triplets come first, then sequences, then declared melds; the pair is slot 4.
-    {"PinfuRyanmenStartsWithWinningTile", "234567m234567s22p", "2m", "", 0, SHUNTSU, {1, 2, 3},
-     true, 0, 0, 0},
-    {"ShanponRonTripletIsOpened", "555m345p234s678s88p", "5m", "", 0, KOUTSU, {4, 4, 4}, true,
-     MELD_FROM_WINNING_DISCARD, 2, 0},
-    {"ShanponTsumoTripletStaysConcealed", "555m345p234s678s88p", "5m", "tsumo", 0, KOUTSU,
-     {4, 4, 4}, true, 0, 4, 0},
-    {"TerminalShanponRonFourFu", "999m345p234s678s88p", "9m", "", 0, KOUTSU, {8, 8, 8}, true,
-     MELD_FROM_WINNING_DISCARD, 4, 0},
-    {"KanchanMiddleTileFirst", "222m444p666s345s88m", "4s", "", 3, SHUNTSU, {21, 20, 22}, true,
-     0, 0, 0},
-    {"PenchanThirdTileFirst", "123m456p678s345s88p", "3m", "riichi", 0, SHUNTSU, {2, 0, 1}, true,
-     0, 0, 0},
-    {"TankiOnDragonPairTwoFu", "234m567p345s678s66z", "6z", "", 4, TOITSU, {32, 32, -1}, true, 0,
-     2, 0},
-    {"RedFiveLandsInItsMeld", "234067m234567s22p", "2m", "", 1, SHUNTSU, {4, 5, 6}, false, 0, 0,
-     1},
+    {"PinfuRyanmenStartsWithWinningTile",
+     "234567m234567s22p",
+     "2m",
+     "",
+     0,
+     SHUNTSU,
+     {1, 2, 3},
+     true,
+     0,
+     0,
+     0},
+    {"ShanponRonTripletIsOpened",
+     "555m345p234s678s88p",
+     "5m",
+     "",
+     0,
+     KOUTSU,
+     {4, 4, 4},
+     true,
+     MELD_FROM_WINNING_DISCARD,
+     2,
+     0},
+    {"ShanponTsumoTripletStaysConcealed",
+     "555m345p234s678s88p",
+     "5m",
+     "tsumo",
+     0,
+     KOUTSU,
+     {4, 4, 4},
+     true,
+     0,
+     4,
+     0},
+    {"TerminalShanponRonFourFu",
+     "999m345p234s678s88p",
+     "9m",
+     "",
+     0,
+     KOUTSU,
+     {8, 8, 8},
+     true,
+     MELD_FROM_WINNING_DISCARD,
+     4,
+     0},
+    {"KanchanMiddleTileFirst",
+     "222m444p666s345s88m",
+     "4s",
+     "",
+     3,
+     SHUNTSU,
+     {21, 20, 22},
+     true,
+     0,
+     0,
+     0},
+    {"PenchanThirdTileFirst",
+     "123m456p678s345s88p",
+     "3m",
+     "riichi",
+     0,
+     SHUNTSU,
+     {2, 0, 1},
+     true,
+     0,
+     0,
+     0},
+    {"TankiOnDragonPairTwoFu",
+     "234m567p345s678s66z",
+     "6z",
+     "",
+     4,
+     TOITSU,
+     {32, 32, -1},
+     true,
+     0,
+     2,
+     0},
+    {"RedFiveLandsInItsMeld", "234067m234567s22p", "2m", "", 1, SHUNTSU, {4, 5, 6}, false, 0, 0, 1},
     {"PairOfRedFive", "234m678m234567s05p", "2m", "", 4, TOITSU, {13, 13, -1}, false, 0, 0, 1},
-    {"DeclaredMeldCopied", "234m567s55p chi:345p chi:678p", "2m", "", 2, SHUNTSU, {11, 12, 13},
-     false, 3, 0, 0},
+    {"DeclaredMeldCopied",
+     "234m567s55p chi:345p chi:678p",
+     "2m",
+     "",
+     2,
+     SHUNTSU,
+     {11, 12, 13},
+     false,
+     3,
+     0,
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RebuiltMelds, testing::ValuesIn(MeldCases),
@@ -166,7 +241,8 @@ TEST(HandResultText, ListsCountsWaitShapeMeldsYakuAndFlags) {
     HandResultText(text, result);
     const std::string expected =
         "\x95\x5c\x83\x68\x83\x89:0\t\x97\xa0\x83\x68\x83\x89:0\t\x90\xd4\x83\x68\x83\x89:0\t"
-        "\x95\x84:20\t\xe3\xca:3\t\x93\xbe\x93\x5f" "ID:6\t\x90\x9d\x93\xaa:\x87\x41\t"
+        "\x95\x84:20\t\xe3\xca:3\t\x93\xbe\x93\x5f"
+        "ID:6\t\x90\x9d\x93\xaa:\x87\x41\t"
         "\x97\xbc\x96\xca\t\x96\xca\x8e\x71\x8e\xe8\t";
     EXPECT_EQ(expected, text.substr(0, expected.size()));
     // Four melds, the yaku names, then the flags: concealed, dealer, self-draw.

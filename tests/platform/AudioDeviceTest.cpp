@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -7,8 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
-
-#include <unistd.h>
 
 #include "platform/audio/AudioDevice.h"
 
@@ -38,7 +37,8 @@ TEST(AudioDeviceTest, AnUnknownDriverGivesNoMixer) {
 
 TEST(AudioDeviceTest, ABufferPlayedThroughTheDiskDriverLandsInTheFile) {
     std::string path = (std::filesystem::temp_directory_path() /
-                        ("mj_disk_audio_" + std::to_string(getpid()) + ".raw")).string();
+                        ("mj_disk_audio_" + std::to_string(getpid()) + ".raw"))
+                           .string();
     std::filesystem::remove(path);
     DriverScope driver("disk");
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
@@ -81,7 +81,8 @@ TEST(AudioDeviceTest, ABufferPlayedThroughTheDiskDriverLandsInTheFile) {
     ASSERT_NE(written.end(), start);
     ASSERT_GE(size_t(written.end() - start), samples.size());
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), start));
-    EXPECT_TRUE(std::all_of(start + samples.size(), written.end(), [](int16_t s) { return s == 0; }));
+    EXPECT_TRUE(
+        std::all_of(start + samples.size(), written.end(), [](int16_t s) { return s == 0; }));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ PcmFormat Format(uint16_t channels, uint32_t rate, uint16_t bits) {
 void Fill(AudioBuffer& buffer, const std::vector<uint8_t>& bytes) {
     void* first = nullptr;
     uint32_t size = 0;
-    ASSERT_EQ(platform::AUDIO_OK, buffer.Lock(0, uint32_t(bytes.size()), &first, &size, nullptr, nullptr));
+    ASSERT_EQ(platform::AUDIO_OK,
+              buffer.Lock(0, uint32_t(bytes.size()), &first, &size, nullptr, nullptr));
     std::memcpy(first, bytes.data(), size);
     ASSERT_EQ(platform::AUDIO_OK, buffer.Unlock(first, size, nullptr, 0));
 }
@@ -50,10 +51,10 @@ TEST(AudioMixerTest, FormatsAndSizesAreChecked) {
         bool made;
     };
     const Row rows[] = {
-        {Format(1, 44100, 16), 100, true},  {Format(2, 8000, 8), 2, true},
-        {Format(2, 44100, 24), 12, true},   {Format(1, 44100, 32), 8, true},
-        {Format(3, 44100, 16), 12, false},  {Format(1, 44100, 12), 12, false},
-        {Format(1, 50, 16), 10, false},     {Format(2, 44100, 16), 6, false},
+        {Format(1, 44100, 16), 100, true}, {Format(2, 8000, 8), 2, true},
+        {Format(2, 44100, 24), 12, true},  {Format(1, 44100, 32), 8, true},
+        {Format(3, 44100, 16), 12, false}, {Format(1, 44100, 12), 12, false},
+        {Format(1, 50, 16), 10, false},    {Format(2, 44100, 16), 6, false},
         {Format(1, 44100, 16), 0, false},
     };
     for (const Row& row : rows) {
@@ -72,7 +73,8 @@ TEST(AudioMixerTest, LockHandsOutTwoSpansAcrossTheEnd) {
     ASSERT_EQ(platform::AUDIO_OK, buffer->Lock(12, 8, &first, &firstSize, &second, &secondSize));
     EXPECT_EQ(4u, firstSize);
     EXPECT_EQ(4u, secondSize);
-    EXPECT_EQ(std::vector<uint8_t>(4, 0x80), std::vector<uint8_t>((uint8_t*)first, (uint8_t*)first + 4));
+    EXPECT_EQ(std::vector<uint8_t>(4, 0x80),
+              std::vector<uint8_t>((uint8_t*)first, (uint8_t*)first + 4));
     void* again = nullptr;
     uint32_t againSize = 0;
     EXPECT_EQ(platform::AUDIO_INVALID, buffer->Lock(0, 1, &again, &againSize, nullptr, nullptr));
@@ -84,17 +86,21 @@ TEST(AudioMixerTest, LockHandsOutTwoSpansAcrossTheEnd) {
     EXPECT_EQ(0u, secondSize);
     EXPECT_EQ(nullptr, second);
     std::vector<uint8_t> all((uint8_t*)first, (uint8_t*)first + 16);
-    EXPECT_EQ((std::vector<uint8_t>{2, 2, 2, 2, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 1, 1, 1, 1}), all);
+    EXPECT_EQ((std::vector<uint8_t>{2, 2, 2, 2, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 1,
+                                    1, 1, 1}),
+              all);
     buffer->Unlock(first, firstSize, nullptr, 0);
     EXPECT_EQ(platform::AUDIO_INVALID, buffer->Lock(16, 1, &first, &firstSize, nullptr, nullptr));
-    EXPECT_EQ(platform::AUDIO_INVALID, buffer->Lock(0, 17, &first, &firstSize, &second, &secondSize));
+    EXPECT_EQ(platform::AUDIO_INVALID,
+              buffer->Lock(0, 17, &first, &firstSize, &second, &secondSize));
     EXPECT_EQ(platform::AUDIO_INVALID, buffer->Lock(8, 10, &first, &firstSize, nullptr, nullptr));
 }
 
 TEST(AudioMixerTest, PlayStopPositionsAndTheEnd) {
     auto mixer = AudioMixer::Create(44100);
     auto buffer = mixer->CreateBuffer(Format(2, 44100, 16), 40);
-    Fill(*buffer, Samples16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    Fill(*buffer,
+         Samples16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
     EXPECT_EQ(platform::AUDIO_OK, buffer->SetCurrentPosition(6));  // rounded down to a frame
     uint32_t play = 0;
     uint32_t write = 0;
@@ -110,13 +116,17 @@ TEST(AudioMixerTest, PlayStopPositionsAndTheEnd) {
     EXPECT_EQ(12u, play);  // a stop keeps the place
     buffer->Play(false);
     std::vector<int16_t> out = Render(*mixer, 10);
-    EXPECT_EQ((std::vector<int16_t>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 0, 0, 0, 0, 0}), out);
+    EXPECT_EQ((std::vector<int16_t>{7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                    17, 18, 19, 20, 0,  0,  0,  0,  0,  0}),
+              out);
     EXPECT_FALSE(buffer->IsPlaying());
     buffer->GetCurrentPosition(&play, nullptr);
     EXPECT_EQ(0u, play);
     buffer->Play(true);
     out = Render(*mixer, 12);
-    EXPECT_EQ((std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 1, 2, 3, 4}), out);
+    EXPECT_EQ((std::vector<int16_t>{1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12,
+                                    13, 14, 15, 16, 17, 18, 19, 20, 1, 2,  3,  4}),
+              out);
     EXPECT_TRUE(buffer->IsLooping());
 }
 
@@ -165,7 +175,7 @@ TEST(AudioMixerTest, GainsAndClipping) {
     EXPECT_EQ(platform::AUDIO_INVALID, a->SetVolume(1));
     EXPECT_EQ(platform::AUDIO_INVALID, a->SetPan(10001));
     a->SetVolume(-2000);  // a tenth
-    a->SetPan(-600);       // right at about half
+    a->SetPan(-600);      // right at about half
     std::vector<int16_t> out = Render(*mixer, 1);
     EXPECT_EQ(3000, out[0]);
     EXPECT_NEAR(3000 * std::pow(10.0, -0.3), out[1], 1.0);
@@ -187,7 +197,8 @@ TEST(AudioMixerTest, ALostBufferRefusesUntilRestoredAndThenIsSilent) {
     EXPECT_EQ(platform::AUDIO_LOST, buffer->Lock(0, 4, &first, &size, nullptr, nullptr));
     EXPECT_EQ(platform::AUDIO_OK, buffer->Restore());
     ASSERT_EQ(platform::AUDIO_OK, buffer->Lock(0, 4, &first, &size, nullptr, nullptr));
-    EXPECT_EQ(std::vector<uint8_t>(4, 0x80), std::vector<uint8_t>((uint8_t*)first, (uint8_t*)first + 4));
+    EXPECT_EQ(std::vector<uint8_t>(4, 0x80),
+              std::vector<uint8_t>((uint8_t*)first, (uint8_t*)first + 4));
     buffer->Unlock(first, size, nullptr, 0);
     EXPECT_EQ(platform::AUDIO_OK, buffer->Play(false));
     EXPECT_EQ(std::vector<int16_t>(8, 0), Render(*mixer, 4));

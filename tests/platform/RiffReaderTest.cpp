@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "platform/audio/RiffReader.h"
 
@@ -101,7 +100,8 @@ TEST(RiffReaderTest, DamagedFilesAreRefused) {
         ASSERT_EQ(row.riff ? 0 : int(platform::RIFF_NOT_FOUND), result);
         if (row.riff) {
             RiffChunk data;
-            EXPECT_EQ(platform::RIFF_NOT_FOUND, reader.DescendChunk(MakeFourCC('d', 'a', 't', 'a'), riff, data));
+            EXPECT_EQ(platform::RIFF_NOT_FOUND,
+                      reader.DescendChunk(MakeFourCC('d', 'a', 't', 'a'), riff, data));
         }
     }
     RiffReader closed;
@@ -112,7 +112,8 @@ TEST(RiffReaderTest, DamagedFilesAreRefused) {
 TEST(RiffReaderTest, FilesReadAsMemoryDoes) {
     std::vector<uint8_t> file = Sample(1000, 1000);
     std::string path = (std::filesystem::temp_directory_path() /
-                        ("mj_riff_test_" + std::to_string(getpid()) + ".wav")).string();
+                        ("mj_riff_test_" + std::to_string(getpid()) + ".wav"))
+                           .string();
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));

@@ -22,9 +22,8 @@ struct PcmRow {
 };
 
 const PcmRow PCM_ROWS[] = {
-    {"8-bit mono", 1, 8, 11025},    {"8-bit stereo", 2, 8, 22050},
-    {"16-bit mono", 1, 16, 44100},  {"16-bit stereo", 2, 16, 44100},
-    {"24-bit mono", 1, 24, 44100},  {"24-bit stereo", 2, 24, 8000},
+    {"8-bit mono", 1, 8, 11025},     {"8-bit stereo", 2, 8, 22050}, {"16-bit mono", 1, 16, 44100},
+    {"16-bit stereo", 2, 16, 44100}, {"24-bit mono", 1, 24, 44100}, {"24-bit stereo", 2, 24, 8000},
 };
 
 std::vector<uint8_t> ReadAll(CAudioStream& stream, uint32_t chunk) {
@@ -63,7 +62,8 @@ TEST_F(AudioStreamTest, PcmComesWholeInChunksOfEverySizeFromDiskAndMemory) {
                 CWaveStream stream;
                 ASSERT_EQ(0, stream.Open(source.c_str()));
                 EXPECT_EQ(source == memory, stream.IsInMemory());
-                EXPECT_EQ(0u, uint32_t(stream.GetFormat()->cbSize));  // a 16-byte chunk has no extra size
+                EXPECT_EQ(
+                    0u, uint32_t(stream.GetFormat()->cbSize));  // a 16-byte chunk has no extra size
                 for (uint32_t chunk : {1u, 2u, 3u, 5u, 7u, 64u, 1000u, 100000u}) {
                     ASSERT_EQ(0, stream.SetCurrentPos(0));
                     ASSERT_EQ(spec.data, ReadAll(stream, chunk)) << "chunk " << chunk;
@@ -165,7 +165,8 @@ std::vector<int16_t> Sine(uint32_t frames, int channels) {
     std::vector<int16_t> samples;
     for (uint32_t i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c) {
-            samples.push_back(int16_t(std::lround(8000 * std::sin(i * (c + 1) * 2 * M_PI * 441 / 44100))));
+            samples.push_back(
+                int16_t(std::lround(8000 * std::sin(i * (c + 1) * 2 * M_PI * 441 / 44100))));
         }
     }
     return samples;
@@ -260,8 +261,8 @@ struct Mp3Row {
     uint32_t kbps, rate, channels, blockSize, start, dataSize;
 };
 
-std::vector<uint8_t> Id3(uint8_t version, uint8_t flags, uint8_t b6, uint8_t b7, uint8_t b8, uint8_t b9,
-                         std::vector<uint8_t> frame, size_t padTo) {
+std::vector<uint8_t> Id3(uint8_t version, uint8_t flags, uint8_t b6, uint8_t b7, uint8_t b8,
+                         uint8_t b9, std::vector<uint8_t> frame, size_t padTo) {
     std::vector<uint8_t> head = {'I', 'D', '3', version, 0, flags, b6, b7, b8, b9};
     head.resize(padTo, 0);
     head.insert(head.end(), frame.begin(), frame.end());
@@ -277,8 +278,10 @@ TEST(Mp3HeaderTest, FrameHeadersAndTagsAreReadAsTheTablesSay) {
         {"layer II 160k", {0xFF, 0xFD, 0x90, 0x00}, 1000, false, 0, 160, 44100, 2, 261, 0, 996},
         {"layer I 288k", {0xFF, 0xFF, 0x90, 0x00}, 1000, false, 0, 288, 44100, 2, 470, 0, 996},
         {"ID3v1 at the end", frame, 1000, true, 0, 128, 44100, 2, 208, 0, 868},
-        {"ID3v2.3", Id3(3, 0x10, 0, 0, 1, 0, frame, 138), 1000, false, 0, 128, 44100, 2, 208, 138, 858},
-        {"ID3v2.4 with footer", Id3(4, 0x10, 0, 0, 1, 0, frame, 148), 1000, false, 0, 128, 44100, 2, 208, 148, 848},
+        {"ID3v2.3", Id3(3, 0x10, 0, 0, 1, 0, frame, 138), 1000, false, 0, 128, 44100, 2, 208, 138,
+         858},
+        {"ID3v2.4 with footer", Id3(4, 0x10, 0, 0, 1, 0, frame, 148), 1000, false, 0, 128, 44100, 2,
+         208, 148, 848},
         {"ID3 tag too long", Id3(3, 0, 0, 0, 6, 0x70, frame, 10), 1000, false, 1, 0, 0, 0, 0, 0, 0},
         {"128 bytes", frame, 128, false, 1, 0, 0, 0, 0, 0, 0},
         {"no sync", {0xFE, 0xFB, 0x90, 0x44}, 1000, false, 1, 0, 0, 0, 0, 0, 0},

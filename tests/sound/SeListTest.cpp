@@ -71,13 +71,13 @@ TEST_F(SeListTest, VolumesFollowLevelAndAdjustment) {
         int volume;
     };
     const Row rows[] = {
-        {9, 0, 0, -3000}, {9, 1, 0, -800}, {9, 2, 0, -100}, {9, 115, 0, -1800},
-        {9, 43, 0, -800}, {1, 0, 0, -5400}, {1, 2, 0, -2500}, {9, 2, 3, -200},
+        {9, 0, 0, -3000}, {9, 1, 0, -800},     {9, 2, 0, -100},  {9, 115, 0, -1800},
+        {9, 43, 0, -800}, {1, 0, 0, -5400},    {1, 2, 0, -2500}, {9, 2, 3, -200},
         {1, 0, 3, -5500}, {-20, 0, 0, -10000},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "level " << row.level << " effect " << row.number
-                                        << " mode " << row.mode);
+        SCOPED_TRACE(testing::Message()
+                     << "level " << row.level << " effect " << row.number << " mode " << row.mode);
         list.volumeLevel = row.level;
         list.PlaySeMode(row.number, row.mode);
         COwningPtr<CSound> sound = list.GetSound(row.number);
@@ -97,8 +97,8 @@ TEST_F(SeListTest, ModesPanAndLoop) {
         int pan;
         bool loop;
     };
-    const Row rows[] = {{0, 0, false}, {1, 0, true}, {2, -10000, false}, {3, 0, false},
-                        {4, 10000, false}, {7, 0, false}};
+    const Row rows[] = {{0, 0, false}, {1, 0, true},      {2, -10000, false},
+                        {3, 0, false}, {4, 10000, false}, {7, 0, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
         list.PlaySeMode(115, row.mode);

@@ -27,12 +27,24 @@ public:
     }
 
     std::vector<uint8_t> File() const {
-        std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                                     uint8_t(m_division >> 8), uint8_t(m_division)};
+        std::vector<uint8_t> file = {'M',
+                                     'T',
+                                     'h',
+                                     'd',
+                                     0,
+                                     0,
+                                     0,
+                                     6,
+                                     0,
+                                     0,
+                                     0,
+                                     1,
+                                     uint8_t(m_division >> 8),
+                                     uint8_t(m_division)};
         file.insert(file.end(), {'M', 'T', 'r', 'k'});
         uint32_t size = uint32_t(m_track.size());
-        file.insert(file.end(), {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
-                                 uint8_t(size)});
+        file.insert(file.end(),
+                    {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)});
         file.insert(file.end(), m_track.begin(), m_track.end());
         return file;
     }
@@ -49,7 +61,9 @@ private:
             m_track.push_back(bytes[--n]);
         }
     }
-    void Bytes(const std::vector<uint8_t>& bytes) { m_track.insert(m_track.end(), bytes.begin(), bytes.end()); }
+    void Bytes(const std::vector<uint8_t>& bytes) {
+        m_track.insert(m_track.end(), bytes.begin(), bytes.end());
+    }
 
     uint16_t m_division;
     std::vector<uint8_t> m_track;

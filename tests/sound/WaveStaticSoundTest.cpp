@@ -47,12 +47,15 @@ struct FormatRow {
 };
 
 TEST_F(WaveStaticSoundTest, SamplesComeOutExactlyAtUnityGainAndStopAtTheEnd) {
-    const FormatRow rows[] = {
-        {"8-bit mono", 1, 8}, {"8-bit stereo", 2, 8}, {"16-bit mono", 1, 16}, {"16-bit stereo", 2, 16}};
+    const FormatRow rows[] = {{"8-bit mono", 1, 8},
+                              {"8-bit stereo", 2, 8},
+                              {"16-bit mono", 1, 16},
+                              {"16-bit stereo", 2, 16}};
     for (const FormatRow& row : rows) {
         SCOPED_TRACE(row.name);
         const uint32_t frames = 2205;
-        std::vector<uint8_t> pcm = PatternPcm(row.channels, row.bits, frames, row.channels * 100 + row.bits);
+        std::vector<uint8_t> pcm =
+            PatternPcm(row.channels, row.bits, frames, row.channels * 100 + row.bits);
         COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
         ASSERT_EQ(0, sound->Open(PutWav("a.wav", row.channels, row.bits, pcm)));
         EXPECT_EQ(50, sound->GetLength());
@@ -71,8 +74,8 @@ TEST_F(WaveStaticSoundTest, VolumeAndPanScaleByTheirDecibels) {
         int volume;
         int pan;
     };
-    const Row rows[] = {{0, 0}, {-600, 0}, {-2000, 0}, {0, -1000}, {0, 1000}, {-300, 10000},
-                        {0, -10000}, {-10000, 0}, {-9999, 0}};
+    const Row rows[] = {{0, 0},        {-600, 0},   {-2000, 0},  {0, -1000}, {0, 1000},
+                        {-300, 10000}, {0, -10000}, {-10000, 0}, {-9999, 0}};
     const int16_t level = 12000;
     std::vector<uint8_t> pcm;
     for (int i = 0; i < 441; ++i) {
@@ -158,7 +161,8 @@ TEST_F(WaveStaticSoundTest, SetPositionMovesAPlayingSoundAndPlayStartsFromTheBeg
     mixer.Render(100);
     ASSERT_EQ(0, sound->SetPosition(500));
     std::vector<int16_t> out = mixer.Render(10);
-    EXPECT_EQ(std::vector<int16_t>(expected.begin() + 2 * 22050, expected.begin() + 2 * 22060), out);
+    EXPECT_EQ(std::vector<int16_t>(expected.begin() + 2 * 22050, expected.begin() + 2 * 22060),
+              out);
     EXPECT_EQ(500, sound->GetCurrentPos());
     ASSERT_EQ(0, sound->Play());
     out = mixer.Render(10);
@@ -238,7 +242,8 @@ public:
 };
 
 TEST_F(WaveStaticSoundTest, AShortReadLeavesSilenceBehindIt) {
-    provider.GetSettings()->SetStreamFactory(COwningPtr<CWaveStreamFactory>(new ShortStreamFactory));
+    provider.GetSettings()->SetStreamFactory(
+        COwningPtr<CWaveStreamFactory>(new ShortStreamFactory));
     COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
     ASSERT_EQ(0, sound->Open("anything.wav"));
     sound->Play();

@@ -115,7 +115,8 @@ TEST_F(WaveStreamSoundTest, PauseResumeAndPositions) {
     EXPECT_EQ(0, sound->Resume());
     EXPECT_TRUE(sound->IsPlaying());
     std::vector<int16_t> out = mixer.Render(10);
-    EXPECT_EQ(std::vector<int16_t>(expected.begin() + 2 * CHUNK, expected.begin() + 2 * CHUNK + 20), out);
+    EXPECT_EQ(std::vector<int16_t>(expected.begin() + 2 * CHUNK, expected.begin() + 2 * CHUNK + 20),
+              out);
 
     ASSERT_EQ(0, sound->SetPosition(1500));  // restarts there
     out = mixer.Render(10);

@@ -9,7 +9,7 @@
 
 // Small drawing helpers over Cairo shared by the painters.
 struct CColor {
-  double r = 0, g = 0, b = 0, a = 1;
+    double r = 0, g = 0, b = 0, a = 1;
 };
 
 // 0xRRGGBB with an optional alpha 0..1.
@@ -21,23 +21,26 @@ enum class FontFace { MINCHO, GOTHIC, PGOTHIC };
 void SetColor(cairo_t* cr, const CColor& color);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 // A vertical linear gradient from top to bottom colour as the current source.
-void SetVerticalGradient(cairo_t* cr, double y0, double y1, const CColor& top, const CColor& bottom);
+void SetVerticalGradient(cairo_t* cr, double y0, double y1, const CColor& top,
+                         const CColor& bottom);
 
 struct CTextStyle {
-  FontFace face = FontFace::GOTHIC;
-  double size = 16;
-  CColor fill;
-  double weight = 0;  // stroke width added around the glyphs to embolden them
-  CColor outline;     // drawn under the glyphs when outlineWidth > 0
-  double outlineWidth = 0;
+    FontFace face = FontFace::GOTHIC;
+    double size = 16;
+    CColor fill;
+    double weight = 0;  // stroke width added around the glyphs to embolden them
+    CColor outline;     // drawn under the glyphs when outlineWidth > 0
+    double outlineWidth = 0;
 };
 
 CTextStyle MakeStyle(FontFace face, double size, const CColor& fill, double weight = 0);
 
 // Draws text with its ink box centred on (cx, cy).
-void TextCentred(cairo_t* cr, const std::string& text, double cx, double cy, const CTextStyle& style);
+void TextCentred(cairo_t* cr, const std::string& text, double cx, double cy,
+                 const CTextStyle& style);
 // Draws text with its ink box centred horizontally on cx and its baseline at y.
-void TextBaseline(cairo_t* cr, const std::string& text, double cx, double y, const CTextStyle& style);
+void TextBaseline(cairo_t* cr, const std::string& text, double cx, double y,
+                  const CTextStyle& style);
 // The ink width of text in the style.
 double TextWidth(cairo_t* cr, const std::string& text, const CTextStyle& style);
 

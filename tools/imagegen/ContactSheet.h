@@ -7,8 +7,8 @@
 
 // A labelled grid of pictures written as PNG for looking over the art.
 struct CSheetItem {
-  std::string label;
-  cairo_surface_t* surface;  // not owned
+    std::string label;
+    cairo_surface_t* surface;  // not owned
 };
 
 // Each picture is drawn at scale, shrunk further to fit maxCell pixels wide.

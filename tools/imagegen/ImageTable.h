@@ -6,9 +6,9 @@
 // One row of the image size table: entry path ('/' separated, relative to the
 // image folder) and the picture's size.
 struct CImageEntry {
-  std::string path;
-  int width = 0;
-  int height = 0;
+    std::string path;
+    int width = 0;
+    int height = 0;
 };
 
 // Reads "path,width,height" lines; '#' starts a comment line.

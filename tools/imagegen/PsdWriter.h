@@ -7,9 +7,9 @@
 // Writes a flat 8-bit RGB + alpha Photoshop file (no layers, PackBits rows).
 // Pixels are straight (not premultiplied) RGBA, row by row from the top.
 struct CRgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;  // width * height * 4: R, G, B, A
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height * 4: R, G, B, A
 };
 
 // One PackBits-compressed row: runs of 3..128 equal bytes become a repeat,

@@ -10,9 +10,9 @@
 enum class TileBack { BLUE, GREEN };
 
 struct CTileGeometry {
-  double width, height;
-  double faceX, faceY, faceW, faceH;  // ivory face
-  double boxX, boxY, boxW, boxH;      // design area inside the face
+    double width, height;
+    double faceX, faceY, faceW, faceH;  // ivory face
+    double boxX, boxY, boxW, boxH;      // design area inside the face
 };
 
 CTileGeometry TileGeometryFor(int width, int height);

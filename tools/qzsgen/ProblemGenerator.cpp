@@ -8,8 +8,7 @@
 #include "mahjong/Scoring.h"
 #include "mahjong/Tile.h"
 
-CSeededRandom::CSeededRandom(std::uint64_t seed)
-{
+CSeededRandom::CSeededRandom(std::uint64_t seed) {
     // splitmix64 spreads the seed over the state.
     for (std::uint64_t& word : m_state) {
         seed += 0x9E3779B97F4A7C15ull;
@@ -20,8 +19,7 @@ CSeededRandom::CSeededRandom(std::uint64_t seed)
     }
 }
 
-std::uint64_t CSeededRandom::Next()
-{
+std::uint64_t CSeededRandom::Next() {
     const std::uint64_t result = std::rotl(m_state[1] * 5, 7) * 9;
     const std::uint64_t t = m_state[1] << 17;
     m_state[2] ^= m_state[0];
@@ -33,13 +31,11 @@ std::uint64_t CSeededRandom::Next()
     return result;
 }
 
-int CSeededRandom::Below(int limit)
-{
+int CSeededRandom::Below(int limit) {
     return static_cast<int>((Next() >> 33) % static_cast<std::uint64_t>(limit));
 }
 
-bool CSeededRandom::Chance(double percent)
-{
+bool CSeededRandom::Chance(double percent) {
     return static_cast<double>(Next() >> 11) * (100.0 / 9007199254740992.0) < percent;
 }
 
@@ -49,10 +45,10 @@ enum Shape { SEQUENCE, TRIPLET, QUAD };
 
 struct MeldPlan {
     Shape shape = SEQUENCE;
-    int kind = 0;          // a sequence's first kind
+    int kind = 0;  // a sequence's first kind
     bool declared = false;
-    int source = 0;        // 0 own, 1..3 the discarder
-    std::array<int, 4> tiles {};
+    int source = 0;  // 0 own, 1..3 the discarder
+    std::array<int, 4> tiles{};
     int tileCount = 0;
 };
 
@@ -61,8 +57,7 @@ class CWall {
 public:
     CWall() { m_copies.fill(0x0F); }
 
-    int Take(CSeededRandom& random, int kind)
-    {
+    int Take(CSeededRandom& random, int kind) {
         const int mask = m_copies[kind];
         if (mask == 0) {
             return -1;
@@ -79,8 +74,7 @@ public:
         return -1;
     }
 
-    int TakeAny(CSeededRandom& random)
-    {
+    int TakeAny(CSeededRandom& random) {
         int left = 0;
         for (std::uint8_t mask : m_copies) {
             left += std::popcount(static_cast<unsigned>(mask));
@@ -99,35 +93,35 @@ public:
     void RemoveKind(int kind) { m_copies[kind] = 0; }
 
 private:
-    std::array<std::uint8_t, TILE_KIND_COUNT> m_copies {};
+    std::array<std::uint8_t, TILE_KIND_COUNT> m_copies{};
 };
 
-int NumberKind(int suit, int number) { return suit * 9 + number; }
+int NumberKind(int suit, int number) {
+    return suit * 9 + number;
+}
 
 // A number tile of a random suit, numbers first..first+span-1 (counted from 0). The draws are
 // made in separate statements: the order in which arguments are worked out differs between
 // compilers, and the file must not.
-int RandomNumberKind(CSeededRandom& random, int first = 0, int span = 9)
-{
+int RandomNumberKind(CSeededRandom& random, int first = 0, int span = 9) {
     const int suit = random.Below(3);
     const int number = first + random.Below(span);
     return NumberKind(suit, number);
 }
 
-int RandomHonour(CSeededRandom& random) { return KIND_EAST + random.Below(7); }
+int RandomHonour(CSeededRandom& random) {
+    return KIND_EAST + random.Below(7);
+}
 
-int RandomTerminalOrHonour(CSeededRandom& random)
-{
+int RandomTerminalOrHonour(CSeededRandom& random) {
     return OrphanKinds[random.Below(13)];
 }
 
-int RandomSequenceStart(CSeededRandom& random, int suit, bool simplesOnly)
-{
+int RandomSequenceStart(CSeededRandom& random, int suit, bool simplesOnly) {
     return NumberKind(suit, simplesOnly ? 1 + random.Below(5) : random.Below(7));
 }
 
-int RandomTripletKind(CSeededRandom& random, bool simplesOnly, double honourPercent)
-{
+int RandomTripletKind(CSeededRandom& random, bool simplesOnly, double honourPercent) {
     if (simplesOnly) {
         return RandomNumberKind(random, 1, 7);
     }
@@ -137,15 +131,13 @@ int RandomTripletKind(CSeededRandom& random, bool simplesOnly, double honourPerc
     return RandomNumberKind(random);
 }
 
-MeldPlan Sequence(int start)
-{
+MeldPlan Sequence(int start) {
     MeldPlan meld;
     meld.kind = start;
     return meld;
 }
 
-MeldPlan Triplet(int kind)
-{
+MeldPlan Triplet(int kind) {
     MeldPlan meld;
     meld.shape = TRIPLET;
     meld.kind = kind;
@@ -153,29 +145,25 @@ MeldPlan Triplet(int kind)
 }
 
 // A terminal, or a wind that is rarely a value wind (West, North): heavy fu without yaku.
-int RandomPlainHeavyKind(CSeededRandom& random)
-{
+int RandomPlainHeavyKind(CSeededRandom& random) {
     static constexpr int KINDS[8] = {0, 8, 9, 17, 18, 26, KIND_WEST, KIND_NORTH};
     return KINDS[random.Below(8)];
 }
 
-MeldPlan CommonMeld(CSeededRandom& random)
-{
+MeldPlan CommonMeld(CSeededRandom& random) {
     if (random.Chance(62)) {
         return Sequence(RandomSequenceStart(random, random.Below(3), false));
     }
     return Triplet(RandomTripletKind(random, false, 40));
 }
 
-int CommonPair(CSeededRandom& random)
-{
+int CommonPair(CSeededRandom& random) {
     return random.Chance(25) ? RandomHonour(random) : RandomNumberKind(random);
 }
 
 // Melds and pair of a regular hand of the style; also how likely it stays closed.
 void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& melds, int& pair,
-                 double& closedPercent, double& quadPercent)
-{
+                 double& closedPercent, double& quadPercent) {
     melds.clear();
     closedPercent = 50;
     quadPercent = 6;
@@ -183,8 +171,9 @@ void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& 
     switch (style) {
         case STYLE_ALL_SIMPLES:
             for (int i = 0; i < 4; ++i) {
-                melds.push_back(random.Chance(72) ? Sequence(RandomSequenceStart(random, random.Below(3), true))
-                                                  : Triplet(RandomTripletKind(random, true, 0)));
+                melds.push_back(random.Chance(72)
+                                    ? Sequence(RandomSequenceStart(random, random.Below(3), true))
+                                    : Triplet(RandomTripletKind(random, true, 0)));
             }
             pair = RandomNumberKind(random, 1, 7);
             closedPercent = 45;
@@ -196,16 +185,19 @@ void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& 
                 if (random.Chance(60)) {
                     melds.push_back(Sequence(RandomSequenceStart(random, suit, false)));
                 } else {
-                    melds.push_back(Triplet(honours && random.Chance(40) ? RandomHonour(random)
-                                                                          : NumberKind(suit, random.Below(9))));
+                    melds.push_back(Triplet(honours && random.Chance(40)
+                                                ? RandomHonour(random)
+                                                : NumberKind(suit, random.Below(9))));
                 }
             }
-            pair = honours && random.Chance(30) ? RandomHonour(random) : NumberKind(suit, random.Below(9));
+            pair = honours && random.Chance(30) ? RandomHonour(random)
+                                                : NumberKind(suit, random.Below(9));
             closedPercent = 35;
             break;
         }
         case STYLE_VALUE_TRIPLET:
-            melds.push_back(Triplet(random.Chance(60) ? KIND_WHITE + random.Below(3) : KIND_EAST + random.Below(2)));
+            melds.push_back(Triplet(random.Chance(60) ? KIND_WHITE + random.Below(3)
+                                                      : KIND_EAST + random.Below(2)));
             for (int i = 1; i < 4; ++i) {
                 melds.push_back(CommonMeld(random));
             }
@@ -252,7 +244,8 @@ void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& 
             const int start = RandomSequenceStart(random, random.Below(3), false);
             melds.push_back(Sequence(start));
             melds.push_back(Sequence(start));
-            melds.push_back(random.Chance(25) ? Sequence(start + (random.Chance(50) ? 1 : 0)) : CommonMeld(random));
+            melds.push_back(random.Chance(25) ? Sequence(start + (random.Chance(50) ? 1 : 0))
+                                              : CommonMeld(random));
             melds.push_back(CommonMeld(random));
             closedPercent = 100;
             break;
@@ -261,11 +254,13 @@ void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& 
             // Heavy fu from terminal and plain-wind triplets and quads, with few han.
             const int heavy = 1 + random.Below(3);
             for (int i = 0; i < heavy; ++i) {
-                melds.push_back(Triplet(random.Chance(80) ? RandomPlainHeavyKind(random) : RandomTerminalOrHonour(random)));
+                melds.push_back(Triplet(random.Chance(80) ? RandomPlainHeavyKind(random)
+                                                          : RandomTerminalOrHonour(random)));
             }
             while (melds.size() < 4) {
-                melds.push_back(random.Chance(70) ? Sequence(RandomSequenceStart(random, random.Below(3), false))
-                                                  : Triplet(RandomTripletKind(random, false, 20)));
+                melds.push_back(random.Chance(70)
+                                    ? Sequence(RandomSequenceStart(random, random.Below(3), false))
+                                    : Triplet(RandomTripletKind(random, false, 20)));
             }
             pair = random.Chance(50) ? KIND_WHITE + random.Below(3) : CommonPair(random);
             closedPercent = 60;
@@ -274,7 +269,8 @@ void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& 
         }
         case STYLE_HONOURS:
             for (int i = 0; i < 4; ++i) {
-                melds.push_back(i < 2 + random.Below(2) ? Triplet(RandomHonour(random)) : CommonMeld(random));
+                melds.push_back(i < 2 + random.Below(2) ? Triplet(RandomHonour(random))
+                                                        : CommonMeld(random));
             }
             pair = random.Chance(60) ? RandomHonour(random) : CommonPair(random);
             closedPercent = 40;
@@ -296,10 +292,10 @@ void PlanRegular(CSeededRandom& random, HandStyle style, std::vector<MeldPlan>& 
 // distinct blocks that could hold the winning tile.
 class CReadingCounter {
 public:
-    CReadingCounter(std::array<int, 34> counts, int winningKind) : m_counts(counts), m_win(winningKind) {}
+    CReadingCounter(std::array<int, 34> counts, int winningKind)
+        : m_counts(counts), m_win(winningKind) {}
 
-    int Count()
-    {
+    int Count() {
         int total = 0;
         for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
             if (m_counts[pair] >= 2) {
@@ -314,16 +310,16 @@ public:
     }
 
 private:
-    int WinningBlocks() const
-    {
-        std::array<int, 5> distinct {};
+    int WinningBlocks() const {
+        std::array<int, 5> distinct{};
         int count = 0;
         for (int i = 0; i < m_blockCount; ++i) {
             const int block = m_blocks[i];
-            const bool holds = block >= 100 ? block - 100 == m_win
-                             : block >= 50  ? block - 50 == m_win
-                                            : (m_win >= block && m_win <= block + 2);
-            if (holds && std::find(distinct.begin(), distinct.begin() + count, block) == distinct.begin() + count) {
+            const bool holds = block >= 100  ? block - 100 == m_win
+                               : block >= 50 ? block - 50 == m_win
+                                             : (m_win >= block && m_win <= block + 2);
+            if (holds && std::find(distinct.begin(), distinct.begin() + count, block) ==
+                             distinct.begin() + count) {
                 distinct[count++] = block;
             }
         }
@@ -331,8 +327,7 @@ private:
     }
 
     // Blocks: a sequence by its first kind, a triplet as kind + 50, the pair as kind + 100.
-    int Walk(int kind)
-    {
+    int Walk(int kind) {
         while (kind < TILE_KIND_COUNT && m_counts[kind] == 0) {
             ++kind;
         }
@@ -359,14 +354,13 @@ private:
 
     std::array<int, 34> m_counts;
     int m_win;
-    std::array<int, 5> m_blocks {};
+    std::array<int, 5> m_blocks{};
     int m_blockCount = 0;
 };
 
 // Takes the tiles of every meld and the pair; false when the wall runs out of a kind.
 bool DealRegular(CSeededRandom& random, CWall& wall, std::vector<MeldPlan>& melds, int pair,
-                 std::vector<int>& concealed)
-{
+                 std::vector<int>& concealed) {
     for (MeldPlan& meld : melds) {
         const int size = meld.shape == QUAD ? 4 : 3;
         for (int i = 0; i < size; ++i) {
@@ -378,7 +372,8 @@ bool DealRegular(CSeededRandom& random, CWall& wall, std::vector<MeldPlan>& meld
             meld.tiles[meld.tileCount++] = tile;
         }
         if (!meld.declared) {
-            concealed.insert(concealed.end(), meld.tiles.begin(), meld.tiles.begin() + meld.tileCount);
+            concealed.insert(concealed.end(), meld.tiles.begin(),
+                             meld.tiles.begin() + meld.tileCount);
         }
     }
     for (int i = 0; i < 2; ++i) {
@@ -393,8 +388,7 @@ bool DealRegular(CSeededRandom& random, CWall& wall, std::vector<MeldPlan>& meld
 
 }  // namespace
 
-bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& candidate)
-{
+bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& candidate) {
     CWall wall;
     std::vector<int> concealed;
     std::vector<MeldPlan> melds;
@@ -439,7 +433,8 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
                 meld.declared = true;
                 meld.source = meld.shape == SEQUENCE ? 3 : 1 + random.Below(3);
             } else if (meld.shape == QUAD) {
-                meld.declared = true;  // a quad is always declared; an own one keeps the hand closed
+                meld.declared =
+                    true;  // a quad is always declared; an own one keeps the hand closed
                 meld.source = closed || random.Chance(40) ? 0 : 1 + random.Below(3);
             }
         }
@@ -504,8 +499,8 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
     if (riichi != 0 && (flags & PF_RINSHAN) == 0 && random.Chance(17)) {
         flags |= PF_IPPATSU;
     }
-    if (!anyDeclared && riichi == 0 && (flags & (PF_RINSHAN | PF_HAITEI | PF_HOUTEI | PF_CHANKAN)) == 0 &&
-        random.Chance(0.4)) {
+    if (!anyDeclared && riichi == 0 &&
+        (flags & (PF_RINSHAN | PF_HAITEI | PF_HOUTEI | PF_CHANKAN)) == 0 && random.Chance(0.4)) {
         flags |= PF_FIRST_TURN;
     }
     if (robbedKind) {
@@ -557,25 +552,27 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
     }
 
     // Scored the way the drill scores it.
-    if (candidate.hand.LoadProblemRecord(r.data()) != PROBLEM_OK || candidate.hand.Evaluate(candidate.result) != 0) {
+    if (candidate.hand.LoadProblemRecord(r.data()) != PROBLEM_OK ||
+        candidate.hand.Evaluate(candidate.result) != 0) {
         return false;
     }
     const CHandResult& result = candidate.result;
-    const std::uint64_t realYaku = result.yaku & ~(YakuBit(YAKU_DORA) | YakuBit(YAKU_AKA_DORA) | YakuBit(YAKU_URA_DORA));
+    const std::uint64_t realYaku =
+        result.yaku & ~(YakuBit(YAKU_DORA) | YakuBit(YAKU_AKA_DORA) | YakuBit(YAKU_URA_DORA));
     if (realYaku == 0 || result.han <= 0 || result.scalias <= 0 || result.fu > 110) {
         return false;
     }
     candidate.quads = quads;
-    std::array<int, 34> counts {};
+    std::array<int, 34> counts{};
     for (int tile : concealed) {
         ++counts[KindOf(tile)];
     }
-    candidate.readings = result.sp_type == SHAPE_REGULAR ? CReadingCounter(counts, winningKind).Count() : 1;
+    candidate.readings =
+        result.sp_type == SHAPE_REGULAR ? CReadingCounter(counts, winningKind).Count() : 1;
     return true;
 }
 
-int ProblemDifficulty(const ProblemCandidate& candidate)
-{
+int ProblemDifficulty(const ProblemCandidate& candidate) {
     const CHandResult& result = candidate.result;
     int parts = 0;
     if (result.sp_type == SHAPE_REGULAR) {

@@ -18,7 +18,7 @@ public:
     bool Chance(double percent);
 
 private:
-    std::array<std::uint64_t, 4> m_state {};
+    std::array<std::uint64_t, 4> m_state{};
 };
 
 // How a candidate hand is shaped before it is scored.
@@ -41,7 +41,7 @@ enum HandStyle : int {
 
 // One scored candidate: the record and what the engine made of it.
 struct ProblemCandidate {
-    std::array<std::uint8_t, 48> record {};
+    std::array<std::uint8_t, 48> record{};
     CQuestionHand hand;  // the record decoded
     CHandResult result;
     int quads = 0;

@@ -30,12 +30,11 @@ constexpr int SECOND_POOL_YAKUMAN_LIMIT = 200;
 // only many fu reach (1 han 70 and 90 fu, 2 han 70 to 110 fu) are rare in play and rare
 // here; 1 han 110 fu needs more fu than one han leaves room for, and 16 is never produced.
 constexpr std::array<int, CLASS_COUNT> FIRST_POOL_WEIGHTS = {
-    0,     // 0 no value: never
-    0,     // 1: the rest
-    5000, 2400, 5800, 400, 3800, 150, 2700, 0, 3300, 700, 3300, 250, 1800, 150,
-    0,
-    7400, 3100, 1600, 700,  // mangan .. sanbaiman
-    140, 10, 0, 0, 0, 0, 0, 0,  // yakuman
+    0,  // 0 no value: never
+    0,  // 1: the rest
+    5000, 2400, 5800, 400, 3800, 150,  2700, 0,    3300, 700,
+    3300, 250,  1800, 150, 0,    7400, 3100, 1600, 700,  // mangan .. sanbaiman
+    140,  10,   0,    0,   0,    0,    0,    0,          // yakuman
 };
 
 constexpr std::array<int, STYLE_COUNT> STYLE_WEIGHTS = {
@@ -55,7 +54,7 @@ constexpr std::array<int, STYLE_COUNT> STYLE_WEIGHTS = {
 };
 
 struct Share {
-    std::array<int, CLASS_COUNT> firstPool {};
+    std::array<int, CLASS_COUNT> firstPool{};
     int secondPool = 0;
     int secondPoolYakuman = 0;
 };
@@ -77,8 +76,7 @@ struct WorkerOutput {
 // wanted, so that the rare classes do not cost millions of deals.
 class CStylePicker {
 public:
-    CStylePicker()
-    {
+    CStylePicker() {
         for (auto& row : m_hits) {
             row.fill(1);
         }
@@ -86,8 +84,7 @@ public:
         m_hard.fill(1);
     }
 
-    HandStyle Pick(CSeededRandom& random, const Share& share)
-    {
+    HandStyle Pick(CSeededRandom& random, const Share& share) {
         // The weights change slowly; they are worked out again every few deals.
         if (m_sinceUpdate++ % 32 == 0) {
             Update(share);
@@ -102,8 +99,7 @@ public:
         return STYLE_COMMON;
     }
 
-    void Dealt(HandStyle style, int scoreClass, bool hard)
-    {
+    void Dealt(HandStyle style, int scoreClass, bool hard) {
         ++m_deals[style];
         if (scoreClass > 0) {
             ++m_hits[style][scoreClass];
@@ -112,8 +108,7 @@ public:
     }
 
 private:
-    void Update(const Share& share)
-    {
+    void Update(const Share& share) {
         m_total = 0;
         for (int style = 0; style < STYLE_COUNT; ++style) {
             double useful = 0;
@@ -126,16 +121,15 @@ private:
         }
     }
 
-    std::array<double, STYLE_COUNT> m_weight {};
+    std::array<double, STYLE_COUNT> m_weight{};
     double m_total = 0;
     int m_sinceUpdate = 0;
-    std::array<std::array<double, CLASS_COUNT>, STYLE_COUNT> m_hits {};
-    std::array<double, STYLE_COUNT> m_deals {};
-    std::array<double, STYLE_COUNT> m_hard {};
+    std::array<std::array<double, CLASS_COUNT>, STYLE_COUNT> m_hits{};
+    std::array<double, STYLE_COUNT> m_deals{};
+    std::array<double, STYLE_COUNT> m_hard{};
 };
 
-void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out)
-{
+void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out) {
     CSeededRandom random(seed);
     int firstLeft = 0;
     for (int count : share.firstPool) {
@@ -153,9 +147,12 @@ void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out)
             continue;
         }
         const int scoreClass = candidate.result.scalias;
-        const Accepted accepted {candidate.record, scoreClass, candidate.result.fu, ProblemDifficulty(candidate)};
-        picker.Dealt(style, scoreClass, accepted.difficulty >= SECOND_POOL_DIFFICULTY && scoreClass < 21);
-        if (share.firstPool[scoreClass] > 0 || (out.attempts > relaxAfter && firstLeft > 0 && scoreClass < 21)) {
+        const Accepted accepted{candidate.record, scoreClass, candidate.result.fu,
+                                ProblemDifficulty(candidate)};
+        picker.Dealt(style, scoreClass,
+                     accepted.difficulty >= SECOND_POOL_DIFFICULTY && scoreClass < 21);
+        if (share.firstPool[scoreClass] > 0 ||
+            (out.attempts > relaxAfter && firstLeft > 0 && scoreClass < 21)) {
             if (share.firstPool[scoreClass] > 0) {
                 --share.firstPool[scoreClass];
             } else {
@@ -181,8 +178,7 @@ void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out)
     }
 }
 
-std::array<int, CLASS_COUNT> FirstPoolQuotas()
-{
+std::array<int, CLASS_COUNT> FirstPoolQuotas() {
     std::array<int, CLASS_COUNT> quotas = FIRST_POOL_WEIGHTS;
     int used = 0;
     for (int count : quotas) {
@@ -194,8 +190,7 @@ std::array<int, CLASS_COUNT> FirstPoolQuotas()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: qzsgen OUTPUT [SEED]\n");
         return 2;
@@ -204,14 +199,15 @@ int main(int argc, char** argv)
     const std::uint64_t seed = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 20261214u;
 
     const std::array<int, CLASS_COUNT> quotas = FirstPoolQuotas();
-    std::array<Share, WORKERS> shares {};
+    std::array<Share, WORKERS> shares{};
     for (int c = 0; c < CLASS_COUNT; ++c) {
         for (int w = 0; w < WORKERS; ++w) {
             shares[w].firstPool[c] = quotas[c] / WORKERS + (w < quotas[c] % WORKERS ? 1 : 0);
         }
     }
     for (int w = 0; w < WORKERS; ++w) {
-        shares[w].secondPool = SECOND_POOL_SIZE / WORKERS + (w < SECOND_POOL_SIZE % WORKERS ? 1 : 0);
+        shares[w].secondPool =
+            SECOND_POOL_SIZE / WORKERS + (w < SECOND_POOL_SIZE % WORKERS ? 1 : 0);
         shares[w].secondPoolYakuman = SECOND_POOL_YAKUMAN_LIMIT / WORKERS;
     }
     std::array<WorkerOutput, WORKERS> outputs;
@@ -238,8 +234,9 @@ int main(int argc, char** argv)
     for (int i = static_cast<int>(firstPool.size()) - 1; i > 0; --i) {
         std::swap(firstPool[i], firstPool[shuffle.Below(i + 1)]);
     }
-    std::stable_sort(secondPool.begin(), secondPool.end(),
-                     [](const Accepted& a, const Accepted& b) { return a.difficulty < b.difficulty; });
+    std::stable_sort(
+        secondPool.begin(), secondPool.end(),
+        [](const Accepted& a, const Accepted& b) { return a.difficulty < b.difficulty; });
 
     const std::string temporary = output + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
@@ -259,6 +256,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qzsgen: cannot write %s\n", output.c_str());
         return 1;
     }
-    std::printf("qzsgen: %zu + %zu records from %ld dealt hands\n", firstPool.size(), secondPool.size(), attempts);
+    std::printf("qzsgen: %zu + %zu records from %ld dealt hands\n", firstPool.size(),
+                secondPool.size(), attempts);
     return 0;
 }

@@ -69,14 +69,17 @@ std::vector<uint8_t> Tune() {
         track.insert(track.end(), {0x00, 0x90, notes[i], 100, 0x60, 0x80, notes[i], 0});
     }
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0,  0,   0,   6,   0,
+                                 0,   0,   1,   0,   96, 'M', 'T', 'r', 'k'};
     uint32_t size = uint32_t(track.size());
-    file.insert(file.end(), {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)});
+    file.insert(file.end(),
+                {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)});
     file.insert(file.end(), track.begin(), track.end());
     return file;
 }
 
-std::string Write(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string Write(const std::string& folder, const std::string& name,
+                  const std::vector<uint8_t>& bytes) {
     std::string path = folder + "/" + name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -91,10 +94,13 @@ bool PlayThrough(CSound& sound, const char* what) {
         return false;
     }
     auto start = std::chrono::steady_clock::now();
-    while (sound.IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    while (sound.IsPlaying() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count());
     std::printf("%s: played for about %ld ms\n", what, ms);
     return !sound.IsPlaying();
 }
@@ -107,8 +113,10 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    std::string effect = argc > 1 ? platform::FromNativePath(argv[1]) : Write(folder, "chime.wav", Chime());
-    std::string tune = argc > 2 ? platform::FromNativePath(argv[2]) : Write(folder, "tune.mid", Tune());
+    std::string effect =
+        argc > 1 ? platform::FromNativePath(argv[1]) : Write(folder, "chime.wav", Chime());
+    std::string tune =
+        argc > 2 ? platform::FromNativePath(argv[2]) : Write(folder, "tune.mid", Tune());
     bool ok;
     {
         CSoundProvider provider;

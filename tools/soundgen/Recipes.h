@@ -8,11 +8,11 @@
 
 // One line of the sound table: list number, file, level and the recipe with its arguments.
 struct CSoundRecipe {
-  int number = 0;
-  std::string file;
-  double levelDb = -1;
-  std::string recipe;
-  std::vector<std::string> args;
+    int number = 0;
+    std::string file;
+    double levelDb = -1;
+    std::string recipe;
+    std::vector<std::string> args;
 };
 
 // Reads "number,file,level_dB,recipe[,arg...]" lines; '#' starts a comment.
@@ -20,4 +20,5 @@ struct CSoundRecipe {
 int ReadSoundTable(const std::string& file, std::vector<CSoundRecipe>& recipes, std::string& error);
 
 // Makes the finished effect. 0 on success, else nonzero with a message.
-int MakeSound(const CSoundRecipe& recipe, const std::string& scratchFile, CSignal& signal, std::string& error);
+int MakeSound(const CSoundRecipe& recipe, const std::string& scratchFile, CSignal& signal,
+              std::string& error);

@@ -10,18 +10,18 @@ constexpr int kSampleRate = 22050;
 using CSignal = std::vector<float>;
 
 class CNoise {
- public:
-  explicit CNoise(std::uint32_t seed) : m_state(seed == 0 ? 1 : seed) {}
-  // -1..1
-  float Next() {
-    m_state ^= m_state << 13;
-    m_state ^= m_state >> 17;
-    m_state ^= m_state << 5;
-    return static_cast<float>(m_state) / 2147483648.0f - 1.0f;
-  }
+public:
+    explicit CNoise(std::uint32_t seed) : m_state(seed == 0 ? 1 : seed) {}
+    // -1..1
+    float Next() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return static_cast<float>(m_state) / 2147483648.0f - 1.0f;
+    }
 
- private:
-  std::uint32_t m_state;
+private:
+    std::uint32_t m_state;
 };
 
 // Adds src into dst starting at the given time (seconds), growing dst as needed.
@@ -30,10 +30,10 @@ void MixAt(CSignal& dst, const CSignal& src, double at, float gain = 1.0f);
 // A struck object: decaying partials (frequency, relative amplitude, decay time
 // in seconds) plus a short band-passed noise burst for the contact.
 struct CPartial {
-  double frequency, amplitude, decay;
+    double frequency, amplitude, decay;
 };
-CSignal Impact(const std::vector<CPartial>& partials, double noiseCentre, double noiseDecay, double noiseGain,
-               double length, std::uint32_t seed);
+CSignal Impact(const std::vector<CPartial>& partials, double noiseCentre, double noiseDecay,
+               double noiseGain, double length, std::uint32_t seed);
 
 // Noise through a band-pass whose centre sweeps from f0 to f1, under a
 // raised-sine envelope.

@@ -7,10 +7,10 @@
 // A minimal PSD reader of its own, kept apart from the writer so that the two
 // check each other: flat 8-bit RGB with 3 or 4 channels, raw or PackBits.
 struct CPsdPicture {
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4
 };
 
 // "" on success, else what is wrong with the file.

@@ -17,10 +17,10 @@ namespace {
 
 using Record = std::array<std::uint8_t, 48>;
 
-std::vector<std::uint8_t> ReadFile(const std::string& path)
-{
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
 }
 
 // What one record says, read straight from its bytes (not through the decoder).
@@ -32,8 +32,7 @@ struct RawHand {
     std::vector<int> ura;
 };
 
-RawHand ReadRaw(const Record& r)
-{
+RawHand ReadRaw(const Record& r) {
     RawHand raw;
     for (int i = 2; i < 18; ++i) {
         if (r[i] != 0xFF) {
@@ -58,16 +57,16 @@ RawHand ReadRaw(const Record& r)
 }
 
 // Returns an empty text when the record is a legal hand in a legal situation, else why not.
-std::string LegalityFault(const Record& r, const RawHand& raw)
-{
-    std::array<int, 256> seen {};
-    std::array<int, 34> kinds {};
+std::string LegalityFault(const Record& r, const RawHand& raw) {
+    std::array<int, 256> seen{};
+    std::array<int, 34> kinds{};
     auto use = [&](int tile) {
         ++seen[tile];
         if ((tile & 63) < 34) ++kinds[tile & 63];
     };
     for (int t : raw.concealed) use(t);
-    for (const auto& meld : raw.melds) for (int t : meld) use(t);
+    for (const auto& meld : raw.melds)
+        for (int t : meld) use(t);
     for (int t : raw.dora) use(t);
     for (int t : raw.ura) use(t);
     for (int tile = 0; tile < 256; ++tile) {
@@ -84,13 +83,15 @@ std::string LegalityFault(const Record& r, const RawHand& raw)
         const auto& meld = raw.melds[m];
         if (meld.size() == 4) {
             ++quads;
-            for (int t : meld) if ((t & 63) != (meld[0] & 63)) return "a quad of mixed kinds";
+            for (int t : meld)
+                if ((t & 63) != (meld[0] & 63)) return "a quad of mixed kinds";
         } else if (meld.size() == 3) {
             if (raw.sources[m] == 0) return "a declared three-tile meld that was not called";
             std::array<int, 3> k = {meld[0] & 63, meld[1] & 63, meld[2] & 63};
             std::sort(k.begin(), k.end());
             const bool triplet = k[0] == k[2];
-            const bool run = k[0] < 27 && k[0] / 9 == k[2] / 9 && k[1] == k[0] + 1 && k[2] == k[0] + 2;
+            const bool run =
+                k[0] < 27 && k[0] / 9 == k[2] / 9 && k[1] == k[0] + 1 && k[2] == k[0] + 2;
             if (!triplet && !run) return "a meld that is no triplet or run";
         } else {
             return "a meld of fewer than three tiles";
@@ -114,12 +115,15 @@ std::string LegalityFault(const Record& r, const RawHand& raw)
     if (rinshan && (!tsumo || quads == 0)) return "rinshan without tsumo after a quad";
     if (chankan && tsumo) return "chankan with tsumo";
     if (firstTurn && !raw.melds.empty()) return "first-turn win after a call";
-    if (chankan + rinshan + houtei + haitei + firstTurn > 1) return "two last-tile situations at once";
-    if (chankan && kinds[r[0] & 63] != 1) return "robbed quad whose kind is held or shown elsewhere";
+    if (chankan + rinshan + houtei + haitei + firstTurn > 1)
+        return "two last-tile situations at once";
+    if (chankan && kinds[r[0] & 63] != 1)
+        return "robbed quad whose kind is held or shown elsewhere";
     if (r[36] < 27 || r[36] > 30 || r[37] < 27 || r[37] > 30) return "wind outside East..North";
     if (raw.dora.empty()) return "no dora indicator";
     if (raw.ura.size() != raw.dora.size()) return "ura indicators not as many as dora indicators";
-    if (static_cast<int>(raw.dora.size()) != 1 + quads) return "indicators not one plus one per quad";
+    if (static_cast<int>(raw.dora.size()) != 1 + quads)
+        return "indicators not one plus one per quad";
     return "";
 }
 
@@ -130,15 +134,16 @@ struct PoolFigures {
     int closed = 0, tsumo = 0, dealer = 0, riichi = 0, red = 0, quads = 0, yakuman = 0;
     long fuSum = 0, hanSum = 0;
 
-    void Print(const char* name) const
-    {
-        std::printf("%s: %d records; closed %d, tsumo %d, dealer %d, riichi %d, red five %d, quad %d\n", name,
-                    records, closed, tsumo, dealer, riichi, red, quads);
+    void Print(const char* name) const {
+        std::printf(
+            "%s: %d records; closed %d, tsumo %d, dealer %d, riichi %d, red five %d, quad %d\n",
+            name, records, closed, tsumo, dealer, riichi, red, quads);
         std::printf("  score classes:");
         for (const auto& [c, n] : classes) std::printf(" %d:%d", c, n);
         std::printf("\n  fu:");
         for (const auto& [f, n] : fu) std::printf(" %d:%d", f, n);
-        std::printf("\n  mean fu %.1f, mean han %.2f\n", double(fuSum) / records, double(hanSum) / records);
+        std::printf("\n  mean fu %.1f, mean han %.2f\n", double(fuSum) / records,
+                    double(hanSum) / records);
     }
 };
 
@@ -150,8 +155,7 @@ protected:
 
 std::vector<std::uint8_t> QzsFile::s_bytes;
 
-TEST_F(QzsFile, EveryRecordIsALegalScoredHandAndThePoolsAreMixed)
-{
+TEST_F(QzsFile, EveryRecordIsALegalScoredHandAndThePoolsAreMixed) {
     ASSERT_FALSE(s_bytes.empty()) << "qzs.dat is missing from the working directory";
     ASSERT_EQ(0u, s_bytes.size() % 48);
     const int count = static_cast<int>(s_bytes.size() / 48);
@@ -170,10 +174,12 @@ TEST_F(QzsFile, EveryRecordIsALegalScoredHandAndThePoolsAreMixed)
         const int evaluated = decoded == PROBLEM_OK ? hand.Evaluate(result) : -1;
         const bool yaku = (result.yaku >> 4) != 0 && result.han > 0;
         const bool scored = result.scalias >= 1 && result.scalias <= 28 && result.scalias != 16;
-        if (!fault.empty() || decoded != PROBLEM_OK || evaluated != 0 || !yaku || !scored || result.fu > 110) {
+        if (!fault.empty() || decoded != PROBLEM_OK || evaluated != 0 || !yaku || !scored ||
+            result.fu > 110) {
             if (++faults <= 10) {
-                ADD_FAILURE() << "record " << i << ": " << (fault.empty() ? "" : fault) << " decoded " << decoded
-                              << " evaluated " << evaluated << " class " << result.scalias << " fu " << result.fu;
+                ADD_FAILURE() << "record " << i << ": " << (fault.empty() ? "" : fault)
+                              << " decoded " << decoded << " evaluated " << evaluated << " class "
+                              << result.scalias << " fu " << result.fu;
             }
             continue;
         }
@@ -187,7 +193,8 @@ TEST_F(QzsFile, EveryRecordIsALegalScoredHandAndThePoolsAreMixed)
         for (int source : raw.sources) open = open || source != 0;
         bool red = false;
         for (int t : raw.concealed) red = red || t == 4 || t == 13 || t == 22;
-        for (const auto& meld : raw.melds) for (int t : meld) red = red || t == 4 || t == 13 || t == 22;
+        for (const auto& meld : raw.melds)
+            for (int t : meld) red = red || t == 4 || t == 13 || t == 22;
         bool quad = false;
         for (const auto& meld : raw.melds) quad = quad || meld.size() == 4;
         pool.closed += open ? 0 : 1;
@@ -230,10 +237,10 @@ TEST_F(QzsFile, EveryRecordIsALegalScoredHandAndThePoolsAreMixed)
     EXPECT_GT(second.quads / double(second.records), 2 * first.quads / n);
 }
 
-TEST_F(QzsFile, TheSameSeedWritesTheSameFile)
-{
+TEST_F(QzsFile, TheSameSeedWritesTheSameFile) {
     const std::string copy = testing::TempDir() + "qzs_again.dat";
-    const std::string command = std::string(QZSGEN_PATH) + " " + copy + " " + QZS_SEED + " > /dev/null";
+    const std::string command =
+        std::string(QZSGEN_PATH) + " " + copy + " " + QZS_SEED + " > /dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
     const std::vector<std::uint8_t> again = ReadFile(copy);
     std::remove(copy.c_str());
