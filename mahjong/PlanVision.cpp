@@ -60,6 +60,14 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
                 std::span<const Tile> ownDiscards,
                 const std::array<int, TILE_KIND_COUNT>& visibleCounts) {
     TableStatusText().clear();
+    // Every table below is indexed by kind: a hand holding anything but dealt tiles gets no
+    // preferences rather than reads past them.
+    for (Tile tile : hand) {
+        if (!IsDealtKind(KindOf(tile))) {
+            scores.assign(hand.size(), 0);
+            return;
+        }
+    }
     const HandCounts all = Count(hand);
     const int meldCount = static_cast<int>(melds.size());
     int suitTotals[4] = {all.suits[0], all.suits[1], all.suits[2], all.suits[3]};
@@ -69,6 +77,7 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
         const int dora = DoraOf(KindOf(indicator));
         if (IsDealtKind(dora)) ++doraCount[dora];
     }
+    auto doraAt = [&](int kind) { return IsDealtKind(kind) ? doraCount[kind] : 0; };
     std::array<bool, TILE_KIND_COUNT> discarded{};
     for (Tile tile : ownDiscards) {
         if (IsDealtKind(KindOf(tile))) discarded[KindOf(tile)] = true;
@@ -153,7 +162,7 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
         const int h = held(k);
 
         if (plan == PLAN_KIND_SETS) {
-            score += 3 * doraCount[k];
+            score += 3 * doraAt(k);
             if (honour) {
                 if (h == 1) score += 4 - vis(k);
                 if (h == 2) score += 5;
@@ -197,10 +206,10 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
         } else if (plan == PLAN_KIND_SEVEN_PAIRS || plan == PLAN_KIND_ORPHANS) {
             const bool pairs = plan == PLAN_KIND_SEVEN_PAIRS;
             if (pairs) {
-                score += 3 * doraCount[k];
+                score += 3 * doraAt(k);
                 if (h == 0 && vis(k) == 3 && !honour) score -= 5;
                 if (h == 0 && vis(k) == 4) score -= 20;
-            } else if (doraCount[k] == 0) {
+            } else if (doraAt(k) == 0) {
                 score += 3;
             }
             if (h == 1) score += 5;
@@ -215,7 +224,7 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
             if (n == 4 || n == 6) score += 1;
             if (n == 5) score += (pairs ? 1 : -1) * (IsRedFive(t) ? 7 : 3);
         } else {
-            score += 3 * doraCount[k];
+            score += 3 * doraAt(k);
             if (!honour) {
                 if (IsRedFive(t)) score += 3;
                 if (n == 2 || n == 8) score += 1;

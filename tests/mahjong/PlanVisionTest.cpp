@@ -59,3 +59,13 @@ TEST(PlanVision, SevenPairsDropsTheDeadSingle) {
 }
 
 }  // namespace
+
+// A flower among the tiles once indexed the kind tables past their end: no preferences.
+TEST(PlanVision, TilesOutsideTheDealtKindsGetNoPreference) {
+    std::vector<Tile> hand = ParseTiles("123456789m1234p5s");
+    hand.back() = 34;  // a flower
+    std::array<int, TILE_KIND_COUNT> visible{};
+    std::vector<int> scores;
+    PlanVision(scores, hand, {}, KIND_EAST, KIND_SOUTH, {}, 60, {}, visible);
+    EXPECT_EQ(scores, std::vector<int>(hand.size(), 0));
+}
