@@ -125,3 +125,26 @@ function(mj_existing out)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# mj_generated_archive(TARGET name TOOL tool TABLE table ARCHIVE file.qzd COMMENT text)
+# Runs `tool TABLE STAGE` into a staging folder (again only when the tool or its table
+# changes), then packs the folder into ARCHIVE beside the program.
+function(mj_generated_archive)
+  cmake_parse_arguments(ARG "" "TARGET;TOOL;TABLE;ARCHIVE;COMMENT" "" ${ARGN})
+  get_filename_component(stem ${ARG_ARCHIVE} NAME_WE)
+  set(stage ${CMAKE_CURRENT_BINARY_DIR}/${stem})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${stem}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${ARG_TOOL} ${ARG_TABLE} ${stage}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ARG_TOOL} ${ARG_TABLE}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+  add_custom_command(OUTPUT ${MJ_OUTPUT_DIR}/${ARG_ARCHIVE}
+    COMMAND qzdpack ${MJ_OUTPUT_DIR}/${ARG_ARCHIVE} ${stage}
+    DEPENDS qzdpack ${stamp}
+    COMMENT "Packing ${ARG_ARCHIVE}"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${MJ_OUTPUT_DIR}/${ARG_ARCHIVE})
+endfunction()

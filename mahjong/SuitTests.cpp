@@ -4,7 +4,12 @@
 
 #include "mahjong/SuitDecomposition.h"
 
-bool IsSuitCompleteWithPair(const int* counts9, int tileCount) {
+namespace {
+
+// True when some pair can be taken out of the suit and the rest passes `rest`; a suit of
+// only two tiles passes on any pair.
+template <typename Rest>
+bool AnyPairLeaves(const int* counts9, int tileCount, Rest rest) {
     int work[9];
     std::copy(counts9, counts9 + 9, work);
     for (int k = 0; k < 9; ++k) {
@@ -15,40 +20,14 @@ bool IsSuitCompleteWithPair(const int* counts9, int tileCount) {
             return true;
         }
         work[k] -= 2;
-        const bool complete = IsSuitComplete(work);
+        const bool passes = rest(work);
         work[k] += 2;
-        if (complete) {
+        if (passes) {
             return true;
         }
     }
     return false;
 }
-
-bool IsSuitCompleteOrPair(const int* counts9, bool& pairUsed) {
-    if (IsSuitComplete(counts9)) {
-        return true;
-    }
-    if (pairUsed) {
-        return false;
-    }
-    // What the walk cannot use up must be exactly one pair.
-    int work[9];
-    std::copy(counts9, counts9 + 9, work);
-    for (int k = 0; k < 9; ++k) {
-        if (work[k] >= 2) {
-            work[k] -= 2;
-            const bool complete = IsSuitComplete(work);
-            work[k] += 2;
-            if (complete) {
-                pairUsed = true;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-namespace {
 
 int SuitCount(const int* counts9) {
     int total = 0;
@@ -75,6 +54,22 @@ bool WithChange(const int* counts9, int kind, int delta, Test test) {
 }
 
 }  // namespace
+
+bool IsSuitCompleteWithPair(const int* counts9, int tileCount) {
+    return AnyPairLeaves(counts9, tileCount, [](const int* c) { return IsSuitComplete(c); });
+}
+
+bool IsSuitCompleteOrPair(const int* counts9, bool& pairUsed) {
+    if (IsSuitComplete(counts9)) {
+        return true;
+    }
+    if (pairUsed) {
+        return false;
+    }
+    // What the walk cannot use up must be exactly one pair.
+    pairUsed = AnyPairLeaves(counts9, 0, [](const int* c) { return IsSuitComplete(c); });
+    return pairUsed;
+}
 
 bool IsSuitCompleteWithAdded(const int* counts9, int kind) {
     return WithChange(counts9, kind, 1, [](const int* c) { return IsSuitComplete(c); });
@@ -121,23 +116,7 @@ bool IsSuitCompleteWithPairRemoved(const int* counts9, int kind) {
 }
 
 bool IsSuitWaitingWithPair(const int* counts9, int tileCount) {
-    int work[9];
-    std::copy(counts9, counts9 + 9, work);
-    for (int k = 0; k < 9; ++k) {
-        if (work[k] < 2) {
-            continue;
-        }
-        if (tileCount == 2) {
-            return true;
-        }
-        work[k] -= 2;
-        const bool waiting = IsSuitWaiting(work);
-        work[k] += 2;
-        if (waiting) {
-            return true;
-        }
-    }
-    return false;
+    return AnyPairLeaves(counts9, tileCount, [](const int* c) { return IsSuitWaiting(c); });
 }
 
 bool IsSuitWaitingWithPairAndRemoved(const int* counts9, int tileCount, int kind) {
