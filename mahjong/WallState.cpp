@@ -1,5 +1,6 @@
 #include "mahjong/WallState.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -74,11 +75,149 @@ void CWallState::ClearWall() {
     wallTiles.assign(WALL_TILE_COUNT, NO_TILE);
 }
 
+namespace {
+
+// Order in which a prepared wall is filled: side by side, lower tiles of a side first.
+int FillIndex(int n) {
+    const int side = n / 34;
+    const int within = n % 34;
+    return side * 34 + (within < 17 ? 2 * within + 1 : 2 * (within - 17));
+}
+
+}  // namespace
+
+void CWallState::PrepareNextWall() {
+    std::swap(wallTiles, nextWall);
+    nextWall.assign(WALL_TILE_COUNT, 0);
+    std::deque<Tile> pile;
+    int filled = 0;
+    auto add = [&](Tile tile) {
+        pile.push_back(tile);
+        const int r = RandomBelow(4);
+        if (pile.size() < 7 || r != 0) {
+            for (int i = 0; i < r; ++i) {
+                pile.push_back(pile.front());
+                pile.pop_front();
+            }
+        } else if (filled < WALL_TILE_COUNT) {
+            nextWall[FillIndex(filled++)] = pile.front();
+            pile.pop_front();
+        }
+    };
+    for (bool any = true; any;) {
+        any = false;
+        for (auto& river : rivers) {
+            for (int i = 0; i < 6 && !river.empty(); ++i) {
+                add(river.front());
+                river.pop_front();
+                any = true;
+            }
+        }
+    }
+    std::vector<Tile> rest(unseen.begin(), unseen.end());
+    Shuffle(rest);
+    for (Tile tile : rest) {
+        add(tile);
+    }
+    for (auto& hand : hands) {
+        for (Tile tile : hand) {
+            add(tile);
+        }
+        hand.clear();
+    }
+    rest.assign(pile.begin(), pile.end());
+    Shuffle(rest);
+    // A model holding more than 136 tiles must not write past the wall.
+    for (size_t i = 0; i < rest.size() && filled < WALL_TILE_COUNT; ++i) {
+        nextWall[FillIndex(filled++)] = rest[i];
+    }
+}
+
+int CWallState::BreakIndex() const {
+    return table ? table->observer.breakPosition.Index(0) : 0;
+}
+
+void CWallState::PlaceHand(const std::vector<Tile>& tiles, int k) {
+    if (k < 0 || k > 3) {
+        return;
+    }
+    if (wallTiles.size() != WALL_TILE_COUNT) {
+        wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
+    }
+    const int b = BreakIndex();
+    const size_t count = k < 2 ? 31 : 30;
+    auto tileAt = [&](size_t i) { return i < tiles.size() ? tiles[i] : NO_TILE; };
+    size_t i = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int j = 0; j < 4; ++j, ++i) {
+            wallTiles[WrapWallIndex(b + 16 * round + 4 * k + j)] = tileAt(i);
+        }
+    }
+    for (int offset = 48 + k; i < count; ++i, offset += 4) {
+        wallTiles[WrapWallIndex(b + offset)] = tileAt(i);
+    }
+}
+
+void CWallState::PlaceDeadWall(const std::vector<Tile>& dora, const std::vector<Tile>& ura,
+                               const std::vector<Tile>& rinshan) {
+    if (wallTiles.size() != WALL_TILE_COUNT) {
+        wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
+    }
+    const int b = BreakIndex();
+    auto pick = [](const std::vector<Tile>& list, size_t i) {
+        return i < list.size() ? list[i] : NO_TILE;
+    };
+    for (size_t i = 0; i < 5; ++i) {
+        const int step = static_cast<int>(2 * i);
+        wallTiles[WrapWallIndex(b - 6 - step)] = pick(dora, i);
+        wallTiles[WrapWallIndex(b - 5 - step)] = pick(ura, i);
+    }
+    const int rinshanOffsets[4] = {-2, -1, -4, -3};
+    for (size_t i = 0; i < 4; ++i) {
+        wallTiles[WrapWallIndex(b + rinshanOffsets[i])] = pick(rinshan, i);
+    }
+}
+
+void CWallState::CompleteWall() {
+    if (wallTiles.size() != WALL_TILE_COUNT) {
+        wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
+    }
+    auto isEmpty = [](Tile tile) { return (tile & 63) >= TILE_KIND_COUNT; };
+    std::array<int, TILE_KIND_COUNT> present{};
+    for (Tile tile : wallTiles) {
+        if (!isEmpty(tile)) {
+            ++present[tile & 63];
+        }
+    }
+    int kind = 0;
+    for (Tile& tile : wallTiles) {
+        if (!isEmpty(tile)) {
+            continue;
+        }
+        while (kind < TILE_KIND_COUNT && present[kind] >= 4) {
+            ++kind;
+        }
+        if (kind == TILE_KIND_COUNT) {
+            break;
+        }
+        tile = MakeTile(0, kind);
+        ++present[kind];
+    }
+    std::array<int, TILE_KIND_COUNT> seen{};
+    for (Tile& tile : wallTiles) {
+        if (!isEmpty(tile)) {
+            const int k = tile & 63;
+            // A kind placed more than four times keeps copy 3 rather than an invalid code.
+            tile = MakeTile(std::min(seen[k]++, 3), k);
+        }
+    }
+}
+
 void CWallState::Deal(std::array<std::vector<Tile>, 4>& dealt) {
     if (wallTiles.size() != WALL_TILE_COUNT) {
         wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
     }
-    const int b = table->observer.breakPosition.Index(0);
+    const int b = BreakIndex();
     auto at = [&](int offset) { return wallTiles[WrapWallIndex(b + offset)]; };
     doraIndicators.clear();
     uraIndicators.clear();

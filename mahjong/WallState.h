@@ -65,8 +65,22 @@ public:
     void Reset();
     // Deals from the break: four hands in dealing order, the first (14 tiles) the dealer's.
     void Deal(std::array<std::vector<Tile>, 4>& dealt);
+    // Empties every river and hand and counts all 136 tiles unseen again.
     void RestoreUnseen();
+    // Makes the prepared wall current and builds the next one from the tiles of this hand,
+    // rivers first, then the unseen tiles, then the hands (which are emptied).
+    void PrepareNextWall();
+    // Every wall entry empty (NO_TILE), ready for placing.
     void ClearWall();
+    // Writes tiles to the indexes dealing position k (0 = dealer) receives from the break:
+    // its deal, then its later draws. Missing tiles leave NO_TILE; extra tiles are ignored.
+    void PlaceHand(const std::vector<Tile>& tiles, int k);
+    // Writes dora, ura and replacement tiles where the deal reads them.
+    void PlaceDeadWall(const std::vector<Tile>& dora, const std::vector<Tile>& ura,
+                       const std::vector<Tile>& rinshan);
+    // Fills the empty entries with the missing tiles and numbers the copies of each kind
+    // 0..3 in wall order.
+    void CompleteWall();
 
     void OnDeal(int seat, bool mine, const std::vector<Tile>& tiles) override;
     void OnDraw(int seat, bool mine, Tile tile) override;
@@ -78,6 +92,7 @@ public:
 private:
     void Shuffle(std::vector<Tile>& tiles);
     void TakeCalledTile(int seat, Tile called);
+    int BreakIndex() const;
 
     uint64_t randomState_ = 0;
 };
