@@ -49,13 +49,13 @@ TEST_F(AudioStreamTest, PcmComesWholeInChunksOfEverySizeFromDiskAndMemory) {
     for (const PcmRow& row : PCM_ROWS) {
         for (bool list : {false, true}) {
             SCOPED_TRACE(testing::Message() << row.name << (list ? " with LIST" : ""));
-            WavSpec spec;
-            spec.channels = row.channels;
-            spec.bits = row.bits;
-            spec.rate = row.rate;
-            spec.data = PatternPcm(row.channels, row.bits, 301, row.bits + row.channels);
-            spec.listAfterData = list;
-            std::vector<uint8_t> file = MakeWav(spec);
+            WavLayout layout;
+            layout.channels = row.channels;
+            layout.bits = row.bits;
+            layout.rate = row.rate;
+            layout.data = PatternPcm(row.channels, row.bits, 301, row.bits + row.channels);
+            layout.listAfterData = list;
+            std::vector<uint8_t> file = MakeWav(layout);
             std::string name = files.Put("p.wav", file);
             std::string memory = CDataFile::MemoryBlockName(file.data(), uint32_t(file.size()));
             for (const std::string& source : {name, memory}) {
@@ -66,7 +66,7 @@ TEST_F(AudioStreamTest, PcmComesWholeInChunksOfEverySizeFromDiskAndMemory) {
                     0u, uint32_t(stream.GetFormat()->cbSize));  // a 16-byte chunk has no extra size
                 for (uint32_t chunk : {1u, 2u, 3u, 5u, 7u, 64u, 1000u, 100000u}) {
                     ASSERT_EQ(0, stream.SetCurrentPos(0));
-                    ASSERT_EQ(spec.data, ReadAll(stream, chunk)) << "chunk " << chunk;
+                    ASSERT_EQ(layout.data, ReadAll(stream, chunk)) << "chunk " << chunk;
                 }
             }
         }
@@ -76,14 +76,14 @@ TEST_F(AudioStreamTest, PcmComesWholeInChunksOfEverySizeFromDiskAndMemory) {
 TEST_F(AudioStreamTest, PositionsFallOnWholeFrames) {
     for (const PcmRow& row : PCM_ROWS) {
         SCOPED_TRACE(row.name);
-        WavSpec spec;
-        spec.channels = row.channels;
-        spec.bits = row.bits;
-        spec.rate = row.rate;
+        WavLayout layout;
+        layout.channels = row.channels;
+        layout.bits = row.bits;
+        layout.rate = row.rate;
         uint32_t frames = row.rate / 10;
-        spec.data = PatternPcm(row.channels, row.bits, frames, 77);
+        layout.data = PatternPcm(row.channels, row.bits, frames, 77);
         CWaveStream stream;
-        ASSERT_EQ(0, stream.Open(files.Put("q.wav", MakeWav(spec)).c_str()));
+        ASSERT_EQ(0, stream.Open(files.Put("q.wav", MakeWav(layout)).c_str()));
         const int length = int(uint64_t(frames) * 1000 / row.rate);
         EXPECT_EQ(length, stream.GetLength());
         const uint32_t block = row.channels * row.bits / 8;
@@ -92,8 +92,8 @@ TEST_F(AudioStreamTest, PositionsFallOnWholeFrames) {
             uint32_t frame = uint32_t(uint64_t(ms) * row.rate / 1000);
             std::vector<uint8_t> got(block);
             ASSERT_EQ(int(block), stream.Read(got.data(), block)) << ms;
-            EXPECT_EQ(std::vector<uint8_t>(spec.data.begin() + frame * block,
-                                           spec.data.begin() + (frame + 1) * block),
+            EXPECT_EQ(std::vector<uint8_t>(layout.data.begin() + frame * block,
+                                           layout.data.begin() + (frame + 1) * block),
                       got)
                 << ms;
         }
@@ -107,9 +107,9 @@ TEST_F(AudioStreamTest, PositionsFallOnWholeFrames) {
 }
 
 TEST_F(AudioStreamTest, TheFactoryChoosesByExtensionAndRefusesWhatNoReaderTakes) {
-    WavSpec spec;
-    spec.data = PatternPcm(1, 16, 100, 1);
-    std::vector<uint8_t> file = MakeWav(spec);
+    WavLayout layout;
+    layout.data = PatternPcm(1, 16, 100, 1);
+    std::vector<uint8_t> file = MakeWav(layout);
     CWaveStreamFactory factory;
     COwningPtr<CAudioStream> upper = factory.Open(files.Put("UPPER.WAV", file));
     EXPECT_NE(nullptr, dynamic_cast<CWaveStream*>(upper.Get()));
@@ -142,7 +142,7 @@ TEST_F(AudioStreamTest, TheFactoryChoosesByExtensionAndRefusesWhatNoReaderTakes)
     // A data chunk that claims more than the file holds is cut to the file.
     COwningPtr<CAudioStream> clipped = factory.Open(files.Put("clip.wav", hugeChunk));
     ASSERT_NE(nullptr, clipped->GetFormat());
-    EXPECT_EQ(spec.data, ReadAll(*clipped, 4096));
+    EXPECT_EQ(layout.data, ReadAll(*clipped, 4096));
 }
 
 // Writes a sine with the library's own encoder.

@@ -25,13 +25,13 @@ protected:
         m_oldBase = GetBaseDirectory();
         std::filesystem::create_directories(files.NativePath("param"));
         std::filesystem::create_directories(files.NativePath("se"));
-        WavSpec spec;
+        WavLayout layout;
         for (int i = 0; i < 4410; ++i) {
-            spec.data.push_back(uint8_t(LEVEL & 0xFF));
-            spec.data.push_back(uint8_t(LEVEL >> 8));
+            layout.data.push_back(uint8_t(LEVEL & 0xFF));
+            layout.data.push_back(uint8_t(LEVEL >> 8));
         }
         for (const char* name : {"a", "b", "c", "d"}) {
-            files.Put(std::string("se/") + name + ".wav", MakeWav(spec));
+            files.Put(std::string("se/") + name + ".wav", MakeWav(layout));
         }
         // Numbers 126 (effects 0-2), 729 (115), 801 (120, 122) and 200 (43) are listed;
         // 302 names a file outside the folder; 127 and the rest are missing.

@@ -50,9 +50,9 @@ TEST_F(SoundProviderTest, FileExtensionsChooseTheSoundAndFailedOpensGiveUnlisted
     if (!platform::IsMidiSynthAvailable()) {
         GTEST_SKIP() << "no MIDI synthesiser";
     }
-    WavSpec spec;
-    spec.data = PatternPcm(1, 16, 441, 1);
-    std::string wave = files.Put("a.midi", MakeWav(spec));
+    WavLayout layout;
+    layout.data = PatternPcm(1, 16, 441, 1);
+    std::string wave = files.Put("a.midi", MakeWav(layout));
     COwningPtr<CSound> asWave = provider.LoadSound(wave);
     EXPECT_EQ(SOUND_WAVE, asWave->GetType());
 
@@ -91,9 +91,9 @@ TEST_F(SoundProviderTest, MidiKindsAreTriedInTheOrderSet) {
 }
 
 TEST_F(SoundProviderTest, ASoundMayOutliveItsProvider) {
-    WavSpec spec;
-    spec.data = PatternPcm(1, 16, 4410, 2);
-    std::string name = files.Put("o.wav", MakeWav(spec));
+    WavLayout layout;
+    layout.data = PatternPcm(1, 16, 4410, 2);
+    std::string name = files.Put("o.wav", MakeWav(layout));
     COwningPtr<CSound> sound;
     {
         CSoundProvider shortLived;
@@ -101,7 +101,7 @@ TEST_F(SoundProviderTest, ASoundMayOutliveItsProvider) {
         ASSERT_EQ(SOUND_WAVE, sound->GetType());
     }
     EXPECT_EQ(0, sound->Play());
-    EXPECT_EQ(ExpectedStereo(spec.data, 1, 16), mixer.Render(4410));
+    EXPECT_EQ(ExpectedStereo(layout.data, 1, 16), mixer.Render(4410));
     sound.Release();  // the release action finds no provider and does nothing
 }
 

@@ -31,28 +31,28 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeWav(const WavSpec& spec) {
+std::vector<uint8_t> MakeWav(const WavLayout& layout) {
     std::vector<uint8_t> body;
     PutTag(body, "WAVE");
     PutTag(body, "fmt ");
-    Put32(body, spec.fmtSize);
-    uint32_t block = spec.channels * spec.bits / 8;
-    Put16(body, spec.formatTag);
-    Put16(body, spec.channels);
-    Put32(body, spec.rate);
-    Put32(body, spec.rate * block);
+    Put32(body, layout.fmtSize);
+    uint32_t block = layout.channels * layout.bits / 8;
+    Put16(body, layout.formatTag);
+    Put16(body, layout.channels);
+    Put32(body, layout.rate);
+    Put32(body, layout.rate * block);
     Put16(body, block);
-    Put16(body, spec.bits);
-    for (uint32_t i = 16; i < spec.fmtSize; ++i) {
+    Put16(body, layout.bits);
+    for (uint32_t i = 16; i < layout.fmtSize; ++i) {
         body.push_back(0);
     }
     PutTag(body, "data");
-    Put32(body, static_cast<uint32_t>(spec.data.size()));
-    body.insert(body.end(), spec.data.begin(), spec.data.end());
-    if (spec.data.size() % 2) {
+    Put32(body, static_cast<uint32_t>(layout.data.size()));
+    body.insert(body.end(), layout.data.begin(), layout.data.end());
+    if (layout.data.size() % 2) {
         body.push_back(0);
     }
-    if (spec.listAfterData) {
+    if (layout.listAfterData) {
         PutTag(body, "LIST");
         Put32(body, 16);
         PutTag(body, "INFO");

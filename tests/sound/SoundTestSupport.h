@@ -10,7 +10,7 @@
 #include "platform/audio/AudioMixer.h"
 
 // Bytes of a RIFF WAVE file written field by field, independent of the readers under test.
-struct WavSpec {
+struct WavLayout {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
     uint32_t rate = 44100;
@@ -19,12 +19,12 @@ struct WavSpec {
     std::vector<uint8_t> data;
     bool listAfterData = false;
 };
-std::vector<uint8_t> MakeWav(const WavSpec& spec);
+std::vector<uint8_t> MakeWav(const WavLayout& layout);
 
-// Deterministic PCM: a seeded pattern of `frames` frames in the format of the spec.
+// Deterministic PCM: a seeded pattern of `frames` frames in the format of the layout.
 std::vector<uint8_t> PatternPcm(uint16_t channels, uint16_t bits, uint32_t frames, uint32_t seed);
 
-// Signed 16-bit samples of PCM bytes in the spec's format, on the 16-bit scale (8-bit centred
+// Signed 16-bit samples of PCM bytes in the layout's format, on the 16-bit scale (8-bit centred
 // on 0x80 and shifted by 8), as the mixer should produce them at unity gain.
 std::vector<int16_t> ExpectedStereo(const std::vector<uint8_t>& pcm, uint16_t channels,
                                     uint16_t bits);

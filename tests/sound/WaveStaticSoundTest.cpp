@@ -20,11 +20,11 @@ class WaveStaticSoundTest : public ::testing::Test {
 protected:
     std::string PutWav(const std::string& name, uint16_t channels, uint16_t bits,
                        const std::vector<uint8_t>& pcm) {
-        WavSpec spec;
-        spec.channels = channels;
-        spec.bits = bits;
-        spec.data = pcm;
-        return files.Put(name, MakeWav(spec));
+        WavLayout layout;
+        layout.channels = channels;
+        layout.bits = bits;
+        layout.data = pcm;
+        return files.Put(name, MakeWav(layout));
     }
     static CWaveStaticSound* Inner(const COwningPtr<CSound>& sound) {
         auto* wave = dynamic_cast<CWaveSound*>(sound.Get());

@@ -18,13 +18,13 @@ constexpr uint32_t CHUNK = RATE / 10;
 class WaveStreamSoundTest : public ::testing::Test {
 protected:
     COwningPtr<CSound> Load(uint32_t frames, uint32_t seed) {
-        WavSpec spec;
-        spec.bits = 8;
-        spec.rate = RATE;
-        spec.data = PatternPcm(1, 8, frames, seed);
-        m_pcm = spec.data;
+        WavLayout layout;
+        layout.bits = 8;
+        layout.rate = RATE;
+        layout.data = PatternPcm(1, 8, frames, seed);
+        m_pcm = layout.data;
         COwningPtr<CSound> sound = provider.CreateWaveEx(0, true);
-        EXPECT_EQ(0, sound->Open(files.Put("s.wav", MakeWav(spec))));
+        EXPECT_EQ(0, sound->Open(files.Put("s.wav", MakeWav(layout))));
         return sound;
     }
     static CWaveStreamSound* Inner(const COwningPtr<CSound>& sound) {
