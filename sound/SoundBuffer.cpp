@@ -227,3 +227,24 @@ COwningPtr<CSoundBuffer> CSecondarySoundBuffer::Duplicate() {
     copy->m_frequencyControl = m_frequencyControl;
     return COwningPtr<CSoundBuffer>(copy);
 }
+
+int PauseBuffer(CSoundBuffer& buffer, int& pauseCount) {
+    if (pauseCount > 0) {
+        ++pauseCount;
+    }
+    if (buffer.GetStatus() != BUFFER_PLAYING) {
+        return 0;
+    }
+    pauseCount = 1;
+    return buffer.Stop();
+}
+
+int ResumeBuffer(CSoundBuffer& buffer, int& pauseCount, bool loop) {
+    if (pauseCount == 0) {
+        return 0;
+    }
+    if (--pauseCount > 0) {
+        return 0;
+    }
+    return buffer.Play(loop);
+}

@@ -49,6 +49,11 @@ public:
     virtual int Restore() = 0;
 };
 
+// Nested pausing of a buffer: the first pause of a playing buffer stops it, every further
+// pause needs one more resume, and the last resume plays the buffer again.
+int PauseBuffer(CSoundBuffer& buffer, int& pauseCount);
+int ResumeBuffer(CSoundBuffer& buffer, int& pauseCount, bool loop);
+
 // No buffer: every operation -1.
 class CNullSoundBuffer : public CSoundBuffer {
 public:

@@ -110,24 +110,11 @@ bool CWaveStaticSound::IsPlaying() {
 }
 
 int CWaveStaticSound::Pause() {
-    if (m_pauseCount > 0) {
-        ++m_pauseCount;
-    }
-    if (!IsPlaying()) {
-        return 0;
-    }
-    m_pauseCount = 1;
-    return m_buffer->Stop();
+    return PauseBuffer(*m_buffer, m_pauseCount);
 }
 
 int CWaveStaticSound::Resume() {
-    if (m_pauseCount == 0) {
-        return 0;
-    }
-    if (--m_pauseCount > 0) {
-        return 0;
-    }
-    return m_buffer->Play(m_loop);
+    return ResumeBuffer(*m_buffer, m_pauseCount, m_loop);
 }
 
 int CWaveStaticSound::SetPosition(int ms) {

@@ -213,25 +213,12 @@ bool CWaveStreamSound::IsPlaying() {
 
 int CWaveStreamSound::Pause() {
     CCriticalLock lock(m_lock);
-    if (m_pauseCount > 0) {
-        ++m_pauseCount;
-    }
-    if (!IsPlaying()) {
-        return 0;
-    }
-    m_pauseCount = 1;
-    return m_buffer->Stop();
+    return PauseBuffer(*m_buffer, m_pauseCount);
 }
 
 int CWaveStreamSound::Resume() {
     CCriticalLock lock(m_lock);
-    if (m_pauseCount == 0) {
-        return 0;
-    }
-    if (--m_pauseCount > 0) {
-        return 0;
-    }
-    return m_buffer->Play(true);
+    return ResumeBuffer(*m_buffer, m_pauseCount, true);
 }
 
 int CWaveStreamSound::SetLoop(bool loop) {
