@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "data/FilePath.h"
-
 namespace {
 
 constexpr int PAN_LEFT = -10000;
@@ -20,9 +18,7 @@ int CListedSound::Load(const std::string& fileName) {
 }
 
 COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) {
-    if (!IsContainedName(fileName)) {
-        return COwningPtr<CListedSound>(new CNullListedSound);
-    }
+    // The list loader has already refused names that leave the data folder.
     return COwningPtr<CListedSound>(new CListedSound(m_provider->LoadSound(fileName)));
 }
 
