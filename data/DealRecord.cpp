@@ -65,7 +65,7 @@ bool ValidBlock(const uint8_t* block) {
 // Reads the optional player sections from text; stops at an empty, oversized or cut one.
 void ReadSections(CTableState& table, const char* text, int length) {
     for (auto& stats : table.stats) {
-        stats.sectionValue = 2;
+        stats.sex = 2;
         stats.level = 0;
         stats.area.clear();
         stats.title.clear();
@@ -84,15 +84,15 @@ void ReadSections(CTableState& table, const char* text, int length) {
         const std::vector<std::string> fields = SplitFields(bytes.data(), n);
         if (section == 1 && fields.size() >= 16) {
             for (int s = 0; s < 4; ++s) {
-                table.stats[s].sectionValue = Number(fields[4 * s]);
+                table.stats[s].sex = Number(fields[4 * s]);
                 table.stats[s].level = Number(fields[4 * s + 1]);
                 table.stats[s].area = fields[4 * s + 2];
                 table.stats[s].title = fields[4 * s + 3];
             }
         } else if (section == 2 && fields.size() >= 8) {
             for (int s = 0; s < 4; ++s) {
-                table.stats[s].expExtra[0] = Number(fields[2 * s]);
-                table.stats[s].expExtra[1] = Number(fields[2 * s + 1]);
+                table.stats[s].medals = Number(fields[2 * s]);
+                table.stats[s].belts = Number(fields[2 * s + 1]);
             }
         } else if (section == 3 && fields.size() >= 13) {
             for (int s = 0; s < 4; ++s) {
@@ -210,7 +210,7 @@ void CopyTableState(CTableState& target, const CTableState& source) {
     target.referee = source.referee;
     target.observer = source.observer;
     target.mode = source.mode;
-    target.second = source.second;
+    target.faceDownStyle = source.faceDownStyle;
     target.eventLog = source.eventLog;
     target.LinkListeners();
 }

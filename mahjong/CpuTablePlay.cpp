@@ -67,6 +67,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
     referee.dice[0] = 1 + wall->RandomBelow(6);
     referee.dice[1] = 1 + wall->RandomBelow(6);
     table_.observer.SetWallBreak(true);
+    if (placer_) placer_(*wall);
     std::array<std::vector<Tile>, 4> dealt;
     wall->Deal(dealt);
     table_.BroadcastHandBegin();
@@ -101,6 +102,13 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
             table_.BroadcastWin({seat}, false);
             outcome.end = HAND_END_WIN;
             outcome.winners = 1;
+            return 0;
+        }
+        // Nine kinds of terminals and honours in the first go-around: the seat ends the hand
+        // unless it holds enough of them to play for thirteen orphans.
+        if ((me.actions & ACTION_NINE_KINDS) && OrphanKindsHeld(me.player.kindCounts.data()) < 11) {
+            table_.BroadcastHandVoid();
+            outcome.end = HAND_END_VOID;
             return 0;
         }
         // A kan when one is open and the dead wall still has a replacement tile.
@@ -186,6 +194,15 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
             outcome.winners = static_cast<int>(winners.size());
             return 0;
         }
+        // The same wind as every seat's first discard, or a fourth kan by more than one seat,
+        // once the discard has passed.
+        const bool fourWinds = referee.fourWindsCount == 4;
+        const bool fourKans = table_.observer.kanCount == 4 && table_.observer.kansBySeveralSeats;
+        if (fourWinds || fourKans) {
+            table_.BroadcastHandVoid();
+            outcome.end = HAND_END_VOID;
+            return 0;
+        }
         const int kind = KindOf(discard);
         int caller = -1;
         bool calledKan = false;
@@ -259,7 +276,7 @@ bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome) {
         stats.handDelta = 0;
         below = below || stats.points < 0;
     }
-    if (referee.dealerContinues) {
+    if (referee.dealerContinues || outcome.end == HAND_END_VOID) {
         ++referee.honba;
     } else {
         // Nagashi mangan ends the hand as a draw: the counter sticks stay and grow.
@@ -269,7 +286,7 @@ bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome) {
             ++referee.roundIndex;
         }
     }
-    return below || (lastHand && !referee.dealerContinues);
+    return below || (lastHand && !referee.dealerContinues && outcome.end != HAND_END_VOID);
 }
 
 int CCpuTablePlay::PlayGame(int maxHands) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class CTableState;
+class CWallState;
 
 // How a hand ended.
 enum HandEnd : int {
     HAND_END_WIN = 0,
     HAND_END_EXHAUSTIVE = 1,
     HAND_END_NAGASHI = 2,
+    HAND_END_VOID = 3,  // an abortive draw: nine kinds, four winds or four kans
 };
 
 struct CpuHandOutcome {
@@ -29,11 +32,16 @@ public:
     // Plays one hand from the deal and settles it; returns 0, or 1 when the table lacks a
     // wall or a controller.
     int PlayHand(CpuHandOutcome& outcome);
+    // Called after each shuffle, once the break is placed and before the deal: lets a caller
+    // lay out the wall of the hand (ClearWall, PlaceHand, PlaceDeadWall, CompleteWall).
+    void SetWallPlacer(std::function<void(CWallState&)> placer) { placer_ = std::move(placer); }
     // Applies the deltas and moves honba, hand and round on; returns true when the game ends.
+    // An abortive draw keeps the dealer and adds a counter stick.
     bool FinishHand(const CpuHandOutcome& outcome);
     // A whole game, at most maxHands hands; returns the number of hands played.
     int PlayGame(int maxHands);
 
 private:
     CTableState& table_;
+    std::function<void(CWallState&)> placer_;
 };

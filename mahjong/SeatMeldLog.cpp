@@ -4,7 +4,7 @@
 #include "mahjong/TableState.h"
 
 void CSeatMeldLog::OnGameStart() {
-    counter = 0;
+    mode = 0;
 }
 
 void CSeatMeldLog::OnRoundStart() {

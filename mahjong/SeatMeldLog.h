@@ -19,7 +19,7 @@ public:
     int reach = 0;  // 0 none, 1 reach, 2 double reach
     int reachDiscardIndex = 99;
     bool reachStickPending = false;
-    int counter = 0;
+    int mode = 0;  // set by the table screens; 2 switches the controller's kind marks on
     std::bitset<TILE_KIND_COUNT> tempFuritenKinds;
     std::bitset<TILE_KIND_COUNT> ownDiscardKinds;
     bool drewInIppatsu = false;

@@ -25,13 +25,14 @@ public:
     int handStartPoints = 0;
     int points = 0;
     int handDelta = 0;
-    int recordValue = 0;
+    int recordValue = 0;  // the player's number in a dealt record
     std::string name;
     std::string area;
     std::string title;
     int level = 1;
     int exp = 0;
-    int expExtra[2] = {0, 0};
+    int medals = 0;
+    int belts = 0;
     int flags = 0;
     int levelAfter = 0;
     int expAfter = 0;
@@ -39,15 +40,15 @@ public:
     int expNeeded = 0;
     int placing = 0;
     int placingBeforeLast = 0;
-    int spare1 = 0;
-    int thinkTime = 15;
+    int drawPhase = 0;  // the table screens' index into seatAt while this seat acts
+    int thinkTime = 15;  // the time bank: seconds of reserve thinking time
     int yakumanPoints = 0;
     int winStreak = 0, loseStreak = 0, maxWinStreak = 0, maxLoseStreak = 0;
     int winStreak2 = 0, loseStreak2 = 0, maxWinStreak2 = 0, maxLoseStreak2 = 0;
-    int sectionValue = 0;
+    int sex = 0;  // 1 male; a dealt record without player data gives 2
     int turns = 0;
     int relPos[4] = {0, 1, 2, 3};
-    int seatAt[4] = {0, 1, 2, 3};
+    int seatAt[4] = {0, 1, 2, 3};  // the seat shown at each relative position
     int orderIndex = 0;
     int spare2 = 0;
     int nextSeat = 1, oppositeSeat = 2, previousSeat = 3;

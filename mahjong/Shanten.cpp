@@ -558,3 +558,9 @@ void GreedySuitBlocks(const int* counts9, int& melds, int& partials) {
     melds = best.melds;
     partials = best.partials;
 }
+
+int OrphanKindsHeld(const int* counts) {
+    int held = 0;
+    for (int kind : OrphanKinds) held += counts[kind] > 0 ? 1 : 0;
+    return held;
+}

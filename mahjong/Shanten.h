@@ -19,6 +19,8 @@ int CalcShanten(const int* tiles, int count);
 int RegularShanten(int declaredMelds, const int* suitCounts, const int* counts);
 int SevenPairsShanten(int declaredMelds, const int* suitCounts, const int* counts);
 int ThirteenOrphansShanten(int declaredMelds, const int* suitCounts, const int* counts);
+// Number of the thirteen terminal and honour kinds held at least once.
+int OrphanKindsHeld(const int* counts);
 
 // Adds the best block split of one number suit (nine counts) to the totals: melds
 // (triplets, sequences), partials (pairs, adjacent and gapped pairs) and the pair flag.

@@ -23,8 +23,8 @@ std::string& TableStatusText();
 // (if any).
 class CTableState {
 public:
-    int mode = 0;  // -1: a live game
-    int second = 0;
+    int mode = 0;           // -1: a live game; else the seat whose view the table shows
+    int faceDownStyle = 0;  // nonzero: wall tiles show the second back picture
     CReferee referee;
     CTableObserver observer;
     std::unique_ptr<CWallState> wall;

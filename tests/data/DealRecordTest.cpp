@@ -164,9 +164,9 @@ TEST(DealRecord, EventLogAndSections) {
               DEAL_RECORD_OK);
     EXPECT_EQ(table.eventLog.events, events);
     EXPECT_EQ(table.stats[2].level, 12);
-    EXPECT_EQ(table.stats[2].sectionValue, 7);
+    EXPECT_EQ(table.stats[2].sex, 7);
     EXPECT_EQ(table.stats[3].area, "area");
-    EXPECT_EQ(table.stats[1].expExtra[1], 4);
+    EXPECT_EQ(table.stats[1].belts, 4);
 }
 
 TEST(DealRecord, ShortSectionIsSkippedAndLyingCountsAreCut) {
@@ -180,8 +180,8 @@ TEST(DealRecord, ShortSectionIsSkippedAndLyingCountsAreCut) {
                          true, true),
         DEAL_RECORD_OK);
     EXPECT_EQ(table.stats[0].level, 0) << "section 1 defaults";
-    EXPECT_EQ(table.stats[0].sectionValue, 2);
-    EXPECT_EQ(table.stats[3].expExtra[1], 8) << "section 2 still read";
+    EXPECT_EQ(table.stats[0].sex, 2);
+    EXPECT_EQ(table.stats[3].belts, 8) << "section 2 still read";
 
     // An event log that claims more bytes than the text holds, and a section count that
     // claims more than the text holds.
