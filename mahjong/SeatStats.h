@@ -40,7 +40,7 @@ public:
     int expNeeded = 0;
     int placing = 0;
     int placingBeforeLast = 0;
-    int drawPhase = 0;  // the table screens' index into seatAt while this seat acts
+    int drawPhase = 0;   // the table screens' index into seatAt while this seat acts
     int thinkTime = 15;  // the time bank: seconds of reserve thinking time
     int yakumanPoints = 0;
     int winStreak = 0, loseStreak = 0, maxWinStreak = 0, maxLoseStreak = 0;
