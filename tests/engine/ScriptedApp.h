@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "engine/AppWindowBase.h"
 #include "platform/video/Window.h"
@@ -29,16 +32,29 @@ public:
     bool Frame() { return IsRunning(); }
     platform::Window* Native() { return GetWindow()->GetNative(); }
 
+    // The application thread has left its main (and torn the window down).
+    bool ThreadEnded() const { return m_ended.load(); }
+
     using CAppWindowBase::SetMessageDriven;
     using CAppWindowBase::SetPauseWhileMinimized;
 
+protected:
+    void ThreadMain() override {
+        CAppWindowBase::ThreadMain();
+        m_ended.store(true);
+    }
+
 private:
     Script m_script;
+    std::atomic<bool> m_ended{false};
 };
 
 // Runs a script on a fresh application thread and returns when that thread has ended.
 inline void RunScript(ScriptedApp::Script script) {
     ScriptedApp app(std::move(script));
-    app.StartAndWait();
+    // The script runs to its own end: a stop request from here could cut its loop short.
+    if (app.StartAndWait() == 0) {
+        while (!app.ThreadEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     app.Stop();
 }
