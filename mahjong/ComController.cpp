@@ -57,7 +57,7 @@ struct ChiDeadEnd {
     int highest;
 };
 constexpr ChiDeadEnd kChiDeadEnds[] = {
-    {{-1, 0, 0, 1}, 2, 8},   {{-2, -1, 0, 0}, 3, 9}, {{-3, -2, -1, 0}, 4, 9},
+    {{-1, 0, 0, 1}, 2, 8},    {{-2, -1, 0, 0}, 3, 9}, {{-3, -2, -1, 0}, 4, 9},
     {{-3, -3, -2, -1}, 4, 9}, {{0, 0, 1, 2}, 1, 7},   {{0, 1, 2, 3}, 1, 6},
     {{1, 2, 3, 3}, 1, 6},
 };
@@ -360,8 +360,8 @@ void CComPlayer::ComputeReachKanKinds() {
             triplets.Clear();
             bool complete = true;
             for (int suit = 0; suit < 4 && complete; ++suit) {
-                complete = DecomposeSuit(&counts[GroupBase(suit)], GroupBase(suit), sequences,
-                                         triplets);
+                complete =
+                    DecomposeSuit(&counts[GroupBase(suit)], GroupBase(suit), sequences, triplets);
             }
             counts[pair] += 2;
             if (!complete) continue;
@@ -560,8 +560,8 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
                 complete = false;
             }
         }
-        complete = complete && suitRemainders[SUIT_HONOURS] != 1 &&
-                   honourPairs <= (numberPair ? 0 : 1);
+        complete =
+            complete && suitRemainders[SUIT_HONOURS] != 1 && honourPairs <= (numberPair ? 0 : 1);
     }
     if (complete) {
         for (Tile tile : controller->hand) marked.set(KindOf(tile));

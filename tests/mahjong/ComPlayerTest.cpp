@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <string>
 #include <random>
+#include <string>
 
 #include "mahjong/TableState.h"
 #include "tests/mahjong/HandNotation.h"
@@ -276,6 +276,7 @@ const ReachCase kReaches[] = {
     {"six pairs and two singles", "1133m5577p2299s15z", "15z"},
     {"five pairs, a triplet and a single", "113355m77p99s1112z", "1z"},
     {"seven pairs", "1133m5577p2299s55z", "13m57p29s5z"},
+    {"five pairs and four of a kind", "1111m3355p7799s11z", ""},
     {"orphans complete", "19m19p19s12345677z", "19m19p19s1234567z"},
     {"thirteen orphan kinds and one more", "19m19p19s1234567z5m", "5m"},
     {"twelve orphan kinds, a pair and one more", "19m19p19s1234566z5m", "5m"},
@@ -330,7 +331,7 @@ TEST(ComPlayer, ReachKanKinds) {
 
 struct ThrownWaitCase {
     const char* name;
-    const char* hand;  // 13 tiles, ready for one form
+    const char* hand;    // 13 tiles, ready for one form
     const char* thrown;  // drawn and discarded at once
     bool furiten;
 };

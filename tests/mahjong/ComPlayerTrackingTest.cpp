@@ -114,7 +114,8 @@ private:
     Tile NextTile() {
         const KindSet& wins = Me().player.winningTiles;
         if (wins.any() && Below(4) == 0) {
-            for (int k = Below(TILE_KIND_COUNT), n = 0; n < TILE_KIND_COUNT; ++n, k = (k + 1) % 34) {
+            for (int k = Below(TILE_KIND_COUNT), n = 0; n < TILE_KIND_COUNT;
+                 ++n, k = (k + 1) % 34) {
                 if (!wins.test(k)) continue;
                 const Tile t = TakeKind(k);
                 if (t != NO_TILE) return t;
@@ -126,7 +127,8 @@ private:
     void StartHand() {
         pool_.clear();
         for (int copy = 0; copy < 4; ++copy) {
-            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) pool_.push_back(MakeTile(copy, kind));
+            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind)
+                pool_.push_back(MakeTile(copy, kind));
         }
         std::vector<Tile> tiles;
         std::vector<CMentsu> melds;
@@ -241,7 +243,9 @@ private:
         }
         EXPECT_EQ((actions & ACTION_PON) != 0, counts[c] == 2 || counts[c] == 3) << Where();
         EXPECT_EQ((actions & ACTION_KAN) != 0, counts[c] == 3) << Where();
-        if (actions & ACTION_RON) EXPECT_TRUE(winning) << Where();
+        if (actions & ACTION_RON) {
+            EXPECT_TRUE(winning) << Where();
+        }
         // A chi is offered when some run can be made and leaves a tile that may go out.
         bool chi = false;
         for (int low = c - 2; low <= c && c < 27; ++low) {
@@ -370,8 +374,7 @@ private:
             EXPECT_TRUE(c.reachDiscards.any()) << Where() << " seven pairs or orphans";
         } else if (c.regularShanten <= 0) {
             // Two groups of one tile over sets, or a complete hand, always find their discard.
-            if (c.player.shapeClass == 7 || c.player.shapeClass == 8 ||
-                CalcShanten(hand) == -1) {
+            if (c.player.shapeClass == 7 || c.player.shapeClass == 8 || CalcShanten(hand) == -1) {
                 EXPECT_TRUE(c.reachDiscards.any()) << Where() << " class " << c.player.shapeClass;
             } else if (c.reachDiscards.none()) {
                 ++emptyRegularCandidates;
@@ -416,8 +419,12 @@ private:
         if (drawn == NO_TILE) return;
         const bool complete = CalcShanten(Me().hand) == -1;
         const bool tsumo = (Me().actions & ACTION_TSUMO) != 0;
-        if (tsumo) EXPECT_TRUE(complete) << Where() << " " << event;
-        if (complete && Log().noCall) EXPECT_TRUE(tsumo) << Where() << " " << event;
+        if (tsumo) {
+            EXPECT_TRUE(complete) << Where() << " " << event;
+        }
+        if (complete && Log().noCall) {
+            EXPECT_TRUE(tsumo) << Where() << " " << event;
+        }
     }
 
     // A 13-tile state (after a discard or a kan): the numbers, the waits and the furiten.
@@ -433,18 +440,26 @@ private:
         const int pairs = SevenPairsShanten(declared, p.suitCounts, counts.data());
         const int orphans = ThirteenOrphansShanten(declared, p.suitCounts, counts.data());
         EXPECT_LE(c.regularShanten, regular) << Where() << " " << event;
-        if (regular <= 1) EXPECT_EQ(c.regularShanten, regular) << Where() << " " << event;
+        if (regular <= 1) {
+            EXPECT_EQ(c.regularShanten, regular) << Where() << " " << event;
+        }
         EXPECT_LE(c.sevenPairsShanten, pairs) << Where() << " " << event;
-        if (pairs <= 0) EXPECT_EQ(c.sevenPairsShanten, pairs) << Where() << " " << event;
+        if (pairs <= 0) {
+            EXPECT_EQ(c.sevenPairsShanten, pairs) << Where() << " " << event;
+        }
         EXPECT_LE(c.orphansShanten, orphans) << Where() << " " << event;
-        if (orphans <= 0) EXPECT_EQ(c.orphansShanten, orphans) << Where() << " " << event;
+        if (orphans <= 0) {
+            EXPECT_EQ(c.orphansShanten, orphans) << Where() << " " << event;
+        }
 
         const KindSet expected = CalcShanten(hand) == 0 ? ReferenceWaits(hand) : KindSet();
         readyStates += expected.any() ? 1 : 0;
         ASSERT_EQ(p.winningTiles, expected) << Where() << " " << event;
         EXPECT_EQ(c.reachFuriten, (p.winningTiles & Log().ownDiscardKinds).any())
             << Where() << " " << event;
-        if (std::string(event) == "discard") EXPECT_FALSE(c.tempFuriten) << Where();
+        if (std::string(event) == "discard") {
+            EXPECT_FALSE(c.tempFuriten) << Where();
+        }
         EXPECT_TRUE(c.reachDiscards.none()) << Where();
 
         std::array<uint8_t, TILE_KIND_COUNT> flags{};
@@ -474,10 +489,11 @@ TEST(ComPlayerTracking, CachedAnalysisFollowsTheHand) {
     EXPECT_GT(tracker.reaches, 50);
     EXPECT_GT(tracker.calls, 50);
     EXPECT_GT(tracker.kans, 5);
-    std::printf("ready states %d, reaches %d, calls %d, kans %d (in reach %d), regular reach "
-                "hands without a candidate %d\n",
-                tracker.readyStates, tracker.reaches, tracker.calls, tracker.kans,
-                tracker.reachKans, tracker.emptyRegularCandidates);
+    std::printf(
+        "ready states %d, reaches %d, calls %d, kans %d (in reach %d), regular reach "
+        "hands without a candidate %d\n",
+        tracker.readyStates, tracker.reaches, tracker.calls, tracker.kans, tracker.reachKans,
+        tracker.emptyRegularCandidates);
 }
 
 }  // namespace
