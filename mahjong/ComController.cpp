@@ -4,6 +4,7 @@
 
 #include "mahjong/CpuHandTests.h"
 #include "mahjong/Shanten.h"
+#include "mahjong/SuitDecomposition.h"
 #include "mahjong/TableState.h"
 
 int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous) {
@@ -27,56 +28,164 @@ void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_CO
     HonourCallFlags(&counts[27], &flags[27]);
 }
 
-KindSet WinningKinds(const std::vector<Tile>& hand) {
-    KindSet kinds;
-    if (hand.size() % 3 != 1) return kinds;
-    TileCounts counts{};
-    int suits[4];
-    CountTiles(hand.data(), static_cast<int>(hand.size()), counts, suits);
-    std::vector<Tile> probe(hand);
-    probe.push_back(NO_TILE);
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-        // A kind whose four tiles the hand holds cannot be drawn or claimed.
-        if (counts[kind] >= 4) continue;
-        probe.back() = MakeTile(counts[kind], kind);
-        if (CalcShanten(probe) == -1) kinds.set(kind);
-    }
-    return kinds;
+// ---------------------------------------------------------------------------- CComPlayer
+
+namespace {
+
+constexpr int NOT_COMPUTED = SHANTEN_NONE;
+
+int GroupBase(int suit) {
+    return 9 * suit;
 }
 
-// ---------------------------------------------------------------------------- CComPlayer
+int OrphanKindsHeld(const TileCounts& counts) {
+    int held = 0;
+    for (int kind : OrphanKinds) held += counts[kind] > 0 ? 1 : 0;
+    return held;
+}
+
+// A cached number one step lower; "not computed" stays as it is.
+void Lower(int& shanten) {
+    if (shanten != NOT_COMPUTED) --shanten;
+}
+
+// The four concealed tiles, as offsets from the called kind, for which every chi leaves only
+// tiles the seat may not discard right after it; with the called tile's number range.
+struct ChiDeadEnd {
+    int offsets[4];
+    int lowest;
+    int highest;
+};
+constexpr ChiDeadEnd kChiDeadEnds[] = {
+    {{-1, 0, 0, 1}, 2, 8},    {{-2, -1, 0, 0}, 3, 9}, {{-3, -2, -1, 0}, 4, 9},
+    {{-3, -3, -2, -1}, 4, 9}, {{0, 0, 1, 2}, 1, 7},   {{0, 1, 2, 3}, 1, 6},
+    {{1, 2, 3, 3}, 1, 6},
+};
+
+// Kinds the seat may not discard after a chi of the called kind with the run's lowest kind.
+KindSet ForbiddenAfterChi(int calledKind, int lowestKind) {
+    KindSet forbidden;
+    forbidden.set(calledKind);
+    const int number = NumberOf(calledKind) + 1;
+    if (lowestKind == calledKind && number < 7) forbidden.set(calledKind + 3);
+    if (lowestKind + 2 == calledKind && number > 3) forbidden.set(calledKind - 3);
+    return forbidden;
+}
+
+}  // namespace
 
 std::vector<CMentsu> CComPlayer::Melds() const {
     return std::vector<CMentsu>(meldLog->meldList.begin(), meldLog->meldList.end());
 }
 
+void CComPlayer::RefreshCallFlags(int suit) {
+    if (suit == SUIT_HONOURS) {
+        HonourCallFlags(&kindCounts[27], &kindFlags[27]);
+    } else {
+        SuitCallFlags(&kindCounts[GroupBase(suit)], &kindFlags[GroupBase(suit)]);
+    }
+}
+
+void CComPlayer::MarkDeclaredPons() {
+    if (meldLog->noCall) return;
+    for (const CMentsu& meld : meldLog->meldList) {
+        if (meld.typ == KOUTSU && IsDealtKind(meld.min)) kindFlags[meld.min] |= CALL_PON_DECLARED;
+    }
+}
+
+void CComPlayer::JoinWinning(const KindSet& kinds) {
+    winningTiles |= kinds;
+    if ((kinds & meldLog->ownDiscardKinds).any()) controller->reachFuriten = true;
+}
+
+KindSet CComPlayer::RegularWaits() const {
+    KindSet waits;
+    for (int suit = 0; suit < 4; ++suit) {
+        const int base = GroupBase(suit);
+        if (suitRemainders[suit] == 1) {
+            MarkGroupWaits(&kindCounts[base], base, true, waits);
+            continue;
+        }
+        if (suitRemainders[suit] != 2) continue;
+        for (int other = suit + 1; other < 4; ++other) {
+            if (suitRemainders[other] != 2) continue;
+            const int otherBase = GroupBase(other);
+            if (IsGroupCompleteWithPair(&kindCounts[otherBase], otherBase, suitCounts[other]))
+                MarkGroupWaits(&kindCounts[base], base, false, waits);
+            if (IsGroupCompleteWithPair(&kindCounts[base], base, suitCounts[suit]))
+                MarkGroupWaits(&kindCounts[otherBase], otherBase, false, waits);
+            break;
+        }
+        break;
+    }
+    return waits;
+}
+
+KindSet CComPlayer::SevenPairsWait() const {
+    KindSet wait;
+    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+        if (kindCounts[kind] == 1) {
+            wait.set(kind);
+            break;
+        }
+    }
+    return wait;
+}
+
+KindSet CComPlayer::OrphansWaits() const {
+    KindSet waits;
+    int missing = -1;
+    for (int kind : OrphanKinds) {
+        if (kindCounts[kind] == 0) missing = kind;
+    }
+    if (missing >= 0) {
+        waits.set(missing);
+    } else {
+        for (int kind : OrphanKinds) waits.set(kind);
+    }
+    return waits;
+}
+
 void CComPlayer::Analyse() {
+    Analyse(controller->hand.size() % 3 == 2);
+}
+
+void CComPlayer::Analyse(bool fourteen) {
     const std::vector<Tile>& hand = controller->hand;
+    winningTiles.reset();
     kindCounts.fill(0);
     CountTiles(hand.data(), static_cast<int>(hand.size()), kindCounts, suitCounts);
     for (int suit = 0; suit < 4; ++suit) {
         suitRemainders[suit] = static_cast<uint8_t>(suitCounts[suit] % 3);
     }
-    const bool fourteen = hand.size() % 3 == 2;
     tileCount = fourteen ? 2 : 1;
     shapeClass = ShapeClassOf(suitRemainders, fourteen, shapeClass);
     ComputeCallFlags(kindCounts, kindFlags);
-    if (!meldLog->noCall) {
-        for (const CMentsu& meld : meldLog->meldList) {
-            if (meld.typ == KOUTSU && IsDealtKind(meld.min))
-                kindFlags[meld.min] |= CALL_PON_DECLARED;
-        }
-    }
     const int declared = static_cast<int>(meldLog->meldList.size());
     RefreshRegularShanten(hand, declared, controller->regularShanten);
+    // The library count: five pairs and a kind held four times are not a ready hand.
     controller->sevenPairsShanten = SevenPairsShanten(declared, suitCounts, kindCounts.data());
     controller->orphansShanten = ThirteenOrphansShanten(declared, suitCounts, kindCounts.data());
-    if (!fourteen) {
-        const int best = std::min({controller->regularShanten, controller->sevenPairsShanten,
-                                   controller->orphansShanten});
-        winningTiles = best <= 0 ? WinningKinds(hand) : KindSet();
-        controller->reachFuriten = (winningTiles & meldLog->ownDiscardKinds).any();
+    controller->reachFuriten = false;
+    controller->tempFuriten = false;
+    controller->actions = 0;
+    if (fourteen) {
+        if (std::min({controller->regularShanten, controller->sevenPairsShanten,
+                      controller->orphansShanten}) < 0) {
+            controller->actions |= ACTION_TSUMO;
+        }
+        if (std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end()) {
+            controller->actions |= ACTION_KAN;
+        }
+        if (OrphanKindsHeld(kindCounts) >= 9) controller->actions |= ACTION_NINE_KINDS;
+        return;
     }
+    if (controller->orphansShanten == 0) {
+        winningTiles = OrphansWaits();
+        return;
+    }
+    if (controller->sevenPairsShanten == 0) winningTiles |= SevenPairsWait();
+    if (controller->regularShanten == 0) winningTiles |= RegularWaits();
 }
 
 void CComPlayer::OnRoundStart() {
@@ -93,104 +202,212 @@ void CComPlayer::OnRoundStart() {
     reachKanKinds.reset();
 }
 
-namespace {
-
-int OrphanKindsHeld(const TileCounts& counts) {
-    int held = 0;
-    for (int kind : OrphanKinds) held += counts[kind] > 0 ? 1 : 0;
-    return held;
-}
-
-}  // namespace
-
-void CComPlayer::OnDealCount(int, bool mine, int) {
-    if (mine) Analyse();
+void CComPlayer::OnDealCount(int, bool mine, int count) {
+    if (mine) Analyse(count == 14);
 }
 
 void CComPlayer::OnDeal(int, bool mine, const std::vector<Tile>& tiles) {
-    if (!mine) return;
-    Analyse();
-    controller->reachFuriten = false;
-    controller->tempFuriten = false;
-    controller->actions = 0;
-    if (tiles.size() == 14) {
-        if (std::min({controller->regularShanten, controller->sevenPairsShanten,
-                      controller->orphansShanten}) < 0) {
-            controller->actions |= ACTION_TSUMO;
-        }
-        if (std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end()) {
-            controller->actions |= ACTION_KAN;
-        }
-        if (OrphanKindsHeld(kindCounts) >= 9) controller->actions |= ACTION_NINE_KINDS;
-    }
+    if (mine) Analyse(tiles.size() == 14);
 }
 
 void CComPlayer::OnDraw(int, bool mine, Tile tile) {
     if (!mine || tile == NO_TILE) return;
-    classBeforeDraw = shapeClass;
-    controller->tempFuriten = false;
-    Analyse();
-    AfterOwnDraw(tile);
-    lastSuit = SuitOfTile(tile);
-    lastDrawnKind = KindOf(tile);
+    ++kindCounts[KindOf(tile)];
+    ++suitCounts[SuitOfTile(tile)];
+    AfterDrawOrCall(tile, true, -1);
 }
 
-void CComPlayer::AfterOwnDraw(Tile tile) {
-    const CReferee& referee = table->referee;
+void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
     const int kind = KindOf(tile);
-    int actions = 0;
-    if (winningTiles.test(kind)) {
-        const bool yaku =
-            meldLog->noCall || referee.firstTurn || referee.rinshan || referee.haitei ||
-            CanWinWithYakuOnDraw(kind, kindCounts, Melds(), meldLog->seatWind, referee.roundWind);
-        if (yaku) actions |= ACTION_TSUMO;
-    }
-    if (table->observer.liveTiles > 0) {
-        bool kan = false;
-        if (meldLog->reach != 0) {
-            kan = reachKanKinds.test(kind) && kindCounts[kind] == 4;
-        } else {
-            kan = std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end();
+    const int suit = SuitOfTile(tile);
+    classBeforeDraw = shapeClass;
+    shapeClass = ShapeClassTransition[shapeClass][suitRemainders[suit]];
+    suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterAdd[suitRemainders[suit]]);
+    tileCount = 2;
+    controller->tempFuriten = false;
+    if (ownDraw) {
+        const CReferee& referee = table->referee;
+        int actions = 0;
+        if (winningTiles.test(kind)) {
+            const bool yaku = meldLog->noCall || referee.firstTurn || referee.rinshan ||
+                              referee.haitei ||
+                              CanWinWithYakuOnDraw(kind, kindCounts, Melds(), meldLog->seatWind,
+                                                   referee.roundWind);
+            if (yaku) actions |= ACTION_TSUMO;
         }
-        if (!kan) {
+        if (table->observer.liveTiles > 0) {
+            bool kan = meldLog->reach != 0
+                           ? reachKanKinds.test(kind)
+                           : std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end();
             for (const CMentsu& meld : meldLog->meldList) {
-                if (meld.typ == KOUTSU && kindCounts[meld.min] == 1 && meldLog->reach == 0)
-                    kan = true;
+                if (meld.typ == KOUTSU && kindCounts[meld.min] == 1) kan = true;
             }
+            if (kan) actions |= ACTION_KAN;
         }
-        if (kan) actions |= ACTION_KAN;
+        if (referee.firstTurn && OrphanKindsHeld(kindCounts) >= 9) actions |= ACTION_NINE_KINDS;
+        controller->actions = actions;
+    } else {
+        controller->noDiscardKinds |= lowestKind < 0 || IsHonour(kind)
+                                          ? KindSet().set(kind)
+                                          : ForbiddenAfterChi(kind, lowestKind);
+        controller->sevenPairsShanten = NOT_COMPUTED;
+        controller->orphansShanten = NOT_COMPUTED;
     }
-    if (referee.firstTurn && OrphanKindsHeld(kindCounts) >= 9) actions |= ACTION_NINE_KINDS;
-    controller->actions = actions;
-}
-
-void CComPlayer::AfterCall(Tile called, int lowestKind) {
-    const int kind = KindOf(called);
-    controller->noDiscardKinds.set(kind);
-    if (lowestKind >= 0 && !IsHonour(kind)) {
-        const int number = NumberOf(kind) + 1;
-        if (lowestKind == kind && number < 7) controller->noDiscardKinds.set(kind + 3);
-        if (lowestKind + 2 == kind && number > 3) controller->noDiscardKinds.set(kind - 3);
-    }
-    lastSuit = SuitOfTile(called);
-    lastDrawnKind = 255;
+    lastSuit = suit;
+    lastDrawnKind = ownDraw ? kind : 255;
 }
 
 void CComPlayer::OnPon(int, bool mine, Tile called, int, const Tile*) {
     if (!mine) return;
-    classBeforeDraw = shapeClass;
-    controller->tempFuriten = false;
-    Analyse();
-    AfterCall(called, -1);
+    kindCounts[KindOf(called)] -= 2;
+    suitCounts[SuitOfTile(called)] -= 2;
+    AfterDrawOrCall(called, false, -1);
 }
 
 void CComPlayer::OnChi(int, bool mine, Tile called, int, const Tile* two) {
     if (!mine) return;
-    classBeforeDraw = shapeClass;
-    controller->tempFuriten = false;
-    Analyse();
+    --kindCounts[KindOf(two[0])];
+    --kindCounts[KindOf(two[1])];
+    suitCounts[SuitOfTile(called)] -= 2;
     const int lowest = std::min({KindOf(called), KindOf(two[0]), KindOf(two[1])});
-    AfterCall(called, lowest);
+    AfterDrawOrCall(called, false, lowest);
+}
+
+void CComPlayer::OnDiscard(int, bool mine, int, Tile tile) {
+    if (mine) {
+        AfterOwnDiscard(tile);
+    } else {
+        AfterOtherDiscard(tile);
+    }
+}
+
+void CComPlayer::AfterOwnDiscard(Tile tile) {
+    const int kind = KindOf(tile);
+    controller->actions = 0;
+    --kindCounts[kind];
+    --suitCounts[SuitOf(kind)];
+    Recount(kind, true);
+    if (meldLog->reachStickPending) ComputeReachKanKinds();
+}
+
+void CComPlayer::Recount(int kind, bool discard) {
+    const int suit = SuitOf(kind);
+    controller->reachDiscards.reset();
+    controller->noDiscardKinds.reset();
+    if (discard && controller->regularShanten > 0 && kind == lastDrawnKind) {
+        // The drawn tile went straight out: the hand is the one before the draw.
+        shapeClass = classBeforeDraw;
+        tileCount = 1;
+        suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterRemove[suitRemainders[suit]]);
+        controller->tempFuriten = false;
+        // A seven-pairs or orphans wait thrown away is a wait among the own discards.
+        if (winningTiles.test(kind)) controller->reachFuriten = true;
+        return;
+    }
+    controller->reachFuriten = false;
+    shapeClass = ShapeClassTransition[shapeClass][suitRemainders[suit]];
+    tileCount = 1;
+    suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterRemove[suitRemainders[suit]]);
+    if (lastSuit >= 0) RefreshCallFlags(lastSuit);
+    RefreshCallFlags(suit);
+    MarkDeclaredPons();
+    winningTiles.reset();
+
+    // The cached numbers are lower bounds: a draw and a discard bring a hand at most one
+    // step nearer, so only a bound near ready needs the exact count.
+    const int declared = static_cast<int>(meldLog->meldList.size());
+    int& sevenPairs = controller->sevenPairsShanten;
+    Lower(sevenPairs);
+    if (sevenPairs <= 0) {
+        sevenPairs = SevenPairsShanten(declared, suitCounts, kindCounts.data());
+        if (sevenPairs == 0) JoinWinning(SevenPairsWait());
+    }
+    int& orphans = controller->orphansShanten;
+    Lower(orphans);
+    if (orphans <= 0) {
+        orphans = ThirteenOrphansShanten(declared, suitCounts, kindCounts.data());
+        if (orphans == 0) JoinWinning(OrphansWaits());
+    }
+    int& regular = controller->regularShanten;
+    Lower(regular);
+    if (regular <= 1) {
+        RefreshRegularShanten(controller->hand, declared, regular);
+        if (regular <= 0) JoinWinning(RegularWaits());
+    }
+    if (regular > 0 && sevenPairs > 0 && orphans > 0) winningTiles.reset();
+}
+
+void CComPlayer::ComputeReachKanKinds() {
+    reachKanKinds.reset();
+    KindSet candidates;
+    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+        if (kindCounts[kind] == 3 && !winningTiles.test(kind)) candidates.set(kind);
+    }
+    if (candidates.none()) return;
+    // Kinds some complete reading of the hand and a winning tile takes as the pair or
+    // inside a run: a quad of them would change the hand's shape.
+    KindSet shaped;
+    TileCounts counts = kindCounts;
+    KindList sequences;
+    KindList triplets;
+    for (int win = 0; win < TILE_KIND_COUNT; ++win) {
+        if (!winningTiles.test(win)) continue;
+        ++counts[win];
+        for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
+            if (counts[pair] < 2) continue;
+            counts[pair] -= 2;
+            sequences.Clear();
+            triplets.Clear();
+            bool complete = true;
+            for (int suit = 0; suit < 4 && complete; ++suit) {
+                complete =
+                    DecomposeSuit(&counts[GroupBase(suit)], GroupBase(suit), sequences, triplets);
+            }
+            counts[pair] += 2;
+            if (!complete) continue;
+            shaped.set(pair);
+            for (int i = 0; i < sequences.count; ++i) {
+                for (int k = 0; k < 3; ++k) shaped.set(sequences.kinds[i] + k);
+            }
+        }
+        --counts[win];
+    }
+    reachKanKinds = candidates & ~shaped;
+}
+
+void CComPlayer::OnClosedKan(int, bool mine, int, const Tile* four) {
+    if (!mine) return;
+    const int kind = KindOf(four[0]);
+    kindCounts[kind] -= 4;
+    suitCounts[SuitOf(kind)] -= 4;
+    Recount(kind, false);
+}
+
+void CComPlayer::OnAddedKan(int, bool mine, int, Tile tile) {
+    if (!mine) return;
+    const int kind = KindOf(tile);
+    --kindCounts[kind];
+    --suitCounts[SuitOf(kind)];
+    Recount(kind, false);
+}
+
+void CComPlayer::OnOpenKan(int, bool mine, Tile called, int, const Tile*) {
+    if (!mine) return;
+    kindCounts[KindOf(called)] -= 3;
+    suitCounts[SuitOfTile(called)] -= 3;
+    AfterOpenKan(called);
+}
+
+void CComPlayer::AfterOpenKan(Tile tile) {
+    controller->sevenPairsShanten = NOT_COMPUTED;
+    controller->orphansShanten = NOT_COMPUTED;
+    RefreshCallFlags(SuitOfTile(tile));
+    MarkDeclaredPons();
+    const int declared = static_cast<int>(meldLog->meldList.size());
+    if (controller->regularShanten == 0)
+        RefreshRegularShanten(controller->hand, declared, controller->regularShanten);
+    winningTiles.reset();
+    if (controller->regularShanten <= 0) JoinWinning(RegularWaits());
 }
 
 bool CComPlayer::ChiLeavesDiscard(int calledKind, int low) const {
@@ -200,15 +417,37 @@ bool CComPlayer::ChiLeavesDiscard(int calledKind, int low) const {
         if (rest[k] == 0) return false;
         --rest[k];
     }
-    KindSet forbidden;
-    forbidden.set(calledKind);
-    const int number = NumberOf(calledKind) + 1;
-    if (low == calledKind && number < 7) forbidden.set(calledKind + 3);
-    if (low + 2 == calledKind && number > 3) forbidden.set(calledKind - 3);
+    const KindSet forbidden = ForbiddenAfterChi(calledKind, low);
     for (int k = 0; k < TILE_KIND_COUNT; ++k) {
         if (rest[k] > 0 && !forbidden.test(k)) return true;
     }
     return false;
+}
+
+bool CComPlayer::ChiWithheld(int calledKind) const {
+    const int concealed = static_cast<int>(controller->hand.size());
+    if (concealed == 4) {
+        const int number = NumberOf(calledKind) + 1;
+        for (const ChiDeadEnd& shape : kChiDeadEnds) {
+            if (number < shape.lowest || number > shape.highest) continue;
+            int matched = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int kind = calledKind + shape.offsets[i];
+                int wanted = 0;
+                for (int offset : shape.offsets) wanted += offset == shape.offsets[i] ? 1 : 0;
+                matched += kindCounts[kind] == wanted ? 1 : 0;
+            }
+            if (matched == 4) return true;
+        }
+        return false;
+    }
+    // Seven tiles can also leave five tiles all barred after the only run they allow.
+    if (concealed != 7) return false;
+    const uint8_t f = kindFlags[calledKind];
+    const bool open = ((f & CALL_CHI_LOW) && ChiLeavesDiscard(calledKind, calledKind)) ||
+                      ((f & CALL_CHI_MIDDLE) && ChiLeavesDiscard(calledKind, calledKind - 1)) ||
+                      ((f & CALL_CHI_HIGH) && ChiLeavesDiscard(calledKind, calledKind - 2));
+    return !open;
 }
 
 void CComPlayer::AfterOtherDiscard(Tile tile) {
@@ -225,12 +464,9 @@ void CComPlayer::AfterOtherDiscard(Tile tile) {
     } else {
         if (!referee.houtei) {
             const uint8_t f = kindFlags[c];
-            if (referee.discarder == table->stats[meldLog->seat].previousSeat) {
-                bool chi = false;
-                if ((f & CALL_CHI_LOW) && ChiLeavesDiscard(c, c)) chi = true;
-                if ((f & CALL_CHI_MIDDLE) && ChiLeavesDiscard(c, c - 1)) chi = true;
-                if ((f & CALL_CHI_HIGH) && ChiLeavesDiscard(c, c - 2)) chi = true;
-                if (chi) actions |= ACTION_CHI;
+            if ((f & (CALL_CHI_LOW | CALL_CHI_MIDDLE | CALL_CHI_HIGH)) &&
+                referee.discarder == table->stats[meldLog->seat].previousSeat && !ChiWithheld(c)) {
+                actions |= ACTION_CHI;
             }
             if (f & CALL_PON) actions |= ACTION_PON;
             if ((f & CALL_OPEN_KAN) && table->observer.liveTiles > 0) actions |= ACTION_KAN;
@@ -251,54 +487,156 @@ void CComPlayer::AfterOtherDiscard(Tile tile) {
     controller->actions = actions;
 }
 
-void CComPlayer::OnDiscard(int, bool mine, int, Tile tile) {
-    if (!mine) {
-        AfterOtherDiscard(tile);
+void CComPlayer::ReachCandidates() {
+    KindSet& marked = controller->reachDiscards;
+    marked.reset();
+    const std::vector<Tile>& hand = controller->hand;
+    if (controller->sevenPairsShanten <= 0) {
+        int triplet = -1;
+        int firstSingle = -1;
+        int lastSingle = -1;
+        for (Tile tile : hand) {
+            const int kind = KindOf(tile);
+            if (kindCounts[kind] == 3) triplet = kind;
+            if (kindCounts[kind] == 1) {
+                if (firstSingle < 0) firstSingle = kind;
+                if (kind != firstSingle) lastSingle = kind;
+            }
+        }
+        if (triplet >= 0) {
+            marked.set(triplet);
+        } else if (firstSingle >= 0) {
+            marked.set(firstSingle);
+            if (lastSingle >= 0) marked.set(lastSingle);
+        } else {
+            for (Tile tile : hand) marked.set(KindOf(tile));
+            return;
+        }
+    }
+    if (controller->orphansShanten <= 0) {
+        // Only the kinds whose discard keeps the orphans hand ready: all of them for a
+        // complete hand, else the tile outside the thirteen kinds or one of a doubled kind.
+        TileCounts counts = kindCounts;
+        int suits[4] = {suitCounts[0], suitCounts[1], suitCounts[2], suitCounts[3]};
+        for (Tile tile : hand) {
+            const int kind = KindOf(tile);
+            --counts[kind];
+            --suits[SuitOf(kind)];
+            if (ThirteenOrphansShanten(0, suits, counts.data()) <= 0) marked.set(kind);
+            ++counts[kind];
+            ++suits[SuitOf(kind)];
+        }
         return;
     }
-    controller->actions = 0;
-    controller->reachDiscards.reset();
-    controller->noDiscardKinds.reset();
-    Analyse();
-    if (meldLog->reachStickPending) ComputeReachKanKinds();
+    if (controller->regularShanten <= 0) RegularReachCandidates(marked);
 }
 
-void CComPlayer::ComputeReachKanKinds() {
-    reachKanKinds.reset();
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-        if (kindCounts[kind] != 3 || winningTiles.test(kind)) continue;
-        std::vector<Tile> rest;
-        for (Tile tile : controller->hand) {
-            if (KindOf(tile) != kind) rest.push_back(tile);
+void CComPlayer::RegularReachCandidates(KindSet& marked) const {
+    const int* honours = &kindCounts[27];
+    // A complete hand keeps a wait whatever it throws.
+    bool complete = true;
+    bool numberPair = false;
+    for (int suit = 0; suit < 3 && complete; ++suit) {
+        const int* counts = &kindCounts[GroupBase(suit)];
+        switch (suitRemainders[suit]) {
+            case 0:
+                complete = suitCounts[suit] == 0 || IsSuitComplete(counts);
+                break;
+            case 1:
+                complete = false;
+                break;
+            default:
+                complete = !numberPair && IsSuitCompleteWithPair(counts, suitCounts[suit]);
+                numberPair = true;
+                break;
         }
-        if (WinningKinds(rest) == winningTiles) reachKanKinds.set(kind);
     }
-}
-
-void CComPlayer::OnClosedKan(int, bool mine, int, const Tile*) {
-    if (!mine) return;
-    controller->reachDiscards.reset();
-    controller->noDiscardKinds.reset();
-    Analyse();
-}
-
-void CComPlayer::OnAddedKan(int s, bool mine, int spare, Tile) {
-    OnClosedKan(s, mine, spare, nullptr);
-}
-
-void CComPlayer::OnOpenKan(int, bool mine, Tile, int, const Tile*) {
-    if (mine) Analyse();
-}
-
-void CComPlayer::ReachCandidates() {
-    controller->reachDiscards.reset();
-    const std::vector<Tile>& hand = controller->hand;
-    for (size_t i = 0; i < hand.size(); ++i) {
-        const int kind = KindOf(hand[i]);
-        if (controller->reachDiscards.test(kind)) continue;
-        std::vector<Tile> rest(hand);
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-        if (CalcShanten(rest) <= 0) controller->reachDiscards.set(kind);
+    if (complete) {
+        int honourPairs = 0;
+        for (int k = 0; k < 7; ++k) {
+            if (honours[k] == 2) {
+                ++honourPairs;
+            } else if (honours[k] != 0 && honours[k] != 3) {
+                complete = false;
+            }
+        }
+        complete =
+            complete && suitRemainders[SUIT_HONOURS] != 1 && honourPairs <= (numberPair ? 0 : 1);
+    }
+    if (complete) {
+        for (Tile tile : controller->hand) marked.set(KindOf(tile));
+        return;
+    }
+    auto onceOrFour = [&](KindSet& kinds) {
+        for (int k = 0; k < 7; ++k) {
+            if (honours[k] == 1 || honours[k] == 4) kinds.set(27 + k);
+        }
+    };
+    auto present = [&](int suit, auto test) {
+        const int base = GroupBase(suit);
+        for (int k = 0; k < 9; ++k) {
+            if (kindCounts[base + k] > 0 && test(&kindCounts[base], k)) marked.set(base + k);
+        }
+    };
+    if (shapeClass == 6) {
+        int pairGroup = 0;
+        while (suitRemainders[pairGroup] != 2) ++pairGroup;
+        bool bad[4] = {false, false, false, false};
+        for (int suit = 0; suit < 4; ++suit) {
+            if (suit == pairGroup) continue;
+            bad[suit] = suit == SUIT_HONOURS ? !IsHonourComplete(honours)
+                                             : !IsSuitComplete(&kindCounts[GroupBase(suit)]);
+        }
+        int grade = 0;
+        if (pairGroup == SUIT_HONOURS) {
+            grade = PairHonourClass(honours) == SUIT_PAIR_COMPLETE ? 2 : 0;
+        } else {
+            const int* counts = &kindCounts[GroupBase(pairGroup)];
+            if (IsSuitCompleteWithPair(counts, suitCounts[pairGroup])) {
+                grade = 2;
+            } else if (IsSuitWaiting(counts)) {
+                grade = 1;
+            }
+        }
+        bad[pairGroup] = grade == 0;
+        int g = -1;
+        for (int suit = 0; suit < 4; ++suit) {
+            if (bad[suit]) g = suit;
+        }
+        if (grade == 1 && g < 0) {
+            for (int suit = 0; suit < 4; ++suit) {
+                if (suit != pairGroup)
+                    MarkTripletKinds(&kindCounts[GroupBase(suit)], GroupBase(suit), marked);
+            }
+            return;
+        }
+        if (g < 0) return;
+        if (g == SUIT_HONOURS) {
+            onceOrFour(marked);
+            return;
+        }
+        const int tiles = suitCounts[g];
+        switch (grade) {
+            case 2:
+                present(g, [](const int* c, int k) { return IsSuitWaitingWithRemoved(c, k); });
+                break;
+            case 1:
+                present(g, [](const int* c, int k) { return IsSuitCompleteWithPairRemoved(c, k); });
+                break;
+            default:
+                present(g, [tiles](const int* c, int k) {
+                    return IsSuitCompleteButOneWithRemoved(c, k) ||
+                           IsSuitWaitingWithPairAndRemoved(c, tiles, k);
+                });
+                break;
+        }
+        return;
+    }
+    if (shapeClass == 7 || shapeClass == 8) {
+        for (int suit = 0; suit < 4; ++suit) {
+            if (suitRemainders[suit] == 1)
+                MarkCompletingRemovals(&kindCounts[GroupBase(suit)], GroupBase(suit), marked);
+        }
     }
 }
 
@@ -368,6 +706,7 @@ void CComController::CopyStateFrom(const CComController& other) {
     reachDiscards = other.reachDiscards;
     hand = other.hand;
     kindPresent = other.kindPresent;
+    std::copy(std::begin(other.marks), std::end(other.marks), std::begin(marks));
     table = ownTable;
     meldLog = ownLog;
     seat = ownSeat;
@@ -423,8 +762,14 @@ void CComController::OnDiscard(int s, bool mine, int spare, Tile tile) {
     player.OnDiscard(s, mine, spare, tile);
 }
 
+void CComController::AfterCall() {
+    if (regularShanten != SHANTEN_NONE) --regularShanten;
+    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+}
+
 void CComController::OnPon(int s, bool mine, Tile called, int spare, const Tile* two) {
     if (!mine) return;
+    AfterCall();
     RemoveTile(two[0]);
     RemoveTile(two[1]);
     player.OnPon(s, mine, called, spare, two);
@@ -432,6 +777,7 @@ void CComController::OnPon(int s, bool mine, Tile called, int spare, const Tile*
 
 void CComController::OnChi(int s, bool mine, Tile called, int spare, const Tile* two) {
     if (!mine) return;
+    AfterCall();
     RemoveTile(two[0]);
     RemoveTile(two[1]);
     player.OnChi(s, mine, called, spare, two);
@@ -439,6 +785,7 @@ void CComController::OnChi(int s, bool mine, Tile called, int spare, const Tile*
 
 void CComController::OnClosedKan(int s, bool mine, int spare, const Tile* four) {
     if (!mine) return;
+    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
     for (int i = 0; i < 4; ++i) RemoveTile(four[i]);
     player.OnClosedKan(s, mine, spare, four);
 }
@@ -451,6 +798,7 @@ void CComController::OnAddedKan(int s, bool mine, int spare, Tile tile) {
 
 void CComController::OnOpenKan(int s, bool mine, Tile called, int spare, const Tile* three) {
     if (!mine) return;
+    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
     for (int i = 0; i < 3; ++i) RemoveTile(three[i]);
     player.OnOpenKan(s, mine, called, spare, three);
 }

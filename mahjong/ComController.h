@@ -32,8 +32,6 @@ using KindSet = std::bitset<TILE_KIND_COUNT>;
 int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous);
 // Call flags of a hand's counts, suit by suit.
 void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags);
-// Kinds that complete a hand of 3k+1 tiles: adding one tile of the kind makes it complete.
-KindSet WinningKinds(const std::vector<Tile>& hand);
 
 // The analyser of one CPU seat: counts and shape of the concealed hand, the tiles that win,
 // the kinds a reach may kan, the call flags.
@@ -54,8 +52,11 @@ public:
     CSeatMeldLog* meldLog = nullptr;
     CComController* controller = nullptr;
 
-    // The full analysis of the controller's hand: counts, shape, call flags, the three
-    // shanten numbers, and (with 3k+1 tiles) the winning tiles and the reach furiten.
+    // The full analysis of the controller's hand, run at the deal: counts, shape, call
+    // flags, the three shanten numbers, the actions of a 14-tile hand and the winning tiles
+    // of a 13-tile one.
+    void Analyse(bool fourteen);
+    // The same, fourteen when the hand holds 3k+2 tiles.
     void Analyse();
 
     void OnRoundStart() override;
@@ -75,11 +76,22 @@ public:
 
 private:
     std::vector<CMentsu> Melds() const;
-    void AfterOwnDraw(Tile tile);
-    void AfterCall(Tile called, int lowestKind);
+    void RefreshCallFlags(int suit);
+    void MarkDeclaredPons();
+    // Adds kinds to the winning tiles; one among the seat's own discards makes it furiten.
+    void JoinWinning(const KindSet& kinds);
+    KindSet RegularWaits() const;
+    KindSet SevenPairsWait() const;
+    KindSet OrphansWaits() const;
+    void AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind);
+    void AfterOwnDiscard(Tile tile);
+    void Recount(int kind, bool discard);
+    void AfterOpenKan(Tile tile);
     void AfterOtherDiscard(Tile tile);
+    bool ChiWithheld(int calledKind) const;
     bool ChiLeavesDiscard(int calledKind, int low) const;
     void ReachCandidates();
+    void RegularReachCandidates(KindSet& kinds) const;
     void ComputeReachKanKinds();
 };
 
@@ -101,6 +113,8 @@ public:
     KindSet reachDiscards;
     std::vector<Tile> hand;
     std::array<uint8_t, TILE_KIND_COUNT> kindPresent{};
+    // Per-kind marks the table screens copy; zero unless a screen sets them.
+    int8_t marks[TILE_KIND_COUNT] = {};
     int seat = 0;
     CTableState* table = nullptr;
     CSeatMeldLog* meldLog = nullptr;
@@ -126,4 +140,8 @@ public:
     void OnAddedKan(int seat, bool mine, int spare, Tile tile) override;
     void OnOpenKan(int seat, bool mine, Tile called, int spare, const Tile* three) override;
     void OnReach(int seat, bool mine) override;
+
+private:
+    // A pon or chi: the regular number one step lower at most, the other forms gone.
+    void AfterCall();
 };

@@ -248,6 +248,48 @@ void MarkPairStageRemovals(const int* counts, int base, SuitKindSet& kinds) {
         [counts](int k) { return IsSuitCompleteWithRemoved(counts, k); });
 }
 
+namespace {
+
+// Honours of sets only (every count 0 or 3), or (withPair) of sets and exactly one pair.
+bool HonoursFit(const int* counts7, bool withPair) {
+    int pairs = 0;
+    for (int k = 0; k < 7; ++k) {
+        if (counts7[k] == 2) {
+            ++pairs;
+        } else if (counts7[k] != 0 && counts7[k] != 3) {
+            return false;
+        }
+    }
+    return pairs == (withPair ? 1 : 0);
+}
+
+}  // namespace
+
+void MarkGroupWaits(const int* counts, int base, bool withPair, SuitKindSet& kinds) {
+    const int size = base >= HONOUR_BASE ? 7 : 9;
+    int work[9];
+    std::copy(counts, counts + size, work);
+    for (int k = 0; k < size; ++k) {
+        if (work[k] >= 4) continue;
+        ++work[k];
+        bool fits = false;
+        if (size == 7) {
+            fits = HonoursFit(work, withPair);
+        } else if (withPair) {
+            fits = IsSuitCompleteWithPair(work, SuitCount(work));
+        } else {
+            fits = IsSuitComplete(work);
+        }
+        --work[k];
+        if (fits) kinds.set(static_cast<std::size_t>(base + k));
+    }
+}
+
+bool IsGroupCompleteWithPair(const int* counts, int base, int tileCount) {
+    if (base >= HONOUR_BASE) return HonoursFit(counts, true);
+    return IsSuitCompleteWithPair(counts, tileCount);
+}
+
 bool IsMeldSuitComplete(const int* counts9) {
     return IsSuitComplete(counts9);
 }

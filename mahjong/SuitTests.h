@@ -70,6 +70,13 @@ void MarkReadyRemovals(const int* counts, int base, int blocksNeeded, SuitKindSe
 // or twice.
 void MarkPairStageRemovals(const int* counts, int base, SuitKindSet& kinds);
 
+// Waits of one group (nine counts of a number suit at base 0, 9 or 18, or the seven honour
+// counts at base 27): marks every kind held fewer than four times whose addition makes the
+// group sets only, or (withPair) sets and one pair.
+void MarkGroupWaits(const int* counts, int base, bool withPair, SuitKindSet& kinds);
+// Whether the group splits into sets and exactly one pair.
+bool IsGroupCompleteWithPair(const int* counts, int base, int tileCount);
+
 // Suit classification: a suit of melds only is complete or not; the suit that also holds
 // the pair is SUIT_PAIR_COMPLETE, SUIT_PAIR_WAITING or SUIT_PAIR_NONE.
 enum SuitPairClass { SUIT_PAIR_NONE = 0, SUIT_PAIR_WAITING = 1, SUIT_PAIR_COMPLETE = 2 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
 
 #include "mahjong/TableState.h"
 #include "tests/mahjong/HandNotation.h"
@@ -166,17 +168,65 @@ TEST(ComPlayer, KindsForbiddenAfterAChi) {
     }
 }
 
-TEST(ComPlayer, ChiThatLeavesOnlyForbiddenTilesIsNotOffered) {
+// Whether a chi of the called kind can be made that leaves some tile the seat may discard.
+bool NaiveChiOpen(const std::array<int, 34>& counts, int c) {
+    for (int low = c - 2; low <= c; ++low) {
+        if (low < 0 || low / 9 != c / 9 || low % 9 > 6) continue;
+        std::array<int, 34> rest = counts;
+        bool held = true;
+        for (int k = low; k < low + 3; ++k) {
+            if (k == c) continue;
+            held = held && rest[k] > 0;
+            --rest[k];
+        }
+        if (!held) continue;
+        for (int k = 0; k < 34; ++k) {
+            const bool barred = k == c || (low == c && c % 9 < 6 && k == c + 3) ||
+                                (low + 2 == c && c % 9 > 2 && k == c - 3);
+            if (rest[k] > 0 && !barred) return true;
+        }
+    }
+    return false;
+}
+
+// Every hand of four or seven concealed characters (with honour pons beside them), every
+// called character: the chi is offered exactly when some run leaves a tile that may go out.
+TEST(ComPlayer, ChiIsWithheldWhenEveryRunLeavesOnlyBarredTiles) {
     TableFixture f(0);
-    const TestHand hand = ParseHand("3445m pon:111z pon:222z pon:333z", "3m");
-    CComController& c = DealToSeatOne(f, hand.concealed, hand.melds);
-    f.table.BroadcastDiscard(0, 0, MakeTile(3, 3));
-    EXPECT_EQ(c.actions & ACTION_CHI, 0);
-    TableFixture g(0);
-    const TestHand other = ParseHand("3459m pon:111z pon:222z pon:333z", "3m");
-    CComController& d = DealToSeatOne(g, other.concealed, other.melds);
-    g.table.BroadcastDiscard(0, 0, MakeTile(3, 5));
-    EXPECT_NE(d.actions & ACTION_CHI, 0);
+    const int discarder = f.table.stats[1].previousSeat;
+    int withheld = 0;
+    for (int size : {4, 7}) {
+        const std::string pons = size == 4 ? " pon:111z pon:222z pon:333z" : " pon:111z pon:222z";
+        std::array<int, 9> counts{};
+        // Every multiset of `size` characters with at most three of a kind, in turn.
+        std::function<void(int, int)> walk = [&](int kind, int left) {
+            if (kind == 9) {
+                if (left != 0) return;
+                std::string text;
+                for (int k = 0; k < 9; ++k) text.append(static_cast<size_t>(counts[k]), '1' + k);
+                const TestHand hand = ParseHand(text + "m" + pons, text.substr(0, 1) + "m");
+                std::array<int, 34> held{};
+                for (int k = 0; k < 9; ++k) held[k] = counts[k];
+                for (int c = 0; c < 9; ++c) {
+                    CComController& me = DealToSeatOne(f, hand.concealed, hand.melds);
+                    f.table.BroadcastDiscard(discarder, 0, MakeTile(3, c));
+                    const bool open = NaiveChiOpen(held, c);
+                    withheld += (me.player.kindFlags[c] & 7) != 0 && !open ? 1 : 0;
+                    ASSERT_EQ((me.actions & ACTION_CHI) != 0, open)
+                        << text << "m with a discarded " << c + 1 << "m";
+                }
+                return;
+            }
+            for (int n = 0; n <= std::min(3, left); ++n) {
+                counts[kind] = n;
+                walk(kind + 1, left - n);
+            }
+            counts[kind] = 0;
+        };
+        walk(0, size);
+    }
+    // The shapes exist in both sizes: 4445m with a 4m among them.
+    EXPECT_GT(withheld, 7);
 }
 
 struct RonCase {
@@ -216,15 +266,97 @@ TEST(ComPlayer, ChooseDiscardScoresTheRedFiveAboveALoneTerminal) {
     EXPECT_EQ(scores[0] - scores[1], 7);
 }
 
-TEST(ComPlayer, ReachCandidatesKeepTheHandReady) {
-    TableFixture f(0);
-    f.table.BroadcastRoundStart();
-    f.table.BroadcastDeal(0, ParseTiles("1133m5577p2299s15z"));
-    f.table.BroadcastReach(0);
-    KindSet expected;
-    expected.set(27);
-    expected.set(31);
-    EXPECT_EQ(f.Controller(0).reachDiscards, expected);
+struct ReachCase {
+    const char* name;
+    const char* hand;  // 14 tiles dealt to the dealer
+    const char* marked;
+};
+
+const ReachCase kReaches[] = {
+    {"six pairs and two singles", "1133m5577p2299s15z", "15z"},
+    {"five pairs, a triplet and a single", "113355m77p99s1112z", "1z"},
+    {"seven pairs", "1133m5577p2299s55z", "13m57p29s5z"},
+    {"five pairs and four of a kind", "1111m3355p7799s11z", ""},
+    {"orphans complete", "19m19p19s12345677z", "19m19p19s1234567z"},
+    {"thirteen orphan kinds and one more", "19m19p19s1234567z5m", "5m"},
+    {"twelve orphan kinds, a pair and one more", "19m19p19s1234566z5m", "5m"},
+    {"twelve orphan kinds and two pairs", "119m19p19s1234566z", "1m6z"},
+    {"complete regular hand", "123456789m11p456s", "123456789m1p456s"},
+    {"pair suit complete, one bad suit", "11m123456p135789s", "15s"},
+    {"waiting pair suit, no bad suit", "23m111456p789s111z", "1p1z"},
+    {"waiting pair suit, one bad suit", "23m112456p789s111z", "2p"},
+    {"pair suit neither complete nor waiting", "12359m123456p789s", "59m"},
+    {"two suits one over sets", "1234m5678p999s111z", "14m58p"},
+    {"two pair suits and one over sets", "1234m11p56789s111z", "14m"},
+};
+
+TEST(ComPlayer, ReachCandidatesFormByForm) {
+    for (const ReachCase& row : kReaches) {
+        TableFixture f(0);
+        f.table.BroadcastRoundStart();
+        f.table.BroadcastDeal(0, ParseTiles(row.hand));
+        f.table.BroadcastReach(0);
+        KindSet expected;
+        for (Tile t : ParseTiles(row.marked)) expected.set(KindOf(t));
+        EXPECT_EQ(f.Controller(0).reachDiscards, expected) << row.name;
+    }
+}
+
+struct ReachKanCase {
+    const char* name;
+    const char* hand;  // 13 tiles
+    const char* kanKinds;
+};
+
+// Kinds held three times that no complete reading uses as the pair or inside a run.
+const ReachKanCase kReachKans[] = {
+    {"triplets beside a single wait", "111m234p567p789s5z", "1m"},
+    {"a triplet that also makes a pair and a run", "1112m456p789s111z", "1z"},
+    {"a triplet that is a wait", "111m23m456p789s55z", ""},
+};
+
+TEST(ComPlayer, ReachKanKinds) {
+    for (const ReachKanCase& row : kReachKans) {
+        TableFixture f(0);
+        CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
+        const Tile drawn = MakeTile(3, 33);
+        f.table.BroadcastDraw(1, drawn);
+        f.table.BroadcastReach(1);
+        f.table.BroadcastDiscard(1, 0, drawn);
+        KindSet expected;
+        for (Tile t : ParseTiles(row.kanKinds)) expected.set(KindOf(t));
+        EXPECT_EQ(c.player.reachKanKinds, expected) << row.name;
+    }
+}
+
+struct ThrownWaitCase {
+    const char* name;
+    const char* hand;    // 13 tiles, ready for one form
+    const char* thrown;  // drawn and discarded at once
+    bool furiten;
+};
+
+// Throwing the drawn tile leaves the hand as it was; when that tile was a wait the seat
+// has its own wait among its discards.
+const ThrownWaitCase kThrownWaits[] = {
+    {"seven pairs wait thrown", "1133m5577p2299s5z", "5z", true},
+    {"orphans wait thrown", "19m19p19s1234566z", "7z", true},
+    {"seven pairs other tile thrown", "1133m5577p2299s5z", "6z", false},
+    {"regular wait thrown", "123m456p789s11z45s", "6s", true},
+    {"regular other tile thrown", "123m456p789s11z45s", "7z", false},
+};
+
+TEST(ComPlayer, ThrowingTheDrawnWaitIsFuriten) {
+    for (const ThrownWaitCase& row : kThrownWaits) {
+        TableFixture f(0);
+        CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
+        const KindSet waits = c.player.winningTiles;
+        const Tile drawn = MakeTile(3, KindOf(ParseTiles(row.thrown)[0]));
+        f.table.BroadcastDraw(1, drawn);
+        f.table.BroadcastDiscard(1, 0, drawn);
+        EXPECT_EQ(c.player.winningTiles, waits) << row.name;
+        EXPECT_EQ(c.reachFuriten, row.furiten) << row.name;
+    }
 }
 
 }  // namespace
