@@ -38,12 +38,6 @@ int GroupBase(int suit) {
     return 9 * suit;
 }
 
-int OrphanKindsHeld(const TileCounts& counts) {
-    int held = 0;
-    for (int kind : OrphanKinds) held += counts[kind] > 0 ? 1 : 0;
-    return held;
-}
-
 // A cached number one step lower; "not computed" stays as it is.
 void Lower(int& shanten) {
     if (shanten != NOT_COMPUTED) --shanten;
@@ -177,7 +171,7 @@ void CComPlayer::Analyse(bool fourteen) {
         if (std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end()) {
             controller->actions |= ACTION_KAN;
         }
-        if (OrphanKindsHeld(kindCounts) >= 9) controller->actions |= ACTION_NINE_KINDS;
+        if (OrphanKindsHeld(kindCounts.data()) >= 9) controller->actions |= ACTION_NINE_KINDS;
         return;
     }
     if (controller->orphansShanten == 0) {
@@ -211,7 +205,7 @@ void CComPlayer::OnDeal(int, bool mine, const std::vector<Tile>& tiles) {
 }
 
 void CComPlayer::OnDraw(int, bool mine, Tile tile) {
-    if (!mine || tile == NO_TILE) return;
+    if (!mine || !IsDealtKind(KindOf(tile))) return;
     ++kindCounts[KindOf(tile)];
     ++suitCounts[SuitOfTile(tile)];
     AfterDrawOrCall(tile, true, -1);
@@ -244,7 +238,8 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
             }
             if (kan) actions |= ACTION_KAN;
         }
-        if (referee.firstTurn && OrphanKindsHeld(kindCounts) >= 9) actions |= ACTION_NINE_KINDS;
+        if (referee.firstTurn && OrphanKindsHeld(kindCounts.data()) >= 9)
+            actions |= ACTION_NINE_KINDS;
         controller->actions = actions;
     } else {
         controller->noDiscardKinds |= lowestKind < 0 || IsHonour(kind)
@@ -258,14 +253,14 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
 }
 
 void CComPlayer::OnPon(int, bool mine, Tile called, int, const Tile*) {
-    if (!mine) return;
+    if (!mine || !IsDealtKind(KindOf(called))) return;
     kindCounts[KindOf(called)] -= 2;
     suitCounts[SuitOfTile(called)] -= 2;
     AfterDrawOrCall(called, false, -1);
 }
 
 void CComPlayer::OnChi(int, bool mine, Tile called, int, const Tile* two) {
-    if (!mine) return;
+    if (!mine || !IsDealtKind(KindOf(called))) return;
     --kindCounts[KindOf(two[0])];
     --kindCounts[KindOf(two[1])];
     suitCounts[SuitOfTile(called)] -= 2;
@@ -275,6 +270,7 @@ void CComPlayer::OnChi(int, bool mine, Tile called, int, const Tile* two) {
 
 void CComPlayer::OnDiscard(int, bool mine, int, Tile tile) {
     if (mine) {
+        if (!IsDealtKind(KindOf(tile))) return;
         AfterOwnDiscard(tile);
     } else {
         AfterOtherDiscard(tile);
@@ -376,7 +372,7 @@ void CComPlayer::ComputeReachKanKinds() {
 }
 
 void CComPlayer::OnClosedKan(int, bool mine, int, const Tile* four) {
-    if (!mine) return;
+    if (!mine || !IsDealtKind(KindOf(four[0]))) return;
     const int kind = KindOf(four[0]);
     kindCounts[kind] -= 4;
     suitCounts[SuitOf(kind)] -= 4;
@@ -384,7 +380,7 @@ void CComPlayer::OnClosedKan(int, bool mine, int, const Tile* four) {
 }
 
 void CComPlayer::OnAddedKan(int, bool mine, int, Tile tile) {
-    if (!mine) return;
+    if (!mine || !IsDealtKind(KindOf(tile))) return;
     const int kind = KindOf(tile);
     --kindCounts[kind];
     --suitCounts[SuitOf(kind)];
@@ -392,7 +388,7 @@ void CComPlayer::OnAddedKan(int, bool mine, int, Tile tile) {
 }
 
 void CComPlayer::OnOpenKan(int, bool mine, Tile called, int, const Tile*) {
-    if (!mine) return;
+    if (!mine || !IsDealtKind(KindOf(called))) return;
     kindCounts[KindOf(called)] -= 3;
     suitCounts[SuitOfTile(called)] -= 3;
     AfterOpenKan(called);
