@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mahjong/TableState.h"
+#include "tests/mahjong/ChiReference.h"
 #include "tests/mahjong/HandNotation.h"
 #include "tests/mahjong/RandomHands.h"
 #include "tests/mahjong/TableFixture.h"
@@ -168,27 +169,6 @@ TEST(ComPlayer, KindsForbiddenAfterAChi) {
     }
 }
 
-// Whether a chi of the called kind can be made that leaves some tile the seat may discard.
-bool NaiveChiOpen(const std::array<int, 34>& counts, int c) {
-    for (int low = c - 2; low <= c; ++low) {
-        if (low < 0 || low / 9 != c / 9 || low % 9 > 6) continue;
-        std::array<int, 34> rest = counts;
-        bool held = true;
-        for (int k = low; k < low + 3; ++k) {
-            if (k == c) continue;
-            held = held && rest[k] > 0;
-            --rest[k];
-        }
-        if (!held) continue;
-        for (int k = 0; k < 34; ++k) {
-            const bool barred = k == c || (low == c && c % 9 < 6 && k == c + 3) ||
-                                (low + 2 == c && c % 9 > 2 && k == c - 3);
-            if (rest[k] > 0 && !barred) return true;
-        }
-    }
-    return false;
-}
-
 // Every hand of four or seven concealed characters (with honour pons beside them), every
 // called character: the chi is offered exactly when some run leaves a tile that may go out.
 TEST(ComPlayer, ChiIsWithheldWhenEveryRunLeavesOnlyBarredTiles) {
@@ -205,7 +185,7 @@ TEST(ComPlayer, ChiIsWithheldWhenEveryRunLeavesOnlyBarredTiles) {
                 std::string text;
                 for (int k = 0; k < 9; ++k) text.append(static_cast<size_t>(counts[k]), '1' + k);
                 const TestHand hand = ParseHand(text + "m" + pons, text.substr(0, 1) + "m");
-                std::array<int, 34> held{};
+                TileCounts held{};
                 for (int k = 0; k < 9; ++k) held[k] = counts[k];
                 for (int c = 0; c < 9; ++c) {
                     CComController& me = DealToSeatOne(f, hand.concealed, hand.melds);

@@ -10,6 +10,7 @@
 
 #include "mahjong/Shanten.h"
 #include "mahjong/TableState.h"
+#include "tests/mahjong/ChiReference.h"
 #include "tests/mahjong/RandomHands.h"
 #include "tests/mahjong/TableFixture.h"
 
@@ -247,23 +248,7 @@ private:
             EXPECT_TRUE(winning) << Where();
         }
         // A chi is offered when some run can be made and leaves a tile that may go out.
-        bool chi = false;
-        for (int low = c - 2; low <= c && c < 27; ++low) {
-            if (low < 0 || SuitOf(low) != SuitOf(c) || NumberOf(low) > 6) continue;
-            TileCounts rest = counts;
-            bool held = true;
-            for (int k = low; k < low + 3; ++k) {
-                if (k == c) continue;
-                held = held && rest[k] > 0;
-                --rest[k];
-            }
-            if (!held) continue;
-            for (int k = 0; k < TILE_KIND_COUNT; ++k) {
-                const bool barred = k == c || (low == c && NumberOf(c) < 6 && k == c + 3) ||
-                                    (low + 2 == c && NumberOf(c) > 2 && k == c - 3);
-                chi = chi || (rest[k] > 0 && !barred);
-            }
-        }
+        const bool chi = NaiveChiOpen(counts, c);
         EXPECT_EQ((actions & ACTION_CHI) != 0, chi)
             << Where() << " called kind " << c << " concealed " << Me().hand.size();
     }
