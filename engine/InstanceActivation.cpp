@@ -1,13 +1,10 @@
 #include "engine/InstanceActivation.h"
 
+#include "engine/TextHelpers.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/Window.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 unsigned char FoldAscii(unsigned char byte) {
     return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
@@ -29,8 +26,8 @@ bool SameFileName(const std::string& a, const std::string& b) {
     for (size_t i = 0; i < a.size(); ++i) {
         const unsigned char x = static_cast<unsigned char>(a[i]);
         const unsigned char y = static_cast<unsigned char>(b[i]);
-        const bool exact = trail || IsLeadByte(x);
-        trail = !trail && IsLeadByte(x);
+        const bool exact = trail || IsSjisLeadByte(x);
+        trail = !trail && IsSjisLeadByte(x);
         if (exact ? x != y : FoldAscii(x) != FoldAscii(y)) return false;
     }
     return true;
