@@ -64,11 +64,9 @@ public:
     ~DemoApp() override { Stop(); }
 
     int OnPreCreate(WindowOptions& options) override {
+        CAppWindowBase::OnPreCreate(options);
         options.caption = "windowdemo";
         options.className = "WINDOWDEMO";
-        options.width = 640;
-        options.height = 480;
-        options.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         return 0;
     }
     void ApplicationMain() override {
