@@ -78,22 +78,23 @@ void CAppManager::RemoveDraw(CFastDraw* draw) {
     }
 }
 
-CAppWindowPart* CAppManager::GetMyApp() {
+template <class T>
+T* CAppManager::MyField(T* AppEntry::*field) {
     CCriticalLock guard(m_lock);
     AppEntry* entry = MyEntry();
-    return entry != nullptr ? entry->app : nullptr;
+    return entry != nullptr ? entry->*field : nullptr;
+}
+
+CAppWindowPart* CAppManager::GetMyApp() {
+    return MyField(&AppEntry::app);
 }
 
 CAppMainBase* CAppManager::GetMyMain() {
-    CCriticalLock guard(m_lock);
-    AppEntry* entry = MyEntry();
-    return entry != nullptr ? entry->main : nullptr;
+    return MyField(&AppEntry::main);
 }
 
 CFastDraw* CAppManager::GetMyDraw() {
-    CCriticalLock guard(m_lock);
-    AppEntry* entry = MyEntry();
-    return entry != nullptr ? entry->draw : nullptr;
+    return MyField(&AppEntry::draw);
 }
 
 CWindow* CAppManager::GetMyWindow() {

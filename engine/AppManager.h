@@ -54,6 +54,9 @@ public:
 
 private:
     AppEntry* MyEntry();
+    // A field of the calling thread's entry, or null without one.
+    template <class T>
+    T* MyField(T* AppEntry::*field);
 
     std::vector<AppEntry> m_entries;
     std::vector<COwningPtr<function_callback>> m_exitCallbacks;
