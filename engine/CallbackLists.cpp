@@ -26,26 +26,21 @@ void CCallbackLists::AddShutdown(const COwningPtr<function_callback>& callback) 
 }
 
 void CCallbackLists::RunStartup() {
-    List copy;
-    {
-        CCriticalLock lock(m_lock);
-        copy = m_startup;
-    }
-    Run(copy);
+    Run(m_startup);
 }
 
 void CCallbackLists::RunShutdown() {
-    List copy;
-    {
-        CCriticalLock lock(m_lock);
-        copy = m_shutdown;
-    }
-    Run(copy);
+    Run(m_shutdown);
 }
 
 void CCallbackLists::Run(const List& list) {
     // Runs a copy without the lock: a callback may append to the lists.
-    for (const COwningPtr<function_callback>& callback : list) {
+    List copy;
+    {
+        CCriticalLock lock(m_lock);
+        copy = list;
+    }
+    for (const COwningPtr<function_callback>& callback : copy) {
         callback.Get(0)->Invoke();
     }
 }
