@@ -21,10 +21,9 @@ std::condition_variable& SignalCondition() {
 }  // namespace
 
 bool CEvent::Set() {
-    CCriticalLock lock(m_lock);
-    m_set = true;
     {
         std::lock_guard<std::mutex> signal(SignalMutex());
+        m_set = true;
         m_signalled = true;
     }
     SignalCondition().notify_all();
@@ -32,11 +31,8 @@ bool CEvent::Set() {
 }
 
 void CEvent::Reset() {
-    CCriticalLock lock(m_lock);
-    {
-        std::lock_guard<std::mutex> signal(SignalMutex());
-        m_signalled = false;
-    }
+    std::lock_guard<std::mutex> signal(SignalMutex());
+    m_signalled = false;
     m_set = false;
 }
 
@@ -46,7 +42,7 @@ int CEvent::Wait(int ms) {
 }
 
 bool CEvent::IsSet() {
-    CCriticalLock lock(m_lock);
+    std::lock_guard<std::mutex> signal(SignalMutex());
     return m_set;
 }
 

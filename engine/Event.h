@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/Lock.h"
-
 // An auto-reset event with a remembered "set" state: a wait consumes the signal, while IsSet
 // stays true from Set until Reset.
 class CEvent {
@@ -21,9 +19,9 @@ public:
 private:
     friend int WaitForAnyEvent(CEvent* const* events, int count, int ms);
 
-    CCriticalSection m_lock;
+    // Both guarded by the process-wide signal mutex.
     bool m_set = false;
-    bool m_signalled = false;  // guarded by the process-wide signal mutex
+    bool m_signalled = false;
 };
 
 // Waits until one of the events is signalled and consumes that one signal (the first of the
