@@ -329,8 +329,11 @@ bool Window::PeekMessage(WindowMessage& message) {
             m_posted.pop_back();
         }
     }
-    if (m_pending.empty()) TranslatePending();
-    while (TakeFrontRequest()) BringToFront();
+    if (m_pending.empty()) {
+        TranslatePending();
+        // Looked for once per refill from the system, not once per message handed out.
+        while (TakeFrontRequest()) BringToFront();
+    }
     if (!m_pending.empty()) {
         message = m_pending.front();
         m_pending.pop_front();
