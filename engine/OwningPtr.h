@@ -141,7 +141,6 @@ public:
     T* Get(int index = 0) const {
         return owning_ptr_detail::CheckedElement(m_pointer, m_control, index);
     }
-    T* At(int index) const { return Get(index); }
     // No tests: null when empty, the pointee itself when it has no control block.
     T* GetRaw(int index = 0) const { return m_pointer ? m_pointer + index : nullptr; }
 

@@ -533,11 +533,6 @@ void Window::BringToFront() {
     Queue(WM_ACTIVATEAPP, 1);
 }
 
-bool Window::IsVisible() const {
-    return m_native != nullptr && m_native->window != nullptr &&
-           (SDL_GetWindowFlags(m_native->window) & SDL_WINDOW_SHOWN) != 0;
-}
-
 bool Window::IsMinimized() const {
     if (m_native == nullptr || m_native->window == nullptr) return false;
     return m_minimized || (SDL_GetWindowFlags(m_native->window) & SDL_WINDOW_MINIMIZED) != 0;
@@ -563,11 +558,6 @@ void Window::GetClientSize(int& width, int& height) const {
     width = height = 0;
     if (m_native != nullptr && m_native->window != nullptr)
         SDL_GetWindowSize(m_native->window, &width, &height);
-}
-
-void Window::SetTitle(const std::string& title) {
-    if (m_native != nullptr && m_native->window != nullptr)
-        SDL_SetWindowTitle(m_native->window, title.c_str());
 }
 
 void Window::SetFullScreen(bool fullScreen) {

@@ -89,13 +89,11 @@ public:
     void Minimize();
     void Restore();
     void BringToFront();
-    bool IsVisible() const;
     bool IsMinimized() const;
     void SetPosition(int x, int y);
     void GetPosition(int& x, int& y) const;
     void SetClientSize(int width, int height);
     void GetClientSize(int& width, int& height) const;
-    void SetTitle(const std::string& title);
     void SetFullScreen(bool fullScreen);
     void SetRegion(const WindowRegion& region) { m_region = region; }
     const WindowRegion& GetRegion() const { return m_region; }
@@ -114,7 +112,6 @@ public:
     void GetMousePosition(int& x, int& y) const;
     bool IsMouseInside() const;
     bool IsLeftButtonDown() const { return m_leftDown; }
-    bool IsRightButtonDown() const { return m_rightDown; }
     void WarpMouse(int x, int y);
 
     // Headless input: feeds the same system events a real keyboard, mouse or window manager
