@@ -49,24 +49,22 @@ bool CEvent::IsSet() {
 int WaitForAnyEvent(CEvent* const* events, int count, int ms) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
     std::unique_lock<std::mutex> signal(SignalMutex());
+    bool timedOut = false;
     for (;;) {
+        // Looked at once more after a time-out: a signal may have come with it.
         for (int i = 0; i < count; ++i) {
             if (events[i]->m_signalled) {
                 events[i]->m_signalled = false;
                 return i;
             }
         }
+        if (timedOut) {
+            return -1;
+        }
         if (ms < 0) {
             SignalCondition().wait(signal);
-        } else if (SignalCondition().wait_until(signal, deadline) == std::cv_status::timeout) {
-            // One last look: a signal may have come with the time-out.
-            for (int i = 0; i < count; ++i) {
-                if (events[i]->m_signalled) {
-                    events[i]->m_signalled = false;
-                    return i;
-                }
-            }
-            return -1;
+        } else {
+            timedOut = SignalCondition().wait_until(signal, deadline) == std::cv_status::timeout;
         }
     }
 }
