@@ -96,7 +96,7 @@ function(mj_folder_library name)
 endfunction()
 
 # mj_folder_test(NAME [DEPS ...] [LABELS ...])
-# One GoogleTest executable of every *Test.cpp of the calling folder.
+# One GoogleTest executable of every .cpp of the calling folder (tests and their helpers).
 function(mj_folder_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
