@@ -16,6 +16,7 @@
 #include "draw/blit/ClipBlit.h"
 #include "engine/Exception.h"
 #include "tests/draw/BlitReference.h"
+#include "tests/draw/TestPosition.h"
 #include "tests/draw/TestSurface.h"
 
 namespace {
@@ -375,28 +376,8 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             FillContent(source, random, cell.op == 1 ? keyPixel : nullptr);
             FillContent(destination, random, nullptr);
 
-            int32_t point[2], size[2];
-            RECT sourceRect{}, clipRect{};
-            BlitPosition position;
-            if (g.point) {
-                point[0] = g.point->first;
-                point[1] = g.point->second;
-                position.point = point;
-            }
-            if (g.size) {
-                size[0] = g.size->first;
-                size[1] = g.size->second;
-                position.size = size;
-            }
-            if (g.sourceRect) {
-                sourceRect = *g.sourceRect;
-                position.sourceRect = &sourceRect;
-            }
-            if (g.clipRect) {
-                clipRect = *g.clipRect;
-                position.clipRect = &clipRect;
-            }
-            position.anchor = g.anchor;
+            TestPosition placed(g.point, g.size, g.sourceRect, g.clipRect, g.anchor);
+            BlitPosition& position = placed.Get();
 
             std::vector<uint8_t> expected = destination.Bytes();
             const std::vector<uint8_t> original = destination.Bytes();

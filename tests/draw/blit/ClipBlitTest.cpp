@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "draw/blit/ClipBlit.h"
+#include "tests/draw/TestPosition.h"
 #include "tests/draw/TestSurface.h"
 
 namespace {
@@ -292,30 +293,9 @@ TEST(ClipBlitCases, GivesTheRectanglesAndStepping) {
         SCOPED_TRACE(c.name);
         TestSurface destination(c.destinationWidth, c.destinationHeight, XRGB8888);
         TestSurface source(c.sourceWidth, c.sourceHeight, XRGB8888);
-        int32_t point[2], size[2];
-        RECT sourceRect{}, clipRect{};
-        BlitPosition position;
-        if (c.point) {
-            point[0] = c.point->first;
-            point[1] = c.point->second;
-            position.point = point;
-        }
-        if (c.size) {
-            size[0] = c.size->first;
-            size[1] = c.size->second;
-            position.size = size;
-        }
-        if (c.sourceRect) {
-            sourceRect = *c.sourceRect;
-            position.sourceRect = &sourceRect;
-        }
-        if (c.clipRect) {
-            clipRect = *c.clipRect;
-            position.clipRect = &clipRect;
-        }
-        position.anchor = c.anchor;
+        TestPosition position(c.point, c.size, c.sourceRect, c.clipRect, c.anchor);
         BlitClip clip{};
-        ASSERT_EQ(ClipBlit(destination.Info(), source.Info(), position, clip), c.result);
+        ASSERT_EQ(ClipBlit(destination.Info(), source.Info(), position.Get(), clip), c.result);
         if (c.result != 0) {
             continue;
         }
