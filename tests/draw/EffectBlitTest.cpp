@@ -370,9 +370,7 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             const uint32_t key = random();
             source->SetColorKey(key);
             uint8_t keyPixel[4] = {0, 0, 0, 0};
-            reference::Encode(
-                cell.source, keyPixel,
-                {int(key >> 16 & 0xFF), int(key >> 8 & 0xFF), int(key & 0xFF), int(key >> 24)});
+            reference::EncodeArgb(cell.source, keyPixel, key);
             FillContent(source, random, cell.op == 1 ? keyPixel : nullptr);
             FillContent(destination, random, nullptr);
 

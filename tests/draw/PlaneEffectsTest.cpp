@@ -28,20 +28,8 @@ protected:
 
 // The colour 0xAARRGGBB in a surface's layout, four bytes (cells: word, alpha >> 4, 0).
 std::vector<uint8_t> ColourBytes(int type, uint32_t argb) {
-    const int a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     std::vector<uint8_t> v(4, 0);
-    if (type == RGB565 || type == ARGB4565) {
-        PutWord(v.data(), (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
-    } else if (type == RGB555 || type == ARGB4555) {
-        PutWord(v.data(), (r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
-    } else if (reference::RedFirst(type)) {
-        v = {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(reference::HasAlpha(type) ? a : 0)};
-    } else {
-        v = {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(reference::HasAlpha(type) ? a : 0)};
-    }
-    if (IsCell(type)) {
-        v[2] = static_cast<uint8_t>(a >> 4);
-    }
+    reference::EncodeArgb(type, v.data(), argb);
     return v;
 }
 
