@@ -142,7 +142,7 @@ TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
                 surface->ClampRect(&r, rect ? &*rect : nullptr);
                 std::vector<uint8_t> expected = surface.Bytes();
                 const size_t base = surface.Pixel(0, 0) - surface.Bytes().data();
-                auto at = [&](std::vector<uint8_t>& bytes, int x, int y) {
+                auto at = [&](auto& bytes, int x, int y) {
                     return bytes.data() + base + size_t(y) * surface.Pitch() +
                            size_t(x) * BytesPerPixelOf(type);
                 };
@@ -152,8 +152,7 @@ TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
                         if (op == PlaneEffectOp::Mosaic) {
                             const int cx = r.left + (x - r.left) / block * block;
                             const int cy = r.top + (y - r.top) / block * block;
-                            std::vector<uint8_t> source = original;
-                            std::copy_n(at(source, cx, cy),
+                            std::copy_n(at(original, cx, cy),
                                         IsCell(type) ? 3 : BytesPerPixelOf(type),
                                         at(expected, x, y));
                         } else {
