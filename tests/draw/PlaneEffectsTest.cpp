@@ -47,10 +47,6 @@ uint32_t CombineWord(bool is565, uint32_t d, uint32_t s, bool subtract) {
     return out;
 }
 
-uint32_t FadeWord(bool is565, uint32_t w, int level) {
-    return reference::LevelWord(is565, w, level);
-}
-
 void ReferencePixel(int type, PlaneEffectOp op, uint8_t* p, uint32_t colour, uint8_t rate) {
     const bool is565 = type == RGB565 || type == ARGB4565;
     const bool word = type == RGB565 || type == RGB555 || IsCell(type);
@@ -63,9 +59,9 @@ void ReferencePixel(int type, PlaneEffectOp op, uint8_t* p, uint32_t colour, uin
             break;
         case PlaneEffectOp::Fade:
             if (type == RGB565) {
-                PutWord(p, FadeWord(true, Word(p), 2 * (rate >> 5)));
+                PutWord(p, reference::LevelWord(true, Word(p), 2 * (rate >> 5)));
             } else if (type == RGB555) {
-                PutWord(p, FadeWord(false, Word(p), rate >> 4));
+                PutWord(p, reference::LevelWord(false, Word(p), rate >> 4));
             } else if (IsCell(type)) {
                 p[2] = static_cast<uint8_t>((16 * (p[2] & 15) * rate / 255) >> 4);
             } else if (alpha32) {
