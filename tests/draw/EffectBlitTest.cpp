@@ -23,9 +23,6 @@ namespace {
 
 using korubeniGameSDK3rd::KTL::CRuntimeException;
 
-constexpr int kColourTypes[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
-                                XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
-
 // The blend tables, and a palette for the Palette8 destination.
 void BuildTables() {
     BuildBlendTables();

@@ -18,9 +18,6 @@ using reference::IsCell;
 using reference::PutWord;
 using reference::Word;
 
-constexpr int kColourTypes[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
-                                XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
-
 class PlaneEffects : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
