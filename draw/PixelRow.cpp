@@ -20,62 +20,24 @@ void ConvertRow(const uint8_t* source, uint8_t* destination, int count) {
     }
 }
 
-// The sources that convert into every colour type, and the ones that only reach the two
-// formats of the image writers (RGB888 and ARGB8888).
-template <class Src>
-RowConverter ConverterTo(int destinationType, bool everyDestination) {
-    if (!everyDestination && destinationType != RGB888 && destinationType != ARGB8888) {
+// RGB555, RGB888 and ARGB8888 sources (what the decoders produce) convert into every colour
+// type; the other sources only reach the two formats of the image writers (RGB888 and
+// ARGB8888), and ABGR8888 is no source at all.
+RowConverter FindConverter(int sourceType, int destinationType) {
+    const bool decoded = sourceType == RGB555 || sourceType == RGB888 || sourceType == ARGB8888;
+    if (!decoded && destinationType != RGB888 && destinationType != ARGB8888) {
         return nullptr;
     }
-    switch (destinationType) {
-        case RGB565:
-            return ConvertRow<FormatRGB565, Src>;
-        case RGB555:
-            return ConvertRow<FormatRGB555, Src>;
-        case RGB888:
-            return ConvertRow<FormatRGB888, Src>;
-        case BGR888:
-            return ConvertRow<FormatBGR888, Src>;
-        case XRGB8888:
-            return ConvertRow<FormatXRGB8888, Src>;
-        case XBGR8888:
-            return ConvertRow<FormatXBGR8888, Src>;
-        case ARGB4565:
-            return ConvertRow<FormatARGB4565, Src>;
-        case ARGB4555:
-            return ConvertRow<FormatARGB4555, Src>;
-        case ARGB8888:
-            return ConvertRow<FormatARGB8888, Src>;
-        case ABGR8888:
-            return ConvertRow<FormatABGR8888, Src>;
-        default:
-            return nullptr;
-    }
-}
-
-RowConverter FindConverter(int sourceType, int destinationType) {
-    switch (sourceType) {
-        case RGB555:
-            return ConverterTo<FormatRGB555>(destinationType, true);
-        case RGB888:
-            return ConverterTo<FormatRGB888>(destinationType, true);
-        case ARGB8888:
-            return ConverterTo<FormatARGB8888>(destinationType, true);
-        case RGB565:
-            return ConverterTo<FormatRGB565>(destinationType, false);
-        case BGR888:
-            return ConverterTo<FormatBGR888>(destinationType, false);
-        case XRGB8888:
-            return ConverterTo<FormatXRGB8888>(destinationType, false);
-        case XBGR8888:
-            return ConverterTo<FormatXBGR8888>(destinationType, false);
-        case ARGB4565:
-            return ConverterTo<FormatARGB4565>(destinationType, false);
-        case ARGB4555:
-            return ConverterTo<FormatARGB4555>(destinationType, false);
-        default:
-            return nullptr;
-    }
+    RowConverter converter = nullptr;
+    WithColourFormat(sourceType, [&](auto source) {
+        using Src = decltype(source);
+        if constexpr (Src::kType != ABGR8888) {
+            WithColourFormat(destinationType, [&](auto destination) {
+                converter = ConvertRow<decltype(destination), Src>;
+            });
+        }
+    });
+    return converter;
 }
 
 }  // namespace

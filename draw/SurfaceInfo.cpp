@@ -83,12 +83,7 @@ void CSurfaceInfo::SetLockFunctor(const COwningPtr<CSurfaceLockFunctor>& functor
 }
 
 void CSurfaceInfo::ClampRect(RECT* out, const RECT* rect) const {
-    RECT r = rect != nullptr ? *rect : RECT{0, 0, width_, height_};
-    if (r.left < 0) r.left = 0;
-    if (r.top < 0) r.top = 0;
-    if (r.right > width_) r.right = width_;
-    if (r.bottom > height_) r.bottom = height_;
-    *out = r;
+    *out = ClampToSize(rect, width_, height_);
 }
 
 int CSurfaceInfo::GetPixel(int x, int y, uint32_t* argb) {

@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/draw/PeerTiming.h"
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/BlendTables.h"
 #include "draw/blit/BlitLoop.h"
@@ -73,25 +73,15 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
     pixman_image_t* peerDestination =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                  reinterpret_cast<uint32_t*>(peerPixels.data()), kWidth * 4);
-    double blitSeconds = 0, pixmanSeconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        destination.EffectBlit(10, &source, &position, nullptr);
-        benchmark::ClobberMemory();
-        const auto middle = std::chrono::steady_clock::now();
-        pixman_image_composite32(PIXMAN_OP_OVER, peerSource, nullptr, peerDestination, 0, 0, 0, 0,
-                                 0, 0, kWidth, kHeight);
-        benchmark::ClobberMemory();
-        const auto end = std::chrono::steady_clock::now();
-        const double blit = std::chrono::duration<double>(middle - start).count();
-        blitSeconds += blit;
-        pixmanSeconds += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(blit);
-    }
+    TimeAgainstPeer(
+        state, [&] { destination.EffectBlit(10, &source, &position, nullptr); },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_OVER, peerSource, nullptr, peerDestination, 0, 0, 0,
+                                     0, 0, 0, kWidth, kHeight);
+        });
     pixman_image_unref(peerSource);
     pixman_image_unref(peerDestination);
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
-    state.counters["ratio"] = pixmanSeconds / blitSeconds;
 }
 
 BENCHMARK(BM_AlphaBlendARGB8888VersusPixmanOver)->UseManualTime()->Unit(benchmark::kMicrosecond);

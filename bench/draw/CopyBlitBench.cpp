@@ -3,11 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/draw/PeerTiming.h"
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/BlendTables.h"
 #include "draw/blit/BlitLoop.h"
@@ -36,23 +36,11 @@ void CompareWithMemcpy(benchmark::State& state, int destinationType, bool generi
     std::vector<uint8_t> peer(source.pixels.size());
     SetGenericBlitOnly(generic);
     BlitPosition position;
-    double blitSeconds = 0, memcpySeconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        destination.info.EffectBlit(0, &source.info, &position, nullptr);
-        benchmark::ClobberMemory();
-        const auto middle = std::chrono::steady_clock::now();
-        std::memcpy(peer.data(), source.pixels.data(), peer.size());
-        benchmark::ClobberMemory();
-        const auto end = std::chrono::steady_clock::now();
-        const double blit = std::chrono::duration<double>(middle - start).count();
-        blitSeconds += blit;
-        memcpySeconds += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(blit);
-    }
+    TimeAgainstPeer(
+        state, [&] { destination.info.EffectBlit(0, &source.info, &position, nullptr); },
+        [&] { std::memcpy(peer.data(), source.pixels.data(), peer.size()); });
     SetGenericBlitOnly(false);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.pixels.size()));
-    state.counters["ratio"] = memcpySeconds / blitSeconds;
 }
 
 void BM_CopyARGB8888ToARGB8888(benchmark::State& state) {

@@ -18,6 +18,20 @@ inline void SpreadWeights(__m128i weights, __m128i& pixels01, __m128i& pixels23)
     pixels23 = _mm_unpackhi_epi32(doubled, doubled);
 }
 
+// Four opaque pixels whose colour bytes are floor(s * ws / 255) + floor(d * wd / 255), the
+// weights 0..255 in 32-bit lanes, one per pixel.
+inline __m128i BlendFour(__m128i s, __m128i d, __m128i ws, __m128i wd) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i ws01, ws23, wd01, wd23;
+    SpreadWeights(ws, ws01, ws23);
+    SpreadWeights(wd, wd01, wd23);
+    const __m128i low = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), ws01)),
+                                      Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd01)));
+    const __m128i high = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ws23)),
+                                       Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd23)));
+    return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
 // The over rule of PixelAlphaOverBytes on four pixels at once. Products of two bytes fit a
 // 16-bit lane, and the two weight divisions are exact in single precision (a quotient of
 // integers below 65536 that is not whole lies at least 1/255 away from every whole number), so
@@ -36,15 +50,7 @@ inline __m128i OverFour(__m128i s, __m128i d) {
         _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(sa, full)), divisor));
     const __m128i wd =
         _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(k, full)), divisor));
-    __m128i ws01, ws23, wd01, wd23;
-    SpreadWeights(ws, ws01, ws23);
-    SpreadWeights(wd, wd01, wd23);
-    const __m128i low = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), ws01)),
-                                      Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd01)));
-    const __m128i high = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ws23)),
-                                       Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd23)));
-    const __m128i blended =
-        _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    const __m128i blended = BlendFour(s, d, ws, wd);
     // Both alphas 0: the pixel stays as it was.
     return _mm_or_si128(_mm_and_si128(empty, d), _mm_andnot_si128(empty, blended));
 }
@@ -52,17 +58,8 @@ inline __m128i OverFour(__m128i s, __m128i d) {
 // OverFour when all four destinations are opaque: the surviving share of the destination is
 // then 255 - sa and the total 255, so the weights are sa and 255 - sa without a division.
 inline __m128i OverFourOntoOpaque(__m128i s, __m128i d) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i sa = _mm_srli_epi32(s, 24);
-    const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), sa);
-    __m128i ws01, ws23, wd01, wd23;
-    SpreadWeights(sa, ws01, ws23);
-    SpreadWeights(inverse, wd01, wd23);
-    const __m128i low = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), ws01)),
-                                      Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), wd01)));
-    const __m128i high = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ws23)),
-                                       Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), wd23)));
-    return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return BlendFour(s, d, sa, _mm_sub_epi32(_mm_set1_epi32(255), sa));
 }
 
 }  // namespace

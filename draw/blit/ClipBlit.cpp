@@ -38,13 +38,7 @@ bool StretchAxis(Axis& axis, int64_t sourceSize, int64_t destinationSize, int64_
 
 int ClipBlit(const CSurfaceInfo& destination, const CSurfaceInfo& source,
              const BlitPosition& position, BlitClip& clip) {
-    RECT s{0, 0, source.GetWidth(), source.GetHeight()};
-    if (position.sourceRect != nullptr) {
-        s.left = std::max(position.sourceRect->left, 0);
-        s.top = std::max(position.sourceRect->top, 0);
-        s.right = std::min(position.sourceRect->right, source.GetWidth());
-        s.bottom = std::min(position.sourceRect->bottom, source.GetHeight());
-    }
+    const RECT s = ClampToSize(position.sourceRect, source.GetWidth(), source.GetHeight());
     if (s.left >= s.right || s.top >= s.bottom) {
         return 1;
     }
@@ -99,14 +93,7 @@ int ClipBlit(const CSurfaceInfo& destination, const CSurfaceInfo& source,
             break;
     }
 
-    RECT c{0, 0, destination.GetWidth(), destination.GetHeight()};
-    if (position.clipRect != nullptr) {
-        c = *position.clipRect;
-    }
-    c.left = std::max(c.left, 0);
-    c.top = std::max(c.top, 0);
-    c.right = std::min(c.right, destination.GetWidth());
-    c.bottom = std::min(c.bottom, destination.GetHeight());
+    const RECT c = ClampToSize(position.clipRect, destination.GetWidth(), destination.GetHeight());
     clip.clip = c;
 
     if (dw == sw && dh == sh) {

@@ -38,11 +38,6 @@ inline void Store16(uint8_t* p, uint32_t v) {
 inline void Store32(uint8_t* p, uint32_t v) {
     std::memcpy(p, &v, 4);
 }
-inline void Store24(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-}
 
 inline Rgba8 Decode565(uint32_t w) {
     return {static_cast<uint8_t>((w >> 8) & 0xF8), static_cast<uint8_t>((w >> 3) & 0xFC),

@@ -65,10 +65,6 @@ constexpr int GetAlphaType(int type) {
     }
 }
 
-constexpr bool IsAlphaType(int type) {
-    return type > 9;
-}
-
 // 0x00RRGGBB key and fill colours put into 16-bit form.
 void PackRGB565(uint16_t* out, uint8_t r, uint8_t g, uint8_t b);
 void PackRGB555(uint16_t* out, uint8_t r, uint8_t g, uint8_t b);

@@ -12,6 +12,7 @@
 #include "draw/blit/BlendTables.h"
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
+#include "tests/draw/TestSurface.h"
 
 namespace {
 
@@ -44,24 +45,6 @@ int32_t Coordinate(Reader& reader) {
     }
 }
 
-struct GuardedSurface {
-    static constexpr size_t kGuard = 64;
-    GuardedSurface(int width, int height, int type, int extra)
-        : bytes(static_cast<size_t>(width * 4 + extra) * height + 2 * kGuard, 0x3C) {
-        info.SetMemory(bytes.data() + kGuard, width * 4 + extra, SIZE{width, height}, type);
-    }
-    bool GuardsIntact() const {
-        for (size_t i = 0; i < kGuard; ++i) {
-            if (bytes[i] != 0x3C || bytes[bytes.size() - 1 - i] != 0x3C) {
-                return false;
-            }
-        }
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    CSurfaceInfo info;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int op = reader.Next8() % 19;
     const int destinationType = reader.Next8() % 15;
     const int sourceType = reader.Next8() % 15;
-    GuardedSurface destination(1 + reader.Next8() % 24, 1 + reader.Next8() % 12, destinationType,
-                               reader.Next8() % 5);
-    GuardedSurface source(1 + reader.Next8() % 24, 1 + reader.Next8() % 12, sourceType,
-                          reader.Next8() % 5);
-    for (size_t i = GuardedSurface::kGuard; i + GuardedSurface::kGuard < source.bytes.size(); ++i) {
-        source.bytes[i] = reader.Next8();
+    TestSurface destination(1 + reader.Next8() % 24, 1 + reader.Next8() % 12, destinationType,
+                            reader.Next8() % 5);
+    TestSurface source(1 + reader.Next8() % 24, 1 + reader.Next8() % 12, sourceType,
+                       reader.Next8() % 5);
+    std::vector<uint8_t>& sourceBytes = source.Bytes();
+    for (size_t i = TestSurface::kGuard; i + TestSurface::kGuard < sourceBytes.size(); ++i) {
+        sourceBytes[i] = reader.Next8();
     }
     const uint8_t present = reader.Next8();
     int32_t point[2] = {Coordinate(reader), Coordinate(reader)};
@@ -89,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     position.sourceRect = (present & 4) ? &sourceRect : nullptr;
     position.clipRect = (present & 8) ? &clipRect : nullptr;
     position.anchor = static_cast<int32_t>(reader.Next32());
-    source.info.SetColorKey(reader.Next32());
+    source->SetColorKey(reader.Next32());
     EffectRates rates{static_cast<int32_t>(reader.Next32()), static_cast<int32_t>(reader.Next32())};
-    destination.info.EffectBlit(op, &source.info, &position, &rates);
-    if (!destination.GuardsIntact() || destination.info.IsLocked() || source.info.IsLocked()) {
+    destination->EffectBlit(op, &source.Info(), &position, &rates);
+    if (!destination.GuardsIntact() || destination->IsLocked() || source->IsLocked()) {
         std::abort();
     }
     return 0;

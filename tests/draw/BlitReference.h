@@ -93,6 +93,12 @@ inline void Encode(int type, uint8_t* p, Colour c) {
     }
 }
 
+// A 0xAARRGGBB colour written in a type's layout.
+inline void EncodeArgb(int type, uint8_t* p, uint32_t argb) {
+    Encode(type, p,
+           {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF), int(argb >> 24)});
+}
+
 // Operation 0 on one pixel.
 inline void CopyPixel(int dstType, int srcType, uint8_t* d, const uint8_t* s) {
     if (dstType == srcType) {

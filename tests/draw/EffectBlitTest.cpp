@@ -16,14 +16,12 @@
 #include "draw/blit/ClipBlit.h"
 #include "engine/Exception.h"
 #include "tests/draw/BlitReference.h"
+#include "tests/draw/TestPosition.h"
 #include "tests/draw/TestSurface.h"
 
 namespace {
 
 using korubeniGameSDK3rd::KTL::CRuntimeException;
-
-constexpr int kColourTypes[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
-                                XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
 
 // The blend tables, and a palette for the Palette8 destination.
 void BuildTables() {
@@ -369,34 +367,12 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             const uint32_t key = random();
             source->SetColorKey(key);
             uint8_t keyPixel[4] = {0, 0, 0, 0};
-            reference::Encode(
-                cell.source, keyPixel,
-                {int(key >> 16 & 0xFF), int(key >> 8 & 0xFF), int(key & 0xFF), int(key >> 24)});
+            reference::EncodeArgb(cell.source, keyPixel, key);
             FillContent(source, random, cell.op == 1 ? keyPixel : nullptr);
             FillContent(destination, random, nullptr);
 
-            int32_t point[2], size[2];
-            RECT sourceRect{}, clipRect{};
-            BlitPosition position;
-            if (g.point) {
-                point[0] = g.point->first;
-                point[1] = g.point->second;
-                position.point = point;
-            }
-            if (g.size) {
-                size[0] = g.size->first;
-                size[1] = g.size->second;
-                position.size = size;
-            }
-            if (g.sourceRect) {
-                sourceRect = *g.sourceRect;
-                position.sourceRect = &sourceRect;
-            }
-            if (g.clipRect) {
-                clipRect = *g.clipRect;
-                position.clipRect = &clipRect;
-            }
-            position.anchor = g.anchor;
+            TestPosition placed(g.point, g.size, g.sourceRect, g.clipRect, g.anchor);
+            BlitPosition& position = placed.Get();
 
             std::vector<uint8_t> expected = destination.Bytes();
             const std::vector<uint8_t> original = destination.Bytes();

@@ -18,9 +18,6 @@ using reference::IsCell;
 using reference::PutWord;
 using reference::Word;
 
-constexpr int kColourTypes[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
-                                XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
-
 class PlaneEffects : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
@@ -28,20 +25,8 @@ protected:
 
 // The colour 0xAARRGGBB in a surface's layout, four bytes (cells: word, alpha >> 4, 0).
 std::vector<uint8_t> ColourBytes(int type, uint32_t argb) {
-    const int a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     std::vector<uint8_t> v(4, 0);
-    if (type == RGB565 || type == ARGB4565) {
-        PutWord(v.data(), (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
-    } else if (type == RGB555 || type == ARGB4555) {
-        PutWord(v.data(), (r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
-    } else if (reference::RedFirst(type)) {
-        v = {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(reference::HasAlpha(type) ? a : 0)};
-    } else {
-        v = {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(reference::HasAlpha(type) ? a : 0)};
-    }
-    if (IsCell(type)) {
-        v[2] = static_cast<uint8_t>(a >> 4);
-    }
+    reference::EncodeArgb(type, v.data(), argb);
     return v;
 }
 
@@ -59,10 +44,6 @@ uint32_t CombineWord(bool is565, uint32_t d, uint32_t s, bool subtract) {
     return out;
 }
 
-uint32_t FadeWord(bool is565, uint32_t w, int level) {
-    return reference::LevelWord(is565, w, level);
-}
-
 void ReferencePixel(int type, PlaneEffectOp op, uint8_t* p, uint32_t colour, uint8_t rate) {
     const bool is565 = type == RGB565 || type == ARGB4565;
     const bool word = type == RGB565 || type == RGB555 || IsCell(type);
@@ -75,9 +56,9 @@ void ReferencePixel(int type, PlaneEffectOp op, uint8_t* p, uint32_t colour, uin
             break;
         case PlaneEffectOp::Fade:
             if (type == RGB565) {
-                PutWord(p, FadeWord(true, Word(p), 2 * (rate >> 5)));
+                PutWord(p, reference::LevelWord(true, Word(p), 2 * (rate >> 5)));
             } else if (type == RGB555) {
-                PutWord(p, FadeWord(false, Word(p), rate >> 4));
+                PutWord(p, reference::LevelWord(false, Word(p), rate >> 4));
             } else if (IsCell(type)) {
                 p[2] = static_cast<uint8_t>((16 * (p[2] & 15) * rate / 255) >> 4);
             } else if (alpha32) {
@@ -154,7 +135,7 @@ TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
                 surface->ClampRect(&r, rect ? &*rect : nullptr);
                 std::vector<uint8_t> expected = surface.Bytes();
                 const size_t base = surface.Pixel(0, 0) - surface.Bytes().data();
-                auto at = [&](std::vector<uint8_t>& bytes, int x, int y) {
+                auto at = [&](auto& bytes, int x, int y) {
                     return bytes.data() + base + size_t(y) * surface.Pitch() +
                            size_t(x) * BytesPerPixelOf(type);
                 };
@@ -164,8 +145,7 @@ TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
                         if (op == PlaneEffectOp::Mosaic) {
                             const int cx = r.left + (x - r.left) / block * block;
                             const int cy = r.top + (y - r.top) / block * block;
-                            std::vector<uint8_t> source = original;
-                            std::copy_n(at(source, cx, cy),
+                            std::copy_n(at(original, cx, cy),
                                         IsCell(type) ? 3 : BytesPerPixelOf(type),
                                         at(expected, x, y));
                         } else {

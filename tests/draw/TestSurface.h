@@ -62,6 +62,10 @@ private:
     CSurfaceInfo info_;
 };
 
+// Every type with pixels of a colour format (all but Palette8).
+inline constexpr int kColourTypes[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
+                                       XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
+
 // The type names for messages.
 inline const char* TypeName(int type) {
     static const char* const kNames[] = {

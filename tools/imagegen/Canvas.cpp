@@ -35,6 +35,13 @@ void SetVerticalGradient(cairo_t* cr, double y0, double y1, const CColor& top,
     cairo_pattern_destroy(pattern);
 }
 
+void FillAndOutline(cairo_t* cr, const CColor& line, double width) {
+    cairo_fill_preserve(cr);
+    SetColor(cr, line);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 namespace {
 
 const char* FamilyOf(FontFace face) {

@@ -24,6 +24,9 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double rad
 void SetVerticalGradient(cairo_t* cr, double y0, double y1, const CColor& top,
                          const CColor& bottom);
 
+// Fills the current path with the current source, then strokes it in line at width.
+void FillAndOutline(cairo_t* cr, const CColor& line, double width);
+
 struct CTextStyle {
     FontFace face = FontFace::GOTHIC;
     double size = 16;

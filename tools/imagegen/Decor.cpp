@@ -179,10 +179,8 @@ void GlossButton(cairo_t* cr, int w, int h, const CColor& base, ButtonState stat
     RoundedRect(cr, 1 + push * 0.3, 1 + push, w - 2.5, h - 4, radius);
     SetVerticalGradient(cr, 1 + push, h - 3 + push, Mix(body, Rgb(0xFFFFFF), 0.3),
                         Mix(body, Rgb(0x000000), 0.3));
-    cairo_fill_preserve(cr);
-    SetColor(cr, state == ButtonState::HOVER ? Rgb(0xFFE9A0) : Rgb(0xD9B863));
-    cairo_set_line_width(cr, state == ButtonState::HOVER ? 2.2 : 1.4);
-    cairo_stroke(cr);
+    FillAndOutline(cr, state == ButtonState::HOVER ? Rgb(0xFFE9A0) : Rgb(0xD9B863),
+                   state == ButtonState::HOVER ? 2.2 : 1.4);
     // Gloss.
     RoundedRect(cr, 3 + push * 0.3, 3 + push, w - 6.5, (h - 8) * 0.45, std::max(1.0, radius - 2));
     SetVerticalGradient(cr, 3 + push, 3 + push + (h - 8) * 0.45,

@@ -51,10 +51,7 @@ void DrawPaperScreen(cairo_t* cr, int w, int h, double px, double py, double pw,
     const double cx = px + pw + (w - px - pw) / 2;
     RoundedRect(cr, cx - 52, 70, 104, 420, 4);
     SetVerticalGradient(cr, 70, 490, Rgb(0xF6EEDA), Rgb(0xE8DCC0));
-    cairo_fill_preserve(cr);
-    SetColor(cr, Rgb(0x8A6A2A));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    FillAndOutline(cr, Rgb(0x8A6A2A), 2);
     cairo_rectangle(cr, cx - 60, 62, 120, 10);
     cairo_rectangle(cr, cx - 60, 488, 120, 10);
     SetVerticalGradient(cr, 62, 498, Rgb(0x5A3A1A), Rgb(0x2A1A0A));
@@ -146,11 +143,8 @@ void DrawBanner(cairo_t* cr, int w, int h, bool large) {
     cairo_pattern_add_color_stop_rgb(p, 0, 0.55, 0.06, 0.1);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.22, 0.02, 0.05);
     cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
-    SetColor(cr, kGold);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    FillAndOutline(cr, kGold, 2);
     SeigaihaBand(cr, 4, 4, w - 8, h - 8, Rgb(0xFFFFFF, 0.07), 0.8);
     CTextStyle head = MakeStyle(FontFace::MINCHO, large ? 30 : 22, kCream, 0.8);
     head.outline = Rgb(0x2A0004);
@@ -285,10 +279,7 @@ void AddScreenPainters(PainterMap& painters) {
         LacquerPlate(cr, 0, 0, w, h, 12, Rgb(0x1C1C26));
         RoundedRect(cr, 10, 8, w - 20, 66, 6);
         SetVerticalGradient(cr, 8, 74, Rgb(0x000000, 0.75), Rgb(0x101820, 0.6));
-        cairo_fill_preserve(cr);
-        SetColor(cr, Rgb(0xC9A550, 0.6));
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+        FillAndOutline(cr, Rgb(0xC9A550, 0.6), 1);
         TextBaseline(cr, "点", w - 24, 66, MakeStyle(FontFace::MINCHO, 18, kGold, 0.3));
     };
     painters["qzs/あがり状況.psd"] = [](cairo_t* cr, int w, int h) {

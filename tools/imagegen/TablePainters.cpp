@@ -110,10 +110,7 @@ void DrawCompass(cairo_t* cr, bool eastOnly, int highlight) {
         } else {
             cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.45);
         }
-        cairo_fill_preserve(cr);
-        SetColor(cr, kGold);
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
+        FillAndOutline(cr, kGold, 1.2);
         CTextStyle style =
             MakeStyle(FontFace::MINCHO, 19, side == 0 ? Rgb(0xFF5A4A) : Rgb(0xFFF6E0), 0.6);
         if (lit) style.fill = Rgb(0x3A1A00);
@@ -135,11 +132,8 @@ void DrawDie(cairo_t* cr, int w, int face, bool red) {
         cairo_pattern_add_color_stop_rgb(p, 1, 0.78, 0.76, 0.72);
     }
     cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
-    SetColor(cr, red ? Rgb(0x4A0508) : Rgb(0x6A6660));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    FillAndOutline(cr, red ? Rgb(0x4A0508) : Rgb(0x6A6660), 1);
     static const double pips[6][6][2] = {
         {{0.5, 0.5}},
         {{0.28, 0.28}, {0.72, 0.72}},
@@ -164,10 +158,7 @@ void DrawDie(cairo_t* cr, int w, int face, bool red) {
 void DrawStick(cairo_t* cr, int w, int h, int value) {
     RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, h / 2.0);
     SetVerticalGradient(cr, 0, h, Rgb(0xFFFFFF), Rgb(0xD6D2C6));
-    cairo_fill_preserve(cr);
-    SetColor(cr, Rgb(0x707068));
-    cairo_set_line_width(cr, 0.8);
-    cairo_stroke(cr);
+    FillAndOutline(cr, Rgb(0x707068), 0.8);
     const double cy = h / 2.0;
     const double r = h * 0.22;
     auto dot = [&](double x, const CColor& color, double radius) {
@@ -226,10 +217,7 @@ void Flag(cairo_t* cr, double x, double y, double w, double h, const CColor& clo
     cairo_line_to(cr, x + w * 0.18, y + h * 0.62);
     cairo_close_path(cr);
     SetColor(cr, cloth);
-    cairo_fill_preserve(cr);
-    SetColor(cr, Mix(cloth, Rgb(0x000000), 0.5));
-    cairo_set_line_width(cr, 0.6);
-    cairo_stroke(cr);
+    FillAndOutline(cr, Mix(cloth, Rgb(0x000000), 0.5), 0.6);
 }
 
 void Medal(cairo_t* cr, int w, int h, bool many) {
@@ -244,11 +232,8 @@ void Medal(cairo_t* cr, int w, int h, bool many) {
         cairo_pattern_add_color_stop_rgb(p, 1, 0.7, 0.45, 0.1);
     }
     cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
-    SetColor(cr, Rgb(0x6A4A10));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    FillAndOutline(cr, Rgb(0x6A4A10), 1);
     // A star in the middle, doubled for the "many" medal.
     cairo_save(cr);
     cairo_translate(cr, w / 2.0, h / 2.0);
@@ -323,10 +308,7 @@ void AddTablePainters(PainterMap& painters) {
         cairo_fill(cr);
         RoundedRect(cr, w * 0.3, 1, w * 0.4, h - 2, 5);
         SetVerticalGradient(cr, 0, h, Rgb(0xFFF0A0), Rgb(0xA07010));
-        cairo_fill_preserve(cr);
-        SetColor(cr, Rgb(0x5A3A00));
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+        FillAndOutline(cr, Rgb(0x5A3A00), 1);
         TextCentred(cr, "王", w / 2.0, h / 2.0,
                     MakeStyle(FontFace::MINCHO, h * 0.6, Rgb(0x7A1010), 0.4));
     };
@@ -364,10 +346,7 @@ void AddTablePainters(PainterMap& painters) {
         painters[name] = [n](cairo_t* cr, int w, int h) {
             RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
             SetVerticalGradient(cr, 0, h, Rgb(0xFFD85A), Rgb(0xC07A10));
-            cairo_fill_preserve(cr);
-            SetColor(cr, Rgb(0x6A3A00));
-            cairo_set_line_width(cr, 1);
-            cairo_stroke(cr);
+            FillAndOutline(cr, Rgb(0x6A3A00), 1);
             const std::string text = n == 1 ? "ドラ" : "ドラ" + std::to_string(n);
             TextCentred(cr, text, w / 2.0, h / 2.0,
                         MakeStyle(FontFace::GOTHIC, 10.5, Rgb(0x5A1000), 0.3));
@@ -380,10 +359,7 @@ void AddTablePainters(PainterMap& painters) {
         cairo_line_to(cr, w * 0.5, h - 1);
         cairo_close_path(cr);
         SetColor(cr, Rgb(0x000000));
-        cairo_fill_preserve(cr);
-        SetColor(cr, Rgb(0xFFFFFF));
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        FillAndOutline(cr, Rgb(0xFFFFFF), 2);
         cairo_rectangle(cr, w * 0.18 + 1.5, 0, w * 0.64 - 3, 1.5);
         SetColor(cr, Rgb(0x000000));
         cairo_fill(cr);
@@ -434,10 +410,7 @@ void AddTablePainters(PainterMap& painters) {
         cairo_line_to(cr, 3, h * 0.65);
         cairo_close_path(cr);
         SetColor(cr, Rgb(0xFFC030));
-        cairo_fill_preserve(cr);
-        SetColor(cr, Rgb(0x5A3A00));
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+        FillAndOutline(cr, Rgb(0x5A3A00), 1);
     };
     painters["miscnew/nextok.psd"] = [](cairo_t* cr, int w, int h) {
         TextPlate(cr, w, h, "OK", Rgb(0x1A6A30), h * 0.55);
@@ -463,10 +436,7 @@ void AddTablePainters(PainterMap& painters) {
         const double r = w / 2.0 - 3;
         cairo_arc(cr, w / 2.0, h / 2.0, r, 0, 2 * M_PI);
         SetVerticalGradient(cr, 0, h, Rgb(0xFFFFFF), Rgb(0xD8D0C0));
-        cairo_fill_preserve(cr);
-        SetColor(cr, Rgb(0x8A6A20));
-        cairo_set_line_width(cr, 3);
-        cairo_stroke(cr);
+        FillAndOutline(cr, Rgb(0x8A6A20), 3);
         for (int i = 0; i < 12; ++i) {
             const double a = i * M_PI / 6;
             cairo_move_to(cr, w / 2.0 + std::cos(a) * r * 0.78, h / 2.0 + std::sin(a) * r * 0.78);
@@ -494,10 +464,7 @@ void AddTablePainters(PainterMap& painters) {
         cairo_line_to(cr, w * 0.48, h * 0.5);
         cairo_close_path(cr);
         SetColor(cr, Rgb(0xE8F0FF, 0.85));
-        cairo_fill_preserve(cr);
-        SetColor(cr, kGold);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        FillAndOutline(cr, kGold, 1.5);
         cairo_move_to(cr, w * 0.36, h * 0.72);
         cairo_line_to(cr, w * 0.64, h * 0.72);
         cairo_line_to(cr, w * 0.5, h * 0.56);
@@ -526,10 +493,7 @@ void AddTablePainters(PainterMap& painters) {
     painters["widget/infowindow.psd"] = [](cairo_t* cr, int w, int h) {
         RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, 10);
         SetVerticalGradient(cr, 0, h, Rgb(0x202838, 0.94), Rgb(0x0A0E18, 0.94));
-        cairo_fill_preserve(cr);
-        SetColor(cr, kGold);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        FillAndOutline(cr, kGold, 1.5);
         SeigaihaBand(cr, 4, h - 26, w - 8, 22, Rgb(0xC9A550, 0.18), 0.6);
     };
     painters["title/userinfo.psd"] = [](cairo_t* cr, int w, int h) {

@@ -45,10 +45,7 @@ void DrawTileBody(cairo_t* cr, const CTileGeometry& g) {
     // The whole block: the coloured back layer shows at the bottom edge.
     RoundedRect(cr, 0.5, 0.5, g.width - 1, g.height - 1, radius);
     SetVerticalGradient(cr, g.faceY + g.faceH, g.height, Rgb(0x3C8C5C), Rgb(0x1E5A36));
-    cairo_fill_preserve(cr);
-    SetColor(cr, kEdge);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    FillAndOutline(cr, kEdge, 1);
     // The bone layer between face and back.
     const double bone = std::max(2.0, std::round((g.height - g.faceY - g.faceH) * 0.45));
     RoundedRect(cr, 1, 1, g.width - 2, g.faceH + bone, radius * 0.9);
@@ -57,10 +54,7 @@ void DrawTileBody(cairo_t* cr, const CTileGeometry& g) {
     // The face.
     RoundedRect(cr, g.faceX, g.faceY, g.faceW, g.faceH, radius * 0.9);
     SetVerticalGradient(cr, g.faceY, g.faceY + g.faceH, kIvoryTop, kIvoryBottom);
-    cairo_fill_preserve(cr);
-    SetColor(cr, Rgb(0xB8AA88, 0.9));
-    cairo_set_line_width(cr, 0.8);
-    cairo_stroke(cr);
+    FillAndOutline(cr, Rgb(0xB8AA88, 0.9), 0.8);
     // A soft highlight along the upper left edge.
     RoundedRect(cr, g.faceX + 1.2, g.faceY + 1.2, g.faceW - 2.4, g.faceH - 2.4, radius * 0.7);
     SetColor(cr, Rgb(0xFFFFFF, 0.55));
@@ -75,10 +69,7 @@ void DrawTileBackDown(cairo_t* cr, const CTileGeometry& g, TileBack back, double
     const double top = g.height - 1 - depth;
     RoundedRect(cr, 0.5, 0.5, g.width - 1, g.height - 1, radius);
     SetVerticalGradient(cr, top, g.height, Rgb(0xF4EEDC), Rgb(0xD8CCAE));
-    cairo_fill_preserve(cr);
-    SetColor(cr, kEdge);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    FillAndOutline(cr, kEdge, 1);
     RoundedRect(cr, 1, 1, g.width - 2, top, radius * 0.9);
     SetVerticalGradient(cr, 1, top, Mix(color, Rgb(0xFFFFFF), 0.25),
                         Mix(color, Rgb(0x000000), 0.2));

@@ -55,10 +55,7 @@ void StandingBack(cairo_t* cr, int w, int h, TileBack back) {
     const CColor color = back == TileBack::BLUE ? Rgb(0x2462B4) : Rgb(0x2A8A4A);
     RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, radius);
     SetVerticalGradient(cr, 0, h, Mix(color, Rgb(0xFFFFFF), 0.2), Mix(color, Rgb(0x000000), 0.3));
-    cairo_fill_preserve(cr);
-    SetColor(cr, Rgb(0x203040));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    FillAndOutline(cr, Rgb(0x203040), 1);
     RoundedRect(cr, 1, 1, w - 2, h * 0.2, radius * 0.8);
     SetVerticalGradient(cr, 1, h * 0.2, Rgb(0xFFFBEE), Rgb(0xDCD0B2));
     cairo_fill(cr);

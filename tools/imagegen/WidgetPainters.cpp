@@ -24,10 +24,8 @@ void KeyCap(cairo_t* cr, int w, int h, ButtonState state, const std::string& lab
     const CColor bottom = state == ButtonState::PRESS ? Rgb(0xD8CDB0) : Rgb(0xEEE4CA);
     RoundedRect(cr, 3, 2 + push, w - 6, h - 11, radius - 2);
     SetVerticalGradient(cr, 2 + push, h - 9 + push, top, bottom);
-    cairo_fill_preserve(cr);
-    SetColor(cr, state == ButtonState::HOVER ? Rgb(0xF0B020) : rim);
-    cairo_set_line_width(cr, state == ButtonState::HOVER ? 2.5 : 1.2);
-    cairo_stroke(cr);
+    FillAndOutline(cr, state == ButtonState::HOVER ? Rgb(0xF0B020) : rim,
+                   state == ButtonState::HOVER ? 2.5 : 1.2);
     CTextStyle style = MakeStyle(FontFace::MINCHO, h * 0.5, ink, 1.0);
     if (label.size() > 3) style.size = std::min(h * 0.42, (w - 20) / (label.size() / 3.0));
     TextCentred(cr, label, w / 2.0, (h - 9) / 2.0 + 1 + push, style);
@@ -131,10 +129,7 @@ void AddWidgetPainters(PainterMap& painters) {
         cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.85, 0.3);
         cairo_pattern_add_color_stop_rgb(p, 1, 0.85, 0.45, 0.05);
         cairo_set_source(cr, p);
-        cairo_fill_preserve(cr);
         cairo_pattern_destroy(p);
-        SetColor(cr, Rgb(0x4A2A00));
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
+        FillAndOutline(cr, Rgb(0x4A2A00), 1.2);
     };
 }

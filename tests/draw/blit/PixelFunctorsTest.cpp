@@ -12,15 +12,18 @@ protected:
 };
 
 // The carry-mask forms of the saturating word arithmetic, as an independent model of the
-// per-channel results.
-uint32_t CarryAdd565(uint32_t d, uint32_t s) {
+// per-channel results. The mask of a 565 word comes from the carry bits of d + s; the subtract
+// takes the borrow bits, the carries of ~d + s.
+uint32_t ChannelMask565(uint32_t d, uint32_t s) {
     const uint32_t c = ((((d ^ s) >> 1) & 0x7BEF) + (d & s)) & 0x8410;
-    const uint32_t m =
-        (((static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(c + 0x3DF0)) >> 5) &
-           0xFBFF) +
-          0x200) ^
-         0x3EF) &
-        0xFFFF;
+    return (((static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(c + 0x3DF0)) >> 5) &
+              0xFBFF) +
+             0x200) ^
+            0x3EF) &
+           0xFFFF;
+}
+uint32_t CarryAdd565(uint32_t d, uint32_t s) {
+    const uint32_t m = ChannelMask565(d, s);
     return ((d + s - m) | m) & 0xFFFF;
 }
 uint32_t CarryAdd555(uint32_t d, uint32_t s) {
@@ -29,14 +32,7 @@ uint32_t CarryAdd555(uint32_t d, uint32_t s) {
     return ((d + s - m) | m) & 0xFFFF;
 }
 uint32_t CarrySub565(uint32_t d, uint32_t s) {
-    const uint32_t nd = ~d & 0xFFFF;
-    const uint32_t c = ((((nd ^ s) >> 1) & 0x7BEF) + (nd & s)) & 0x8410;
-    const uint32_t m =
-        (((static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(c + 0x3DF0)) >> 5) &
-           0xFBFF) +
-          0x200) ^
-         0x3EF) &
-        0xFFFF;
+    const uint32_t m = ChannelMask565(~d & 0xFFFF, s);
     return ((d | m) - (s | m)) & 0xFFFF;
 }
 
