@@ -18,6 +18,42 @@ concept HasFastRow = requires(const Op& op, uint8_t* d, const uint8_t* s, int n)
     op.Row(d, s, n);
 };
 
+// A pixel operation on 16-bit pixels may also take two adjacent pixels as one 32-bit word (the
+// left pixel in the low half); the no-scale path then runs the pair form below.
+template <class Op>
+concept HasPixelPair = requires(const Op& op, uint8_t* d, const uint8_t* s) {
+    op.Pair(d, s);
+};
+
+// One 16-bit row in pairs: a leading pixel alone when the destination column is odd, so the
+// words fall on 4-byte boundaries of rows that start on one; then groups of four words, the
+// remaining words, and a trailing pixel when one is left.
+template <class Op>
+inline void BlitRowPairs(uint8_t* d, const uint8_t* s, int count, bool oddColumn, const Op& op) {
+    if (oddColumn && count > 0) {
+        op(d, s);
+        d += 2;
+        s += 2;
+        --count;
+    }
+    for (int n = count >> 3; n > 0; --n) {
+        op.Pair(d, s);
+        op.Pair(d + 4, s + 4);
+        op.Pair(d + 8, s + 8);
+        op.Pair(d + 12, s + 12);
+        d += 16;
+        s += 16;
+    }
+    for (int n = (count & 7) >> 1; n > 0; --n) {
+        op.Pair(d, s);
+        d += 4;
+        s += 4;
+    }
+    if (count & 1) {
+        op(d, s);
+    }
+}
+
 // One row of count pixels, unrolled by 8 as every blitter's no-scale path is.
 template <int DstBytes, int SrcBytes, class Op>
 inline void BlitRowPixels(uint8_t* d, const uint8_t* s, int count, const Op& op) {
@@ -67,6 +103,13 @@ int BlitLoop(CSurfaceInfo* source, CSurfaceInfo* destination, const BlitPosition
                 }
                 return 0;
             }
+        }
+        if constexpr (HasPixelPair<Op> && Dst::kBytes == 2 && Src::kBytes == 2) {
+            const bool oddColumn = (clip.destination.left & 1) != 0;
+            for (int y = 0; y < rows; ++y, dstRow += dstPitch, srcRow += srcPitch) {
+                BlitRowPairs(dstRow, srcRow, count, oddColumn, op);
+            }
+            return 0;
         }
         for (int y = 0; y < rows; ++y, dstRow += dstPitch, srcRow += srcPitch) {
             BlitRowPixels<Dst::kBytes, Src::kBytes>(dstRow, srcRow, count, op);
