@@ -100,6 +100,8 @@ private:
     // Mixes into the stereo accumulator; the mixer's lock is held.
     void MixInto(float* stereo, uint32_t frames, uint32_t outputRate);
     template <class Sample>
+    void MixChannels(float* stereo, uint32_t frames, uint32_t outputRate);
+    template <class Sample, bool STEREO>
     void MixSamples(float* stereo, uint32_t frames, uint32_t outputRate);
 
     std::shared_ptr<AudioMixer> m_mixer;
