@@ -63,8 +63,9 @@ private:
     void ResetChannels();
     void SilenceAll();
     uint64_t MsToFrames(double ms) const;
-    // Replays the controller and program events before the position, silently.
-    void ChaseTo(double ms);
+    // Moves to a time clamped to the sequence: resets the channels and replays the controller
+    // and program events before it, silently.
+    void ChaseTo(uint32_t ms);
 
     std::mutex m_lock;
     std::shared_ptr<AudioMixer> m_mixer;
