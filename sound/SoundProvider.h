@@ -30,6 +30,15 @@ template <class T>
 class CDeviceHolder {
 public:
     virtual ~CDeviceHolder() = default;
+    // Counts a user; true when the device must be made now.
+    bool Acquire() { return m_count++ == 0 || m_device.IsNull(); }
+    // The last user deletes the device.
+    void Release() {
+        if (m_count > 0 && --m_count == 0) {
+            m_device.Release();
+        }
+    }
+
     COwningPtr<T> m_device;
     int m_count = 0;
 };
