@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr uint32_t WAVE_ID = platform::MakeFourCC('W', 'A', 'V', 'E');
-constexpr uint32_t FMT_ID = platform::MakeFourCC('f', 'm', 't', ' ');
-constexpr uint32_t DATA_ID = platform::MakeFourCC('d', 'a', 't', 'a');
-
 // MPEG-1 bit rates in kbit/s by layer (I, II, III) and index; 0 marks free format and the
 // forbidden index.
 constexpr uint16_t BITRATES[3][16] = {

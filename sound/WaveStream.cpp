@@ -5,14 +5,6 @@
 
 #include "engine/ErrorOutput.h"
 
-namespace {
-
-constexpr uint32_t WAVE_ID = platform::MakeFourCC('W', 'A', 'V', 'E');
-constexpr uint32_t FMT_ID = platform::MakeFourCC('f', 'm', 't', ' ');
-constexpr uint32_t DATA_ID = platform::MakeFourCC('d', 'a', 't', 'a');
-
-}  // namespace
-
 CWaveStream::CWaveStream() : m_file(new CDataFile) {}
 
 CWaveStream::~CWaveStream() {
