@@ -372,13 +372,4 @@ void AudioMixer::MarkAllLost() {
     }
 }
 
-int AudioMixer::PlayingCount() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    int count = 0;
-    for (AudioBuffer* buffer : m_buffers) {
-        count += buffer->m_playing ? 1 : 0;
-    }
-    return count;
-}
-
 }  // namespace platform

@@ -141,7 +141,6 @@ public:
     uint32_t OutputRate() const { return m_outputRate; }
     // Every buffer of the mixer becomes lost, as after the system took the device away.
     void MarkAllLost();
-    int PlayingCount();
 
 private:
     friend class AudioBuffer;

@@ -147,23 +147,6 @@ int MidiPlayer::Load(const uint8_t* data, uint64_t size) {
     return m_loaded ? MIDI_PLAYER_OK : MIDI_PLAYER_BAD_FILE;
 }
 
-void MidiPlayer::Unload() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_playing = false;
-    if (m_synth) {
-        ResetChannels();
-    }
-    m_sequence.Clear();
-    m_loaded = false;
-    m_frame = 0;
-    m_next = 0;
-}
-
-bool MidiPlayer::IsLoaded() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_loaded;
-}
-
 uint64_t MidiPlayer::MsToFrames(double ms) const {
     return static_cast<uint64_t>(std::llround(ms * m_rate / 1000.0));
 }

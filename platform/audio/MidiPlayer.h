@@ -39,8 +39,6 @@ public:
     int Open(const std::shared_ptr<AudioMixer>& mixer);
     void Close();
     int Load(const uint8_t* data, uint64_t size);
-    void Unload();
-    bool IsLoaded();
 
     // From a time clamped to the sequence; a looping play starts again at 0 after the end.
     int Play(uint32_t fromMs, bool loop);
