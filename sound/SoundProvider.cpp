@@ -107,10 +107,6 @@ void CSoundProvider::ForgetDeviceProbes() {
     g_midiOutProbe = Probe();
 }
 
-CSoundProvider* CSoundProvider::GetThreadProvider() {
-    return ThreadProviders().Get();
-}
-
 CSoundProvider::CSoundProvider() : m_settings(new CSoundSettings), m_link(new CProviderLink) {
     m_link->provider = this;
     ThreadProviders().Set(this);

@@ -94,9 +94,6 @@ public:
     // Forgets the answers, so that the next question tests again (device changes, tests).
     static void ForgetDeviceProbes();
 
-    // The calling thread's provider, as the last one made on it registered itself.
-    static CSoundProvider* GetThreadProvider();
-
 private:
     bool RemoveFromList(void* sound);
 
