@@ -158,11 +158,7 @@ int CACMStream::ParseMP3Header(const uint8_t* data, uint32_t size, MP3HeaderInfo
         available -= 128;
     }
     info.start = start;
-    info.available = available;
-    info.layer = layer;
     info.kilobitsPerSecond = kbps;
-    info.samplesPerSecond = rate;
-    info.channels = channels;
     info.dataOffset = start + 4;
     info.dataSize = available > 4 ? available - 4 : 0;
     info.lengthMs = static_cast<uint32_t>(uint64_t(info.dataSize) * 8 / kbps);
