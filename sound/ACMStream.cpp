@@ -215,11 +215,7 @@ int CACMStream::SetCurrentPos(int ms) {
 }
 
 int CACMStream::GetCurrentPos() {
-    uint32_t rate = m_destinationFormat.nAvgBytesPerSec;
-    if (rate == 0) {
-        return -1;
-    }
-    return static_cast<int>(uint64_t(m_pcmPosition) * 1000 / rate);
+    return BytesToMs(m_pcmPosition, m_destinationFormat.nAvgBytesPerSec);
 }
 
 int CACMStream::Read(void* destination, uint32_t bytes) {

@@ -39,6 +39,11 @@ struct MPEGLAYER3WAVEFORMAT {
 static_assert(sizeof(WAVEFORMATEX) == 18);
 static_assert(sizeof(MPEGLAYER3WAVEFORMAT) == 30);
 
+// Milliseconds of PCM bytes at a byte rate; -1 when the rate is unknown (0).
+inline int BytesToMs(uint64_t bytes, uint32_t bytesPerSecond) {
+    return bytesPerSecond ? static_cast<int>(bytes * 1000 / bytesPerSecond) : -1;
+}
+
 inline platform::PcmFormat ToPcmFormat(const WAVEFORMATEX& format) {
     platform::PcmFormat pcm;
     pcm.channels = format.nChannels;
