@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr uint32_t WAVE_ID = platform::MakeFourCC('W', 'A', 'V', 'E');
-constexpr uint32_t FMT_ID = platform::MakeFourCC('f', 'm', 't', ' ');
-constexpr uint32_t DATA_ID = platform::MakeFourCC('d', 'a', 't', 'a');
-
 // MPEG-1 bit rates in kbit/s by layer (I, II, III) and index; 0 marks free format and the
 // forbidden index.
 constexpr uint16_t BITRATES[3][16] = {
@@ -162,11 +158,7 @@ int CACMStream::ParseMP3Header(const uint8_t* data, uint32_t size, MP3HeaderInfo
         available -= 128;
     }
     info.start = start;
-    info.available = available;
-    info.layer = layer;
     info.kilobitsPerSecond = kbps;
-    info.samplesPerSecond = rate;
-    info.channels = channels;
     info.dataOffset = start + 4;
     info.dataSize = available > 4 ? available - 4 : 0;
     info.lengthMs = static_cast<uint32_t>(uint64_t(info.dataSize) * 8 / kbps);
@@ -223,11 +215,7 @@ int CACMStream::SetCurrentPos(int ms) {
 }
 
 int CACMStream::GetCurrentPos() {
-    uint32_t rate = m_destinationFormat.nAvgBytesPerSec;
-    if (rate == 0) {
-        return -1;
-    }
-    return static_cast<int>(uint64_t(m_pcmPosition) * 1000 / rate);
+    return BytesToMs(m_pcmPosition, m_destinationFormat.nAvgBytesPerSec);
 }
 
 int CACMStream::Read(void* destination, uint32_t bytes) {

@@ -9,12 +9,8 @@
 
 // What the first frame header of an MP3 file says.
 struct MP3HeaderInfo {
-    uint32_t start = 0;      // where the audio starts, after an ID3v2 tag
-    uint32_t available = 0;  // bytes from there, without an ID3v1 tag
-    int layer = 0;
+    uint32_t start = 0;  // where the audio starts, after an ID3v2 tag
     uint32_t kilobitsPerSecond = 0;
-    uint32_t samplesPerSecond = 0;
-    uint16_t channels = 0;
     MPEGLAYER3WAVEFORMAT format{};
     uint32_t dataOffset = 0;
     uint32_t dataSize = 0;

@@ -96,7 +96,6 @@ public:
     intptr_t OnMessage(HWND hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam) override;
 
     int GetPauseCount() const { return m_pauseCount; }
-    int GetDeviceId() const { return m_device; }
 
 private:
     std::vector<uint8_t> m_data;

@@ -107,10 +107,6 @@ void CSoundProvider::ForgetDeviceProbes() {
     g_midiOutProbe = Probe();
 }
 
-CSoundProvider* CSoundProvider::GetThreadProvider() {
-    return ThreadProviders().Get();
-}
-
 CSoundProvider::CSoundProvider() : m_settings(new CSoundSettings), m_link(new CProviderLink) {
     m_link->provider = this;
     ThreadProviders().Set(this);
@@ -141,42 +137,36 @@ CWaveOutputDirectSound* CSoundProvider::GetWaveOutput() {
 }
 
 void CSoundProvider::AcquireDirectSound() {
-    if (m_directSound.m_count++ == 0 || m_directSound.m_device.IsNull()) {
+    if (m_directSound.Acquire()) {
         m_directSound.m_device.Reset(new CDirectSound);
     }
 }
 
 void CSoundProvider::ReleaseDirectSound() {
-    if (m_directSound.m_count > 0 && --m_directSound.m_count == 0) {
-        m_directSound.m_device.Release();
-    }
+    m_directSound.Release();
 }
 
 void CSoundProvider::AcquireDirectMusic() {
     AcquireDirectSound();
-    if (m_directMusic.m_count++ == 0 || m_directMusic.m_device.IsNull()) {
+    if (m_directMusic.Acquire()) {
         m_directMusic.m_device.Reset(new CDirectMusic(GetDirectSound()));
     }
 }
 
 void CSoundProvider::ReleaseDirectMusic() {
-    if (m_directMusic.m_count > 0 && --m_directMusic.m_count == 0) {
-        m_directMusic.m_device.Release();
-    }
+    m_directMusic.Release();
     ReleaseDirectSound();
 }
 
 void CSoundProvider::AcquireWaveOutput() {
     AcquireDirectSound();
-    if (m_waveOutput.m_count++ == 0 || m_waveOutput.m_device.IsNull()) {
+    if (m_waveOutput.Acquire()) {
         m_waveOutput.m_device.Reset(new CWaveOutputDirectSound(GetDirectSound()));
     }
 }
 
 void CSoundProvider::ReleaseWaveOutput() {
-    if (m_waveOutput.m_count > 0 && --m_waveOutput.m_count == 0) {
-        m_waveOutput.m_device.Release();
-    }
+    m_waveOutput.Release();
     ReleaseDirectSound();
 }
 

@@ -30,6 +30,15 @@ template <class T>
 class CDeviceHolder {
 public:
     virtual ~CDeviceHolder() = default;
+    // Counts a user; true when the device must be made now.
+    bool Acquire() { return m_count++ == 0 || m_device.IsNull(); }
+    // The last user deletes the device.
+    void Release() {
+        if (m_count > 0 && --m_count == 0) {
+            m_device.Release();
+        }
+    }
+
     COwningPtr<T> m_device;
     int m_count = 0;
 };
@@ -84,9 +93,6 @@ public:
     static bool IsMidiOutAvailable();
     // Forgets the answers, so that the next question tests again (device changes, tests).
     static void ForgetDeviceProbes();
-
-    // The calling thread's provider, as the last one made on it registered itself.
-    static CSoundProvider* GetThreadProvider();
 
 private:
     bool RemoveFromList(void* sound);

@@ -3,9 +3,15 @@
 #include <cstdint>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/RiffReader.h"
 
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 constexpr uint16_t WAVE_FORMAT_MPEGLAYER3 = 0x55;
+
+// The form of a RIFF WAVE file and the chunks the readers look for in it.
+constexpr uint32_t WAVE_ID = platform::MakeFourCC('W', 'A', 'V', 'E');
+constexpr uint32_t FMT_ID = platform::MakeFourCC('f', 'm', 't', ' ');
+constexpr uint32_t DATA_ID = platform::MakeFourCC('d', 'a', 't', 'a');
 
 // The 18-byte wave format record of RIFF files, in the file's field order.
 #pragma pack(push, 1)
@@ -32,6 +38,11 @@ struct MPEGLAYER3WAVEFORMAT {
 
 static_assert(sizeof(WAVEFORMATEX) == 18);
 static_assert(sizeof(MPEGLAYER3WAVEFORMAT) == 30);
+
+// Milliseconds of PCM bytes at a byte rate; -1 when the rate is unknown (0).
+inline int BytesToMs(uint64_t bytes, uint32_t bytesPerSecond) {
+    return bytesPerSecond ? static_cast<int>(bytes * 1000 / bytesPerSecond) : -1;
+}
 
 inline platform::PcmFormat ToPcmFormat(const WAVEFORMATEX& format) {
     platform::PcmFormat pcm;

@@ -47,8 +47,6 @@ public:
     // Restores the registered sounds when the application becomes active; always 0.
     intptr_t OnMessage(HWND hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam) override;
 
-    CDirectSound* GetDevice() { return m_device; }
-
 private:
     void RestoreAll();
 

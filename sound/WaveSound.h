@@ -15,7 +15,6 @@ public:
     // Carries the file name, loop flag, volume and playing state over to the new inner sound;
     // pan, position and a pause are not carried.
     void SetStreaming(bool streaming);
-    bool IsStreaming() const { return m_streaming; }
 
     int Open(const std::string& fileName) override { return m_inner->Open(fileName); }
     int Close() override { return m_inner->Close(); }

@@ -127,10 +127,10 @@ int CWaveStaticSound::SetPosition(int ms) {
 
 int CWaveStaticSound::GetCurrentPos() {
     uint32_t play = 0;
-    if (m_bytesPerSecond == 0 || m_buffer->GetCurrentPosition(&play, nullptr) != 0) {
+    if (m_buffer->GetCurrentPosition(&play, nullptr) != 0) {
         return -1;
     }
-    return static_cast<int>(uint64_t(play) * 1000 / m_bytesPerSecond);
+    return BytesToMs(play, m_bytesPerSecond);
 }
 
 int CWaveStaticSound::GetVolume() {

@@ -5,14 +5,6 @@
 
 #include "engine/ErrorOutput.h"
 
-namespace {
-
-constexpr uint32_t WAVE_ID = platform::MakeFourCC('W', 'A', 'V', 'E');
-constexpr uint32_t FMT_ID = platform::MakeFourCC('f', 'm', 't', ' ');
-constexpr uint32_t DATA_ID = platform::MakeFourCC('d', 'a', 't', 'a');
-
-}  // namespace
-
 CWaveStream::CWaveStream() : m_file(new CDataFile) {}
 
 CWaveStream::~CWaveStream() {
@@ -90,11 +82,7 @@ int CWaveStream::Close() {
 }
 
 int CWaveStream::GetLength() {
-    uint32_t rate = m_format.nAvgBytesPerSec;
-    if (rate == 0) {
-        return -1;
-    }
-    return static_cast<int>(uint64_t(m_dataSize) * 1000 / rate);
+    return BytesToMs(m_dataSize, m_format.nAvgBytesPerSec);
 }
 
 int CWaveStream::SetCurrentPos(int ms) {
@@ -115,11 +103,7 @@ int CWaveStream::SetCurrentPos(int ms) {
 }
 
 int CWaveStream::GetCurrentPos() {
-    uint32_t rate = m_format.nAvgBytesPerSec;
-    if (rate == 0) {
-        return -1;
-    }
-    return static_cast<int>(uint64_t(m_position) * 1000 / rate);
+    return BytesToMs(m_position, m_format.nAvgBytesPerSec);
 }
 
 int CWaveStream::Read(void* destination, uint32_t bytes) {

@@ -20,9 +20,6 @@ public:
     int Read(void* destination, uint32_t bytes) override;
     const WAVEFORMATEX* GetFormat() override { return &m_format; }
 
-    // Byte offset and size of the data chunk's contents (size cut to whole blocks).
-    uint32_t GetDataOffset() const { return m_dataOffset; }
-    uint32_t GetDataSize() const { return m_dataSize; }
     bool IsInMemory() const { return m_memory; }
 
 private:

@@ -256,10 +256,7 @@ int CWaveStreamSound::SetPosition(int ms) {
 
 int CWaveStreamSound::GetCurrentPos() {
     CCriticalLock lock(m_lock);
-    if (m_bytesPerSecond == 0) {
-        return -1;
-    }
-    return static_cast<int>(uint64_t(m_played) * 1000 / m_bytesPerSecond);
+    return BytesToMs(m_played, m_bytesPerSecond);
 }
 
 int CWaveStreamSound::GetLength() {

@@ -72,12 +72,6 @@ void SelectAudioBackend(AudioBackend backend) {
     state.backend = backend;
 }
 
-AudioBackend GetAudioBackend() {
-    OutputState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    return state.backend;
-}
-
 std::shared_ptr<AudioMixer> AcquireAudioMixer(std::string* error) {
     OutputState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);

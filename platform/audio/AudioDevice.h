@@ -13,7 +13,6 @@ enum class AudioBackend { SYSTEM, OFFLINE };
 
 // Chosen once, before the first acquisition; SYSTEM unless changed.
 void SelectAudioBackend(AudioBackend backend);
-AudioBackend GetAudioBackend();
 
 // The one mixer of the process. The first acquisition opens the output (44.1 kHz 16-bit
 // stereo); every acquisition that returns a mixer needs one ReleaseAudioMixer, and the last

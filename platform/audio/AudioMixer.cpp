@@ -256,24 +256,30 @@ void AudioBuffer::UpdateGains() {
     m_rightGain = gain * (m_pan < 0 ? GainFromHundredthsDb(m_pan) : 1.0f);
 }
 
-template <class Sample>
+template <class Sample, bool STEREO>
 void AudioBuffer::MixSamples(float* stereo, uint32_t frames, uint32_t outputRate) {
     const uint8_t* data = m_storage->bytes.data();
     const uint32_t block = m_format.BlockAlign();
-    const bool stereoSource = m_format.channels == 2;
     const uint32_t rate = m_frequency ? m_frequency : m_format.samplesPerSecond;
     const uint64_t step = (static_cast<uint64_t>(rate) << 32) / outputRate;
     const uint64_t end = static_cast<uint64_t>(m_frames) << 32;
     const float left = m_leftGain;
     const float right = m_rightGain;
     uint64_t position = m_position;
-    for (uint32_t i = 0; i < frames; ++i) {
-        const uint8_t* p = data + static_cast<size_t>(position >> 32) * block;
-        float l = Sample::Read(p);
-        float r = stereoSource ? Sample::Read(p + Sample::BYTES) : l;
-        stereo[2 * i] += l * left;
-        stereo[2 * i + 1] += r * right;
-        position += step;
+    uint32_t i = 0;
+    while (i < frames) {
+        // The position is below the end here; this many steps reach it, so the run between
+        // needs no end test.
+        const uint64_t toEnd = (end - position - 1) / step + 1;
+        const uint32_t stop = toEnd < frames - i ? i + static_cast<uint32_t>(toEnd) : frames;
+        for (; i < stop; ++i) {
+            const uint8_t* p = data + static_cast<size_t>(position >> 32) * block;
+            float l = Sample::Read(p);
+            float r = STEREO ? Sample::Read(p + Sample::BYTES) : l;
+            stereo[2 * i] += l * left;
+            stereo[2 * i + 1] += r * right;
+            position += step;
+        }
         if (position >= end) {
             if (!m_loop) {
                 m_playing = false;
@@ -286,22 +292,31 @@ void AudioBuffer::MixSamples(float* stereo, uint32_t frames, uint32_t outputRate
     m_position = position;
 }
 
+template <class Sample>
+void AudioBuffer::MixChannels(float* stereo, uint32_t frames, uint32_t outputRate) {
+    if (m_format.channels == 2) {
+        MixSamples<Sample, true>(stereo, frames, outputRate);
+    } else {
+        MixSamples<Sample, false>(stereo, frames, outputRate);
+    }
+}
+
 void AudioBuffer::MixInto(float* stereo, uint32_t frames, uint32_t outputRate) {
     if (!m_playing || m_storage->lost) {
         return;
     }
     switch (m_format.bitsPerSample) {
         case 8:
-            MixSamples<SampleU8>(stereo, frames, outputRate);
+            MixChannels<SampleU8>(stereo, frames, outputRate);
             break;
         case 16:
-            MixSamples<SampleS16>(stereo, frames, outputRate);
+            MixChannels<SampleS16>(stereo, frames, outputRate);
             break;
         case 24:
-            MixSamples<SampleS24>(stereo, frames, outputRate);
+            MixChannels<SampleS24>(stereo, frames, outputRate);
             break;
         default:
-            MixSamples<SampleS32>(stereo, frames, outputRate);
+            MixChannels<SampleS32>(stereo, frames, outputRate);
             break;
     }
 }
@@ -355,15 +370,6 @@ void AudioMixer::MarkAllLost() {
         buffer->m_storage->lost = true;
         buffer->m_playing = false;
     }
-}
-
-int AudioMixer::PlayingCount() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    int count = 0;
-    for (AudioBuffer* buffer : m_buffers) {
-        count += buffer->m_playing ? 1 : 0;
-    }
-    return count;
 }
 
 }  // namespace platform

@@ -100,6 +100,8 @@ private:
     // Mixes into the stereo accumulator; the mixer's lock is held.
     void MixInto(float* stereo, uint32_t frames, uint32_t outputRate);
     template <class Sample>
+    void MixChannels(float* stereo, uint32_t frames, uint32_t outputRate);
+    template <class Sample, bool STEREO>
     void MixSamples(float* stereo, uint32_t frames, uint32_t outputRate);
 
     std::shared_ptr<AudioMixer> m_mixer;
@@ -139,7 +141,6 @@ public:
     uint32_t OutputRate() const { return m_outputRate; }
     // Every buffer of the mixer becomes lost, as after the system took the device away.
     void MarkAllLost();
-    int PlayingCount();
 
 private:
     friend class AudioBuffer;

@@ -147,23 +147,6 @@ int MidiPlayer::Load(const uint8_t* data, uint64_t size) {
     return m_loaded ? MIDI_PLAYER_OK : MIDI_PLAYER_BAD_FILE;
 }
 
-void MidiPlayer::Unload() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_playing = false;
-    if (m_synth) {
-        ResetChannels();
-    }
-    m_sequence.Clear();
-    m_loaded = false;
-    m_frame = 0;
-    m_next = 0;
-}
-
-bool MidiPlayer::IsLoaded() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_loaded;
-}
-
 uint64_t MidiPlayer::MsToFrames(double ms) const {
     return static_cast<uint64_t>(std::llround(ms * m_rate / 1000.0));
 }
@@ -220,16 +203,19 @@ void MidiPlayer::ResetChannels() {
     fluid_synth_program_reset(synth);
 }
 
-void MidiPlayer::ChaseTo(double ms) {
+void MidiPlayer::ChaseTo(uint32_t ms) {
+    const double to = std::min<double>(ms, m_sequence.LengthMs());
+    ResetChannels();
     const auto& events = m_sequence.Events();
     m_next = 0;
-    while (m_next < events.size() && events[m_next].ms < ms) {
+    while (m_next < events.size() && events[m_next].ms < to) {
         uint8_t kind = events[m_next].status & 0xF0;
         if (kind != 0x80 && kind != 0x90 && kind != 0xA0) {
             SendEvent(events[m_next]);
         }
         ++m_next;
     }
+    m_frame = MsToFrames(to);
 }
 
 int MidiPlayer::Play(uint32_t fromMs, bool loop) {
@@ -237,10 +223,7 @@ int MidiPlayer::Play(uint32_t fromMs, bool loop) {
     if (!m_synth || !m_loaded) {
         return MIDI_PLAYER_NOT_OPEN;
     }
-    double from = std::min<double>(fromMs, m_sequence.LengthMs());
-    ResetChannels();
-    ChaseTo(from);
-    m_frame = MsToFrames(from);
+    ChaseTo(fromMs);
     m_loop = loop;
     m_playing = true;
     m_tailFrames = 0;
@@ -261,10 +244,7 @@ int MidiPlayer::Seek(uint32_t ms) {
     if (!m_synth || !m_loaded) {
         return MIDI_PLAYER_NOT_OPEN;
     }
-    double to = std::min<double>(ms, m_sequence.LengthMs());
-    ResetChannels();
-    ChaseTo(to);
-    m_frame = MsToFrames(to);
+    ChaseTo(ms);
     return MIDI_PLAYER_OK;
 }
 

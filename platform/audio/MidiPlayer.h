@@ -39,8 +39,6 @@ public:
     int Open(const std::shared_ptr<AudioMixer>& mixer);
     void Close();
     int Load(const uint8_t* data, uint64_t size);
-    void Unload();
-    bool IsLoaded();
 
     // From a time clamped to the sequence; a looping play starts again at 0 after the end.
     int Play(uint32_t fromMs, bool loop);
@@ -63,8 +61,9 @@ private:
     void ResetChannels();
     void SilenceAll();
     uint64_t MsToFrames(double ms) const;
-    // Replays the controller and program events before the position, silently.
-    void ChaseTo(double ms);
+    // Moves to a time clamped to the sequence: resets the channels and replays the controller
+    // and program events before it, silently.
+    void ChaseTo(uint32_t ms);
 
     std::mutex m_lock;
     std::shared_ptr<AudioMixer> m_mixer;

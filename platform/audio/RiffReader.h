@@ -54,8 +54,6 @@ public:
     // Bytes copied, fewer at the end of the data.
     uint64_t Read(void* destination, uint64_t bytes);
     int Seek(uint64_t offset);
-    uint64_t Tell() const { return m_position; }
-    uint64_t Size() const { return m_size; }
 
 private:
     bool ReadHeader(uint64_t at, uint32_t& id, uint32_t& size);
