@@ -125,6 +125,14 @@ const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& so
     return &cache.emplace(path, std::move(index)).first->second;
 }
 
+std::uint8_t* AllocateDataBuffer(std::uint32_t size) {
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + 1));
+    if (buffer != nullptr) {
+        buffer[size] = 0;
+    }
+    return buffer;
+}
+
 bool IsCompressibleEntryName(const std::string& name) {
     // '.' is never the second byte of a double-byte character.
     const std::size_t dot = name.rfind('.');
@@ -139,11 +147,10 @@ int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const Arch
     if (!source.Size(total) || !Fits(entry.offset, entry.size, total)) {
         return READ_FAILED;
     }
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + 1));
+    std::uint8_t* buffer = AllocateDataBuffer(size);
     if (buffer == nullptr) {
         return READ_NO_MEMORY;
     }
-    buffer[size] = 0;
     if (!source.ReadAt(entry.offset, buffer, size)) {
         std::free(buffer);
         return READ_FAILED;
@@ -156,12 +163,11 @@ int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const Arch
         if (!text) {
             return READ_BAD_COMPRESSED;
         }
-        buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(expanded) + 1));
+        buffer = AllocateDataBuffer(expanded);
         if (buffer == nullptr) {
             return READ_NO_MEMORY;
         }
         std::memcpy(buffer, text.get(), expanded);
-        buffer[expanded] = 0;
         size = expanded;
     }
     data = buffer;

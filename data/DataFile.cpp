@@ -13,14 +13,6 @@ namespace af = archive_format;
 
 namespace {
 
-std::uint8_t* AllocateBuffer(std::uint32_t size) {
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + 1));
-    if (buffer != nullptr) {
-        buffer[size] = 0;
-    }
-    return buffer;
-}
-
 bool HasTag(const std::uint8_t* bytes, std::size_t available) {
     return available >= sizeof(af::LOOSE_TAG) &&
            std::memcmp(bytes, af::LOOSE_TAG, sizeof(af::LOOSE_TAG)) == 0;
@@ -188,7 +180,7 @@ int CDataFile::ReadLooseFile(const std::string& path) {
         return READ_SIZE_UNKNOWN;
     }
     m_size = static_cast<std::uint32_t>(size);
-    m_data = AllocateBuffer(m_size);
+    m_data = AllocateDataBuffer(m_size);
     if (m_data == nullptr) {
         return READ_NO_MEMORY;
     }
@@ -415,7 +407,7 @@ int CDataFile::Scramble() {
         return 1;
     }
     const std::uint32_t size = m_size + sizeof(af::LOOSE_TAG);
-    std::uint8_t* scrambled = AllocateBuffer(size);
+    std::uint8_t* scrambled = AllocateDataBuffer(size);
     if (scrambled == nullptr) {
         return 1;
     }
