@@ -21,10 +21,7 @@ bool HasTag(const std::uint8_t* bytes, std::size_t available) {
 }  // namespace
 
 CDataFile::~CDataFile() {
-    if (m_stream != nullptr) {
-        Close();
-    }
-    Close();
+    CloseAll();
 }
 
 std::string CDataFile::MemoryBlockName(const void* address, std::uint32_t size) {
@@ -90,6 +87,13 @@ void CDataFile::ReleaseBuffer() {
     m_plainOnDisk = false;
 }
 
+void CDataFile::CloseAll() {
+    if (m_stream != nullptr) {
+        Close();
+    }
+    Close();
+}
+
 int CDataFile::Close() {
     if (m_stream != nullptr) {
         std::FILE* stream = m_stream;
@@ -119,10 +123,7 @@ int CDataFile::Read(const std::string& name, NameOrigin origin) {
         return READ_EMPTY_NAME;
     }
     if (origin == NameOrigin::DATA_FILE && !IsContainedName(name)) {
-        if (m_stream != nullptr) {
-            Close();
-        }
-        Close();
+        CloseAll();
         m_name = name;
         return READ_BAD_NAME;
     }
@@ -146,10 +147,7 @@ int CDataFile::ReadFileOrArchive(const std::string& name) {
     if (name.empty()) {
         return READ_EMPTY_NAME;
     }
-    if (m_stream != nullptr) {
-        Close();
-    }
-    Close();
+    CloseAll();
     m_name = name;
     if (name[0] == '!') {
         std::uintmax_t address = 0;
