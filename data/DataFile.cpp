@@ -18,6 +18,16 @@ bool HasTag(const std::uint8_t* bytes, std::size_t available) {
            std::memcmp(bytes, af::LOOSE_TAG, sizeof(af::LOOSE_TAG)) == 0;
 }
 
+// A line ends at CR LF or at the end of the data; a lone CR or LF belongs to the line.
+bool IsLineEnd(const std::uint8_t* at, const std::uint8_t* end) {
+    return at >= end || (at[0] == '\r' && at + 1 < end && at[1] == '\n');
+}
+
+// Where the line after one that ends at `at` starts.
+const std::uint8_t* NextLineStart(const std::uint8_t* at, const std::uint8_t* end) {
+    return end - at > 2 ? at + 2 : end;
+}
+
 }  // namespace
 
 CDataFile::~CDataFile() {
@@ -283,11 +293,11 @@ int CDataFile::ReadLine(std::string& line) {
         return 1;
     }
     const std::uint8_t* stop = m_cursor;
-    while (stop < end && !(stop[0] == '\r' && stop + 1 < end && stop[1] == '\n')) {
+    while (!IsLineEnd(stop, end)) {
         ++stop;
     }
     line.assign(reinterpret_cast<const char*>(m_cursor), stop - m_cursor);
-    m_cursor = end - stop > 2 ? stop + 2 : end;
+    m_cursor = NextLineStart(stop, end);
     return 0;
 }
 
@@ -308,9 +318,9 @@ int CDataFile::ReadLine(char* buffer, std::uint32_t capacity) {
     std::uint32_t copied = 0;
     for (;;) {
         const std::uint8_t* at = m_cursor + copied;
-        if (at >= end || (at[0] == '\r' && at + 1 < end && at[1] == '\n')) {
+        if (IsLineEnd(at, end)) {
             buffer[copied] = 0;
-            m_cursor = end - at > 2 ? at + 2 : end;
+            m_cursor = NextLineStart(at, end);
             return 0;
         }
         buffer[copied] = static_cast<char>(*at);
