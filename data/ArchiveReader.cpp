@@ -8,6 +8,7 @@
 #include "data/ArchiveFormat.h"
 #include "data/CompressedBuffer.h"
 #include "data/DataFile.h"
+#include "data/LittleEndian.h"
 #include "platform/Files.h"
 
 namespace af = archive_format;
@@ -64,10 +65,10 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
         return false;
     }
     af::ApplyHeaderKey(header);
-    const std::uint32_t namesOffset = af::ReadWord(header + af::NAME_TABLE_OFFSET);
-    const std::uint32_t namesSize = af::ReadWord(header + af::NAME_TABLE_SIZE);
-    const std::uint32_t rowsOffset = af::ReadWord(header + af::INDEX_TABLE_OFFSET);
-    const std::uint32_t rowsSize = af::ReadWord(header + af::INDEX_TABLE_SIZE);
+    const std::uint32_t namesOffset = ReadLittle32(header + af::NAME_TABLE_OFFSET);
+    const std::uint32_t namesSize = ReadLittle32(header + af::NAME_TABLE_SIZE);
+    const std::uint32_t rowsOffset = ReadLittle32(header + af::INDEX_TABLE_OFFSET);
+    const std::uint32_t rowsSize = ReadLittle32(header + af::INDEX_TABLE_SIZE);
     if (rowsSize % af::INDEX_ROW_SIZE != 0) {
         return false;
     }
@@ -100,8 +101,8 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
             rows.data() + static_cast<std::size_t>(row) * af::INDEX_ROW_SIZE;
         ArchiveEntry& entry =
             index[std::string(reinterpret_cast<const char*>(names.data()) + at, end - at)];
-        entry.offset = af::ReadWord(cells);
-        entry.size = af::ReadWord(cells + 4);
+        entry.offset = ReadLittle32(cells);
+        entry.size = ReadLittle32(cells + 4);
         ++row;
         at = end + 1;
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "data/LittleEndian.h"
+
 namespace {
 
 constexpr std::array<int32_t, 256> MakeReverseTable() {
@@ -161,8 +163,8 @@ char* RecordCodec::EncodeBytes(char* out, int n, const uint8_t* bytes) {
 
 char* RecordCodec::EncodeInts(char* out, int n, const int32_t* ints) {
     std::vector<uint8_t> little(4 * static_cast<size_t>(n > 0 ? n : 0));
-    for (size_t i = 0; i < little.size(); ++i) {
-        little[i] = static_cast<uint8_t>(static_cast<uint32_t>(ints[i / 4]) >> (8 * (i % 4)));
+    for (int i = 0; i < n; ++i) {
+        WriteLittle32(little.data() + 4 * i, static_cast<uint32_t>(ints[i]));
     }
     return PackBits(out, little.data(), static_cast<int>(little.size()));
 }
@@ -177,11 +179,7 @@ const char* RecordCodec::DecodeInts(const char* text, int n, int32_t* out) {
     std::vector<uint8_t> little(4 * static_cast<size_t>(n > 0 ? n : 0));
     const int used = UnpackBits(text, little.data(), static_cast<int>(little.size()));
     for (int i = 0; i < n; ++i) {
-        uint32_t value = 0;
-        for (int b = 0; b < 4; ++b) {
-            value |= static_cast<uint32_t>(little[4 * i + b]) << (8 * b);
-        }
-        out[i] = static_cast<int32_t>(value);
+        out[i] = static_cast<int32_t>(ReadLittle32(little.data() + 4 * i));
     }
     out[n > 0 ? n : 0] = 0;
     return text + used;
