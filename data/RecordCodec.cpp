@@ -111,6 +111,23 @@ bool CountsValid(int textLength, int ints, int bytes) {
            bytes <= RecordCodec::kMaxBytes;
 }
 
+// The masks of the kind, text length, integer count and byte count fields of a key.
+struct HeaderMasks {
+    int kind;
+    int textLength;
+    int ints;
+    int bytes;
+};
+
+HeaderMasks MasksOf(int key) {
+    HeaderMasks masks;
+    masks.kind = static_cast<int>(KeySquare(key) & 4095);
+    masks.textLength = masks.kind ^ RecordCodec::kMaskStep1;
+    masks.ints = masks.textLength ^ RecordCodec::kMaskStep2;
+    masks.bytes = masks.ints ^ RecordCodec::kMaskStep3;
+    return masks;
+}
+
 struct HeaderFields {
     int kind;
     int textLength;
@@ -118,14 +135,12 @@ struct HeaderFields {
     int bytes;
 };
 
-HeaderFields DecodeFields(const char* message, int maskA) {
-    const int maskB = maskA ^ RecordCodec::kMaskStep1;
-    const int maskC = maskB ^ RecordCodec::kMaskStep2;
-    const int maskD = maskC ^ RecordCodec::kMaskStep3;
-    return HeaderFields{RecordCodec::DecodeEventKind(message, maskA),
-                        RecordCodec::DecodeMasked18(message + 2, maskB),
-                        RecordCodec::DecodeMasked12(message + 5, maskC),
-                        RecordCodec::DecodeMasked12(message + 7, maskD)};
+HeaderFields DecodeFields(const char* message, int key) {
+    const HeaderMasks masks = MasksOf(key);
+    return HeaderFields{RecordCodec::DecodeEventKind(message, masks.kind),
+                        RecordCodec::DecodeMasked18(message + 2, masks.textLength),
+                        RecordCodec::DecodeMasked12(message + 5, masks.ints),
+                        RecordCodec::DecodeMasked12(message + 7, masks.bytes)};
 }
 
 bool FieldsValid(const HeaderFields& fields) {
@@ -253,23 +268,20 @@ bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, i
                                valueD};
     EncodeInts(out + 9, 4, header);
 
-    const int maskA = static_cast<int>(s & 4095);
-    const int maskB = maskA ^ kMaskStep1;
-    const int maskC = maskB ^ kMaskStep2;
-    const int maskD = maskC ^ kMaskStep3;
-    EncodeEventKind(out, kind, maskA);
+    const HeaderMasks masks = MasksOf(key);
+    EncodeEventKind(out, kind, masks.kind);
 
     const size_t fullLength = text != nullptr ? std::strlen(text) : 0;
     const bool textTooLong = fullLength > static_cast<size_t>(kMaxTextLength);
     // A text too long for the field is refused; its header claims the longest text, so
     // that the bodiless message never decodes.
     const int textLength = textTooLong ? kMaxTextLength : static_cast<int>(fullLength);
-    EncodeMasked18(out + 2, textLength, maskB);
+    EncodeMasked18(out + 2, textLength, masks.textLength);
     int n = 0;
     int m = 0;
     KindCounts(kind, &n, &m);
-    EncodeMasked12(out + 5, n, maskC);
-    EncodeMasked12(out + 7, m, maskD);
+    EncodeMasked12(out + 5, n, masks.ints);
+    EncodeMasked12(out + 7, m, masks.bytes);
 
     if (textTooLong || kind < 0 || kind >= kKindCount || !CountsValid(textLength, n, m)) {
         return true;
@@ -308,7 +320,7 @@ bool RecordCodec::DecodeEventMessage(const char* message, unsigned length, int* 
     if (*kind == kKindCount) {
         return true;
     }
-    const HeaderFields fields = DecodeFields(message, static_cast<int>(KeySquare(*key) & 4095));
+    const HeaderFields fields = DecodeFields(message, *key);
     if (!FieldsValid(fields)) {
         return true;
     }
@@ -329,8 +341,7 @@ const char* RecordCodec::NextEventMessage(const char* message) {
     }
     int32_t header[5];
     DecodeInts(message + 9, 4, header);
-    const HeaderFields fields =
-        DecodeFields(message, static_cast<int>(KeySquare(header[1]) & 4095));
+    const HeaderFields fields = DecodeFields(message, header[1]);
     if (!FieldsValid(fields)) {
         return nullptr;
     }
