@@ -13,31 +13,9 @@
 
 namespace af = archive_format;
 
-bool CFileArchiveSource::Size(std::uint64_t& size) {
-    return m_file.Size(size);
-}
-
-bool CFileArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
-    return m_file.Seek(offset) && m_file.Read(destination, count);
-}
-
-bool CMemoryArchiveSource::Size(std::uint64_t& size) {
-    size = m_size;
-    return true;
-}
-
-bool CMemoryArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
-    if (offset > m_size || count > m_size - offset) {
-        return false;
-    }
-    if (count > 0) {
-        std::memcpy(destination, m_bytes + offset, count);
-    }
-    return true;
-}
-
 namespace {
 
+// True when `size` bytes at `offset` lie within `total` bytes.
 bool Fits(std::uint64_t offset, std::uint64_t size, std::uint64_t total) {
     return offset <= total && size <= total - offset;
 }
@@ -57,6 +35,29 @@ bool ReadTable(CArchiveSource& source, std::uint32_t offset, std::uint32_t size,
 }
 
 }  // namespace
+
+bool CFileArchiveSource::Size(std::uint64_t& size) {
+    return m_file.Size(size);
+}
+
+bool CFileArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+    return m_file.Seek(offset) && m_file.Read(destination, count);
+}
+
+bool CMemoryArchiveSource::Size(std::uint64_t& size) {
+    size = m_size;
+    return true;
+}
+
+bool CMemoryArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+    if (!Fits(offset, count, m_size)) {
+        return false;
+    }
+    if (count > 0) {
+        std::memcpy(destination, m_bytes + offset, count);
+    }
+    return true;
+}
 
 bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
     std::uint64_t total = 0;
