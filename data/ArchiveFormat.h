@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "data/LittleEndian.h"
+
 // The stored forms of data archives (".qzd") and scrambled loose files ("KPK1"), shared by
 // the reader (CDataFile) and the packer (tools/qzdpack) so that the two always agree.
 namespace archive_format {
@@ -46,26 +48,13 @@ inline constexpr char TABLE_END = '\n';
 inline constexpr char ARCHIVE_MARK[4] = {'Q', 'Z', 'D', 0x1A};
 inline constexpr std::uint32_t ARCHIVE_VERSION = 1;
 
-inline std::uint32_t ReadWord(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-inline void WriteWord(std::uint8_t* bytes, std::uint32_t value) {
-    bytes[0] = static_cast<std::uint8_t>(value);
-    bytes[1] = static_cast<std::uint8_t>(value >> 8);
-    bytes[2] = static_cast<std::uint8_t>(value >> 16);
-    bytes[3] = static_cast<std::uint8_t>(value >> 24);
-}
-
 // XORs the keystream into the keyed words of a 32-byte header; the same call scrambles and
 // unscrambles, since the seed word itself is stored plain.
 inline void ApplyHeaderKey(std::uint8_t* header) {
-    std::uint32_t state = ReadWord(header + SEED_OFFSET) ^ KEY_MIX;
+    std::uint32_t state = ReadLittle32(header + SEED_OFFSET) ^ KEY_MIX;
     for (std::uint32_t offset : KEYED_WORDS) {
         state = state * KEY_MULTIPLIER + KEY_ADDEND;
-        WriteWord(header + offset, ReadWord(header + offset) ^ state);
+        WriteLittle32(header + offset, ReadLittle32(header + offset) ^ state);
     }
 }
 

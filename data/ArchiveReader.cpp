@@ -8,35 +8,14 @@
 #include "data/ArchiveFormat.h"
 #include "data/CompressedBuffer.h"
 #include "data/DataFile.h"
+#include "data/LittleEndian.h"
 #include "platform/Files.h"
 
 namespace af = archive_format;
 
-bool CFileArchiveSource::Size(std::uint64_t& size) {
-    return m_file.Size(size);
-}
-
-bool CFileArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
-    return m_file.Seek(offset) && m_file.Read(destination, count);
-}
-
-bool CMemoryArchiveSource::Size(std::uint64_t& size) {
-    size = m_size;
-    return true;
-}
-
-bool CMemoryArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
-    if (offset > m_size || count > m_size - offset) {
-        return false;
-    }
-    if (count > 0) {
-        std::memcpy(destination, m_bytes + offset, count);
-    }
-    return true;
-}
-
 namespace {
 
+// True when `size` bytes at `offset` lie within `total` bytes.
 bool Fits(std::uint64_t offset, std::uint64_t size, std::uint64_t total) {
     return offset <= total && size <= total - offset;
 }
@@ -57,6 +36,29 @@ bool ReadTable(CArchiveSource& source, std::uint32_t offset, std::uint32_t size,
 
 }  // namespace
 
+bool CFileArchiveSource::Size(std::uint64_t& size) {
+    return m_file.Size(size);
+}
+
+bool CFileArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+    return m_file.Seek(offset) && m_file.Read(destination, count);
+}
+
+bool CMemoryArchiveSource::Size(std::uint64_t& size) {
+    size = m_size;
+    return true;
+}
+
+bool CMemoryArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+    if (!Fits(offset, count, m_size)) {
+        return false;
+    }
+    if (count > 0) {
+        std::memcpy(destination, m_bytes + offset, count);
+    }
+    return true;
+}
+
 bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
     std::uint64_t total = 0;
     std::uint8_t header[af::HEADER_SIZE];
@@ -64,10 +66,10 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
         return false;
     }
     af::ApplyHeaderKey(header);
-    const std::uint32_t namesOffset = af::ReadWord(header + af::NAME_TABLE_OFFSET);
-    const std::uint32_t namesSize = af::ReadWord(header + af::NAME_TABLE_SIZE);
-    const std::uint32_t rowsOffset = af::ReadWord(header + af::INDEX_TABLE_OFFSET);
-    const std::uint32_t rowsSize = af::ReadWord(header + af::INDEX_TABLE_SIZE);
+    const std::uint32_t namesOffset = ReadLittle32(header + af::NAME_TABLE_OFFSET);
+    const std::uint32_t namesSize = ReadLittle32(header + af::NAME_TABLE_SIZE);
+    const std::uint32_t rowsOffset = ReadLittle32(header + af::INDEX_TABLE_OFFSET);
+    const std::uint32_t rowsSize = ReadLittle32(header + af::INDEX_TABLE_SIZE);
     if (rowsSize % af::INDEX_ROW_SIZE != 0) {
         return false;
     }
@@ -100,8 +102,8 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
             rows.data() + static_cast<std::size_t>(row) * af::INDEX_ROW_SIZE;
         ArchiveEntry& entry =
             index[std::string(reinterpret_cast<const char*>(names.data()) + at, end - at)];
-        entry.offset = af::ReadWord(cells);
-        entry.size = af::ReadWord(cells + 4);
+        entry.offset = ReadLittle32(cells);
+        entry.size = ReadLittle32(cells + 4);
         ++row;
         at = end + 1;
     }
@@ -125,6 +127,14 @@ const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& so
     return &cache.emplace(path, std::move(index)).first->second;
 }
 
+std::uint8_t* AllocateDataBuffer(std::uint32_t size) {
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + 1));
+    if (buffer != nullptr) {
+        buffer[size] = 0;
+    }
+    return buffer;
+}
+
 bool IsCompressibleEntryName(const std::string& name) {
     // '.' is never the second byte of a double-byte character.
     const std::size_t dot = name.rfind('.');
@@ -139,11 +149,10 @@ int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const Arch
     if (!source.Size(total) || !Fits(entry.offset, entry.size, total)) {
         return READ_FAILED;
     }
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + 1));
+    std::uint8_t* buffer = AllocateDataBuffer(size);
     if (buffer == nullptr) {
         return READ_NO_MEMORY;
     }
-    buffer[size] = 0;
     if (!source.ReadAt(entry.offset, buffer, size)) {
         std::free(buffer);
         return READ_FAILED;
@@ -156,12 +165,11 @@ int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const Arch
         if (!text) {
             return READ_BAD_COMPRESSED;
         }
-        buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(expanded) + 1));
+        buffer = AllocateDataBuffer(expanded);
         if (buffer == nullptr) {
             return READ_NO_MEMORY;
         }
         std::memcpy(buffer, text.get(), expanded);
-        buffer[expanded] = 0;
         size = expanded;
     }
     data = buffer;

@@ -62,6 +62,10 @@ std::map<std::string, ArchiveIndex>& ArchiveIndexCache();
 // tables cannot be read (nothing is cached then).
 const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& source);
 
+// A buffer as CDataFile holds one: std::malloc'd, `size` bytes and one 0 byte after them;
+// null when memory runs out.
+std::uint8_t* AllocateDataBuffer(std::uint32_t size);
+
 // Reads one entry into a new buffer (std::malloc, one 0 byte after the data) and unscrambles
 // its head; a ".txt" entry whose first byte is 1 is inflated. `size` is set before the
 // allocation. Results: READ_OK, READ_NO_MEMORY, READ_FAILED (short read, or data beyond the

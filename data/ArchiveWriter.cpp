@@ -8,6 +8,7 @@
 #include "data/ArchiveFormat.h"
 #include "data/ArchiveReader.h"
 #include "data/CompressedBuffer.h"
+#include "data/LittleEndian.h"
 
 namespace af = archive_format;
 
@@ -70,23 +71,23 @@ BuildResult BuildArchive(std::vector<ArchiveInput> inputs, TextPacking packing,
         if (end > UINT32_MAX || size > UINT32_MAX - end) {
             return BUILD_TOO_LARGE;
         }
-        af::WriteWord(rows.data() + i * af::INDEX_ROW_SIZE, static_cast<std::uint32_t>(end));
-        af::WriteWord(rows.data() + i * af::INDEX_ROW_SIZE + 4, static_cast<std::uint32_t>(size));
+        WriteLittle32(rows.data() + i * af::INDEX_ROW_SIZE, static_cast<std::uint32_t>(end));
+        WriteLittle32(rows.data() + i * af::INDEX_ROW_SIZE + 4, static_cast<std::uint32_t>(size));
         end += size;
     }
 
     std::uint8_t header[af::HEADER_SIZE] = {};
     std::copy(std::begin(af::ARCHIVE_MARK), std::end(af::ARCHIVE_MARK), header);
-    af::WriteWord(header + 4, static_cast<std::uint32_t>(inputs.size()));
+    WriteLittle32(header + 4, static_cast<std::uint32_t>(inputs.size()));
     // The seed only has to vary between archives; a checksum of the names keeps the output
     // the same for the same input.
-    af::WriteWord(header + af::SEED_OFFSET, static_cast<std::uint32_t>(crc32(
+    WriteLittle32(header + af::SEED_OFFSET, static_cast<std::uint32_t>(crc32(
                                                 0, names.data(), static_cast<uInt>(names.size()))));
-    af::WriteWord(header + af::NAME_TABLE_OFFSET, static_cast<std::uint32_t>(namesOffset));
-    af::WriteWord(header + af::NAME_TABLE_SIZE, static_cast<std::uint32_t>(names.size()));
-    af::WriteWord(header + af::INDEX_TABLE_OFFSET, static_cast<std::uint32_t>(rowsOffset));
-    af::WriteWord(header + af::INDEX_TABLE_SIZE, static_cast<std::uint32_t>(rowsSize));
-    af::WriteWord(header + 28, af::ARCHIVE_VERSION);
+    WriteLittle32(header + af::NAME_TABLE_OFFSET, static_cast<std::uint32_t>(namesOffset));
+    WriteLittle32(header + af::NAME_TABLE_SIZE, static_cast<std::uint32_t>(names.size()));
+    WriteLittle32(header + af::INDEX_TABLE_OFFSET, static_cast<std::uint32_t>(rowsOffset));
+    WriteLittle32(header + af::INDEX_TABLE_SIZE, static_cast<std::uint32_t>(rowsSize));
+    WriteLittle32(header + 28, af::ARCHIVE_VERSION);
     af::ApplyHeaderKey(header);
 
     af::ScrambleRunning(names.data(), static_cast<std::uint32_t>(names.size()),

@@ -13,26 +13,25 @@ namespace af = archive_format;
 
 namespace {
 
-std::uint8_t* AllocateBuffer(std::uint32_t size) {
-    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size) + 1));
-    if (buffer != nullptr) {
-        buffer[size] = 0;
-    }
-    return buffer;
-}
-
 bool HasTag(const std::uint8_t* bytes, std::size_t available) {
     return available >= sizeof(af::LOOSE_TAG) &&
            std::memcmp(bytes, af::LOOSE_TAG, sizeof(af::LOOSE_TAG)) == 0;
 }
 
+// A line ends at CR LF or at the end of the data; a lone CR or LF belongs to the line.
+bool IsLineEnd(const std::uint8_t* at, const std::uint8_t* end) {
+    return at >= end || (at[0] == '\r' && at + 1 < end && at[1] == '\n');
+}
+
+// Where the line after one that ends at `at` starts.
+const std::uint8_t* NextLineStart(const std::uint8_t* at, const std::uint8_t* end) {
+    return end - at > 2 ? at + 2 : end;
+}
+
 }  // namespace
 
 CDataFile::~CDataFile() {
-    if (m_stream != nullptr) {
-        Close();
-    }
-    Close();
+    CloseAll();
 }
 
 std::string CDataFile::MemoryBlockName(const void* address, std::uint32_t size) {
@@ -98,6 +97,13 @@ void CDataFile::ReleaseBuffer() {
     m_plainOnDisk = false;
 }
 
+void CDataFile::CloseAll() {
+    if (m_stream != nullptr) {
+        Close();
+    }
+    Close();
+}
+
 int CDataFile::Close() {
     if (m_stream != nullptr) {
         std::FILE* stream = m_stream;
@@ -127,10 +133,7 @@ int CDataFile::Read(const std::string& name, NameOrigin origin) {
         return READ_EMPTY_NAME;
     }
     if (origin == NameOrigin::DATA_FILE && !IsContainedName(name)) {
-        if (m_stream != nullptr) {
-            Close();
-        }
-        Close();
+        CloseAll();
         m_name = name;
         return READ_BAD_NAME;
     }
@@ -154,10 +157,7 @@ int CDataFile::ReadFileOrArchive(const std::string& name) {
     if (name.empty()) {
         return READ_EMPTY_NAME;
     }
-    if (m_stream != nullptr) {
-        Close();
-    }
-    Close();
+    CloseAll();
     m_name = name;
     if (name[0] == '!') {
         std::uintmax_t address = 0;
@@ -188,7 +188,7 @@ int CDataFile::ReadLooseFile(const std::string& path) {
         return READ_SIZE_UNKNOWN;
     }
     m_size = static_cast<std::uint32_t>(size);
-    m_data = AllocateBuffer(m_size);
+    m_data = AllocateDataBuffer(m_size);
     if (m_data == nullptr) {
         return READ_NO_MEMORY;
     }
@@ -293,11 +293,11 @@ int CDataFile::ReadLine(std::string& line) {
         return 1;
     }
     const std::uint8_t* stop = m_cursor;
-    while (stop < end && !(stop[0] == '\r' && stop + 1 < end && stop[1] == '\n')) {
+    while (!IsLineEnd(stop, end)) {
         ++stop;
     }
     line.assign(reinterpret_cast<const char*>(m_cursor), stop - m_cursor);
-    m_cursor = end - stop > 2 ? stop + 2 : end;
+    m_cursor = NextLineStart(stop, end);
     return 0;
 }
 
@@ -318,9 +318,9 @@ int CDataFile::ReadLine(char* buffer, std::uint32_t capacity) {
     std::uint32_t copied = 0;
     for (;;) {
         const std::uint8_t* at = m_cursor + copied;
-        if (at >= end || (at[0] == '\r' && at + 1 < end && at[1] == '\n')) {
+        if (IsLineEnd(at, end)) {
             buffer[copied] = 0;
-            m_cursor = end - at > 2 ? at + 2 : end;
+            m_cursor = NextLineStart(at, end);
             return 0;
         }
         buffer[copied] = static_cast<char>(*at);
@@ -415,7 +415,7 @@ int CDataFile::Scramble() {
         return 1;
     }
     const std::uint32_t size = m_size + sizeof(af::LOOSE_TAG);
-    std::uint8_t* scrambled = AllocateBuffer(size);
+    std::uint8_t* scrambled = AllocateDataBuffer(size);
     if (scrambled == nullptr) {
         return 1;
     }

@@ -128,6 +128,8 @@ private:
     int ReadLooseFile(const std::string& path);
     int ReadFromArchives(const std::string& path);
     void ReleaseBuffer();
+    // Close for an open stream and then again for the buffer, which a stream's Close leaves.
+    void CloseAll();
 
     std::FILE* m_stream = nullptr;
     // Set while m_stream writes a temporary file that replaces m_name when it is closed.

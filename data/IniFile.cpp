@@ -100,8 +100,7 @@ CIniFile* CIniFile::Open(const std::string& fileName, bool create) {
 
 std::string CIniFile::GetString(const std::string& section, const CIniFile* ini,
                                 const std::string& key) {
-    const std::string* value = FindValue(ini, section, key);
-    return value != nullptr ? *value : std::string();
+    return GetString(section, ini, key, std::string());
 }
 
 std::string CIniFile::GetString(const std::string& section, const CIniFile* ini,
@@ -121,8 +120,7 @@ int CIniFile::GetInt(const std::string& section, const CIniFile* ini, const std:
 }
 
 bool CIniFile::GetBool(const std::string& section, const CIniFile* ini, const std::string& key) {
-    const std::string* value = FindValue(ini, section, key);
-    return value != nullptr && !value->empty() && CParamTable::ReadNumber(*value) != 0;
+    return GetBool(section, ini, key, false);
 }
 
 bool CIniFile::GetBool(const std::string& section, const CIniFile* ini, const std::string& key,

@@ -191,7 +191,7 @@ void ConvertKanjiCode(std::string& text, int outputCode, int inputCode) {
                     state = KC_KATAKANA;
                 } else if (c == kEsc) {
                     state = KC_ESCAPE;
-                } else if (c >= 0x81 && c <= 0x9F) {
+                } else if (IsSjisOnlyLead(c)) {
                     held = c;
                     state = KC_SJIS_SECOND;
                 } else if (c >= 0xA1 && c <= 0xDF) {

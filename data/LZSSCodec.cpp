@@ -15,6 +15,46 @@ struct CLZSSCodec::State {
     int matchLength;
 };
 
+namespace {
+
+// Writes the bytes of the reference b0 b1 at out + produced, cut to the total; returns the
+// new output length. The ring is never kept: a ring position last written d bytes ago
+// (1 <= d <= 4096) is the output byte d places back, or the ring's initial 0 when the output
+// is shorter.
+std::uint32_t CopyReference(unsigned b0, unsigned b1, std::uint8_t* out, std::uint32_t produced,
+                            std::uint32_t total) {
+    constexpr unsigned RING_MASK = CLZSSCodec::RING_SIZE - 1;
+    const unsigned position = b0 | ((b1 & 0xF0u) << 4);
+    std::uint32_t count = (b1 & 0x0Fu) + CLZSSCodec::THRESHOLD + 1;
+    const unsigned write = (CLZSSCodec::FIRST_POSITION + produced) & RING_MASK;
+    const std::uint32_t distance = ((write - position - 1) & RING_MASK) + 1;
+    if (count > total - produced) {
+        count = total - produced;
+    }
+    if (distance > produced) {
+        std::uint32_t zeros = distance - produced;
+        if (zeros > count) {
+            zeros = count;
+        }
+        std::memset(out + produced, 0, zeros);
+        produced += zeros;
+        count -= zeros;
+    }
+    std::uint8_t* to = out + produced;
+    const std::uint8_t* from = to - distance;
+    if (distance >= count) {
+        std::memcpy(to, from, count);
+    } else {
+        // The copy reads bytes it has just written: a repeating pattern.
+        for (std::uint32_t k = 0; k < count; ++k) {
+            to[k] = from[k];
+        }
+    }
+    return produced + count;
+}
+
+}  // namespace
+
 CLZSSCodec::CLZSSCodec() : m_state(std::make_unique<State>()) {}
 
 CLZSSCodec::~CLZSSCodec() = default;
@@ -25,8 +65,6 @@ int CLZSSCodec::Decode(const std::uint8_t* source, std::uint32_t sourceLength,
         return DECODE_EMPTY;
     }
     std::uint8_t* out = allocate ? new std::uint8_t[expandedLength] : output;
-    // The ring is never kept: a ring position last written d bytes ago (1 <= d <= 4096) is
-    // the output byte d places back, or the ring's initial 0 when the output is shorter.
     const std::uint32_t total = expandedLength;
     std::uint32_t produced = 0;
     std::uint32_t in = 0;
@@ -44,47 +82,13 @@ int CLZSSCodec::Decode(const std::uint8_t* source, std::uint32_t sourceLength,
                 break;
             }
             out[produced++] = source[in++];
-            if (produced == total) {
-                if (allocate) {
-                    output = out;
-                }
-                return DECODE_OK;
-            }
-            continue;
-        }
-        if (sourceLength - in < 2) {
-            break;
-        }
-        const unsigned b0 = source[in];
-        const unsigned b1 = source[in + 1];
-        in += 2;
-        const unsigned position = b0 | ((b1 & 0xF0u) << 4);
-        std::uint32_t count = (b1 & 0x0Fu) + THRESHOLD + 1;
-        const unsigned write = (FIRST_POSITION + produced) & (RING_SIZE - 1);
-        const std::uint32_t distance = ((write - position - 1) & (RING_SIZE - 1)) + 1;
-        if (count > total - produced) {
-            count = total - produced;
-        }
-        if (distance > produced) {
-            std::uint32_t zeros = distance - produced;
-            if (zeros > count) {
-                zeros = count;
-            }
-            std::memset(out + produced, 0, zeros);
-            produced += zeros;
-            count -= zeros;
-        }
-        std::uint8_t* to = out + produced;
-        const std::uint8_t* from = to - distance;
-        if (distance >= count) {
-            std::memcpy(to, from, count);
         } else {
-            // The copy reads bytes it has just written: a repeating pattern.
-            for (std::uint32_t k = 0; k < count; ++k) {
-                to[k] = from[k];
+            if (sourceLength - in < 2) {
+                break;
             }
+            produced = CopyReference(source[in], source[in + 1], out, produced, total);
+            in += 2;
         }
-        produced += count;
         if (produced == total) {
             if (allocate) {
                 output = out;
@@ -263,6 +267,17 @@ int CLZSSCodec::Encode(const std::uint8_t* source, std::uint8_t*& output,
         }
         return ENCODE_NOT_SMALLER;
     };
+    // Appends the finished group; false once the stream is no longer smaller than the limit.
+    auto emitGroup = [&]() {
+        codeSize += groupSize;
+        if (codeSize >= limit) {
+            return false;
+        }
+        if (out != nullptr) {
+            std::memcpy(out + codeSize - groupSize, group, groupSize);
+        }
+        return true;
+    };
 
     while (len > 0) {
         if (st.matchLength > len) {
@@ -279,12 +294,8 @@ int CLZSSCodec::Encode(const std::uint8_t* source, std::uint8_t*& output,
         }
         mask <<= 1;
         if (mask == 0x100) {
-            codeSize += groupSize;
-            if (codeSize >= limit) {
+            if (!emitGroup()) {
                 return refuse();
-            }
-            if (out != nullptr) {
-                std::memcpy(out + codeSize - groupSize, group, groupSize);
             }
             group[0] = 0;
             groupSize = 1;
@@ -312,14 +323,8 @@ int CLZSSCodec::Encode(const std::uint8_t* source, std::uint8_t*& output,
             }
         }
     }
-    if (groupSize > 1) {
-        codeSize += groupSize;
-        if (codeSize >= limit) {
-            return refuse();
-        }
-        if (out != nullptr) {
-            std::memcpy(out + codeSize - groupSize, group, groupSize);
-        }
+    if (groupSize > 1 && !emitGroup()) {
+        return refuse();
     }
     compressedLength = codeSize;
     if (allocate) {

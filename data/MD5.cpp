@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "data/LittleEndian.h"
+
 namespace {
 
 constexpr uint32_t kSineTable[64] = {
@@ -22,8 +24,8 @@ uint32_t RotateLeft(uint32_t value, int bits) {
 }
 
 void EncodeWords(uint8_t* out, const uint32_t* words, unsigned byteCount) {
-    for (unsigned i = 0; i < byteCount; ++i) {
-        out[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    for (unsigned i = 0; i < byteCount / 4; ++i) {
+        WriteLittle32(out + 4 * i, words[i]);
     }
 }
 
@@ -172,10 +174,7 @@ std::ostream& operator<<(std::ostream& stream, const MD5& md5) {
 void MD5::Transform(const uint8_t block[64]) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) {
-        x[i] = static_cast<uint32_t>(block[4 * i]) |
-               (static_cast<uint32_t>(block[4 * i + 1]) << 8) |
-               (static_cast<uint32_t>(block[4 * i + 2]) << 16) |
-               (static_cast<uint32_t>(block[4 * i + 3]) << 24);
+        x[i] = ReadLittle32(block + 4 * i);
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int step = 0; step < 64; ++step) {

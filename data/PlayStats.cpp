@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/FilePath.h"
+#include "data/LittleEndian.h"
 #include "engine/ErrorOutput.h"
 #include "mahjong/HandResult.h"
 #include "platform/Files.h"
@@ -29,33 +30,21 @@ constexpr int TOP_LEVEL = 15;
 constexpr int PLAYER = CPlayStats::SIMULATED_PLAYERS;  // index of the real player's score
 
 void PutInt(std::uint8_t* out, std::int32_t value) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
+    WriteLittle32(out, static_cast<std::uint32_t>(value));
 }
 
 std::int32_t GetInt(const std::uint8_t* in) {
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    }
-    return static_cast<std::int32_t>(bits);
+    return static_cast<std::int32_t>(ReadLittle32(in));
 }
 
 void PutDouble(std::uint8_t* out, double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, 8);
-    for (int i = 0; i < 8; ++i) {
-        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
+    WriteLittle64(out, bits);
 }
 
 double GetDouble(const std::uint8_t* in) {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) {
-        bits |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-    }
+    const std::uint64_t bits = ReadLittle64(in);
     double value;
     std::memcpy(&value, &bits, 8);
     return value;

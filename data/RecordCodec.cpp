@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "data/LittleEndian.h"
+
 namespace {
 
 constexpr std::array<int32_t, 256> MakeReverseTable() {
@@ -109,6 +111,23 @@ bool CountsValid(int textLength, int ints, int bytes) {
            bytes <= RecordCodec::kMaxBytes;
 }
 
+// The masks of the kind, text length, integer count and byte count fields of a key.
+struct HeaderMasks {
+    int kind;
+    int textLength;
+    int ints;
+    int bytes;
+};
+
+HeaderMasks MasksOf(int key) {
+    HeaderMasks masks;
+    masks.kind = static_cast<int>(KeySquare(key) & 4095);
+    masks.textLength = masks.kind ^ RecordCodec::kMaskStep1;
+    masks.ints = masks.textLength ^ RecordCodec::kMaskStep2;
+    masks.bytes = masks.ints ^ RecordCodec::kMaskStep3;
+    return masks;
+}
+
 struct HeaderFields {
     int kind;
     int textLength;
@@ -116,14 +135,12 @@ struct HeaderFields {
     int bytes;
 };
 
-HeaderFields DecodeFields(const char* message, int maskA) {
-    const int maskB = maskA ^ RecordCodec::kMaskStep1;
-    const int maskC = maskB ^ RecordCodec::kMaskStep2;
-    const int maskD = maskC ^ RecordCodec::kMaskStep3;
-    return HeaderFields{RecordCodec::DecodeEventKind(message, maskA),
-                        RecordCodec::DecodeMasked18(message + 2, maskB),
-                        RecordCodec::DecodeMasked12(message + 5, maskC),
-                        RecordCodec::DecodeMasked12(message + 7, maskD)};
+HeaderFields DecodeFields(const char* message, int key) {
+    const HeaderMasks masks = MasksOf(key);
+    return HeaderFields{RecordCodec::DecodeEventKind(message, masks.kind),
+                        RecordCodec::DecodeMasked18(message + 2, masks.textLength),
+                        RecordCodec::DecodeMasked12(message + 5, masks.ints),
+                        RecordCodec::DecodeMasked12(message + 7, masks.bytes)};
 }
 
 bool FieldsValid(const HeaderFields& fields) {
@@ -161,8 +178,8 @@ char* RecordCodec::EncodeBytes(char* out, int n, const uint8_t* bytes) {
 
 char* RecordCodec::EncodeInts(char* out, int n, const int32_t* ints) {
     std::vector<uint8_t> little(4 * static_cast<size_t>(n > 0 ? n : 0));
-    for (size_t i = 0; i < little.size(); ++i) {
-        little[i] = static_cast<uint8_t>(static_cast<uint32_t>(ints[i / 4]) >> (8 * (i % 4)));
+    for (int i = 0; i < n; ++i) {
+        WriteLittle32(little.data() + 4 * i, static_cast<uint32_t>(ints[i]));
     }
     return PackBits(out, little.data(), static_cast<int>(little.size()));
 }
@@ -177,11 +194,7 @@ const char* RecordCodec::DecodeInts(const char* text, int n, int32_t* out) {
     std::vector<uint8_t> little(4 * static_cast<size_t>(n > 0 ? n : 0));
     const int used = UnpackBits(text, little.data(), static_cast<int>(little.size()));
     for (int i = 0; i < n; ++i) {
-        uint32_t value = 0;
-        for (int b = 0; b < 4; ++b) {
-            value |= static_cast<uint32_t>(little[4 * i + b]) << (8 * b);
-        }
-        out[i] = static_cast<int32_t>(value);
+        out[i] = static_cast<int32_t>(ReadLittle32(little.data() + 4 * i));
     }
     out[n > 0 ? n : 0] = 0;
     return text + used;
@@ -255,23 +268,20 @@ bool RecordCodec::EncodeEventMessage(char* out, int kind, int valueA, int key, i
                                valueD};
     EncodeInts(out + 9, 4, header);
 
-    const int maskA = static_cast<int>(s & 4095);
-    const int maskB = maskA ^ kMaskStep1;
-    const int maskC = maskB ^ kMaskStep2;
-    const int maskD = maskC ^ kMaskStep3;
-    EncodeEventKind(out, kind, maskA);
+    const HeaderMasks masks = MasksOf(key);
+    EncodeEventKind(out, kind, masks.kind);
 
     const size_t fullLength = text != nullptr ? std::strlen(text) : 0;
     const bool textTooLong = fullLength > static_cast<size_t>(kMaxTextLength);
     // A text too long for the field is refused; its header claims the longest text, so
     // that the bodiless message never decodes.
     const int textLength = textTooLong ? kMaxTextLength : static_cast<int>(fullLength);
-    EncodeMasked18(out + 2, textLength, maskB);
+    EncodeMasked18(out + 2, textLength, masks.textLength);
     int n = 0;
     int m = 0;
     KindCounts(kind, &n, &m);
-    EncodeMasked12(out + 5, n, maskC);
-    EncodeMasked12(out + 7, m, maskD);
+    EncodeMasked12(out + 5, n, masks.ints);
+    EncodeMasked12(out + 7, m, masks.bytes);
 
     if (textTooLong || kind < 0 || kind >= kKindCount || !CountsValid(textLength, n, m)) {
         return true;
@@ -310,7 +320,7 @@ bool RecordCodec::DecodeEventMessage(const char* message, unsigned length, int* 
     if (*kind == kKindCount) {
         return true;
     }
-    const HeaderFields fields = DecodeFields(message, static_cast<int>(KeySquare(*key) & 4095));
+    const HeaderFields fields = DecodeFields(message, *key);
     if (!FieldsValid(fields)) {
         return true;
     }
@@ -331,8 +341,7 @@ const char* RecordCodec::NextEventMessage(const char* message) {
     }
     int32_t header[5];
     DecodeInts(message + 9, 4, header);
-    const HeaderFields fields =
-        DecodeFields(message, static_cast<int>(KeySquare(header[1]) & 4095));
+    const HeaderFields fields = DecodeFields(message, header[1]);
     if (!FieldsValid(fields)) {
         return nullptr;
     }

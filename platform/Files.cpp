@@ -61,6 +61,20 @@ std::string Normalized(const std::string& path) {
     return result.empty() ? std::string(".") : result;
 }
 
+// Creates an empty file "<native>.XXXXXX" beside the target, readable as a finished file
+// would be, and stores its name in `temporary`; the handle, or -1 when nothing was made.
+int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
+    if (native.empty() || native.back() == '/') {
+        return -1;
+    }
+    temporary = native + ".XXXXXX";
+    const int handle = mkstemp(temporary.data());
+    if (handle >= 0) {
+        fchmod(handle, 0644);
+    }
+    return handle;
+}
+
 std::string NativeExecutablePath() {
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -190,16 +204,12 @@ std::FILE* OpenStream(std::string_view path, const char* mode) {
 }
 
 ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size) {
-    std::string native = ToNativePath(path);
-    if (native.empty() || native.back() == '/') {
-        return REPLACE_NOT_CREATED;
-    }
-    std::string temporary = native + ".XXXXXX";
-    int handle = mkstemp(temporary.data());
+    const std::string native = ToNativePath(path);
+    std::string temporary;
+    const int handle = CreateTemporaryBeside(native, temporary);
     if (handle < 0) {
         return REPLACE_NOT_CREATED;
     }
-    fchmod(handle, 0644);
     const char* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < size) {
@@ -231,16 +241,10 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
 }
 
 std::FILE* OpenReplacingStream(std::string_view path, const char* mode, std::string& temporary) {
-    const std::string native = ToNativePath(path);
-    if (native.empty() || native.back() == '/') {
-        return nullptr;
-    }
-    temporary = native + ".XXXXXX";
-    const int handle = mkstemp(temporary.data());
+    const int handle = CreateTemporaryBeside(ToNativePath(path), temporary);
     if (handle < 0) {
         return nullptr;
     }
-    fchmod(handle, 0644);
     std::FILE* stream = fdopen(handle, mode);
     if (stream == nullptr) {
         close(handle);

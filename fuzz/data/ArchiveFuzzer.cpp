@@ -10,6 +10,7 @@
 
 #include "data/ArchiveFormat.h"
 #include "data/ArchiveReader.h"
+#include "data/LittleEndian.h"
 
 namespace af = archive_format;
 
@@ -29,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     std::vector<std::uint8_t> image(bytes + 1, bytes + size);
     if ((bytes[0] & 1) != 0 && image.size() >= af::HEADER_SIZE) {
-        ScrambleTable(image, af::ReadWord(image.data() + af::NAME_TABLE_OFFSET),
-                      af::ReadWord(image.data() + af::NAME_TABLE_SIZE));
-        ScrambleTable(image, af::ReadWord(image.data() + af::INDEX_TABLE_OFFSET),
-                      af::ReadWord(image.data() + af::INDEX_TABLE_SIZE));
+        ScrambleTable(image, ReadLittle32(image.data() + af::NAME_TABLE_OFFSET),
+                      ReadLittle32(image.data() + af::NAME_TABLE_SIZE));
+        ScrambleTable(image, ReadLittle32(image.data() + af::INDEX_TABLE_OFFSET),
+                      ReadLittle32(image.data() + af::INDEX_TABLE_SIZE));
         af::ApplyHeaderKey(image.data());
     }
     // An exact-size copy, so that a read one byte too far is seen.

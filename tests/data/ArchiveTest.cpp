@@ -13,8 +13,8 @@
 #include "data/ArchiveWriter.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
-#include "tests/data/ScratchFolder.h"
 #include "tests/data/TestBytes.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 

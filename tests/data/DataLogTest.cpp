@@ -11,6 +11,7 @@
 #include "data/FilePath.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 class DataLogTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mjlogXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         const char* old = std::getenv("TMPDIR");
         oldTemp = old != nullptr ? old : "";
         hadTemp = old != nullptr;
@@ -35,15 +33,14 @@ protected:
         } else {
             unsetenv("TMPDIR");
         }
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
     static std::string Contents(const std::string& path) {
         std::ifstream in(platform::ToNativePath(path), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    fs::path folder;
+    ScratchFolder scratch;
+    const fs::path& folder = scratch.Native();
     std::string oldTemp;
     bool hadTemp = false;
     platform::ManualClock clock{0x1234};

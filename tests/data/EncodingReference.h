@@ -34,3 +34,8 @@ inline std::string FromUtf8(const std::string& utf8, const char* encoding) {
 inline std::string ToUtf8(const std::string& text, const char* encoding) {
     return Convert(text, "UTF-8", encoding);
 }
+
+// The Shift-JIS (code page 932) form of a UTF-8 text.
+inline std::string Sjis(const std::string& utf8) {
+    return FromUtf8(utf8, "CP932");
+}

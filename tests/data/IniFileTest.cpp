@@ -4,7 +4,7 @@
 
 #include "data/FilePath.h"
 #include "data/IniFile.h"
-#include "tests/data/ScratchFolder.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 

@@ -8,9 +8,6 @@
 
 namespace {
 
-std::string Sjis(const std::string& utf8) {
-    return FromUtf8(utf8, "CP932");
-}
 std::string Euc(const std::string& utf8) {
     return FromUtf8(utf8, "EUC-JP");
 }

@@ -9,10 +9,9 @@
 
 #include "data/LZSSCodec.h"
 #include "engine/Exception.h"
+#include "tests/data/TestBytes.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Decoder written straight from the format: a real 4096-byte ring, one byte at a time.
 // Returns nothing when the stream ends before `length` bytes.
@@ -116,15 +115,6 @@ Bytes Compressible(std::size_t size, unsigned seed) {
         }
     }
     out.resize(size);
-    return out;
-}
-
-Bytes RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes out(size);
-    for (auto& b : out) {
-        b = static_cast<std::uint8_t>(random());
-    }
     return out;
 }
 
@@ -238,7 +228,7 @@ TEST(Lzss, EveryCutOfAValidStreamIsRefused) {
 TEST(Lzss, RandomStreamsMatchTheRingDecoder) {
     // Seeds 100..139: arbitrary streams long enough to wrap the ring several times.
     for (unsigned seed = 100; seed < 140; ++seed) {
-        Bytes stream = RandomBytes(12000, seed);
+        Bytes stream = Seeded(12000, seed);
         const std::size_t length = 9000 + seed;
         auto reference = ReferenceDecode(stream, length);
         Bytes out;
@@ -292,17 +282,17 @@ TEST_P(EncodeResults, RoundTripOrRefusal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lzss, EncodeResults,
-    testing::Values(
-        EncodeCase{"Empty", {}, CLZSSCodec::ENCODE_NOT_SMALLER},
-        EncodeCase{"OneByte", {7}, CLZSSCodec::ENCODE_NOT_SMALLER},
-        EncodeCase{"SixteenZeros", Bytes(16, 0), CLZSSCodec::ENCODE_NOT_SMALLER},
-        EncodeCase{"SeventeenZeros", Bytes(17, 0), CLZSSCodec::ENCODE_OK},
-        EncodeCase{"EighteenOnes", Bytes(18, 1), CLZSSCodec::ENCODE_OK},
-        EncodeCase{"NineteenOnes", Bytes(19, 1), CLZSSCodec::ENCODE_OK},
-        EncodeCase{"ThousandZeros", Bytes(1000, 0), CLZSSCodec::ENCODE_OK},
-        EncodeCase{"ThousandRandom", RandomBytes(1000, 11), CLZSSCodec::ENCODE_NOT_SMALLER},
-        EncodeCase{"TextLike", Compressible(20000, 3), CLZSSCodec::ENCODE_OK},
-        EncodeCase{"ExactRingMultiple", Compressible(4096 * 3, 4), CLZSSCodec::ENCODE_OK}),
+    testing::Values(EncodeCase{"Empty", {}, CLZSSCodec::ENCODE_NOT_SMALLER},
+                    EncodeCase{"OneByte", {7}, CLZSSCodec::ENCODE_NOT_SMALLER},
+                    EncodeCase{"SixteenZeros", Bytes(16, 0), CLZSSCodec::ENCODE_NOT_SMALLER},
+                    EncodeCase{"SeventeenZeros", Bytes(17, 0), CLZSSCodec::ENCODE_OK},
+                    EncodeCase{"EighteenOnes", Bytes(18, 1), CLZSSCodec::ENCODE_OK},
+                    EncodeCase{"NineteenOnes", Bytes(19, 1), CLZSSCodec::ENCODE_OK},
+                    EncodeCase{"ThousandZeros", Bytes(1000, 0), CLZSSCodec::ENCODE_OK},
+                    EncodeCase{"ThousandRandom", Seeded(1000, 11), CLZSSCodec::ENCODE_NOT_SMALLER},
+                    EncodeCase{"TextLike", Compressible(20000, 3), CLZSSCodec::ENCODE_OK},
+                    EncodeCase{"ExactRingMultiple", Compressible(4096 * 3, 4),
+                               CLZSSCodec::ENCODE_OK}),
     [](const testing::TestParamInfo<EncodeCase>& info) { return info.param.name; });
 
 TEST(Lzss, ThousandZerosUseReferencesIntoTheZeroRing) {

@@ -6,7 +6,7 @@
 #include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "data/ListLoader.h"
-#include "tests/data/ScratchFolder.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 

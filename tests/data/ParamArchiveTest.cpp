@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string Sjis(const char* utf8) {
-    return FromUtf8(utf8, "CP932");
-}
-
 class ParamArchiveTest : public testing::Test {
 protected:
     void SetUp() override {

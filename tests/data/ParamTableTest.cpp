@@ -8,7 +8,7 @@
 #include "data/FilePath.h"
 #include "data/ParamTable.h"
 #include "platform/Files.h"
-#include "tests/data/ScratchFolder.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 

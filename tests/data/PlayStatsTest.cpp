@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "mahjong/HandResult.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -22,31 +21,16 @@ namespace fs = std::filesystem;
 // A fresh folder per test; the statistics file lives in it.
 class PlayStatsFile : public testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = fs::path(testing::TempDir()) /
-                   (std::string("playstats_") +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     std::string NativePath() const { return (m_folder / "qzs_play.dat").string(); }
     std::string ProgramPath() const { return platform::FromNativePath(NativePath()); }
 
-    std::vector<std::uint8_t> ReadBytes() const {
-        std::ifstream in(NativePath(), std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>());
-    }
-
+    std::vector<std::uint8_t> ReadBytes() const { return m_scratch.Get("qzs_play.dat"); }
     void WriteBytes(const std::vector<std::uint8_t>& bytes) const {
-        std::ofstream out(NativePath(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        m_scratch.Put("qzs_play.dat", bytes);
     }
 
-    fs::path m_folder;
+    ScratchFolder m_scratch;
+    const fs::path& m_folder = m_scratch.Native();
 };
 
 CHandResult ResultWithFu(int fu, bool openWithoutFu = false) {

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -92,33 +94,23 @@ TEST(Files, ExecutableAndCurrentFolders) {
 
 class FilesOnDisk : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mjfilesXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        native = pattern;
-        program = platform::FromNativePath(native.string()) + "\\";
+    std::string Contents(const std::string& relative) const {
+        const std::vector<std::uint8_t> bytes = scratch.Get(relative);
+        return std::string(bytes.begin(), bytes.end());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(native, fs::perms::owner_all, ignored);
-        fs::remove_all(native, ignored);
-    }
-    std::string Contents(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    fs::path native;
-    std::string program;
+    ScratchFolder scratch;
+    const fs::path& native = scratch.Native();
+    const std::string program = scratch.Program();
 };
 
 TEST_F(FilesOnDisk, ReplaceFileWritesWholeOrNothing) {
     const std::string target = program + "\x8f\xea.dat";
     ASSERT_EQ(platform::ReplaceFile(target, "one", 3), platform::REPLACE_OK);
-    EXPECT_EQ(Contents(native / "場.dat"), "one");
+    EXPECT_EQ(Contents("場.dat"), "one");
     ASSERT_EQ(platform::ReplaceFile(target, "two!", 4), platform::REPLACE_OK);
-    EXPECT_EQ(Contents(native / "場.dat"), "two!");
+    EXPECT_EQ(Contents("場.dat"), "two!");
     ASSERT_EQ(platform::ReplaceFile(target, nullptr, 0), platform::REPLACE_OK);
-    EXPECT_EQ(Contents(native / "場.dat"), "");
+    EXPECT_EQ(Contents("場.dat"), "");
     EXPECT_EQ(platform::ReplaceFile(program + "missing\\x", "x", 1), platform::REPLACE_NOT_CREATED);
     EXPECT_EQ(platform::ReplaceFile(program, "x", 1), platform::REPLACE_NOT_CREATED);
     if (geteuid() != 0) {
@@ -127,7 +119,7 @@ TEST_F(FilesOnDisk, ReplaceFileWritesWholeOrNothing) {
         fs::permissions(native, fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(platform::ReplaceFile(target, "lost", 4), platform::REPLACE_NOT_CREATED);
         fs::permissions(native, fs::perms::owner_all);
-        EXPECT_EQ(Contents(native / "場.dat"), "keep");
+        EXPECT_EQ(Contents("場.dat"), "keep");
     }
     std::size_t count = 0;
     for (const auto& entry : fs::directory_iterator(native)) {
@@ -173,7 +165,7 @@ TEST_F(FilesOnDisk, TemporaryFilesStreamsAndRemoval) {
     ASSERT_NE(stream, nullptr);
     std::fputs("text", stream);
     std::fclose(stream);
-    EXPECT_EQ(Contents(native / "s.txt"), "text");
+    EXPECT_EQ(Contents("s.txt"), "text");
     EXPECT_EQ(platform::OpenStream(program + "none\\s.txt", "r"), nullptr);
 
     EXPECT_TRUE(platform::MakeDirectory(program + "new"));

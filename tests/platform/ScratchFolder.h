@@ -25,6 +25,8 @@ public:
     }
     ~ScratchFolder() {
         std::error_code ignored;
+        // A test may have taken the write permission away.
+        std::filesystem::permissions(m_native, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(m_native, ignored);
     }
     ScratchFolder(const ScratchFolder&) = delete;
