@@ -140,10 +140,6 @@ KindSet CComPlayer::OrphansWaits() const {
     return waits;
 }
 
-void CComPlayer::Analyse() {
-    Analyse(controller->hand.size() % 3 == 2);
-}
-
 void CComPlayer::Analyse(bool fourteen) {
     const std::vector<Tile>& hand = controller->hand;
     winningTiles.reset();

@@ -56,8 +56,6 @@ public:
     // flags, the three shanten numbers, the actions of a 14-tile hand and the winning tiles
     // of a 13-tile one.
     void Analyse(bool fourteen);
-    // The same, fourteen when the hand holds 3k+2 tiles.
-    void Analyse();
 
     void OnRoundStart() override;
     void OnDealCount(int seat, bool mine, int count) override;
