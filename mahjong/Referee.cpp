@@ -154,16 +154,10 @@ void CReferee::OnAddedKan(int seat, bool, int, Tile tile) {
 }
 
 void CReferee::OnOpenKan(int seat, bool, Tile called, int, const Tile*) {
-    firstTurn = chankan = false;
-    rinshan = true;
+    OnKan();
+    // A quad made from a discard cannot be robbed.
+    chankan = false;
     visibleKinds.set(KindOf(called));
-    const CWallState* wall = table->wall.get();
-    const size_t next = static_cast<size_t>(table->observer.kanCount) + 1;
-    if (wall != nullptr && next < wall->doraIndicators.size() &&
-        IsDealtKind(KindOf(wall->doraIndicators[next]))) {
-        visibleKinds.set(KindOf(wall->doraIndicators[next]));
-    }
-    fourWindsCount = -1;
     handSticks += PendingReachSticks();
     currentSeat = seat;
 }
