@@ -90,6 +90,8 @@ public:
     void OnOpenKan(int seat, bool mine, Tile called, int spare, const Tile* three) override;
 
 private:
+    // Both walls all 136 tiles again, each shuffled.
+    void ShuffleFreshWalls();
     void Shuffle(std::vector<Tile>& tiles);
     void TakeCalledTile(int seat, Tile called);
     int BreakIndex() const;
