@@ -672,39 +672,25 @@ void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>
 
 // ------------------------------------------------------------------------- CComController
 
-CComController::CComController(CTableState* owner, CSeatMeldLog* log, int seatIndex)
-    : seat(seatIndex), table(owner), meldLog(log) {
+CComController::CComController(CTableState* owner, CSeatMeldLog* log, int seatIndex) {
+    Link(owner, log, seatIndex);
+}
+
+void CComController::Link(CTableState* owner, CSeatMeldLog* log, int seatIndex) {
+    table = owner;
+    meldLog = log;
+    seat = seatIndex;
     player.table = owner;
     player.meldLog = log;
     player.controller = this;
 }
 
 void CComController::CopyStateFrom(const CComController& other) {
-    CTableState* ownTable = table;
-    CSeatMeldLog* ownLog = meldLog;
+    CTableState* const ownTable = table;
+    CSeatMeldLog* const ownLog = meldLog;
     const int ownSeat = seat;
-    player = other.player;
-    regularShanten = other.regularShanten;
-    sevenPairsShanten = other.sevenPairsShanten;
-    orphansShanten = other.orphansShanten;
-    result = other.result;
-    counters[0] = other.counters[0];
-    counters[1] = other.counters[1];
-    drawCount = other.drawCount;
-    actions = other.actions;
-    reachFuriten = other.reachFuriten;
-    tempFuriten = other.tempFuriten;
-    noDiscardKinds = other.noDiscardKinds;
-    reachDiscards = other.reachDiscards;
-    hand = other.hand;
-    kindPresent = other.kindPresent;
-    std::copy(std::begin(other.marks), std::end(other.marks), std::begin(marks));
-    table = ownTable;
-    meldLog = ownLog;
-    seat = ownSeat;
-    player.table = ownTable;
-    player.meldLog = ownLog;
-    player.controller = this;
+    *this = other;
+    Link(ownTable, ownLog, ownSeat);
 }
 
 void CComController::RemoveTile(Tile tile) {

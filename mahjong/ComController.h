@@ -119,9 +119,10 @@ public:
 
     CComController(CTableState* owner, CSeatMeldLog* log, int seatIndex);
     CComController(const CComController&) = delete;
-    CComController& operator=(const CComController&) = delete;
     // Copies the state of another controller, keeping this one's links.
     void CopyStateFrom(const CComController& other);
+    // Points the controller and its player at a table, the seat's meld log and the seat.
+    void Link(CTableState* owner, CSeatMeldLog* log, int seatIndex);
 
     CComPlayer& Player() { return player; }
     void RemoveTile(Tile tile);
@@ -140,6 +141,8 @@ public:
     void OnReach(int seat, bool mine) override;
 
 private:
+    // Every member, links included: CopyStateFrom puts this controller's links back.
+    CComController& operator=(const CComController&) = default;
     // A pon or chi: the regular number one step lower at most, the other forms gone.
     void AfterCall();
 };
