@@ -82,6 +82,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
     bool needDraw = false;
     std::vector<int> scores;
     std::vector<Tile> taken;
+    std::vector<Tile> rest;
 
     for (;;) {
         CComController& me = *table_.controllers[seat];
@@ -159,23 +160,25 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
         } else {
             scores.clear();
             CComPlayer::ChooseDiscard(scores, me.hand);
+            // A discard cannot bring a hand nearer to ready than it is with the tile, so the
+            // discards are tried for a reach only when the whole hand is ready or complete.
+            const bool mayReach = log.noCall && table_.stats[seat].points >= 10 &&
+                                  table_.observer.liveTiles >= 4 && CalcShanten(me.hand) <= 0;
             int best = -1;
             int bestReach = -1;
             for (size_t i = 0; i < me.hand.size(); ++i) {
                 const int kind = KindOf(me.hand[i]);
                 if (me.noDiscardKinds.test(kind)) continue;
                 if (best < 0 || scores[i] < scores[best]) best = static_cast<int>(i);
-                std::vector<Tile> rest(me.hand);
-                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-                if (bestReach < 0 || scores[i] < scores[bestReach]) {
+                if (mayReach && (bestReach < 0 || scores[i] < scores[bestReach])) {
+                    rest.assign(me.hand.begin(), me.hand.end());
+                    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
                     if (CalcShanten(rest) == 0) bestReach = static_cast<int>(i);
                 }
             }
             if (best < 0) best = static_cast<int>(me.hand.size()) - 1;
             discard = me.hand[best];
-            const bool mayReach =
-                log.noCall && table_.stats[seat].points >= 10 && table_.observer.liveTiles >= 4;
-            if (mayReach && bestReach >= 0) {
+            if (bestReach >= 0) {
                 declareReach = true;
                 discard = me.hand[bestReach];
             }
