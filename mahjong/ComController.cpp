@@ -641,12 +641,19 @@ void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>
     int suits[4];
     CountTiles(hand.data(), static_cast<int>(hand.size()), counts, suits);
     std::vector<Tile> rest;
+    // Tiles of one kind leave the same rest: its shanten is worked out once.
+    KindSet worked;
+    std::array<int, TILE_KIND_COUNT> shanten{};
     for (size_t i = 0; i < hand.size(); ++i) {
         const Tile tile = hand[i];
         const int kind = KindOf(tile);
-        rest.assign(hand.begin(), hand.end());
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-        int score = 24 * CalcShanten(rest) + 16;
+        if (!worked.test(kind)) {
+            rest.assign(hand.begin(), hand.end());
+            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+            shanten[kind] = CalcShanten(rest);
+            worked.set(kind);
+        }
+        int score = 24 * shanten[kind] + 16;
         const int remaining = counts[kind] - 1;
         if (IsHonour(kind)) {
             if (remaining >= 2) score += 2;
