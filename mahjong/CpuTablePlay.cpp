@@ -83,6 +83,18 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
     std::vector<int> scores;
     std::vector<Tile> taken;
     std::vector<Tile> rest;
+    // A win or an abortive draw ends the hand; each gives PlayHand's status.
+    auto win = [&](const std::vector<int>& winners, bool nagashi) {
+        table_.BroadcastWin(winners, nagashi);
+        outcome.end = nagashi ? HAND_END_NAGASHI : HAND_END_WIN;
+        outcome.winners = static_cast<int>(winners.size());
+        return 0;
+    };
+    auto voidHand = [&] {
+        table_.BroadcastHandVoid();
+        outcome.end = HAND_END_VOID;
+        return 0;
+    };
 
     for (;;) {
         CComController& me = *table_.controllers[seat];
@@ -99,19 +111,11 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
             ++outcome.draws;
         }
         needDraw = true;
-        if (me.actions & ACTION_TSUMO) {
-            table_.BroadcastWin({seat}, false);
-            outcome.end = HAND_END_WIN;
-            outcome.winners = 1;
-            return 0;
-        }
+        if (me.actions & ACTION_TSUMO) return win({seat}, false);
         // Nine kinds of terminals and honours in the first go-around: the seat ends the hand
         // unless it holds enough of them to play for thirteen orphans.
-        if ((me.actions & ACTION_NINE_KINDS) && OrphanKindsHeld(me.player.kindCounts.data()) < 11) {
-            table_.BroadcastHandVoid();
-            outcome.end = HAND_END_VOID;
-            return 0;
-        }
+        if ((me.actions & ACTION_NINE_KINDS) && OrphanKindsHeld(me.player.kindCounts.data()) < 11)
+            return voidHand();
         // A kan when one is open and the dead wall still has a replacement tile.
         if ((me.actions & ACTION_KAN) && table_.observer.kanCount < 4) {
             const TileCounts& counts = me.player.kindCounts;
@@ -141,12 +145,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
                         if (c.player.winningTiles.test(addKind) && !c.Furiten())
                             robbers.push_back(other);
                     }
-                    if (!robbers.empty()) {
-                        table_.BroadcastWin(robbers, false);
-                        outcome.end = HAND_END_WIN;
-                        outcome.winners = static_cast<int>(robbers.size());
-                        return 0;
-                    }
+                    if (!robbers.empty()) return win(robbers, false);
                     continue;
                 }
             }
@@ -191,21 +190,12 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
             const int other = (seat + step) % 4;
             if (table_.controllers[other]->actions & ACTION_RON) winners.push_back(other);
         }
-        if (!winners.empty()) {
-            table_.BroadcastWin(winners, false);
-            outcome.end = HAND_END_WIN;
-            outcome.winners = static_cast<int>(winners.size());
-            return 0;
-        }
+        if (!winners.empty()) return win(winners, false);
         // The same wind as every seat's first discard, or a fourth kan by more than one seat,
         // once the discard has passed.
         const bool fourWinds = referee.fourWindsCount == 4;
         const bool fourKans = table_.observer.kanCount == 4 && table_.observer.kansBySeveralSeats;
-        if (fourWinds || fourKans) {
-            table_.BroadcastHandVoid();
-            outcome.end = HAND_END_VOID;
-            return 0;
-        }
+        if (fourWinds || fourKans) return voidHand();
         const int kind = KindOf(discard);
         int caller = -1;
         bool calledKan = false;
@@ -258,12 +248,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
         if (table_.discards[s].nagashiPossible && !table_.discards[s].allDiscards.empty())
             nagashi.push_back(s);
     }
-    if (!nagashi.empty()) {
-        table_.BroadcastWin(nagashi, true);
-        outcome.end = HAND_END_NAGASHI;
-        outcome.winners = static_cast<int>(nagashi.size());
-        return 0;
-    }
+    if (!nagashi.empty()) return win(nagashi, true);
     table_.BroadcastExhaustiveDraw();
     outcome.end = HAND_END_EXHAUSTIVE;
     return 0;
