@@ -181,16 +181,11 @@ void CReferee::SettleWinner(int w, bool nagashi, bool takesSticks) {
     if (controller == nullptr) return;
     CSeatMeldLog& log = table->melds[w];
     CHandResult& result = controller->result;
-    const int kans = table->observer.kanCount;
-    std::vector<Tile> dora;
-    std::vector<Tile> ura;
+    std::span<const Tile> dora;
+    std::span<const Tile> ura;
     if (const CWallState* wall = table->wall.get()) {
-        for (int i = 0; i <= kans && i < static_cast<int>(wall->doraIndicators.size()); ++i) {
-            dora.push_back(wall->doraIndicators[i]);
-        }
-        for (int i = 0; i <= kans && i < static_cast<int>(wall->uraIndicators.size()); ++i) {
-            ura.push_back(wall->uraIndicators[i]);
-        }
+        dora = ShownIndicators(wall->doraIndicators, table->observer.kanCount);
+        ura = ShownIndicators(wall->uraIndicators, table->observer.kanCount);
     }
     const bool isDealer = w == dealer;
     // Nagashi mangan is a draw-time payment by the other three, like a self-draw.

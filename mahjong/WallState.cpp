@@ -23,6 +23,11 @@ const std::vector<Tile>& AllTiles() {
 
 }  // namespace
 
+std::span<const Tile> ShownIndicators(const std::vector<Tile>& indicators, int kans) {
+    const size_t count = std::min(indicators.size(), static_cast<size_t>(std::max(kans + 1, 0)));
+    return std::span<const Tile>(indicators.data(), count);
+}
+
 CWallPosition CWallPosition::FromIndex(int index) {
     const int a = WrapWallIndex(index);
     return CWallPosition(4 - a / 34, (a % 34) / 2, a % 2 == 0);
