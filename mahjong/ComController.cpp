@@ -87,6 +87,14 @@ void CComPlayer::MarkDeclaredPons() {
     }
 }
 
+int CComPlayer::AddedKanKind() const {
+    int kind = -1;
+    for (const CMentsu& meld : meldLog->meldList) {
+        if (meld.typ == KOUTSU && kindCounts[meld.min] == 1) kind = meld.min;
+    }
+    return kind;
+}
+
 void CComPlayer::JoinWinning(const KindSet& kinds) {
     winningTiles |= kinds;
     if ((kinds & meldLog->ownDiscardKinds).any()) controller->reachFuriten = true;
@@ -229,10 +237,7 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
             bool kan = meldLog->reach != 0
                            ? reachKanKinds.test(kind)
                            : std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end();
-            for (const CMentsu& meld : meldLog->meldList) {
-                if (meld.typ == KOUTSU && kindCounts[meld.min] == 1) kan = true;
-            }
-            if (kan) actions |= ACTION_KAN;
+            if (kan || AddedKanKind() >= 0) actions |= ACTION_KAN;
         }
         if (referee.firstTurn && OrphanKindsHeld(kindCounts.data()) >= 9)
             actions |= ACTION_NINE_KINDS;

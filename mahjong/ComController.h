@@ -69,6 +69,9 @@ public:
     void OnOpenKan(int seat, bool mine, Tile called, int spare, const Tile* three) override;
     void OnReach(int seat, bool mine) override;
 
+    // The kind of a declared pon whose fourth tile the seat holds (the last such pon), or -1.
+    int AddedKanKind() const;
+
     // Scores each tile of a hand for discarding, in hand order; the lowest goes first.
     static void ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>& hand);
 

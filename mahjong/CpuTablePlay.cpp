@@ -130,10 +130,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
                 continue;
             }
             if (log.reach == 0) {
-                int addKind = -1;
-                for (const CMentsu& meld : log.meldList) {
-                    if (meld.typ == KOUTSU && counts[meld.min] == 1) addKind = meld.min;
-                }
+                const int addKind = me.player.AddedKanKind();
                 if (addKind >= 0 && TakeKinds(me.hand, {addKind}, taken)) {
                     const Tile added = taken[0];
                     table_.BroadcastAddedKan(seat, 0, added);
