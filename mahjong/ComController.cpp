@@ -32,15 +32,13 @@ void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_CO
 
 namespace {
 
-constexpr int NOT_COMPUTED = SHANTEN_NONE;
-
 int GroupBase(int suit) {
     return 9 * suit;
 }
 
 // A cached number one step lower; "not computed" stays as it is.
 void Lower(int& shanten) {
-    if (shanten != NOT_COMPUTED) --shanten;
+    if (shanten != SHANTEN_NONE) --shanten;
 }
 
 // The four concealed tiles, as offsets from the called kind, for which every chi leaves only
@@ -246,8 +244,8 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
         controller->noDiscardKinds |= lowestKind < 0 || IsHonour(kind)
                                           ? KindSet().set(kind)
                                           : ForbiddenAfterChi(kind, lowestKind);
-        controller->sevenPairsShanten = NOT_COMPUTED;
-        controller->orphansShanten = NOT_COMPUTED;
+        controller->sevenPairsShanten = SHANTEN_NONE;
+        controller->orphansShanten = SHANTEN_NONE;
     }
     lastSuit = suit;
     lastDrawnKind = ownDraw ? kind : 255;
@@ -396,8 +394,8 @@ void CComPlayer::OnOpenKan(int, bool mine, Tile called, int, const Tile*) {
 }
 
 void CComPlayer::AfterOpenKan(Tile tile) {
-    controller->sevenPairsShanten = NOT_COMPUTED;
-    controller->orphansShanten = NOT_COMPUTED;
+    controller->sevenPairsShanten = SHANTEN_NONE;
+    controller->orphansShanten = SHANTEN_NONE;
     RefreshCallFlags(SuitOfTile(tile));
     MarkDeclaredPons();
     const int declared = static_cast<int>(meldLog->meldList.size());
@@ -719,12 +717,12 @@ void CComController::OnGameStart() {
     reachFuriten = tempFuriten = false;
     hand.clear();
     kindPresent.fill(0);
-    regularShanten = sevenPairsShanten = orphansShanten = 127;
+    regularShanten = sevenPairsShanten = orphansShanten = SHANTEN_NONE;
 }
 
 void CComController::OnRoundStart() {
     kindPresent.fill(0);
-    regularShanten = sevenPairsShanten = orphansShanten = 127;
+    regularShanten = sevenPairsShanten = orphansShanten = SHANTEN_NONE;
     drawCount = 0;
     actions = 0;
     reachFuriten = tempFuriten = false;
@@ -753,7 +751,7 @@ void CComController::OnDiscard(int s, bool mine, int spare, Tile tile) {
 }
 
 void CComController::AfterCall() {
-    if (regularShanten != SHANTEN_NONE) --regularShanten;
+    Lower(regularShanten);
     sevenPairsShanten = orphansShanten = SHANTEN_NONE;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mahjong/HandResult.h"
+#include "mahjong/Shanten.h"
 #include "mahjong/SuitTests.h"
 #include "mahjong/TableListener.h"
 
@@ -101,9 +102,9 @@ private:
 class CComController : public CTableListenerBase {
 public:
     CComPlayer player;
-    int regularShanten = 127;
-    int sevenPairsShanten = 127;
-    int orphansShanten = 127;
+    int regularShanten = SHANTEN_NONE;
+    int sevenPairsShanten = SHANTEN_NONE;
+    int orphansShanten = SHANTEN_NONE;
     CHandResult result;
     int counters[2] = {0, 0};
     int drawCount = 0;
