@@ -32,15 +32,13 @@ void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_CO
 
 namespace {
 
-constexpr int NOT_COMPUTED = SHANTEN_NONE;
-
 int GroupBase(int suit) {
     return 9 * suit;
 }
 
 // A cached number one step lower; "not computed" stays as it is.
 void Lower(int& shanten) {
-    if (shanten != NOT_COMPUTED) --shanten;
+    if (shanten != SHANTEN_NONE) --shanten;
 }
 
 // The four concealed tiles, as offsets from the called kind, for which every chi leaves only
@@ -85,6 +83,14 @@ void CComPlayer::MarkDeclaredPons() {
     for (const CMentsu& meld : meldLog->meldList) {
         if (meld.typ == KOUTSU && IsDealtKind(meld.min)) kindFlags[meld.min] |= CALL_PON_DECLARED;
     }
+}
+
+int CComPlayer::AddedKanKind() const {
+    int kind = -1;
+    for (const CMentsu& meld : meldLog->meldList) {
+        if (meld.typ == KOUTSU && kindCounts[meld.min] == 1) kind = meld.min;
+    }
+    return kind;
 }
 
 void CComPlayer::JoinWinning(const KindSet& kinds) {
@@ -138,10 +144,6 @@ KindSet CComPlayer::OrphansWaits() const {
         for (int kind : OrphanKinds) waits.set(kind);
     }
     return waits;
-}
-
-void CComPlayer::Analyse() {
-    Analyse(controller->hand.size() % 3 == 2);
 }
 
 void CComPlayer::Analyse(bool fourteen) {
@@ -233,10 +235,7 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
             bool kan = meldLog->reach != 0
                            ? reachKanKinds.test(kind)
                            : std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end();
-            for (const CMentsu& meld : meldLog->meldList) {
-                if (meld.typ == KOUTSU && kindCounts[meld.min] == 1) kan = true;
-            }
-            if (kan) actions |= ACTION_KAN;
+            if (kan || AddedKanKind() >= 0) actions |= ACTION_KAN;
         }
         if (referee.firstTurn && OrphanKindsHeld(kindCounts.data()) >= 9)
             actions |= ACTION_NINE_KINDS;
@@ -245,8 +244,8 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
         controller->noDiscardKinds |= lowestKind < 0 || IsHonour(kind)
                                           ? KindSet().set(kind)
                                           : ForbiddenAfterChi(kind, lowestKind);
-        controller->sevenPairsShanten = NOT_COMPUTED;
-        controller->orphansShanten = NOT_COMPUTED;
+        controller->sevenPairsShanten = SHANTEN_NONE;
+        controller->orphansShanten = SHANTEN_NONE;
     }
     lastSuit = suit;
     lastDrawnKind = ownDraw ? kind : 255;
@@ -395,8 +394,8 @@ void CComPlayer::OnOpenKan(int, bool mine, Tile called, int, const Tile*) {
 }
 
 void CComPlayer::AfterOpenKan(Tile tile) {
-    controller->sevenPairsShanten = NOT_COMPUTED;
-    controller->orphansShanten = NOT_COMPUTED;
+    controller->sevenPairsShanten = SHANTEN_NONE;
+    controller->orphansShanten = SHANTEN_NONE;
     RefreshCallFlags(SuitOfTile(tile));
     MarkDeclaredPons();
     const int declared = static_cast<int>(meldLog->meldList.size());
@@ -645,12 +644,19 @@ void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>
     int suits[4];
     CountTiles(hand.data(), static_cast<int>(hand.size()), counts, suits);
     std::vector<Tile> rest;
+    // Tiles of one kind leave the same rest: its shanten is worked out once.
+    KindSet worked;
+    std::array<int, TILE_KIND_COUNT> shanten{};
     for (size_t i = 0; i < hand.size(); ++i) {
         const Tile tile = hand[i];
         const int kind = KindOf(tile);
-        rest.assign(hand.begin(), hand.end());
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-        int score = 24 * CalcShanten(rest) + 16;
+        if (!worked.test(kind)) {
+            rest.assign(hand.begin(), hand.end());
+            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+            shanten[kind] = CalcShanten(rest);
+            worked.set(kind);
+        }
+        int score = 24 * shanten[kind] + 16;
         const int remaining = counts[kind] - 1;
         if (IsHonour(kind)) {
             if (remaining >= 2) score += 2;
@@ -676,39 +682,25 @@ void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>
 
 // ------------------------------------------------------------------------- CComController
 
-CComController::CComController(CTableState* owner, CSeatMeldLog* log, int seatIndex)
-    : seat(seatIndex), table(owner), meldLog(log) {
+CComController::CComController(CTableState* owner, CSeatMeldLog* log, int seatIndex) {
+    Link(owner, log, seatIndex);
+}
+
+void CComController::Link(CTableState* owner, CSeatMeldLog* log, int seatIndex) {
+    table = owner;
+    meldLog = log;
+    seat = seatIndex;
     player.table = owner;
     player.meldLog = log;
     player.controller = this;
 }
 
 void CComController::CopyStateFrom(const CComController& other) {
-    CTableState* ownTable = table;
-    CSeatMeldLog* ownLog = meldLog;
+    CTableState* const ownTable = table;
+    CSeatMeldLog* const ownLog = meldLog;
     const int ownSeat = seat;
-    player = other.player;
-    regularShanten = other.regularShanten;
-    sevenPairsShanten = other.sevenPairsShanten;
-    orphansShanten = other.orphansShanten;
-    result = other.result;
-    counters[0] = other.counters[0];
-    counters[1] = other.counters[1];
-    drawCount = other.drawCount;
-    actions = other.actions;
-    reachFuriten = other.reachFuriten;
-    tempFuriten = other.tempFuriten;
-    noDiscardKinds = other.noDiscardKinds;
-    reachDiscards = other.reachDiscards;
-    hand = other.hand;
-    kindPresent = other.kindPresent;
-    std::copy(std::begin(other.marks), std::end(other.marks), std::begin(marks));
-    table = ownTable;
-    meldLog = ownLog;
-    seat = ownSeat;
-    player.table = ownTable;
-    player.meldLog = ownLog;
-    player.controller = this;
+    *this = other;
+    Link(ownTable, ownLog, ownSeat);
 }
 
 void CComController::RemoveTile(Tile tile) {
@@ -725,12 +717,12 @@ void CComController::OnGameStart() {
     reachFuriten = tempFuriten = false;
     hand.clear();
     kindPresent.fill(0);
-    regularShanten = sevenPairsShanten = orphansShanten = 127;
+    regularShanten = sevenPairsShanten = orphansShanten = SHANTEN_NONE;
 }
 
 void CComController::OnRoundStart() {
     kindPresent.fill(0);
-    regularShanten = sevenPairsShanten = orphansShanten = 127;
+    regularShanten = sevenPairsShanten = orphansShanten = SHANTEN_NONE;
     drawCount = 0;
     actions = 0;
     reachFuriten = tempFuriten = false;
@@ -759,7 +751,7 @@ void CComController::OnDiscard(int s, bool mine, int spare, Tile tile) {
 }
 
 void CComController::AfterCall() {
-    if (regularShanten != SHANTEN_NONE) --regularShanten;
+    Lower(regularShanten);
     sevenPairsShanten = orphansShanten = SHANTEN_NONE;
 }
 

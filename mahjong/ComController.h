@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mahjong/HandResult.h"
+#include "mahjong/Shanten.h"
 #include "mahjong/SuitTests.h"
 #include "mahjong/TableListener.h"
 
@@ -56,8 +57,6 @@ public:
     // flags, the three shanten numbers, the actions of a 14-tile hand and the winning tiles
     // of a 13-tile one.
     void Analyse(bool fourteen);
-    // The same, fourteen when the hand holds 3k+2 tiles.
-    void Analyse();
 
     void OnRoundStart() override;
     void OnDealCount(int seat, bool mine, int count) override;
@@ -70,6 +69,9 @@ public:
     void OnAddedKan(int seat, bool mine, int spare, Tile tile) override;
     void OnOpenKan(int seat, bool mine, Tile called, int spare, const Tile* three) override;
     void OnReach(int seat, bool mine) override;
+
+    // The kind of a declared pon whose fourth tile the seat holds (the last such pon), or -1.
+    int AddedKanKind() const;
 
     // Scores each tile of a hand for discarding, in hand order; the lowest goes first.
     static void ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>& hand);
@@ -100,9 +102,9 @@ private:
 class CComController : public CTableListenerBase {
 public:
     CComPlayer player;
-    int regularShanten = 127;
-    int sevenPairsShanten = 127;
-    int orphansShanten = 127;
+    int regularShanten = SHANTEN_NONE;
+    int sevenPairsShanten = SHANTEN_NONE;
+    int orphansShanten = SHANTEN_NONE;
     CHandResult result;
     int counters[2] = {0, 0};
     int drawCount = 0;
@@ -121,9 +123,10 @@ public:
 
     CComController(CTableState* owner, CSeatMeldLog* log, int seatIndex);
     CComController(const CComController&) = delete;
-    CComController& operator=(const CComController&) = delete;
     // Copies the state of another controller, keeping this one's links.
     void CopyStateFrom(const CComController& other);
+    // Points the controller and its player at a table, the seat's meld log and the seat.
+    void Link(CTableState* owner, CSeatMeldLog* log, int seatIndex);
 
     CComPlayer& Player() { return player; }
     void RemoveTile(Tile tile);
@@ -142,6 +145,8 @@ public:
     void OnReach(int seat, bool mine) override;
 
 private:
+    // Every member, links included: CopyStateFrom puts this controller's links back.
+    CComController& operator=(const CComController&) = default;
     // A pon or chi: the regular number one step lower at most, the other forms gone.
     void AfterCall();
 };

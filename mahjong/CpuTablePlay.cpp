@@ -82,6 +82,19 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
     bool needDraw = false;
     std::vector<int> scores;
     std::vector<Tile> taken;
+    std::vector<Tile> rest;
+    // A win or an abortive draw ends the hand; each gives PlayHand's status.
+    auto win = [&](const std::vector<int>& winners, bool nagashi) {
+        table_.BroadcastWin(winners, nagashi);
+        outcome.end = nagashi ? HAND_END_NAGASHI : HAND_END_WIN;
+        outcome.winners = static_cast<int>(winners.size());
+        return 0;
+    };
+    auto voidHand = [&] {
+        table_.BroadcastHandVoid();
+        outcome.end = HAND_END_VOID;
+        return 0;
+    };
 
     for (;;) {
         CComController& me = *table_.controllers[seat];
@@ -98,19 +111,11 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
             ++outcome.draws;
         }
         needDraw = true;
-        if (me.actions & ACTION_TSUMO) {
-            table_.BroadcastWin({seat}, false);
-            outcome.end = HAND_END_WIN;
-            outcome.winners = 1;
-            return 0;
-        }
+        if (me.actions & ACTION_TSUMO) return win({seat}, false);
         // Nine kinds of terminals and honours in the first go-around: the seat ends the hand
         // unless it holds enough of them to play for thirteen orphans.
-        if ((me.actions & ACTION_NINE_KINDS) && OrphanKindsHeld(me.player.kindCounts.data()) < 11) {
-            table_.BroadcastHandVoid();
-            outcome.end = HAND_END_VOID;
-            return 0;
-        }
+        if ((me.actions & ACTION_NINE_KINDS) && OrphanKindsHeld(me.player.kindCounts.data()) < 11)
+            return voidHand();
         // A kan when one is open and the dead wall still has a replacement tile.
         if ((me.actions & ACTION_KAN) && table_.observer.kanCount < 4) {
             const TileCounts& counts = me.player.kindCounts;
@@ -125,10 +130,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
                 continue;
             }
             if (log.reach == 0) {
-                int addKind = -1;
-                for (const CMentsu& meld : log.meldList) {
-                    if (meld.typ == KOUTSU && counts[meld.min] == 1) addKind = meld.min;
-                }
+                const int addKind = me.player.AddedKanKind();
                 if (addKind >= 0 && TakeKinds(me.hand, {addKind}, taken)) {
                     const Tile added = taken[0];
                     table_.BroadcastAddedKan(seat, 0, added);
@@ -140,12 +142,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
                         if (c.player.winningTiles.test(addKind) && !c.Furiten())
                             robbers.push_back(other);
                     }
-                    if (!robbers.empty()) {
-                        table_.BroadcastWin(robbers, false);
-                        outcome.end = HAND_END_WIN;
-                        outcome.winners = static_cast<int>(robbers.size());
-                        return 0;
-                    }
+                    if (!robbers.empty()) return win(robbers, false);
                     continue;
                 }
             }
@@ -159,23 +156,25 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
         } else {
             scores.clear();
             CComPlayer::ChooseDiscard(scores, me.hand);
+            // A discard cannot bring a hand nearer to ready than it is with the tile, so the
+            // discards are tried for a reach only when the whole hand is ready or complete.
+            const bool mayReach = log.noCall && table_.stats[seat].points >= 10 &&
+                                  table_.observer.liveTiles >= 4 && CalcShanten(me.hand) <= 0;
             int best = -1;
             int bestReach = -1;
             for (size_t i = 0; i < me.hand.size(); ++i) {
                 const int kind = KindOf(me.hand[i]);
                 if (me.noDiscardKinds.test(kind)) continue;
                 if (best < 0 || scores[i] < scores[best]) best = static_cast<int>(i);
-                std::vector<Tile> rest(me.hand);
-                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-                if (bestReach < 0 || scores[i] < scores[bestReach]) {
+                if (mayReach && (bestReach < 0 || scores[i] < scores[bestReach])) {
+                    rest.assign(me.hand.begin(), me.hand.end());
+                    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
                     if (CalcShanten(rest) == 0) bestReach = static_cast<int>(i);
                 }
             }
             if (best < 0) best = static_cast<int>(me.hand.size()) - 1;
             discard = me.hand[best];
-            const bool mayReach =
-                log.noCall && table_.stats[seat].points >= 10 && table_.observer.liveTiles >= 4;
-            if (mayReach && bestReach >= 0) {
+            if (bestReach >= 0) {
                 declareReach = true;
                 discard = me.hand[bestReach];
             }
@@ -188,21 +187,12 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
             const int other = (seat + step) % 4;
             if (table_.controllers[other]->actions & ACTION_RON) winners.push_back(other);
         }
-        if (!winners.empty()) {
-            table_.BroadcastWin(winners, false);
-            outcome.end = HAND_END_WIN;
-            outcome.winners = static_cast<int>(winners.size());
-            return 0;
-        }
+        if (!winners.empty()) return win(winners, false);
         // The same wind as every seat's first discard, or a fourth kan by more than one seat,
         // once the discard has passed.
         const bool fourWinds = referee.fourWindsCount == 4;
         const bool fourKans = table_.observer.kanCount == 4 && table_.observer.kansBySeveralSeats;
-        if (fourWinds || fourKans) {
-            table_.BroadcastHandVoid();
-            outcome.end = HAND_END_VOID;
-            return 0;
-        }
+        if (fourWinds || fourKans) return voidHand();
         const int kind = KindOf(discard);
         int caller = -1;
         bool calledKan = false;
@@ -255,12 +245,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
         if (table_.discards[s].nagashiPossible && !table_.discards[s].allDiscards.empty())
             nagashi.push_back(s);
     }
-    if (!nagashi.empty()) {
-        table_.BroadcastWin(nagashi, true);
-        outcome.end = HAND_END_NAGASHI;
-        outcome.winners = static_cast<int>(nagashi.size());
-        return 0;
-    }
+    if (!nagashi.empty()) return win(nagashi, true);
     table_.BroadcastExhaustiveDraw();
     outcome.end = HAND_END_EXHAUSTIVE;
     return 0;

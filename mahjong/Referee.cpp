@@ -154,16 +154,10 @@ void CReferee::OnAddedKan(int seat, bool, int, Tile tile) {
 }
 
 void CReferee::OnOpenKan(int seat, bool, Tile called, int, const Tile*) {
-    firstTurn = chankan = false;
-    rinshan = true;
+    OnKan();
+    // A quad made from a discard cannot be robbed.
+    chankan = false;
     visibleKinds.set(KindOf(called));
-    const CWallState* wall = table->wall.get();
-    const size_t next = static_cast<size_t>(table->observer.kanCount) + 1;
-    if (wall != nullptr && next < wall->doraIndicators.size() &&
-        IsDealtKind(KindOf(wall->doraIndicators[next]))) {
-        visibleKinds.set(KindOf(wall->doraIndicators[next]));
-    }
-    fourWindsCount = -1;
     handSticks += PendingReachSticks();
     currentSeat = seat;
 }
@@ -187,16 +181,11 @@ void CReferee::SettleWinner(int w, bool nagashi, bool takesSticks) {
     if (controller == nullptr) return;
     CSeatMeldLog& log = table->melds[w];
     CHandResult& result = controller->result;
-    const int kans = table->observer.kanCount;
-    std::vector<Tile> dora;
-    std::vector<Tile> ura;
+    std::span<const Tile> dora;
+    std::span<const Tile> ura;
     if (const CWallState* wall = table->wall.get()) {
-        for (int i = 0; i <= kans && i < static_cast<int>(wall->doraIndicators.size()); ++i) {
-            dora.push_back(wall->doraIndicators[i]);
-        }
-        for (int i = 0; i <= kans && i < static_cast<int>(wall->uraIndicators.size()); ++i) {
-            ura.push_back(wall->uraIndicators[i]);
-        }
+        dora = ShownIndicators(wall->doraIndicators, table->observer.kanCount);
+        ura = ShownIndicators(wall->uraIndicators, table->observer.kanCount);
     }
     const bool isDealer = w == dealer;
     // Nagashi mangan is a draw-time payment by the other three, like a self-draw.

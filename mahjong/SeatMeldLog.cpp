@@ -94,14 +94,10 @@ void CSeatMeldLog::CheckResponsibility(Tile called) {
     }
 }
 
-void CSeatMeldLog::OnPon(int, bool mine, Tile called, int, const Tile* two) {
-    reachStickPending = false;
-    ippatsu = false;
-    if (!mine) return;
-    noCall = false;
-    handCount -= 2;
-    meldList.emplace_back(called, two[0], two[1], DiscarderPosition());
-    CheckResponsibility(called);
+// A pon is logged as a chi is, then may make the discarder responsible.
+void CSeatMeldLog::OnPon(int seatArg, bool mine, Tile called, int spare, const Tile* two) {
+    OnChi(seatArg, mine, called, spare, two);
+    if (mine) CheckResponsibility(called);
 }
 
 void CSeatMeldLog::OnChi(int, bool mine, Tile called, int, const Tile* two) {

@@ -223,10 +223,9 @@ void CSeatStats::OnWin(const std::vector<int>& winners, bool) {
     if (winTile != NO_TILE) {
         bool counts = IsRedFive(winTile);
         if (const CWallState* wall = table->wall.get()) {
-            const int limit = table->observer.kanCount + 1;
             auto points = [&](const std::vector<Tile>& list) {
-                for (int i = 0; i < limit && i < static_cast<int>(list.size()); ++i) {
-                    if (KindOf(list[i]) == IndicatorOf(KindOf(winTile))) return true;
+                for (Tile indicator : ShownIndicators(list, table->observer.kanCount)) {
+                    if (KindOf(indicator) == IndicatorOf(KindOf(winTile))) return true;
                 }
                 return false;
             };

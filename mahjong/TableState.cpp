@@ -29,14 +29,7 @@ void CTableState::LinkListeners() {
         stats[seat].seat = seat;
         melds[seat].table = this;
         melds[seat].seat = seat;
-        if (controllers[seat]) {
-            controllers[seat]->table = this;
-            controllers[seat]->meldLog = &melds[seat];
-            controllers[seat]->seat = seat;
-            controllers[seat]->player.table = this;
-            controllers[seat]->player.meldLog = &melds[seat];
-            controllers[seat]->player.controller = controllers[seat].get();
-        }
+        if (controllers[seat]) controllers[seat]->Link(this, &melds[seat], seat);
     }
 }
 

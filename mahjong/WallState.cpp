@@ -6,6 +6,28 @@
 
 #include "mahjong/TableState.h"
 
+namespace {
+
+// Every tile code once: copy 0 of kinds 0..33, then copy 1, and so on.
+const std::vector<Tile>& AllTiles() {
+    static const std::vector<Tile> all = [] {
+        std::vector<Tile> tiles;
+        for (int copy = 0; copy < 4; ++copy) {
+            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind)
+                tiles.push_back(MakeTile(copy, kind));
+        }
+        return tiles;
+    }();
+    return all;
+}
+
+}  // namespace
+
+std::span<const Tile> ShownIndicators(const std::vector<Tile>& indicators, int kans) {
+    const size_t count = std::min(indicators.size(), static_cast<size_t>(std::max(kans + 1, 0)));
+    return std::span<const Tile>(indicators.data(), count);
+}
+
 CWallPosition CWallPosition::FromIndex(int index) {
     const int a = WrapWallIndex(index);
     return CWallPosition(4 - a / 34, (a % 34) / 2, a % 2 == 0);
@@ -18,14 +40,7 @@ int CWallPosition::Index(int offset) const {
 
 CWallState::CWallState(CTableState* owner) : table(owner) {
     randomState_ = static_cast<uint64_t>(std::time(nullptr));
-    for (int copy = 0; copy < 4; ++copy) {
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-            wallTiles.push_back(MakeTile(copy, kind));
-        }
-    }
-    nextWall = wallTiles;
-    Shuffle(wallTiles);
-    Shuffle(nextWall);
+    ShuffleFreshWalls();
 }
 
 int CWallState::RandomBelow(int bound) {
@@ -44,18 +59,16 @@ void CWallState::Shuffle(std::vector<Tile>& tiles) {
     }
 }
 
-void CWallState::Reset() {
-    wallTiles.clear();
-    nextWall.clear();
-    RestoreUnseen();
-    for (int copy = 0; copy < 4; ++copy) {
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-            wallTiles.push_back(MakeTile(copy, kind));
-            nextWall.push_back(MakeTile(copy, kind));
-        }
-    }
+void CWallState::ShuffleFreshWalls() {
+    wallTiles = AllTiles();
+    nextWall = AllTiles();
     Shuffle(wallTiles);
     Shuffle(nextWall);
+}
+
+void CWallState::Reset() {
+    RestoreUnseen();
+    ShuffleFreshWalls();
 }
 
 void CWallState::RestoreUnseen() {
@@ -64,11 +77,7 @@ void CWallState::RestoreUnseen() {
         hands[seat].clear();
     }
     unseen.clear();
-    for (int copy = 0; copy < 4; ++copy) {
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-            unseen.insert(MakeTile(copy, kind));
-        }
-    }
+    unseen.insert(AllTiles().begin(), AllTiles().end());
 }
 
 void CWallState::ClearWall() {
@@ -247,13 +256,7 @@ void CWallState::Deal(std::array<std::vector<Tile>, 4>& dealt) {
 }
 
 void CWallState::OnDeal(int seat, bool, const std::vector<Tile>& tiles) {
-    if (unseen.size() < 84) {
-        for (int copy = 0; copy < 4; ++copy) {
-            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
-                unseen.insert(MakeTile(copy, kind));
-            }
-        }
-    }
+    if (unseen.size() < 84) unseen.insert(AllTiles().begin(), AllTiles().end());
     for (Tile tile : tiles) {
         unseen.erase(tile);
         hands[seat & 3].insert(tile);

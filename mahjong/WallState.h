@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "mahjong/TableListener.h"
@@ -37,6 +38,10 @@ constexpr int WrapWallIndex(int index) {
     const int r = index % WALL_TILE_COUNT;
     return r < 0 ? r + WALL_TILE_COUNT : r;
 }
+
+// The indicators of a dead-wall list that count after the given number of quads: the first
+// kans + 1 (fewer when the list is shorter).
+std::span<const Tile> ShownIndicators(const std::vector<Tile>& indicators, int kans);
 
 // The wall of the current hand with its dead-wall lists, and the tiles each seat is known to
 // hold. It shuffles with a generator of its own, so the program's shared C-runtime sequence
@@ -90,6 +95,8 @@ public:
     void OnOpenKan(int seat, bool mine, Tile called, int spare, const Tile* three) override;
 
 private:
+    // Both walls all 136 tiles again, each shuffled.
+    void ShuffleFreshWalls();
     void Shuffle(std::vector<Tile>& tiles);
     void TakeCalledTile(int seat, Tile called);
     int BreakIndex() const;

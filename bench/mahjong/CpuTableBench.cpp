@@ -34,8 +34,7 @@ void CpuDecision(benchmark::State& state) {
     std::vector<int> scores;
     size_t i = 0;
     for (auto _ : state) {
-        controller.hand = hands[i++ % hands.size()];
-        controller.player.Analyse();
+        controller.OnDeal(0, true, hands[i++ % hands.size()]);
         scores.clear();
         CComPlayer::ChooseDiscard(scores, controller.hand);
         benchmark::DoNotOptimize(scores.data());
@@ -52,8 +51,7 @@ void CpuDecisionReadyHand(benchmark::State& state) {
     const std::vector<Tile> ready = {0, 1, 2, 12, 13, 14, 24, 25, 26, 27, 91, 3, 67};
     std::vector<int> scores;
     for (auto _ : state) {
-        controller.hand = ready;
-        controller.player.Analyse();
+        controller.OnDeal(0, true, ready);
         controller.hand.push_back(30);
         scores.clear();
         CComPlayer::ChooseDiscard(scores, controller.hand);

@@ -236,6 +236,9 @@ TEST(CopyTableState, DeepCopyLinkedToTheTarget) {
     EXPECT_EQ(target.controllers[1]->meldLog, &target.melds[1]);
     EXPECT_EQ(target.controllers[1]->player.controller, target.controllers[1].get());
     EXPECT_EQ(target.controllers[1]->hand, source.controllers[1]->hand);
+    EXPECT_EQ(target.controllers[1]->regularShanten, source.controllers[1]->regularShanten);
+    EXPECT_EQ(target.controllers[1]->player.kindCounts, source.controllers[1]->player.kindCounts);
+    EXPECT_EQ(target.controllers[1]->player.table, &target);
     EXPECT_EQ(target.wall->wallTiles, source.wall->wallTiles);
     EXPECT_EQ(target.eventLog.events, source.eventLog.events);
     target.stats[0].points += 10;

@@ -160,6 +160,54 @@ TEST(TableHand, AddedKanUpgradesOnlyATripletOfTheKind) {
     }
 }
 
+enum QuadKind { QUAD_CLOSED, QUAD_ADDED, QUAD_OPEN };
+
+struct QuadCase {
+    const char* name;
+    QuadKind quad;
+    bool robbable;
+};
+
+const QuadCase kQuads[] = {
+    {"closed quad", QUAD_CLOSED, true},
+    {"added quad", QUAD_ADDED, true},
+    {"quad called on a discard", QUAD_OPEN, false},
+};
+
+// Every quad turns up the next dora indicator and leads to a replacement draw; only a quad of
+// the seat's own tiles can be robbed.
+TEST(TableHand, QuadsShowTheNextDoraAndOnlyOwnQuadsMayBeRobbed) {
+    for (const QuadCase& row : kQuads) {
+        TableFixture f;
+        // The quads below are not in seat 1's dealt hand.
+        f.table.ReleaseSeatController(1);
+        f.Discard(0, f.Controller(0).hand.back());
+        if (row.quad != QUAD_OPEN) f.Draw(1);
+        const CReferee& referee = f.table.referee;
+        const int nextDora = KindOf(f.table.wall->doraIndicators[1]);
+        ASSERT_FALSE(referee.visibleKinds.test(nextDora)) << row.name;
+        ASSERT_TRUE(referee.firstTurn) << row.name;
+        const int kind = (nextDora + 1) % TILE_KIND_COUNT;
+        const Tile tiles[4] = {MakeTile(0, kind), MakeTile(1, kind), MakeTile(2, kind),
+                               MakeTile(3, kind)};
+        switch (row.quad) {
+            case QUAD_CLOSED:
+                f.table.BroadcastClosedKan(1, 0, tiles);
+                break;
+            case QUAD_ADDED:
+                f.table.BroadcastAddedKan(1, 0, tiles[3]);
+                break;
+            case QUAD_OPEN:
+                f.table.BroadcastOpenKan(1, tiles[3], 0, tiles);
+                break;
+        }
+        EXPECT_TRUE(referee.visibleKinds.test(nextDora)) << row.name;
+        EXPECT_TRUE(referee.rinshan) << row.name;
+        EXPECT_FALSE(referee.firstTurn) << row.name;
+        EXPECT_EQ(referee.chankan, row.robbable) << row.name;
+    }
+}
+
 TEST(TableHand, EventLogFollowsTheLiveTableOnly) {
     TableFixture idle(0);
     idle.Discard(0, idle.Controller(0).hand.back());
