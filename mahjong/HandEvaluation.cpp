@@ -467,16 +467,7 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
     result.mentsu[4].Set(pairKind, pairKind, NO_TILE, NO_TILE, MELD_FROM_OWN);
     result.mentsu[4].fu = pairNonValue ? 0 : 2;
 
-    if (!tsumo && result.machi == WAIT_SHANPON) {
-        for (int s = 0; s < 4; ++s) {
-            CMentsu& meld = result.mentsu[s];
-            if (meld.typ == KOUTSU && meld.min == w) {
-                meld.frm = MELD_FROM_WINNING_DISCARD;
-                meld.fu = IsTerminalOrHonour(w) ? 4 : 2;
-                break;
-            }
-        }
-    }
+    OpenShanponRonTriplet(result, w);
     result.i_mzn = concealed;
     result.ComputeScore();
     result.sp_type = SHAPE_REGULAR;
