@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/QuestionHand.h"
+#include "platform/Files.h"
 #include "tools/qzsgen/ProblemGenerator.h"
 
 namespace {
@@ -238,21 +239,15 @@ int main(int argc, char** argv) {
         secondPool.begin(), secondPool.end(),
         [](const Accepted& a, const Accepted& b) { return a.difficulty < b.difficulty; });
 
-    const std::string temporary = output + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "qzsgen: cannot write %s\n", temporary.c_str());
-        return 1;
-    }
-    bool written = true;
+    std::vector<std::uint8_t> image;
+    image.reserve((firstPool.size() + secondPool.size()) * PROBLEM_RECORD_SIZE);
     for (const std::vector<Accepted>* pool : {&firstPool, &secondPool}) {
         for (const Accepted& accepted : *pool) {
-            written = written && std::fwrite(accepted.record.data(), 1, 48, file) == 48;
+            image.insert(image.end(), accepted.record.begin(), accepted.record.end());
         }
     }
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), output.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (platform::ReplaceFile(platform::FromNativePath(output), image.data(), image.size()) !=
+        platform::REPLACE_OK) {
         std::fprintf(stderr, "qzsgen: cannot write %s\n", output.c_str());
         return 1;
     }
