@@ -517,7 +517,7 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
     }
 
     // The record.
-    std::array<std::uint8_t, 48>& r = candidate.record;
+    std::array<std::uint8_t, PROBLEM_RECORD_SIZE>& r = candidate.record;
     r.fill(0xFF);
     r[PR_WINNING_TILE] = static_cast<std::uint8_t>(winning);
     r[PR_RIICHI] = static_cast<std::uint8_t>(riichi);
