@@ -8,10 +8,8 @@
 
 namespace {
 
-using Counts = std::array<int, TILE_KIND_COUNT>;
-
 struct WorkingData {
-    Counts counts{};  // concealed tiles plus every declared meld
+    TileCounts counts{};  // concealed tiles plus every declared meld
     int quadCount = 0;
     int concealedQuadCount = 0;
     bool allOutside = true;
@@ -21,7 +19,7 @@ struct WorkingData {
 
 WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
     WorkingData data;
-    std::copy(counts.begin(), counts.end(), data.counts.begin());
+    data.counts = counts;
     for (const CMentsu& meld : melds) {
         if (!IsDealtKind(meld.min)) {
             continue;
@@ -46,7 +44,7 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
     return data;
 }
 
-int SuitTiles(const Counts& counts, int suit) {
+int SuitTiles(const TileCounts& counts, int suit) {
     int total = 0;
     for (int k = 0; k < 9; ++k) {
         total += counts[suit * 9 + k];
@@ -54,7 +52,7 @@ int SuitTiles(const Counts& counts, int suit) {
     return total;
 }
 
-std::array<int, 4> SuitTotals(const Counts& counts) {
+std::array<int, 4> SuitTotals(const TileCounts& counts) {
     std::array<int, 4> totals = {SuitTiles(counts, 0), SuitTiles(counts, 1), SuitTiles(counts, 2),
                                  0};
     for (int k = KIND_EAST; k < TILE_KIND_COUNT; ++k) {
@@ -72,7 +70,7 @@ struct Pattern {
 
 // The rest after the pattern is one meld and a pair, and every declared meld is part of the
 // pattern or is that last meld.
-bool PatternAgrees(const Counts& rest, const Pattern& pattern, std::span<const CMentsu> melds) {
+bool PatternAgrees(const TileCounts& rest, const Pattern& pattern, std::span<const CMentsu> melds) {
     CMentsu found;
     if (!FindLastBlock(found, rest.data())) {
         return false;
@@ -119,7 +117,7 @@ bool Straight(const WorkingData& data, std::span<const CMentsu> melds) {
         if (SuitTiles(data.counts, suit) < 9) {
             continue;
         }
-        Counts rest = data.counts;
+        TileCounts rest = data.counts;
         bool all = true;
         for (int k = 0; k < 9; ++k) {
             all = all && rest[suit * 9 + k] > 0;
@@ -166,7 +164,7 @@ bool OneSuit(const WorkingData& data) {
 bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds) {
     for (int n = 0; n < 9; ++n) {
         if (data.counts[n] == 3 && data.counts[9 + n] == 3 && data.counts[18 + n] == 3) {
-            Counts rest = data.counts;
+            TileCounts rest = data.counts;
             rest[n] = rest[9 + n] = rest[18 + n] = 0;
             Pattern pattern;
             pattern.tripletNumber = n;
@@ -175,7 +173,7 @@ bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds) {
             }
         }
         if (n <= 6) {
-            Counts rest = data.counts;
+            TileCounts rest = data.counts;
             bool all = true;
             for (int suit = 0; suit < 3; ++suit) {
                 for (int i = 0; i < 3; ++i) {
@@ -234,8 +232,7 @@ bool ConcealedTriplets(const WorkingData& data, int candidateKind, const TileCou
     if (counts[candidateKind] == 4 || triplets == 4) {
         return true;
     }
-    Counts rest;
-    std::copy(counts.begin(), counts.end(), rest.begin());
+    TileCounts rest = counts;
     for (int& count : rest) {
         if (count >= 3) {
             count -= 3;
@@ -262,7 +259,7 @@ bool FindLastBlock(CMentsu& block, const int* counts34) {
     if (total != 2 && total != 5) {
         return false;
     }
-    Counts rest;
+    TileCounts rest;
     std::copy(counts34, counts34 + TILE_KIND_COUNT, rest.begin());
     for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
         if (rest[pair] < 2) {
@@ -402,7 +399,7 @@ bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
             }
             for (int k = suit * 9; k <= suit * 9 + 6; ++k) {
                 if (data.counts[k] >= 2 && data.counts[k + 1] >= 2 && data.counts[k + 2] >= 2) {
-                    Counts rest = data.counts;
+                    TileCounts rest = data.counts;
                     rest[k] -= 2, rest[k + 1] -= 2, rest[k + 2] -= 2;
                     std::array<int, 4> restSuits = suits;
                     restSuits[suit] -= 6;
@@ -422,7 +419,7 @@ bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
                     data.counts[low + 2] < 1) {
                     continue;
                 }
-                Counts rest = data.counts;
+                TileCounts rest = data.counts;
                 --rest[low], --rest[low + 1], --rest[low + 2];
                 std::array<int, 4> restSuits = suits;
                 restSuits[suit] -= 3;
