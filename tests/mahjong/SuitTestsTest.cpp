@@ -5,36 +5,20 @@
 #include <vector>
 
 #include "mahjong/SuitTests.h"
+#include "tests/mahjong/SuitReference.h"
 
 namespace {
 
 using Suit = std::array<int, 9>;
 
 // References written from the definitions: every split of the suit is tried.
-bool SplitsIntoMelds(Suit& c, int k = 0) {
-    while (k < 9 && c[k] == 0) ++k;
-    if (k == 9) return true;
-    bool ok = false;
-    if (c[k] >= 3) {
-        c[k] -= 3;
-        ok = SplitsIntoMelds(c, k);
-        c[k] += 3;
-    }
-    if (!ok && k <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
-        --c[k], --c[k + 1], --c[k + 2];
-        ok = SplitsIntoMelds(c, k);
-        ++c[k], ++c[k + 1], ++c[k + 2];
-    }
-    return ok;
-}
-
 bool Changed(Suit c, int kind, int delta, bool (*test)(Suit&)) {
     c[kind] += delta;
     return c[kind] >= 0 && c[kind] <= 4 && test(c);
 }
 
 bool Complete(Suit& c) {
-    return SplitsIntoMelds(c);
+    return ReferenceSuitComplete(c.data());
 }
 
 bool CompleteButOne(Suit& c) {
