@@ -13,14 +13,8 @@ TEST(SuitComplete, AgreesWithExactSearchOnEverySuit) {
     // Every suit of at most four of a kind and at most twelve tiles.
     int c[9];
     int checked = 0;
-    for (int code = 0; code < 1953125; ++code) {  // 5^9
-        int total = 0;
-        int rest = code;
-        for (int i = 0; i < 9; ++i) {
-            c[i] = rest % 5;
-            rest /= 5;
-            total += c[i];
-        }
+    for (int code = 0; code < SUIT_INDEX_COUNT; ++code) {
+        const int total = SuitOfIndex(code, c);
         if (total > 12) continue;
         bool expected = total % 3 == 0 && ReferenceSuitComplete(c);
         if (total % 3 != 0) continue;

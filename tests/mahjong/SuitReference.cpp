@@ -17,3 +17,12 @@ bool ReferenceSuitComplete(int* c) {
     }
     return found;
 }
+
+int SuitOfIndex(int index, int* counts9) {
+    int tiles = 0;
+    for (int k = 0; k < 9; ++k, index /= 5) {
+        counts9[k] = index % 5;
+        tiles += counts9[k];
+    }
+    return tiles;
+}

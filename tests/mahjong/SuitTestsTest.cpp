@@ -51,13 +51,9 @@ bool WaitingWithPair(Suit& c) {
 TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits) {
     // Every 53rd suit of at most 14 tiles, each count 0..4.
     int checked = 0;
-    for (int index = 0; index < 1953125; index += 53) {
+    for (int index = 0; index < SUIT_INDEX_COUNT; index += 53) {
         Suit c;
-        int tiles = 0;
-        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
-            c[k] = x % 5;
-            tiles += c[k];
-        }
+        const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
         ++checked;
         const std::string where = "suit index " + std::to_string(index);
@@ -125,13 +121,9 @@ TEST(SuitTests, CallFlags) {
 TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
     // Every 97th suit of at most 14 tiles, placed as the circles (bits 9..17).
     const int base = 9;
-    for (int index = 0; index < 1953125; index += 97) {
+    for (int index = 0; index < SUIT_INDEX_COUNT; index += 97) {
         Suit c;
-        int tiles = 0;
-        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
-            c[k] = x % 5;
-            tiles += c[k];
-        }
+        const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
         SuitKindSet completing, waiting, oneShort, oneShortPair, ready, notReady, pairStage;
         completing.set(0);  // bits outside the suit stay as they were
@@ -247,13 +239,9 @@ TEST(SuitTests, GreedyWalkTripletKinds) {
 }
 
 TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits) {
-    for (int index = 0; index < 1953125; index += 89) {
+    for (int index = 0; index < SUIT_INDEX_COUNT; index += 89) {
         Suit c;
-        int tiles = 0;
-        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
-            c[k] = x % 5;
-            tiles += c[k];
-        }
+        const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
         const SuitPairClass expected = CompleteWithPair(c)  ? SUIT_PAIR_COMPLETE
                                        : WaitingWithPair(c) ? SUIT_PAIR_WAITING
