@@ -93,6 +93,24 @@ bool PatternAgrees(const TileCounts& rest, const Pattern& pattern, std::span<con
     return true;
 }
 
+// Takes one sequence at each of the three starts from the working counts and tests pattern
+// agreement; false when a kind runs out.
+bool SequencesAgree(const WorkingData& data, const std::array<int, 3>& starts,
+                    std::span<const CMentsu> melds) {
+    TileCounts rest = data.counts;
+    Pattern pattern;
+    for (int start : starts) {
+        for (int k = start; k < start + 3; ++k) {
+            if (rest[k] < 1) {
+                return false;
+            }
+            --rest[k];
+        }
+        pattern.sequences[pattern.sequenceCount++] = start;
+    }
+    return PatternAgrees(rest, pattern, melds);
+}
+
 bool ValueTriplet(const WorkingData& data, int valueWind1, int valueWind2) {
     for (int kind : {valueWind1, valueWind2, static_cast<int>(KIND_WHITE),
                      static_cast<int>(KIND_GREEN), static_cast<int>(KIND_RED)}) {
@@ -114,24 +132,8 @@ bool AllSimples(const WorkingData& data, int candidateKind) {
 
 bool Straight(const WorkingData& data, std::span<const CMentsu> melds) {
     for (int suit = 0; suit < 3; ++suit) {
-        if (SuitTiles(data.counts, suit) < 9) {
-            continue;
-        }
-        TileCounts rest = data.counts;
-        bool all = true;
-        for (int k = 0; k < 9; ++k) {
-            all = all && rest[suit * 9 + k] > 0;
-            --rest[suit * 9 + k];
-        }
-        if (!all) {
-            continue;
-        }
-        Pattern pattern;
-        pattern.sequences[0] = suit * 9;
-        pattern.sequences[1] = suit * 9 + 3;
-        pattern.sequences[2] = suit * 9 + 6;
-        pattern.sequenceCount = 3;
-        if (PatternAgrees(rest, pattern, melds)) {
+        if (SuitTiles(data.counts, suit) >= 9 &&
+            SequencesAgree(data, {suit * 9, suit * 9 + 3, suit * 9 + 6}, melds)) {
             return true;
         }
     }
@@ -172,25 +174,8 @@ bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds) {
                 return true;
             }
         }
-        if (n <= 6) {
-            TileCounts rest = data.counts;
-            bool all = true;
-            for (int suit = 0; suit < 3; ++suit) {
-                for (int i = 0; i < 3; ++i) {
-                    all = all && rest[suit * 9 + n + i] > 0;
-                    --rest[suit * 9 + n + i];
-                }
-            }
-            if (all) {
-                Pattern pattern;
-                for (int suit = 0; suit < 3; ++suit) {
-                    pattern.sequences[suit] = suit * 9 + n;
-                }
-                pattern.sequenceCount = 3;
-                if (PatternAgrees(rest, pattern, melds)) {
-                    return true;
-                }
-            }
+        if (n <= 6 && SequencesAgree(data, {n, 9 + n, 18 + n}, melds)) {
+            return true;
         }
     }
     return false;
