@@ -449,12 +449,10 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
     }
     int quads = 0;
     bool openHand = false;
+    bool anyDeclared = false;
     for (const MeldPlan& meld : melds) {
         quads += meld.shape == QUAD ? 1 : 0;
         openHand = openHand || (meld.declared && meld.source != 0);
-    }
-    bool anyDeclared = false;
-    for (const MeldPlan& meld : melds) {
         anyDeclared = anyDeclared || meld.declared;
     }
 
