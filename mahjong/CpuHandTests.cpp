@@ -44,17 +44,9 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
     return data;
 }
 
-int SuitTiles(const TileCounts& counts, int suit) {
-    int total = 0;
-    for (int k = 0; k < 9; ++k) {
-        total += counts[suit * 9 + k];
-    }
-    return total;
-}
-
 std::array<int, 4> SuitTotals(const TileCounts& counts) {
-    std::array<int, 4> totals = {SuitTiles(counts, 0), SuitTiles(counts, 1), SuitTiles(counts, 2),
-                                 0};
+    std::array<int, 4> totals = {SuitTileCount(&counts[0]), SuitTileCount(&counts[9]),
+                                 SuitTileCount(&counts[18]), 0};
     for (int k = KIND_EAST; k < TILE_KIND_COUNT; ++k) {
         totals[3] += counts[k];
     }
@@ -132,7 +124,7 @@ bool AllSimples(const WorkingData& data, int candidateKind) {
 
 bool Straight(const WorkingData& data, std::span<const CMentsu> melds) {
     for (int suit = 0; suit < 3; ++suit) {
-        if (SuitTiles(data.counts, suit) >= 9 &&
+        if (SuitTileCount(&data.counts[9 * suit]) >= 9 &&
             SequencesAgree(data, {suit * 9, suit * 9 + 3, suit * 9 + 6}, melds)) {
             return true;
         }
@@ -158,7 +150,7 @@ bool AllTriplets(const WorkingData& data) {
 bool OneSuit(const WorkingData& data) {
     int empty = 0;
     for (int suit = 0; suit < 3; ++suit) {
-        empty += SuitTiles(data.counts, suit) == 0 ? 1 : 0;
+        empty += SuitTileCount(&data.counts[9 * suit]) == 0 ? 1 : 0;
     }
     return empty >= 2;
 }
