@@ -8,10 +8,8 @@
 
 namespace {
 
-using Counts = std::array<int, TILE_KIND_COUNT>;
-
 struct WorkingData {
-    Counts counts{};  // concealed tiles plus every declared meld
+    TileCounts counts{};  // concealed tiles plus every declared meld
     int quadCount = 0;
     int concealedQuadCount = 0;
     bool allOutside = true;
@@ -21,7 +19,7 @@ struct WorkingData {
 
 WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
     WorkingData data;
-    std::copy(counts.begin(), counts.end(), data.counts.begin());
+    data.counts = counts;
     for (const CMentsu& meld : melds) {
         if (!IsDealtKind(meld.min)) {
             continue;
@@ -46,17 +44,9 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
     return data;
 }
 
-int SuitTiles(const Counts& counts, int suit) {
-    int total = 0;
-    for (int k = 0; k < 9; ++k) {
-        total += counts[suit * 9 + k];
-    }
-    return total;
-}
-
-std::array<int, 4> SuitTotals(const Counts& counts) {
-    std::array<int, 4> totals = {SuitTiles(counts, 0), SuitTiles(counts, 1), SuitTiles(counts, 2),
-                                 0};
+std::array<int, 4> SuitTotals(const TileCounts& counts) {
+    std::array<int, 4> totals = {SuitTileCount(&counts[0]), SuitTileCount(&counts[9]),
+                                 SuitTileCount(&counts[18]), 0};
     for (int k = KIND_EAST; k < TILE_KIND_COUNT; ++k) {
         totals[3] += counts[k];
     }
@@ -72,7 +62,7 @@ struct Pattern {
 
 // The rest after the pattern is one meld and a pair, and every declared meld is part of the
 // pattern or is that last meld.
-bool PatternAgrees(const Counts& rest, const Pattern& pattern, std::span<const CMentsu> melds) {
+bool PatternAgrees(const TileCounts& rest, const Pattern& pattern, std::span<const CMentsu> melds) {
     CMentsu found;
     if (!FindLastBlock(found, rest.data())) {
         return false;
@@ -93,6 +83,24 @@ bool PatternAgrees(const Counts& rest, const Pattern& pattern, std::span<const C
         }
     }
     return true;
+}
+
+// Takes one sequence at each of the three starts from the working counts and tests pattern
+// agreement; false when a kind runs out.
+bool SequencesAgree(const WorkingData& data, const std::array<int, 3>& starts,
+                    std::span<const CMentsu> melds) {
+    TileCounts rest = data.counts;
+    Pattern pattern;
+    for (int start : starts) {
+        for (int k = start; k < start + 3; ++k) {
+            if (rest[k] < 1) {
+                return false;
+            }
+            --rest[k];
+        }
+        pattern.sequences[pattern.sequenceCount++] = start;
+    }
+    return PatternAgrees(rest, pattern, melds);
 }
 
 bool ValueTriplet(const WorkingData& data, int valueWind1, int valueWind2) {
@@ -116,24 +124,8 @@ bool AllSimples(const WorkingData& data, int candidateKind) {
 
 bool Straight(const WorkingData& data, std::span<const CMentsu> melds) {
     for (int suit = 0; suit < 3; ++suit) {
-        if (SuitTiles(data.counts, suit) < 9) {
-            continue;
-        }
-        Counts rest = data.counts;
-        bool all = true;
-        for (int k = 0; k < 9; ++k) {
-            all = all && rest[suit * 9 + k] > 0;
-            --rest[suit * 9 + k];
-        }
-        if (!all) {
-            continue;
-        }
-        Pattern pattern;
-        pattern.sequences[0] = suit * 9;
-        pattern.sequences[1] = suit * 9 + 3;
-        pattern.sequences[2] = suit * 9 + 6;
-        pattern.sequenceCount = 3;
-        if (PatternAgrees(rest, pattern, melds)) {
+        if (SuitTileCount(&data.counts[9 * suit]) >= 9 &&
+            SequencesAgree(data, {suit * 9, suit * 9 + 3, suit * 9 + 6}, melds)) {
             return true;
         }
     }
@@ -158,7 +150,7 @@ bool AllTriplets(const WorkingData& data) {
 bool OneSuit(const WorkingData& data) {
     int empty = 0;
     for (int suit = 0; suit < 3; ++suit) {
-        empty += SuitTiles(data.counts, suit) == 0 ? 1 : 0;
+        empty += SuitTileCount(&data.counts[9 * suit]) == 0 ? 1 : 0;
     }
     return empty >= 2;
 }
@@ -166,7 +158,7 @@ bool OneSuit(const WorkingData& data) {
 bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds) {
     for (int n = 0; n < 9; ++n) {
         if (data.counts[n] == 3 && data.counts[9 + n] == 3 && data.counts[18 + n] == 3) {
-            Counts rest = data.counts;
+            TileCounts rest = data.counts;
             rest[n] = rest[9 + n] = rest[18 + n] = 0;
             Pattern pattern;
             pattern.tripletNumber = n;
@@ -174,25 +166,8 @@ bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds) {
                 return true;
             }
         }
-        if (n <= 6) {
-            Counts rest = data.counts;
-            bool all = true;
-            for (int suit = 0; suit < 3; ++suit) {
-                for (int i = 0; i < 3; ++i) {
-                    all = all && rest[suit * 9 + n + i] > 0;
-                    --rest[suit * 9 + n + i];
-                }
-            }
-            if (all) {
-                Pattern pattern;
-                for (int suit = 0; suit < 3; ++suit) {
-                    pattern.sequences[suit] = suit * 9 + n;
-                }
-                pattern.sequenceCount = 3;
-                if (PatternAgrees(rest, pattern, melds)) {
-                    return true;
-                }
-            }
+        if (n <= 6 && SequencesAgree(data, {n, 9 + n, 18 + n}, melds)) {
+            return true;
         }
     }
     return false;
@@ -234,8 +209,7 @@ bool ConcealedTriplets(const WorkingData& data, int candidateKind, const TileCou
     if (counts[candidateKind] == 4 || triplets == 4) {
         return true;
     }
-    Counts rest;
-    std::copy(counts.begin(), counts.end(), rest.begin());
+    TileCounts rest = counts;
     for (int& count : rest) {
         if (count >= 3) {
             count -= 3;
@@ -262,7 +236,7 @@ bool FindLastBlock(CMentsu& block, const int* counts34) {
     if (total != 2 && total != 5) {
         return false;
     }
-    Counts rest;
+    TileCounts rest;
     std::copy(counts34, counts34 + TILE_KIND_COUNT, rest.begin());
     for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
         if (rest[pair] < 2) {
@@ -402,7 +376,7 @@ bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
             }
             for (int k = suit * 9; k <= suit * 9 + 6; ++k) {
                 if (data.counts[k] >= 2 && data.counts[k + 1] >= 2 && data.counts[k + 2] >= 2) {
-                    Counts rest = data.counts;
+                    TileCounts rest = data.counts;
                     rest[k] -= 2, rest[k + 1] -= 2, rest[k + 2] -= 2;
                     std::array<int, 4> restSuits = suits;
                     restSuits[suit] -= 6;
@@ -422,7 +396,7 @@ bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
                     data.counts[low + 2] < 1) {
                     continue;
                 }
-                Counts rest = data.counts;
+                TileCounts rest = data.counts;
                 --rest[low], --rest[low + 1], --rest[low + 2];
                 std::array<int, 4> restSuits = suits;
                 restSuits[suit] -= 3;

@@ -14,7 +14,6 @@ struct DeclaredMelds {
     KindList sequences;          // declared sequences
     KindList triplets;           // declared triplets and quads
     KindList concealedTriplets;  // declared triplets and quads with frm 0
-    KindList openTriplets;       // declared triplets and quads with frm other than 0
     uint64_t quadKinds = 0;      // bit k: a declared quad of kind k
     int quadCount = 0;
     bool concealed = true;  // no melds, or concealed quads only
@@ -95,8 +94,6 @@ void SortDeclared(std::span<const CMentsu> melds, DeclaredMelds& declared) {
         declared.triplets.Push(meld.min);
         if (meld.frm == MELD_FROM_OWN) {
             declared.concealedTriplets.Push(meld.min);
-        } else {
-            declared.openTriplets.Push(meld.min);
         }
         if (meld.typ == KANTSU) {
             declared.quadKinds |= uint64_t{1} << meld.min;
@@ -470,16 +467,7 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
     result.mentsu[4].Set(pairKind, pairKind, NO_TILE, NO_TILE, MELD_FROM_OWN);
     result.mentsu[4].fu = pairNonValue ? 0 : 2;
 
-    if (!tsumo && result.machi == WAIT_SHANPON) {
-        for (int s = 0; s < 4; ++s) {
-            CMentsu& meld = result.mentsu[s];
-            if (meld.typ == KOUTSU && meld.min == w) {
-                meld.frm = MELD_FROM_WINNING_DISCARD;
-                meld.fu = IsTerminalOrHonour(w) ? 4 : 2;
-                break;
-            }
-        }
-    }
+    OpenShanponRonTriplet(result, w);
     result.i_mzn = concealed;
     result.ComputeScore();
     result.sp_type = SHAPE_REGULAR;
@@ -580,12 +568,7 @@ int Evaluate(CHandResult& best, const HandInput& in) {
                 reread.handTriplets.RemoveOne(x + 1);
                 reread.handTriplets.RemoveOne(x + 2);
                 for (int i = 0; i < 3; ++i) reread.handSequences.Push(x);
-                reread.allSequences = reread.handSequences;
-                Append(reread.allSequences, declared.sequences);
-                reread.concealedTriplets = reread.handTriplets;
-                Append(reread.concealedTriplets, declared.concealedTriplets);
-                reread.allTriplets = reread.concealedTriplets;
-                Append(reread.allTriplets, declared.openTriplets);
+                reread.Build(declared);
                 judge(reread);
             }
             hand[k] += 2;

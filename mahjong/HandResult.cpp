@@ -1,6 +1,7 @@
 #include "mahjong/HandResult.h"
 
 #include "mahjong/Scoring.h"
+#include "mahjong/Wait.h"
 
 int CHandResult::ComputeScore() {
     ComputeFu(*this);
@@ -10,23 +11,6 @@ int CHandResult::ComputeScore() {
 }
 
 namespace {
-
-const char* WaitName(int machi) {
-    switch (machi) {
-        case 0:
-            return "\x92\x50\x8b\x52";  // 単騎
-        case 1:
-            return "\x83\x56\x83\x83\x83\x7b";  // シャボ
-        case 2:
-            return "\x97\xbc\x96\xca";  // 両面
-        case 3:
-            return "\x95\xd3\x92\xa3";  // 辺張
-        case 4:
-            return "\x9b\xc6\x92\xa3";  // 嵌張
-        default:
-            return "\x96\xa2\x92\xe8\x8b\x60";  // 未定義
-    }
-}
 
 const char* ShapeName(int shape) {
     switch (shape) {
@@ -58,7 +42,7 @@ std::string& HandResultText(std::string& text, const CHandResult& result) {
         .append("\t");                 // 得点ID
     text.append("\x90\x9d\x93\xaa:");  // 雀頭
     TileName(text, result.head).append("\t");
-    text.append(WaitName(result.machi)).append("\t");
+    text.append(WaitKindName(result.machi)).append("\t");
     text.append(ShapeName(result.sp_type)).append("\t");
     if (result.sp_type == SHAPE_REGULAR) {
         for (int i = 0; i < 4; ++i) {

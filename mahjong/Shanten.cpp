@@ -25,14 +25,7 @@ constexpr std::uint64_t ORPHAN_MASK = [] {
     return mask;
 }();
 
-// Group of each kind (three suits, honours) and its weight in the group's base-5 index.
-constexpr std::array<std::uint8_t, 34> KIND_GROUP = [] {
-    std::array<std::uint8_t, 34> group{};
-    for (int kind = 0; kind < 34; ++kind) {
-        group[kind] = static_cast<std::uint8_t>(kind < 27 ? kind / 9 : 3);
-    }
-    return group;
-}();
+// Weight of each kind in the base-5 index of its group (three suits, honours).
 constexpr std::array<int, 34> KIND_WEIGHT = [] {
     std::array<int, 34> weight{};
     for (int kind = 0; kind < 34; ++kind) {
@@ -439,7 +432,7 @@ int CalcShanten(const int* tiles, int count) {
         orphanKinds += orphan & (held == 1);
         orphanPairs += orphan & (held == 2);
         overfull |= held > 4;
-        indexes[KIND_GROUP[kind]] += KIND_WEIGHT[kind];
+        indexes[TileSuitTable[kind]] += KIND_WEIGHT[kind];
     }
     const int declaredMelds = 4 - count / 3;
     int best = SHANTEN_NONE;

@@ -29,14 +29,6 @@ bool AnyPairLeaves(const int* counts9, int tileCount, Rest rest) {
     return false;
 }
 
-int SuitCount(const int* counts9) {
-    int total = 0;
-    for (int k = 0; k < 9; ++k) {
-        total += counts9[k];
-    }
-    return total;
-}
-
 // Runs a test on a copy of the counts with `delta` tiles of the kind; false when the kind
 // cannot take the change.
 template <typename Test>
@@ -54,6 +46,14 @@ bool WithChange(const int* counts9, int kind, int delta, Test test) {
 }
 
 }  // namespace
+
+int SuitTileCount(const int* counts9) {
+    int total = 0;
+    for (int k = 0; k < 9; ++k) {
+        total += counts9[k];
+    }
+    return total;
+}
 
 bool IsSuitCompleteWithPair(const int* counts9, int tileCount) {
     return AnyPairLeaves(counts9, tileCount, [](const int* c) { return IsSuitComplete(c); });
@@ -107,12 +107,12 @@ bool IsSuitWaitingWithRemoved(const int* counts9, int kind) {
 
 bool IsSuitCompleteWithPairAdded(const int* counts9, int kind) {
     return WithChange(counts9, kind, 1,
-                      [](const int* c) { return IsSuitCompleteWithPair(c, SuitCount(c)); });
+                      [](const int* c) { return IsSuitCompleteWithPair(c, SuitTileCount(c)); });
 }
 
 bool IsSuitCompleteWithPairRemoved(const int* counts9, int kind) {
     return WithChange(counts9, kind, -1,
-                      [](const int* c) { return IsSuitCompleteWithPair(c, SuitCount(c)); });
+                      [](const int* c) { return IsSuitCompleteWithPair(c, SuitTileCount(c)); });
 }
 
 bool IsSuitWaitingWithPair(const int* counts9, int tileCount) {
@@ -276,7 +276,7 @@ void MarkGroupWaits(const int* counts, int base, bool withPair, SuitKindSet& kin
         if (size == 7) {
             fits = HonoursFit(work, withPair);
         } else if (withPair) {
-            fits = IsSuitCompleteWithPair(work, SuitCount(work));
+            fits = IsSuitCompleteWithPair(work, SuitTileCount(work));
         } else {
             fits = IsSuitComplete(work);
         }
@@ -295,7 +295,7 @@ bool IsMeldSuitComplete(const int* counts9) {
 }
 
 SuitPairClass PairSuitClass(const int* counts9) {
-    const int tiles = SuitCount(counts9);
+    const int tiles = SuitTileCount(counts9);
     if (IsSuitCompleteWithPair(counts9, tiles)) {
         return SUIT_PAIR_COMPLETE;
     }

@@ -7,6 +7,9 @@
 // Small tests on the nine counts of one number suit, built on the greedy walk of
 // IsSuitComplete. Each works on a copy: the caller's counts stay as they are.
 
+// Number of tiles in the nine counts.
+int SuitTileCount(const int* counts9);
+
 // Taking a pair of some kind out leaves the suit complete; a 2-tile suit that is a pair is
 // complete at once. tileCount: the suit's tile count.
 bool IsSuitCompleteWithPair(const int* counts9, int tileCount);

@@ -38,6 +38,18 @@ int WaitKindOf(int pairKind, int winKind, uint64_t sequenceStarts) {
     return WAIT_SHANPON;
 }
 
+void OpenShanponRonTriplet(CHandResult& result, int winKind) {
+    if (result.i_tsm || result.machi != WAIT_SHANPON) return;
+    for (int slot = 0; slot < 4; ++slot) {
+        CMentsu& meld = result.mentsu[slot];
+        if (meld.typ == KOUTSU && meld.min == winKind) {
+            meld.frm = MELD_FROM_WINNING_DISCARD;
+            meld.fu = IsTerminalOrHonour(winKind) ? 4 : 2;
+            return;
+        }
+    }
+}
+
 Tile TakeTileOfKind(int kind, TileList& list) {
     for (int i = 0; i < list.count; ++i) {
         if (KindOf(list.tiles[i]) == kind) {
@@ -186,15 +198,6 @@ void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
         pair.Set(winTile, first, NO_TILE, NO_TILE, MELD_FROM_OWN);
         pair.fu = pairNonValue ? 0 : 2;
     }
-    if (!result.i_tsm && result.machi == WAIT_SHANPON) {
-        for (int slot = 0; slot < 4; ++slot) {
-            CMentsu& meld = result.mentsu[slot];
-            if (meld.typ == KOUTSU && meld.min == k) {
-                meld.frm = MELD_FROM_WINNING_DISCARD;
-                meld.fu = IsTerminalOrHonour(k) ? 4 : 2;
-                break;
-            }
-        }
-    }
+    OpenShanponRonTriplet(result, k);
     result.ComputeScore();
 }

@@ -29,6 +29,10 @@ int WaitKindOf(int pairKind, int winKind, uint64_t sequenceStarts);
 void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
                      std::span<const CMentsu> melds, Tile winTile, bool pairNonValue);
 
+// On a ron with a shanpon wait the discard completed a triplet of the winning kind: the first
+// such triplet in slots 0..3 counts as an open one (frm 4, open-triplet fu).
+void OpenShanponRonTriplet(CHandResult& result, int winKind);
+
 // Small tile list without heap use; the concealed part of a hand holds at most 14 tiles.
 struct TileList {
     static constexpr int CAPACITY = 18;

@@ -6,11 +6,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <new>
-#include <string>
 #include <vector>
 
+#include "bench/mahjong/PeerReporter.h"
 #include "mahjong/HandEvaluation.h"
 #include "tests/mahjong/RandomHands.h"
 #include "tests/mahjong/ReferenceScorer.h"
@@ -61,31 +60,6 @@ void BM_ReferenceScorer(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceScorer);
 
-// Keeps the time per iteration of each run so that the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                nanoseconds_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio() const {
-        auto engine = nanoseconds_.find("BM_EvaluateHand");
-        auto peer = nanoseconds_.find("BM_ReferenceScorer");
-        if (engine == nanoseconds_.end() || peer == nanoseconds_.end() || engine->second <= 0) {
-            return;
-        }
-        std::printf("EvaluateHand: %.0f evaluations/s; %.1fx the reference scorer\n",
-                    1e9 / engine->second, peer->second / engine->second);
-    }
-
-private:
-    std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 
 void* operator new(size_t size) {
@@ -103,9 +77,14 @@ void operator delete(void* memory, size_t) noexcept {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    CPeerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    const double engine = reporter.TimeOf("BM_EvaluateHand");
+    const double peer = reporter.TimeOf("BM_ReferenceScorer");
+    if (engine > 0 && peer > 0) {
+        std::printf("EvaluateHand: %.0f evaluations/s; %.1fx the reference scorer\n", 1e9 / engine,
+                    peer / engine);
+    }
     benchmark::Shutdown();
     return 0;
 }

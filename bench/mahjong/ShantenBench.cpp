@@ -1,11 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "bench/mahjong/PeerReporter.h"
 #include "mahjong/Shanten.h"
 
 // CalcShanten on random 14-tile hands, with the kept suit table and against computing every
@@ -60,20 +59,6 @@ void BM_CalcShanten14_Peer_Direct(benchmark::State& state) {
 BENCHMARK(BM_CalcShanten14)->MinTime(1.0);
 BENCHMARK(BM_CalcShanten14_Peer_Direct);
 
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) {
-                m_rates[run.benchmark_name()] = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> m_rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,13 +67,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < HAND_COUNT; ++i) {
         CalcShanten(Hands().data() + 14 * i, 14);
     }
-    RateReporter reporter;
+    CPeerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.m_rates["BM_CalcShanten14/min_time:1.000"];
-    const double peer = reporter.m_rates["BM_CalcShanten14_Peer_Direct"];
+    const double ours = reporter.TimeOf("BM_CalcShanten14/min_time:1.000");
+    const double peer = reporter.TimeOf("BM_CalcShanten14_Peer_Direct");
     if (ours > 0 && peer > 0) {
         std::printf("CalcShanten: %.2f M hands/s, direct computation %.2f M hands/s, ratio %.1f\n",
-                    ours / 1e6, peer / 1e6, ours / peer);
+                    1e3 / ours, 1e3 / peer, peer / ours);
     }
     return 0;
 }

@@ -3,6 +3,25 @@
 #include <algorithm>
 #include <vector>
 
+int ReferenceScoreClass(int fu, int han) {
+    if (han >= 13) return 21;
+    if (han >= 11) return 20;
+    if (han >= 8) return 19;
+    if (han >= 6) return 18;
+    if (han == 5) return 17;
+    if (han <= 0) return 0;
+    int rounded = fu == 25 ? 25 : (fu + 9) / 10 * 10;
+    int base = rounded * (1 << (han + 2));
+    int childRon = (4 * base + 99) / 100 * 100;
+    if (base >= 2000 || childRon == 7700) return 17;
+    const int payments[] = {1000, 1300, 1600, 2000, 2300, 2600, 2900, 3200,
+                            3600, 3900, 4500, 5200, 5800, 6400, 7100, 7700};
+    for (int i = 0; i < 16; ++i) {
+        if (payments[i] == childRon) return i + 1;
+    }
+    return 0;
+}
+
 namespace {
 
 enum class Shape { Sequence, Triplet, Quad };
@@ -51,22 +70,7 @@ struct Facts {
 
 int ClassOf(int fu, int han, bool yakuman) {
     if (yakuman) return std::min(20 + han / 13, 28);
-    if (han >= 13) return 21;
-    if (han >= 11) return 20;
-    if (han >= 8) return 19;
-    if (han >= 6) return 18;
-    if (han == 5) return 17;
-    if (han <= 0) return 0;
-    int rounded = fu == 25 ? 25 : (fu + 9) / 10 * 10;
-    int base = rounded * (1 << (han + 2));
-    int childRon = (4 * base + 99) / 100 * 100;
-    if (base >= 2000 || childRon == 7700) return 17;
-    const int payments[] = {1000, 1300, 1600, 2000, 2300, 2600, 2900, 3200,
-                            3600, 3900, 4500, 5200, 5800, 6400, 7100, 7700};
-    for (int i = 0; i < 16; ++i) {
-        if (payments[i] == childRon) return i + 1;
-    }
-    return 0;
+    return ReferenceScoreClass(fu, han);
 }
 
 bool Better(const ReferenceScore& a, const ReferenceScore& b) {

@@ -13,3 +13,8 @@ struct ReferenceScore {
 };
 
 ReferenceScore ReferenceBestScore(const TestHand& hand, const Situation& situation);
+
+// Score class of fu and han without yakuman, from the base-point model: base = fu (rounded up
+// to tens, 25 kept) x 2^(han + 2); mangan from a base of 2000 and for the 7700 hands (4 han 30
+// fu, 3 han 60 fu); below it the class that the child's ron payment names.
+int ReferenceScoreClass(int fu, int han);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mahjong/Scoring.h"
+#include "tests/mahjong/ReferenceScorer.h"
 
 namespace {
 
@@ -27,33 +28,16 @@ int LimitBase(int scoreId) {
     }
 }
 
-// The class below mangan that a child's ron payment names.
-int ClassOfChildRon(int payment) {
-    const int payments[] = {1000, 1300, 1600, 2000, 2300, 2600, 2900, 3200,
-                            3600, 3900, 4500, 5200, 5800, 6400, 7100, 7700};
-    for (int i = 0; i < 16; ++i) {
-        if (payments[i] == payment) return i + 1;
-    }
-    return 0;
-}
-
-// Independent model: base = fu * 2^(han + 2), mangan from 2000 base and for the 7700
-// hands of 4 han 30 fu and 3 han 60 fu (rounded up to mangan).
-int ModelClass(int fu, int han) {
-    int base = fu * (1 << (han + 2));
-    int childRon = RoundUp100(4 * base);
-    if (base >= 2000 || childRon == 7700) return 17;
-    return ClassOfChildRon(childRon);
-}
-
 TEST(ScoreClass, BelowManganMatchesTheBasePointModel) {
     for (int han = 1; han <= 4; ++han) {
         for (int fu = 20; fu <= 110; fu += 10) {
-            EXPECT_EQ(ModelClass(fu, han), ScoreClass(fu, han, false)) << fu << " fu " << han;
+            EXPECT_EQ(ReferenceScoreClass(fu, han), ScoreClass(fu, han, false))
+                << fu << " fu " << han;
             // Fu are rounded up to the next ten.
-            EXPECT_EQ(ModelClass(fu, han), ScoreClass(fu - 8, han, false)) << fu << " fu " << han;
+            EXPECT_EQ(ReferenceScoreClass(fu, han), ScoreClass(fu - 8, han, false))
+                << fu << " fu " << han;
         }
-        EXPECT_EQ(ModelClass(25, han), ScoreClass(25, han, true)) << han;
+        EXPECT_EQ(ReferenceScoreClass(25, han), ScoreClass(25, han, true)) << han;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "mahjong/Shanten.h"
 #include "tests/mahjong/HandNotation.h"
+#include "tests/mahjong/SuitReference.h"
 
 namespace {
 
@@ -433,13 +434,9 @@ TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps) {
 
 TEST(ShantenTest, GreedySuitBlocksAlwaysDescribeARealSplit) {
     // Every 211th suit of at most 14 tiles.
-    for (int index = 0; index < 1953125; index += 211) {
+    for (int index = 0; index < SUIT_INDEX_COUNT; index += 211) {
         std::array<int, 9> c{};
-        int tiles = 0;
-        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
-            c[k] = x % 5;
-            tiles += c[k];
-        }
+        const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
         const std::array<int, 9> before = c;
         int melds = 0;

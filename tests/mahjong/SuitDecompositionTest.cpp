@@ -5,42 +5,18 @@
 #include <vector>
 
 #include "mahjong/SuitDecomposition.h"
+#include "tests/mahjong/SuitReference.h"
 
 namespace {
-
-// Exact completeness by the lowest kind: it must start a triplet or a sequence.
-bool ReferenceComplete(int* c) {
-    int low = 0;
-    while (low < 9 && c[low] == 0) ++low;
-    if (low == 9) return true;
-    bool found = false;
-    if (c[low] >= 3) {
-        c[low] -= 3;
-        found = ReferenceComplete(c);
-        c[low] += 3;
-    }
-    if (!found && low <= 6 && c[low + 1] > 0 && c[low + 2] > 0) {
-        --c[low], --c[low + 1], --c[low + 2];
-        found = ReferenceComplete(c);
-        ++c[low], ++c[low + 1], ++c[low + 2];
-    }
-    return found;
-}
 
 TEST(SuitComplete, AgreesWithExactSearchOnEverySuit) {
     // Every suit of at most four of a kind and at most twelve tiles.
     int c[9];
     int checked = 0;
-    for (int code = 0; code < 1953125; ++code) {  // 5^9
-        int total = 0;
-        int rest = code;
-        for (int i = 0; i < 9; ++i) {
-            c[i] = rest % 5;
-            rest /= 5;
-            total += c[i];
-        }
+    for (int code = 0; code < SUIT_INDEX_COUNT; ++code) {
+        const int total = SuitOfIndex(code, c);
         if (total > 12) continue;
-        bool expected = total % 3 == 0 && ReferenceComplete(c);
+        bool expected = total % 3 == 0 && ReferenceSuitComplete(c);
         if (total % 3 != 0) continue;
         ASSERT_EQ(expected, IsSuitComplete(c)) << code;
         // A complete suit reads into melds that use every tile.

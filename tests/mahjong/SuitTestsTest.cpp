@@ -5,36 +5,20 @@
 #include <vector>
 
 #include "mahjong/SuitTests.h"
+#include "tests/mahjong/SuitReference.h"
 
 namespace {
 
 using Suit = std::array<int, 9>;
 
 // References written from the definitions: every split of the suit is tried.
-bool SplitsIntoMelds(Suit& c, int k = 0) {
-    while (k < 9 && c[k] == 0) ++k;
-    if (k == 9) return true;
-    bool ok = false;
-    if (c[k] >= 3) {
-        c[k] -= 3;
-        ok = SplitsIntoMelds(c, k);
-        c[k] += 3;
-    }
-    if (!ok && k <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
-        --c[k], --c[k + 1], --c[k + 2];
-        ok = SplitsIntoMelds(c, k);
-        ++c[k], ++c[k + 1], ++c[k + 2];
-    }
-    return ok;
-}
-
 bool Changed(Suit c, int kind, int delta, bool (*test)(Suit&)) {
     c[kind] += delta;
     return c[kind] >= 0 && c[kind] <= 4 && test(c);
 }
 
 bool Complete(Suit& c) {
-    return SplitsIntoMelds(c);
+    return ReferenceSuitComplete(c.data());
 }
 
 bool CompleteButOne(Suit& c) {
@@ -67,13 +51,9 @@ bool WaitingWithPair(Suit& c) {
 TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits) {
     // Every 53rd suit of at most 14 tiles, each count 0..4.
     int checked = 0;
-    for (int index = 0; index < 1953125; index += 53) {
+    for (int index = 0; index < SUIT_INDEX_COUNT; index += 53) {
         Suit c;
-        int tiles = 0;
-        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
-            c[k] = x % 5;
-            tiles += c[k];
-        }
+        const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
         ++checked;
         const std::string where = "suit index " + std::to_string(index);
@@ -141,13 +121,9 @@ TEST(SuitTests, CallFlags) {
 TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
     // Every 97th suit of at most 14 tiles, placed as the circles (bits 9..17).
     const int base = 9;
-    for (int index = 0; index < 1953125; index += 97) {
+    for (int index = 0; index < SUIT_INDEX_COUNT; index += 97) {
         Suit c;
-        int tiles = 0;
-        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
-            c[k] = x % 5;
-            tiles += c[k];
-        }
+        const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
         SuitKindSet completing, waiting, oneShort, oneShortPair, ready, notReady, pairStage;
         completing.set(0);  // bits outside the suit stay as they were
@@ -263,13 +239,9 @@ TEST(SuitTests, GreedyWalkTripletKinds) {
 }
 
 TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits) {
-    for (int index = 0; index < 1953125; index += 89) {
+    for (int index = 0; index < SUIT_INDEX_COUNT; index += 89) {
         Suit c;
-        int tiles = 0;
-        for (int k = 0, x = index; k < 9; ++k, x /= 5) {
-            c[k] = x % 5;
-            tiles += c[k];
-        }
+        const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
         const SuitPairClass expected = CompleteWithPair(c)  ? SUIT_PAIR_COMPLETE
                                        : WaitingWithPair(c) ? SUIT_PAIR_WAITING

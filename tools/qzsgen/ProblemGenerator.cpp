@@ -449,12 +449,10 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
     }
     int quads = 0;
     bool openHand = false;
+    bool anyDeclared = false;
     for (const MeldPlan& meld : melds) {
         quads += meld.shape == QUAD ? 1 : 0;
         openHand = openHand || (meld.declared && meld.source != 0);
-    }
-    bool anyDeclared = false;
-    for (const MeldPlan& meld : melds) {
         anyDeclared = anyDeclared || meld.declared;
     }
 
@@ -517,7 +515,7 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
     }
 
     // The record.
-    std::array<std::uint8_t, 48>& r = candidate.record;
+    std::array<std::uint8_t, PROBLEM_RECORD_SIZE>& r = candidate.record;
     r.fill(0xFF);
     r[PR_WINNING_TILE] = static_cast<std::uint8_t>(winning);
     r[PR_RIICHI] = static_cast<std::uint8_t>(riichi);

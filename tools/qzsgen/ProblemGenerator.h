@@ -41,7 +41,7 @@ enum HandStyle : int {
 
 // One scored candidate: the record and what the engine made of it.
 struct ProblemCandidate {
-    std::array<std::uint8_t, 48> record{};
+    std::array<std::uint8_t, PROBLEM_RECORD_SIZE> record{};
     CQuestionHand hand;  // the record decoded
     CHandResult result;
     int quads = 0;

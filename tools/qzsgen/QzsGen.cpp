@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "data/QuestionHand.h"
+#include "mahjong/Scoring.h"
+#include "platform/Files.h"
 #include "tools/qzsgen/ProblemGenerator.h"
 
 namespace {
 
 constexpr int SECOND_POOL_SIZE = 12000;
 constexpr int WORKERS = 2;
-constexpr int CLASS_COUNT = 29;
 // The second pool takes hands at least this hard.
 constexpr int SECOND_POOL_DIFFICULTY = 5;
 constexpr int SECOND_POOL_YAKUMAN_LIMIT = 200;
@@ -29,7 +30,7 @@ constexpr int SECOND_POOL_YAKUMAN_LIMIT = 200;
 // Records of the first pool by score class (class 1 takes what is left). The classes that
 // only many fu reach (1 han 70 and 90 fu, 2 han 70 to 110 fu) are rare in play and rare
 // here; 1 han 110 fu needs more fu than one han leaves room for, and 16 is never produced.
-constexpr std::array<int, CLASS_COUNT> FIRST_POOL_WEIGHTS = {
+constexpr std::array<int, SCORE_CLASS_COUNT> FIRST_POOL_WEIGHTS = {
     0,  // 0 no value: never
     0,  // 1: the rest
     5000, 2400, 5800, 400, 3800, 150,  2700, 0,    3300, 700,
@@ -54,13 +55,13 @@ constexpr std::array<int, STYLE_COUNT> STYLE_WEIGHTS = {
 };
 
 struct Share {
-    std::array<int, CLASS_COUNT> firstPool{};
+    std::array<int, SCORE_CLASS_COUNT> firstPool{};
     int secondPool = 0;
     int secondPoolYakuman = 0;
 };
 
 struct Accepted {
-    std::array<std::uint8_t, 48> record;
+    std::array<std::uint8_t, PROBLEM_RECORD_SIZE> record;
     int scoreClass;
     int fu;
     int difficulty;
@@ -80,7 +81,7 @@ public:
         for (auto& row : m_hits) {
             row.fill(1);
         }
-        m_deals.fill(CLASS_COUNT);
+        m_deals.fill(SCORE_CLASS_COUNT);
         m_hard.fill(1);
     }
 
@@ -112,7 +113,7 @@ private:
         m_total = 0;
         for (int style = 0; style < STYLE_COUNT; ++style) {
             double useful = 0;
-            for (int c = 0; c < CLASS_COUNT; ++c) {
+            for (int c = 0; c < SCORE_CLASS_COUNT; ++c) {
                 useful += share.firstPool[c] > 0 ? m_hits[style][c] : 0;
             }
             useful += share.secondPool > 0 ? m_hard[style] : 0;
@@ -124,7 +125,7 @@ private:
     std::array<double, STYLE_COUNT> m_weight{};
     double m_total = 0;
     int m_sinceUpdate = 0;
-    std::array<std::array<double, CLASS_COUNT>, STYLE_COUNT> m_hits{};
+    std::array<std::array<double, SCORE_CLASS_COUNT>, STYLE_COUNT> m_hits{};
     std::array<double, STYLE_COUNT> m_deals{};
     std::array<double, STYLE_COUNT> m_hard{};
 };
@@ -150,9 +151,9 @@ void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out) {
         const Accepted accepted{candidate.record, scoreClass, candidate.result.fu,
                                 ProblemDifficulty(candidate)};
         picker.Dealt(style, scoreClass,
-                     accepted.difficulty >= SECOND_POOL_DIFFICULTY && scoreClass < 21);
+                     accepted.difficulty >= SECOND_POOL_DIFFICULTY && scoreClass < SCORE_YAKUMAN);
         if (share.firstPool[scoreClass] > 0 ||
-            (out.attempts > relaxAfter && firstLeft > 0 && scoreClass < 21)) {
+            (out.attempts > relaxAfter && firstLeft > 0 && scoreClass < SCORE_YAKUMAN)) {
             if (share.firstPool[scoreClass] > 0) {
                 --share.firstPool[scoreClass];
             } else {
@@ -168,7 +169,7 @@ void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out) {
             out.firstPool.push_back(accepted);
             continue;
         }
-        const bool yakuman = scoreClass >= 21;
+        const bool yakuman = scoreClass >= SCORE_YAKUMAN;
         if (share.secondPool > 0 && accepted.difficulty >= SECOND_POOL_DIFFICULTY &&
             (!yakuman || share.secondPoolYakuman > 0)) {
             --share.secondPool;
@@ -178,8 +179,8 @@ void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out) {
     }
 }
 
-std::array<int, CLASS_COUNT> FirstPoolQuotas() {
-    std::array<int, CLASS_COUNT> quotas = FIRST_POOL_WEIGHTS;
+std::array<int, SCORE_CLASS_COUNT> FirstPoolQuotas() {
+    std::array<int, SCORE_CLASS_COUNT> quotas = FIRST_POOL_WEIGHTS;
     int used = 0;
     for (int count : quotas) {
         used += count;
@@ -198,9 +199,9 @@ int main(int argc, char** argv) {
     const std::string output = argv[1];
     const std::uint64_t seed = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 20261214u;
 
-    const std::array<int, CLASS_COUNT> quotas = FirstPoolQuotas();
+    const std::array<int, SCORE_CLASS_COUNT> quotas = FirstPoolQuotas();
     std::array<Share, WORKERS> shares{};
-    for (int c = 0; c < CLASS_COUNT; ++c) {
+    for (int c = 0; c < SCORE_CLASS_COUNT; ++c) {
         for (int w = 0; w < WORKERS; ++w) {
             shares[w].firstPool[c] = quotas[c] / WORKERS + (w < quotas[c] % WORKERS ? 1 : 0);
         }
@@ -238,21 +239,15 @@ int main(int argc, char** argv) {
         secondPool.begin(), secondPool.end(),
         [](const Accepted& a, const Accepted& b) { return a.difficulty < b.difficulty; });
 
-    const std::string temporary = output + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "qzsgen: cannot write %s\n", temporary.c_str());
-        return 1;
-    }
-    bool written = true;
+    std::vector<std::uint8_t> image;
+    image.reserve((firstPool.size() + secondPool.size()) * PROBLEM_RECORD_SIZE);
     for (const std::vector<Accepted>* pool : {&firstPool, &secondPool}) {
         for (const Accepted& accepted : *pool) {
-            written = written && std::fwrite(accepted.record.data(), 1, 48, file) == 48;
+            image.insert(image.end(), accepted.record.begin(), accepted.record.end());
         }
     }
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), output.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (platform::ReplaceFile(platform::FromNativePath(output), image.data(), image.size()) !=
+        platform::REPLACE_OK) {
         std::fprintf(stderr, "qzsgen: cannot write %s\n", output.c_str());
         return 1;
     }
