@@ -562,17 +562,6 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
         for (Tile tile : controller->hand) marked.set(KindOf(tile));
         return;
     }
-    auto onceOrFour = [&](KindSet& kinds) {
-        for (int k = 0; k < 7; ++k) {
-            if (honours[k] == 1 || honours[k] == 4) kinds.set(27 + k);
-        }
-    };
-    auto present = [&](int suit, auto test) {
-        const int base = GroupBase(suit);
-        for (int k = 0; k < 9; ++k) {
-            if (kindCounts[base + k] > 0 && test(&kindCounts[base], k)) marked.set(base + k);
-        }
-    };
     if (shapeClass == 6) {
         int pairGroup = 0;
         while (suitRemainders[pairGroup] != 2) ++pairGroup;
@@ -606,22 +595,22 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
             return;
         }
         if (g < 0) return;
-        if (g == SUIT_HONOURS) {
-            onceOrFour(marked);
-            return;
-        }
+        // Honours: each rule takes the honours held once or four times.
+        const int base = GroupBase(g);
+        const int* counts = &kindCounts[base];
         const int tiles = suitCounts[g];
         switch (grade) {
             case 2:
-                present(g, [](const int* c, int k) { return IsSuitWaitingWithRemoved(c, k); });
+                MarkWaitingRemovals(counts, base, marked);
                 break;
             case 1:
-                present(g, [](const int* c, int k) { return IsSuitCompleteWithPairRemoved(c, k); });
+                MarkKinds(counts, base, marked, 5, IsOnceOrFour,
+                          [counts](int k) { return IsSuitCompleteWithPairRemoved(counts, k); });
                 break;
             default:
-                present(g, [tiles](const int* c, int k) {
-                    return IsSuitCompleteButOneWithRemoved(c, k) ||
-                           IsSuitWaitingWithPairAndRemoved(c, tiles, k);
+                MarkKinds(counts, base, marked, 5, IsOnceOrFour, [counts, tiles](int k) {
+                    return IsSuitCompleteButOneWithRemoved(counts, k) ||
+                           IsSuitWaitingWithPairAndRemoved(counts, tiles, k);
                 });
                 break;
         }

@@ -184,28 +184,7 @@ void PutAdjacentPair(int* counts9, int kind) {
 
 namespace {
 
-constexpr int HONOUR_BASE = 27;
-
-// Marks the honours whose count passes `wanted`, or the number kinds held (fewer than
-// `below` times) that pass the suit test.
-template <typename HonourTest, typename SuitTest>
-void MarkKinds(const int* counts, int base, SuitKindSet& kinds, int below, HonourTest wanted,
-               SuitTest test) {
-    if (base >= HONOUR_BASE) {
-        for (int k = 0; k < 7; ++k) {
-            if (wanted(counts[k])) kinds.set(static_cast<std::size_t>(base + k));
-        }
-        return;
-    }
-    for (int k = 0; k < 9; ++k) {
-        if (counts[k] > 0 && counts[k] < below && test(k))
-            kinds.set(static_cast<std::size_t>(base + k));
-    }
-}
-
-bool OnceOrFour(int count) {
-    return count == 1 || count == 4;
-}
+constexpr int HONOUR_BASE = KIND_EAST;
 
 }  // namespace
 
@@ -219,17 +198,17 @@ void MarkTripletKinds(const int* counts, int base, SuitKindSet& kinds) {
 }
 
 void MarkCompletingRemovals(const int* counts, int base, SuitKindSet& kinds) {
-    MarkKinds(counts, base, kinds, 5, OnceOrFour,
+    MarkKinds(counts, base, kinds, 5, IsOnceOrFour,
               [counts](int k) { return IsSuitCompleteWithRemoved(counts, k); });
 }
 
 void MarkWaitingRemovals(const int* counts, int base, SuitKindSet& kinds) {
-    MarkKinds(counts, base, kinds, 5, OnceOrFour,
+    MarkKinds(counts, base, kinds, 5, IsOnceOrFour,
               [counts](int k) { return IsSuitWaitingWithRemoved(counts, k); });
 }
 
 void MarkOneShortRemovals(const int* counts, int base, bool pairNeeded, SuitKindSet& kinds) {
-    MarkKinds(counts, base, kinds, 5, OnceOrFour, [counts, pairNeeded](int k) {
+    MarkKinds(counts, base, kinds, 5, IsOnceOrFour, [counts, pairNeeded](int k) {
         return IsSuitCompleteButOneWithRemoved(counts, k) ||
                (pairNeeded && IsSuitCompleteWithPairRemoved(counts, k));
     });

@@ -57,6 +57,26 @@ void PutAdjacentPair(int* counts9, int kind);
 // that passes the test. `counts` holds nine counts of a number suit (base 0, 9 or 18) or the
 // seven honour counts (base 27). Bits of other kinds are left as they are.
 using SuitKindSet = std::bitset<TILE_KIND_COUNT>;
+// Marks the honours whose count passes `wanted` (base 27), or the number kinds held fewer
+// than `below` times whose index k (0..8) passes `test`.
+template <typename HonourTest, typename SuitTest>
+void MarkKinds(const int* counts, int base, SuitKindSet& kinds, int below, HonourTest wanted,
+               SuitTest test) {
+    if (base >= KIND_EAST) {
+        for (int k = 0; k < 7; ++k) {
+            if (wanted(counts[k])) kinds.set(static_cast<std::size_t>(base + k));
+        }
+        return;
+    }
+    for (int k = 0; k < 9; ++k) {
+        if (counts[k] > 0 && counts[k] < below && test(k))
+            kinds.set(static_cast<std::size_t>(base + k));
+    }
+}
+// The honours the removal rules below take: those held once or four times.
+inline bool IsOnceOrFour(int count) {
+    return count == 1 || count == 4;
+}
 // Kinds the greedy walk takes as triplets; honours held three times.
 void MarkTripletKinds(const int* counts, int base, SuitKindSet& kinds);
 // Kinds held whose removal leaves the suit complete; honours held once or four times.
