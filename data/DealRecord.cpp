@@ -22,11 +22,6 @@ uint32_t Big(const uint8_t* p, int size) {
     return value;
 }
 
-std::string EucToShiftJis(std::string text) {
-    ConvertKanjiCode(text, KANJI_SJIS, KANJI_EUC);
-    return text;
-}
-
 // The fields of a section: each ended by a TAB or NUL; the reading stops at the first NUL.
 std::vector<std::string> SplitFields(const uint8_t* bytes, int n) {
     std::vector<std::string> fields;
@@ -34,7 +29,7 @@ std::vector<std::string> SplitFields(const uint8_t* bytes, int n) {
     for (int i = 0; i < n; ++i) {
         const char c = static_cast<char>(bytes[i]);
         if (c == '\t' || c == '\0') {
-            fields.push_back(EucToShiftJis(field));
+            fields.push_back(ConvertedKanjiCode(field, KANJI_SJIS, KANJI_EUC));
             field.clear();
             if (c == '\0') break;
         } else {
@@ -163,7 +158,7 @@ int DecodeDealRecord(CTableState& table, const std::string& record, bool startGa
         stats.handDelta = static_cast<int>(Big(p + 10, 2));
         std::string name;
         for (int i = 0; i < 32 && p[12 + i] != 0; ++i) name.push_back(static_cast<char>(p[12 + i]));
-        stats.name = EucToShiftJis(name);
+        stats.name = ConvertedKanjiCode(name, KANJI_SJIS, KANJI_EUC);
         stats.points = static_cast<int>(Big(block + 394 + 2 * seat, 2));
     }
     if (startGame) {

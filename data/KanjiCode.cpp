@@ -289,3 +289,8 @@ void ConvertKanjiCode(std::string& text, int outputCode, int inputCode) {
     }
     text = writer.Finish();
 }
+
+std::string ConvertedKanjiCode(std::string text, int outputCode, int inputCode) {
+    ConvertKanjiCode(text, outputCode, inputCode);
+    return text;
+}

@@ -14,6 +14,8 @@ enum KanjiCode {
 // Converts the text in place between JIS (ISO-2022-JP), Shift-JIS and EUC-JP. Half-width
 // katakana are widened, and a following half-width sound mark is merged into the letter.
 void ConvertKanjiCode(std::string& text, int outputCode, int inputCode);
+// The same on a copy: returns the converted text.
+std::string ConvertedKanjiCode(std::string text, int outputCode, int inputCode);
 
 // KANJI_JIS when an ESC comes before any byte 0x81..0x9F, else KANJI_SJIS when such a byte
 // occurs, else KANJI_EUC.

@@ -33,17 +33,12 @@ const CounterKey kCounters[] = {
     {"md", &CPlayerProfile::md}, {"bl", &CPlayerProfile::bl}, {"mf", &CPlayerProfile::mf},
 };
 
-std::string Converted(std::string text, int to, int from) {
-    ConvertKanjiCode(text, to, from);
-    return text;
-}
-
 }  // namespace
 
 void CPlayerProfile::WriteMessage(MessageDict& dict) const {
     BitCodec::PutUInt(dict["no"], no);
-    BitCodec::PutString(dict["nm"], Converted(nm, KANJI_EUC, KANJI_SJIS));
-    BitCodec::PutString(dict["ar"], Converted(ar, KANJI_EUC, KANJI_SJIS));
+    BitCodec::PutString(dict["nm"], ConvertedKanjiCode(nm, KANJI_EUC, KANJI_SJIS));
+    BitCodec::PutString(dict["ar"], ConvertedKanjiCode(ar, KANJI_EUC, KANJI_SJIS));
     MessageDict profile;
     for (const CounterKey& counter : kCounters)
         BitCodec::PutInt(profile[counter.key], this->*counter.member);
@@ -55,10 +50,10 @@ void CPlayerProfile::ReadMessage(MessageDict& dict) {
     BitCodec::GetUInt(dict["no"], 0, no);
     std::string text;
     BitCodec::GetString(dict["nm"], 0, text);
-    nm = Converted(text, KANJI_SJIS, KANJI_EUC);
+    nm = ConvertedKanjiCode(text, KANJI_SJIS, KANJI_EUC);
     text.clear();
     BitCodec::GetString(dict["ar"], 0, text);
-    ar = Converted(text, KANJI_SJIS, KANJI_EUC);
+    ar = ConvertedKanjiCode(text, KANJI_SJIS, KANJI_EUC);
     MessageDict profile;
     BitCodec::GetStringMap(dict["prof"], 0, profile);
     for (const CounterKey& counter : kCounters) {
