@@ -5,18 +5,9 @@
 
 #include "draw/DirectDrawSurfaceManager.h"
 #include "draw/blit/SurfaceType.h"
-#include "engine/ErrorOutput.h"
+#include "tests/engine/ErrorCapture.h"
 
 namespace {
-
-class CapturingStream : public CErrorOutputStream {
-public:
-    explicit CapturingStream(std::vector<std::string>* lines) : lines_(lines) {}
-    void Out(const char* text) override { lines_->push_back(text); }
-
-private:
-    std::vector<std::string>* lines_;
-};
 
 struct FormatCase {
     const char* name;
@@ -53,10 +44,12 @@ TEST(SurfaceFormats, ClassifyAndReport) {
     for (const FormatCase& c : kCases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> lines;
-        CErrorOutput& output = CErrorOutput::Instance();
-        output.SetStream(COwningPtr<CErrorOutputStream>(new CapturingStream(&lines)));
-        const int type = CDirectDrawSurfaceManager::GetSurfaceType(&c.format);
-        output.SetStream(COwningPtr<CErrorOutputStream>());
+        int type = 0;
+        {
+            ErrorCapture capture;
+            type = CDirectDrawSurfaceManager::GetSurfaceType(&c.format);
+            lines = capture.Messages();
+        }
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(lines, c.messages);
     }
