@@ -270,10 +270,10 @@ namespace {
 
 class CountingLockFunctor : public CSurfaceLockFunctor {
 public:
-    explicit CountingLockFunctor(int lockResult) : lockResult_(lockResult) {}
+    explicit CountingLockFunctor(int lockResult) : m_lockResult(lockResult) {}
     int Lock() override {
         ++locks;
-        return lockResult_;
+        return m_lockResult;
     }
     int Unlock() override {
         ++unlocks;
@@ -283,7 +283,7 @@ public:
     int unlocks = 0;
 
 private:
-    int lockResult_;
+    int m_lockResult;
 };
 
 TEST(SurfaceInfoLock, TheFunctorRunsAndARefusalLeavesTheSurfaceUnlocked) {

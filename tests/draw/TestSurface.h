@@ -16,29 +16,29 @@ public:
     static constexpr uint8_t kGuardByte = 0xA5;
 
     TestSurface(int width, int height, int type, int extraPitch = 0)
-        : width_(width), height_(height), type_(type) {
+        : m_width(width), m_height(height), m_type(type) {
         const int bytes = BytesPerPixelOf(type) > 0 ? BytesPerPixelOf(type) : 4;
-        pitch_ = width * bytes + extraPitch;
-        buffer_.assign(static_cast<size_t>(pitch_) * height + 2 * kGuard, kGuardByte);
-        info_.SetMemory(buffer_.data() + kGuard, pitch_, SIZE{width, height}, type);
+        m_pitch = width * bytes + extraPitch;
+        m_buffer.assign(static_cast<size_t>(m_pitch) * height + 2 * kGuard, kGuardByte);
+        m_info.SetMemory(m_buffer.data() + kGuard, m_pitch, SIZE{width, height}, type);
     }
 
-    CSurfaceInfo& Info() { return info_; }
-    CSurfaceInfo* operator->() { return &info_; }
+    CSurfaceInfo& Info() { return m_info; }
+    CSurfaceInfo* operator->() { return &m_info; }
     uint8_t* Pixel(int x, int y) {
-        return buffer_.data() + kGuard + static_cast<size_t>(y) * pitch_ +
-               static_cast<size_t>(x) * BytesPerPixelOf(type_);
+        return m_buffer.data() + kGuard + static_cast<size_t>(y) * m_pitch +
+               static_cast<size_t>(x) * BytesPerPixelOf(m_type);
     }
     // Every byte, guards and pitch padding included.
-    std::vector<uint8_t>& Bytes() { return buffer_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    int Pitch() const { return pitch_; }
-    int Type() const { return type_; }
+    std::vector<uint8_t>& Bytes() { return m_buffer; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Pitch() const { return m_pitch; }
+    int Type() const { return m_type; }
 
     void FillRandom(std::mt19937& random) {
-        for (int y = 0; y < height_; ++y) {
-            for (int i = 0; i < width_ * BytesPerPixelOf(type_); ++i) {
+        for (int y = 0; y < m_height; ++y) {
+            for (int i = 0; i < m_width * BytesPerPixelOf(m_type); ++i) {
                 Pixel(0, y)[i] = static_cast<uint8_t>(random());
             }
         }
@@ -46,7 +46,7 @@ public:
 
     bool GuardsIntact() const {
         for (int i = 0; i < kGuard; ++i) {
-            if (buffer_[i] != kGuardByte || buffer_[buffer_.size() - 1 - i] != kGuardByte) {
+            if (m_buffer[i] != kGuardByte || m_buffer[m_buffer.size() - 1 - i] != kGuardByte) {
                 return false;
             }
         }
@@ -54,12 +54,12 @@ public:
     }
 
 private:
-    int width_;
-    int height_;
-    int type_;
-    int pitch_;
-    std::vector<uint8_t> buffer_;
-    CSurfaceInfo info_;
+    int m_width;
+    int m_height;
+    int m_type;
+    int m_pitch;
+    std::vector<uint8_t> m_buffer;
+    CSurfaceInfo m_info;
 };
 
 // Every type with pixels of a colour format (all but Palette8).
