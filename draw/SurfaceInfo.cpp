@@ -66,11 +66,11 @@ int CSurfaceInfo::Unlock() {
 }
 
 void CSurfaceInfo::SetMemory(uint8_t* pixels, int32_t pitch, const SIZE& size, int type) {
-    m_pixels = pixels;
-    m_pitch = pitch;
-    m_width = size.cx;
-    m_height = size.cy;
-    m_type = type;
+    m_view.pixels = pixels;
+    m_view.pitch = pitch;
+    m_view.width = size.cx;
+    m_view.height = size.cy;
+    m_view.type = type;
     m_valid = 1;
 }
 
@@ -83,7 +83,7 @@ void CSurfaceInfo::SetLockFunctor(const COwningPtr<CSurfaceLockFunctor>& functor
 }
 
 void CSurfaceInfo::ClampRect(RECT* out, const RECT* rect) const {
-    *out = ClampToSize(rect, m_width, m_height);
+    *out = ClampToSize(rect, m_view.width, m_view.height);
 }
 
 int CSurfaceInfo::GetPixel(int x, int y, uint32_t* argb) {
@@ -91,13 +91,13 @@ int CSurfaceInfo::GetPixel(int x, int y, uint32_t* argb) {
         return 0;
     }
     SurfaceLockGuard guard(this);
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
+    if (x < 0 || y < 0 || x >= m_view.width || y >= m_view.height) {
         return -1;
     }
-    const uint8_t* p = m_pixels + static_cast<ptrdiff_t>(y) * m_pitch +
+    const uint8_t* p = m_view.pixels + static_cast<ptrdiff_t>(y) * m_view.pitch +
                        static_cast<ptrdiff_t>(x) * GetBytesPerPixel();
     uint32_t result = 0;
-    const bool decoded = WithColourFormat(m_type, [&](auto format) {
+    const bool decoded = WithColourFormat(m_view.type, [&](auto format) {
         using Format = decltype(format);
         const Rgba8 c = Format::Decode(p);
         // Types without alpha read back with an alpha of 0 here.
@@ -105,7 +105,7 @@ int CSurfaceInfo::GetPixel(int x, int y, uint32_t* argb) {
         result = a << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
     });
     *argb = result;
-    if (m_type == Palette8) {
+    if (m_view.type == Palette8) {
         return 0;
     }
     return decoded ? 0 : -2;
@@ -136,9 +136,10 @@ int CSurfaceInfo::SaveBMP(const char* fileName, const RECT* rect) {
     PutLittle32(header + 42, 3780);
     const int bytes = GetBytesPerPixel();
     for (int64_t k = 0; k < h; ++k) {
-        const uint8_t* source = m_pixels + (r.bottom - 1 - k) * static_cast<ptrdiff_t>(m_pitch) +
+        const uint8_t* source = m_view.pixels +
+                                (r.bottom - 1 - k) * static_cast<ptrdiff_t>(m_view.pitch) +
                                 static_cast<ptrdiff_t>(r.left) * bytes;
-        ConvertPixelRow(source, m_type, file.data() + 54 + k * rowSize, RGB888,
+        ConvertPixelRow(source, m_view.type, file.data() + 54 + k * rowSize, RGB888,
                         static_cast<int>(w));
     }
     return WriteWholeFile(fileName, file);
@@ -154,17 +155,19 @@ int CSurfaceInfo::SaveKga(const char* fileName, const RECT* rect, bool compress)
     const size_t rawSize = static_cast<size_t>(w * h * 4);
     std::vector<uint8_t> converted;
     const uint8_t* block = nullptr;
-    const bool whole = r.left == 0 && r.top == 0 && r.right == m_width && r.bottom == m_height;
-    if (whole && m_type == ARGB8888 && m_pitch == m_width * 4) {
-        block = m_pixels;
+    const bool whole =
+        r.left == 0 && r.top == 0 && r.right == m_view.width && r.bottom == m_view.height;
+    if (whole && m_view.type == ARGB8888 && m_view.pitch == m_view.width * 4) {
+        block = m_view.pixels;
     } else {
         // Zero-filled, so rows of a type the converter refuses are written as zeros.
         converted.assign(rawSize, 0);
         const int bytes = GetBytesPerPixel();
         for (int64_t y = 0; y < h; ++y) {
-            const uint8_t* source = m_pixels + (r.top + y) * static_cast<ptrdiff_t>(m_pitch) +
+            const uint8_t* source = m_view.pixels +
+                                    (r.top + y) * static_cast<ptrdiff_t>(m_view.pitch) +
                                     static_cast<ptrdiff_t>(r.left) * bytes;
-            ConvertPixelRow(source, m_type, converted.data() + y * w * 4, ARGB8888,
+            ConvertPixelRow(source, m_view.type, converted.data() + y * w * 4, ARGB8888,
                             static_cast<int>(w));
         }
         block = converted.data();

@@ -16,7 +16,7 @@
 #include "draw/blit/ClipBlit.h"
 #include "engine/Exception.h"
 #include "tests/draw/BlitReference.h"
-#include "tests/draw/TestPosition.h"
+#include "tests/draw/blit/TestPosition.h"
 #include "tests/draw/TestSurface.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "draw/blit/ClipBlit.h"
-#include "tests/draw/TestPosition.h"
-#include "tests/draw/TestSurface.h"
+#include "tests/draw/blit/TestPixels.h"
+#include "tests/draw/blit/TestPosition.h"
 
 namespace {
 
@@ -72,11 +72,11 @@ const ClipCase kCases[] = {
 TEST(ClipBlitCases, GivesTheRectanglesAndStepping) {
     for (const ClipCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        TestSurface destination(c.destinationWidth, c.destinationHeight, XRGB8888);
-        TestSurface source(c.sourceWidth, c.sourceHeight, XRGB8888);
+        TestPixels destination(c.destinationWidth, c.destinationHeight, XRGB8888);
+        TestPixels source(c.sourceWidth, c.sourceHeight, XRGB8888);
         TestPosition position(c.point, c.size, c.sourceRect, c.clipRect, c.anchor);
         BlitClip clip{};
-        ASSERT_EQ(ClipBlit(destination.Info(), source.Info(), position.Get(), clip), c.result);
+        ASSERT_EQ(ClipBlit(destination.View(), source.View(), position.Get(), clip), c.result);
         if (c.result != 0) {
             continue;
         }
