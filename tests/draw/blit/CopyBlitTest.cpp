@@ -3,12 +3,27 @@
 #include <string>
 #include <vector>
 
-#include "draw/SurfaceInfo.h"
 #include "draw/blit/BlendTables.h"
+#include "draw/blit/BlitPairTable.h"
 #include "draw/blit/ClipBlit.h"
-#include "tests/draw/TestSurface.h"
+#include "draw/blit/SurfaceView.h"
+#include "tests/draw/blit/TestPixels.h"
 
 namespace {
+
+// Runs the routine the pair table serves for the cell with the source's key, as the effect
+// blit does once both surfaces are locked.
+int BlitCell(int op, TestPixels& destination, TestPixels& source, BlitPosition& position) {
+    const BlitCellLookup cell = FindBlitCell(op, destination.Type(), source.Type());
+    if (cell.routine == nullptr) {
+        ADD_FAILURE() << "no routine for " << TypeName(destination.Type()) << " <- "
+                      << TypeName(source.Type());
+        return -1;
+    }
+    BlitArguments arguments;
+    arguments.key = SourceKeyPixel(source.View());
+    return cell.routine(source.View(), destination.View(), arguments, &position);
+}
 
 class PublishedValues : public ::testing::Test {
 protected:
@@ -86,12 +101,12 @@ const PixelCase kPixelCases[] = {
 TEST_F(PublishedValues, OnePixelBlits) {
     for (const PixelCase& c : kPixelCases) {
         SCOPED_TRACE(c.name);
-        TestSurface source(1, 1, c.sourceType), destination(1, 1, c.destinationType);
+        TestPixels source(1, 1, c.sourceType), destination(1, 1, c.destinationType);
         std::copy(c.source.begin(), c.source.end(), source.Pixel(0, 0));
         std::copy(c.destination.begin(), c.destination.end(), destination.Pixel(0, 0));
-        source->SetColorKey(c.key);
+        source.View().colorKey = c.key;
         BlitPosition position;
-        ASSERT_EQ(destination->EffectBlit(c.op, &source.Info(), &position, nullptr), 0);
+        ASSERT_EQ(BlitCell(c.op, destination, source, position), 0);
         EXPECT_EQ(std::vector<uint8_t>(destination.Pixel(0, 0),
                                        destination.Pixel(0, 0) + c.expected.size()),
                   c.expected);
@@ -118,7 +133,7 @@ TEST_F(PublishedValues, StretchedColumnsAndRows) {
             const int sw = vertical ? 1 : c.sourceWidth, sh = vertical ? c.sourceWidth : 1;
             const int dw = vertical ? 1 : c.destinationWidth,
                       dh = vertical ? c.destinationWidth : 1;
-            TestSurface source(sw, sh, RGB565, 2), destination(dw, dh, RGB565, 2);
+            TestPixels source(sw, sh, RGB565, 2), destination(dw, dh, RGB565, 2);
             for (int i = 0; i < c.sourceWidth; ++i) {
                 uint8_t* p = vertical ? source.Pixel(0, i) : source.Pixel(i, 0);
                 p[0] = static_cast<uint8_t>(i);
@@ -127,7 +142,7 @@ TEST_F(PublishedValues, StretchedColumnsAndRows) {
             const int32_t size[2] = {dw, dh};
             BlitPosition position;
             position.size = size;
-            ASSERT_EQ(destination->EffectBlit(0, &source.Info(), &position, nullptr), 0);
+            ASSERT_EQ(BlitCell(0, destination, source, position), 0);
             std::vector<int> columns;
             for (int i = 0; i < c.destinationWidth; ++i) {
                 columns.push_back(
@@ -142,15 +157,15 @@ TEST_F(PublishedValues, SixteenBitCopiesTouchOnlyTheirPixels) {
     for (int width : {1, 2, 7, 8, 37}) {
         for (int x : {0, 1}) {
             SCOPED_TRACE("width " + std::to_string(width) + " at " + std::to_string(x));
-            TestSurface source(width, 1, RGB565), destination(40, 1, RGB565);
+            TestPixels source(width, 1, RGB565), destination(40, 1, RGB565);
             std::fill(source.Pixel(0, 0), source.Pixel(0, 0) + 2 * width, 0x11);
             const std::vector<uint8_t> before = destination.Bytes();
             const int32_t point[2] = {x, 0};
             BlitPosition position;
             position.point = point;
-            ASSERT_EQ(destination->EffectBlit(0, &source.Info(), &position, nullptr), 0);
+            ASSERT_EQ(BlitCell(0, destination, source, position), 0);
             for (size_t i = 0; i < before.size(); ++i) {
-                const long offset = static_cast<long>(i) - TestSurface::kGuard;
+                const long offset = static_cast<long>(i) - TestPixels::kGuard;
                 const bool inside = offset >= 2 * x && offset < 2 * (x + width);
                 ASSERT_EQ(destination.Bytes()[i], inside ? 0x11 : before[i]) << "byte " << offset;
             }
