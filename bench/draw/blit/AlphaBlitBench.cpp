@@ -9,12 +9,13 @@
 #include <random>
 #include <vector>
 
-#include "bench/draw/PeerTiming.h"
-#include "draw/SurfaceInfo.h"
+#include "bench/draw/blit/PeerTiming.h"
 #include "draw/blit/BlendTables.h"
-#include "draw/blit/BlitLoop.h"
+#include "draw/blit/BlitPairTable.h"
+#include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
 #include "draw/blit/PixelFunctors.h"
+#include "draw/blit/SurfaceView.h"
 
 namespace {
 
@@ -49,9 +50,10 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
     for (size_t i = 0; i < destinationPixels.size(); ++i) {
         destinationPixels[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(random());
     }
-    CSurfaceInfo source, destination;
-    source.SetMemory(sourcePixels.data(), kWidth * 4, SIZE{kWidth, kHeight}, ARGB8888);
-    destination.SetMemory(destinationPixels.data(), kWidth * 4, SIZE{kWidth, kHeight}, ARGB8888);
+    const SurfaceView source{sourcePixels.data(), kWidth * 4, kWidth, kHeight, ARGB8888};
+    const SurfaceView destination{destinationPixels.data(), kWidth * 4, kWidth, kHeight, ARGB8888};
+    const BlitRoutine routine =
+        FindBlitCell(static_cast<int>(BlitEffect::AlphaBlend), ARGB8888, ARGB8888).routine;
     BlitPosition position;
 
     // The fast row must give the bytes of the per-pixel rule.
@@ -60,7 +62,7 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
     for (size_t i = 0; i < expected.size(); i += 4) {
         PixelAlphaOver_ARGB8888{}(&expected[i], &sourcePixels[i]);
     }
-    destination.EffectBlit(10, &source, &position, nullptr);
+    routine(source, destination, {}, &position);
     if (destinationPixels != expected) {
         state.SkipWithError("fast alpha blend differs from the per-pixel rule");
         return;
@@ -74,7 +76,7 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                  reinterpret_cast<uint32_t*>(peerPixels.data()), kWidth * 4);
     TimeAgainstPeer(
-        state, [&] { destination.EffectBlit(10, &source, &position, nullptr); },
+        state, [&] { routine(source, destination, {}, &position); },
         [&] {
             pixman_image_composite32(PIXMAN_OP_OVER, peerSource, nullptr, peerDestination, 0, 0, 0,
                                      0, 0, 0, kWidth, kHeight);

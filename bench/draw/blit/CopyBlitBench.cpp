@@ -1,5 +1,6 @@
-// Same-type 32-bit copy and the copy of an alpha frame to an X back plane, against memcpy of
-// the same frame in the same iteration; the counter "ratio" is memcpy time / blit time.
+// Same-type 32-bit copy and the copy of an alpha frame to an X back plane (operation 0, the
+// routines the pair table serves), against memcpy of the same frame in the same iteration; the
+// counter "ratio" is memcpy time / blit time.
 
 #include <benchmark/benchmark.h>
 
@@ -7,12 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "bench/draw/PeerTiming.h"
-#include "draw/SurfaceInfo.h"
-#include "draw/blit/BlendTables.h"
+#include "bench/draw/blit/PeerTiming.h"
 #include "draw/blit/BlitLoop.h"
+#include "draw/blit/BlitPairTable.h"
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
+#include "draw/blit/SurfaceView.h"
 
 namespace {
 
@@ -21,10 +22,14 @@ constexpr int kHeight = 768;
 
 struct Frame {
     explicit Frame(int type) : pixels(size_t(kWidth) * kHeight * 4) {
-        info.SetMemory(pixels.data(), kWidth * 4, SIZE{kWidth, kHeight}, type);
+        view.pixels = pixels.data();
+        view.pitch = kWidth * 4;
+        view.width = kWidth;
+        view.height = kHeight;
+        view.type = type;
     }
     std::vector<uint8_t> pixels;
-    CSurfaceInfo info;
+    SurfaceView view;
 };
 
 void CompareWithMemcpy(benchmark::State& state, int destinationType, bool generic) {
@@ -34,10 +39,12 @@ void CompareWithMemcpy(benchmark::State& state, int destinationType, bool generi
         b = static_cast<uint8_t>(random());
     }
     std::vector<uint8_t> peer(source.pixels.size());
+    const BlitRoutine routine =
+        FindBlitCell(static_cast<int>(BlitEffect::Copy), destinationType, ARGB8888).routine;
     SetGenericBlitOnly(generic);
     BlitPosition position;
     TimeAgainstPeer(
-        state, [&] { destination.info.EffectBlit(0, &source.info, &position, nullptr); },
+        state, [&] { routine(source.view, destination.view, {}, &position); },
         [&] { std::memcpy(peer.data(), source.pixels.data(), peer.size()); });
     SetGenericBlitOnly(false);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.pixels.size()));
