@@ -1,12 +1,16 @@
 // Per-pixel alpha (operation 10, ARGB8888 onto ARGB8888) on sprite-like content against
-// pixman's OVER on the same bytes in the same iteration; "ratio" is pixman time / blit time.
-// Before timing, the blit's output is checked against the per-pixel rule on the generic path.
+// pixman's OVER on the same pixels in the same iteration; "ratio" is pixman time / blit time.
+// Our pixels are straight alpha and pixman's premultiplied, so pixman gets the premultiplied
+// form of the sprite; the destination is opaque, where both forms are the same bytes. Before
+// timing, the blit's output is checked against the per-pixel rule, and pixman's against ours.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/draw/blit/PeerTiming.h"
@@ -42,6 +46,41 @@ std::vector<uint8_t> SpritePixels(uint32_t seed) {
     return pixels;
 }
 
+// An image over pixels of ours, in pixman's 32-bit ARGB; it lives no longer than the pixels.
+using PixmanImage = std::unique_ptr<pixman_image_t, decltype(&pixman_image_unref)>;
+PixmanImage WrapPixels(std::vector<uint8_t>& pixels) {
+    return PixmanImage(
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                 reinterpret_cast<uint32_t*>(pixels.data()), kWidth * 4),
+        &pixman_image_unref);
+}
+
+// The sprite as pixman takes it: each colour byte times its pixel's alpha, to the nearest.
+std::vector<uint8_t> Premultiplied(const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> result = pixels;
+    for (size_t i = 0; i < result.size(); i += 4) {
+        const int alpha = result[i + 3];
+        for (size_t c = i; c < i + 3; ++c) {
+            result[c] = static_cast<uint8_t>((result[c] * alpha + 127) / 255);
+        }
+    }
+    return result;
+}
+
+// A blended byte is two weighted terms, source and destination. We round each down, pixman
+// rounds each to the nearest, so the two results may differ by up to 2 in any byte.
+constexpr int kRoundingTolerance = 2;
+
+// Offset of the first byte where a and b differ by more than the tolerance, or -1.
+long FirstFarByte(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::abs(a[i] - b[i]) > kRoundingTolerance) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
 void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
     BuildBlendTables();
     std::vector<uint8_t> sourcePixels = SpritePixels(3);
@@ -54,6 +93,10 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
     const SurfaceView destination{destinationPixels.data(), kWidth * 4, kWidth, kHeight, ARGB8888};
     const BlitRoutine routine =
         FindBlitCell(static_cast<int>(BlitEffect::AlphaBlend), ARGB8888, ARGB8888).routine;
+    if (routine == nullptr) {
+        state.SkipWithError("the pair table serves no alpha routine for the pair");
+        return;
+    }
     BlitPosition position;
 
     // The fast row must give the bytes of the per-pixel rule.
@@ -68,21 +111,25 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
         return;
     }
 
+    std::vector<uint8_t> peerSourcePixels = Premultiplied(sourcePixels);
     std::vector<uint8_t> peerPixels = original;
-    pixman_image_t* peerSource =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                 reinterpret_cast<uint32_t*>(sourcePixels.data()), kWidth * 4);
-    pixman_image_t* peerDestination =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                 reinterpret_cast<uint32_t*>(peerPixels.data()), kWidth * 4);
+    const PixmanImage peerSource = WrapPixels(peerSourcePixels);
+    const PixmanImage peerDestination = WrapPixels(peerPixels);
+    const auto peerOver = [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, peerSource.get(), nullptr, peerDestination.get(),
+                                 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    };
+    peerOver();
+    const long far = FirstFarByte(peerPixels, expected);
+    if (far >= 0) {
+        const std::string message =
+            "pixman's OVER differs from ours by more than rounding at byte " + std::to_string(far) +
+            ": " + std::to_string(peerPixels[far]) + " against " + std::to_string(expected[far]);
+        state.SkipWithError(message.c_str());
+        return;
+    }
     TimeAgainstPeer(
-        state, [&] { routine(source, destination, {}, &position); },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_OVER, peerSource, nullptr, peerDestination, 0, 0, 0,
-                                     0, 0, 0, kWidth, kHeight);
-        });
-    pixman_image_unref(peerSource);
-    pixman_image_unref(peerDestination);
+        state, [&] { routine(source, destination, {}, &position); }, peerOver);
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
 }
 
