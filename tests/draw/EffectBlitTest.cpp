@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,50 +130,50 @@ bool Listed(const std::vector<std::pair<int, int>>& cells, int destination, int 
     return false;
 }
 
+// The operations whose cells follow the common pattern, and the two keyed rate operations.
+// clang-format off
+const BlitEffect kCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub, BlitEffect::AddColorKey, BlitEffect::SubColorKey, BlitEffect::AddRate, BlitEffect::SubRate, BlitEffect::BlendRate, BlitEffect::BlendRateColorKey, BlitEffect::BlendTwoRates, BlitEffect::BlendTwoRatesColorKey};
+const BlitEffect kRateKeyOps[] = {BlitEffect::AddRateColorKey, BlitEffect::SubRateColorKey};
+// clang-format on
+
+bool IsOneOf(int op, std::span<const BlitEffect> ops) {
+    return std::find(ops.begin(), ops.end(), static_cast<BlitEffect>(op)) != ops.end();
+}
+
 // The routines of the copy, colour-key and per-pixel alpha families are built; the add,
 // subtract and rate-blend routines are not part of this build, so their cells answer 2.
 int ExpectedCode(int op, int destination, int source) {
     const bool sameType = destination == source;
-    switch (static_cast<BlitEffect>(op)) {
-        case BlitEffect::Copy: {
-            const int column = ColumnOf(source);
-            if (column <= 0) {
-                return 0;
-            }
-            return CopyCell(destination, source) ? 0 : 2;
+    if (op == Code(BlitEffect::Copy)) {
+        const int column = ColumnOf(source);
+        if (column <= 0) {
+            return 0;
         }
-        case BlitEffect::ColorKey:
-            if (Listed(kColorKeyCells, destination, source)) {
-                return 0;
-            }
-            return sameType ? 0 : 2;
-        case BlitEffect::AlphaBlend:
-            return Listed(kAlphaCells, destination, source) ? 0 : 2;
-        case BlitEffect::AddRateColorKey:
-        case BlitEffect::SubRateColorKey: {
-            const bool listed = sameType && ColumnOf(source) > 0 && source != RGB888;
-            if (listed) {
-                return 2;
-            }
-            return sameType ? 0 : 2;
-        }
-        case BlitEffect::Add:
-        case BlitEffect::Sub:
-        case BlitEffect::AddColorKey:
-        case BlitEffect::SubColorKey:
-        case BlitEffect::AddRate:
-        case BlitEffect::SubRate:
-        case BlitEffect::BlendRate:
-        case BlitEffect::BlendRateColorKey:
-        case BlitEffect::BlendTwoRates:
-        case BlitEffect::BlendTwoRatesColorKey:
-            if (Listed(CommonPattern(), destination, source)) {
-                return 2;
-            }
-            return sameType ? 0 : 2;
-        default:
-            return 1;
+        return CopyCell(destination, source) ? 0 : 2;
     }
+    if (op == Code(BlitEffect::ColorKey)) {
+        if (Listed(kColorKeyCells, destination, source)) {
+            return 0;
+        }
+        return sameType ? 0 : 2;
+    }
+    if (op == Code(BlitEffect::AlphaBlend)) {
+        return Listed(kAlphaCells, destination, source) ? 0 : 2;
+    }
+    if (IsOneOf(op, kRateKeyOps)) {
+        const bool listed = sameType && ColumnOf(source) > 0 && source != RGB888;
+        if (listed) {
+            return 2;
+        }
+        return sameType ? 0 : 2;
+    }
+    if (IsOneOf(op, kCommonPatternOps)) {
+        if (Listed(CommonPattern(), destination, source)) {
+            return 2;
+        }
+        return sameType ? 0 : 2;
+    }
+    return 1;
 }
 
 class EffectBlitDispatch : public ::testing::Test {
