@@ -2,7 +2,7 @@
 
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/BlitPairTable.h"
-#include "draw/blit/PixelFormat.h"
+#include "draw/blit/SurfaceView.h"
 
 namespace {
 
@@ -79,9 +79,9 @@ int RunLocked(int op, CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosit
             break;
     }
     if (IsKeyed(op)) {
-        arguments.key = SourceKeyPixel(*source);
+        arguments.key = SourceKeyPixel(source->GetView());
     }
-    routine(source, destination, arguments, position);
+    routine(source->GetView(), destination->GetView(), arguments, position);
     return 0;
 }
 
@@ -90,13 +90,6 @@ int OpCode(BlitEffect op) {
 }
 
 }  // namespace
-
-uint32_t SourceKeyPixel(const CSurfaceInfo& source) {
-    uint32_t key = 0;
-    WithColourFormat(source.GetType(),
-                     [&](auto format) { key = decltype(format)::Key(source.GetColorKey()); });
-    return key;
-}
 
 int DispatchCopy(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position, NoParam) {
     return RunLocked(OpCode(BlitEffect::Copy), source, destination, position, {});

@@ -24,6 +24,3 @@ int DispatchBlendRate(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosit
                       RateParam record);
 int DispatchBlendTwoRates(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position,
                           TwoRatesParam record);
-
-// The key of the source surface's colour key (0xAARRGGBB) in the source's own pixel format.
-uint32_t SourceKeyPixel(const CSurfaceInfo& source);

@@ -34,56 +34,56 @@ int WriteWholeFile(const char* fileName, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-CSurfaceInfo::CSurfaceInfo() : lockFunctor_(new CSurfaceLockFunctor) {}
+CSurfaceInfo::CSurfaceInfo() : m_lockFunctor(new CSurfaceLockFunctor) {}
 
 CSurfaceInfo::~CSurfaceInfo() = default;
 
 int CSurfaceInfo::Lock() {
-    if (!valid_) {
+    if (!m_valid) {
         return -1;
     }
-    if (locked_) {
+    if (m_locked) {
         throw CRuntimeException("２重Lock(CSurfaceInfo::Lock)");
     }
-    locked_ = 1;
-    const int result = lockFunctor_->Lock();
+    m_locked = 1;
+    const int result = m_lockFunctor->Lock();
     // A functor that refuses leaves the surface unlocked, so no caller must unlock it.
     if (result != 0) {
-        locked_ = 0;
+        m_locked = 0;
     }
     return result;
 }
 
 int CSurfaceInfo::Unlock() {
-    if (!valid_) {
+    if (!m_valid) {
         return -1;
     }
-    if (!locked_) {
+    if (!m_locked) {
         throw CRuntimeException("２重UnlockCSurfaceInfo::Unlock");
     }
-    locked_ = 0;
-    return lockFunctor_->Unlock();
+    m_locked = 0;
+    return m_lockFunctor->Unlock();
 }
 
 void CSurfaceInfo::SetMemory(uint8_t* pixels, int32_t pitch, const SIZE& size, int type) {
-    pixels_ = pixels;
-    pitch_ = pitch;
-    width_ = size.cx;
-    height_ = size.cy;
-    type_ = type;
-    valid_ = 1;
+    m_view.pixels = pixels;
+    m_view.pitch = pitch;
+    m_view.width = size.cx;
+    m_view.height = size.cy;
+    m_view.type = type;
+    m_valid = 1;
 }
 
 void CSurfaceInfo::SetLockFunctor(const COwningPtr<CSurfaceLockFunctor>& functor) {
     if (functor.GetRaw() != nullptr) {
-        lockFunctor_ = functor;
+        m_lockFunctor = functor;
     } else {
-        lockFunctor_.Reset(new CSurfaceLockFunctor);
+        m_lockFunctor.Reset(new CSurfaceLockFunctor);
     }
 }
 
 void CSurfaceInfo::ClampRect(RECT* out, const RECT* rect) const {
-    *out = ClampToSize(rect, width_, height_);
+    *out = ClampToSize(rect, m_view.width, m_view.height);
 }
 
 int CSurfaceInfo::GetPixel(int x, int y, uint32_t* argb) {
@@ -91,13 +91,13 @@ int CSurfaceInfo::GetPixel(int x, int y, uint32_t* argb) {
         return 0;
     }
     SurfaceLockGuard guard(this);
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (x < 0 || y < 0 || x >= m_view.width || y >= m_view.height) {
         return -1;
     }
-    const uint8_t* p = pixels_ + static_cast<ptrdiff_t>(y) * pitch_ +
+    const uint8_t* p = m_view.pixels + static_cast<ptrdiff_t>(y) * m_view.pitch +
                        static_cast<ptrdiff_t>(x) * GetBytesPerPixel();
     uint32_t result = 0;
-    const bool decoded = WithColourFormat(type_, [&](auto format) {
+    const bool decoded = WithColourFormat(m_view.type, [&](auto format) {
         using Format = decltype(format);
         const Rgba8 c = Format::Decode(p);
         // Types without alpha read back with an alpha of 0 here.
@@ -105,7 +105,7 @@ int CSurfaceInfo::GetPixel(int x, int y, uint32_t* argb) {
         result = a << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
     });
     *argb = result;
-    if (type_ == Palette8) {
+    if (m_view.type == Palette8) {
         return 0;
     }
     return decoded ? 0 : -2;
@@ -136,9 +136,11 @@ int CSurfaceInfo::SaveBMP(const char* fileName, const RECT* rect) {
     PutLittle32(header + 42, 3780);
     const int bytes = GetBytesPerPixel();
     for (int64_t k = 0; k < h; ++k) {
-        const uint8_t* source = pixels_ + (r.bottom - 1 - k) * static_cast<ptrdiff_t>(pitch_) +
+        const uint8_t* source = m_view.pixels +
+                                (r.bottom - 1 - k) * static_cast<ptrdiff_t>(m_view.pitch) +
                                 static_cast<ptrdiff_t>(r.left) * bytes;
-        ConvertPixelRow(source, type_, file.data() + 54 + k * rowSize, RGB888, static_cast<int>(w));
+        ConvertPixelRow(source, m_view.type, file.data() + 54 + k * rowSize, RGB888,
+                        static_cast<int>(w));
     }
     return WriteWholeFile(fileName, file);
 }
@@ -153,17 +155,19 @@ int CSurfaceInfo::SaveKga(const char* fileName, const RECT* rect, bool compress)
     const size_t rawSize = static_cast<size_t>(w * h * 4);
     std::vector<uint8_t> converted;
     const uint8_t* block = nullptr;
-    const bool whole = r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_;
-    if (whole && type_ == ARGB8888 && pitch_ == width_ * 4) {
-        block = pixels_;
+    const bool whole =
+        r.left == 0 && r.top == 0 && r.right == m_view.width && r.bottom == m_view.height;
+    if (whole && m_view.type == ARGB8888 && m_view.pitch == m_view.width * 4) {
+        block = m_view.pixels;
     } else {
         // Zero-filled, so rows of a type the converter refuses are written as zeros.
         converted.assign(rawSize, 0);
         const int bytes = GetBytesPerPixel();
         for (int64_t y = 0; y < h; ++y) {
-            const uint8_t* source = pixels_ + (r.top + y) * static_cast<ptrdiff_t>(pitch_) +
+            const uint8_t* source = m_view.pixels +
+                                    (r.top + y) * static_cast<ptrdiff_t>(m_view.pitch) +
                                     static_cast<ptrdiff_t>(r.left) * bytes;
-            ConvertPixelRow(source, type_, converted.data() + y * w * 4, ARGB8888,
+            ConvertPixelRow(source, m_view.type, converted.data() + y * w * 4, ARGB8888,
                             static_cast<int>(w));
         }
         block = converted.data();

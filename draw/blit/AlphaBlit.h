@@ -28,7 +28,8 @@ struct AlphaOverRow32 {
 };
 
 template <class Dst, class Src>
-int BltAlphaBlend(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position) {
+int BltAlphaBlend(const SurfaceView& source, const SurfaceView& destination,
+                  BlitPosition* position) {
     if constexpr (Dst::kType == RGB565) {
         return BlitLoop<Dst, Src>(source, destination, position, PixelAlphaCellOnto16<true>{});
     } else if constexpr (Dst::kType == RGB555) {

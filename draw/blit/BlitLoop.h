@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "draw/SurfaceInfo.h"
 #include "draw/blit/ClipBlit.h"
+#include "draw/blit/SurfaceView.h"
 
 // When set, every blit takes the generic per-pixel path and no fast row; tests compare the two.
 // Starts set when the environment variable MJ_GENERIC_BLIT is "1".
@@ -80,20 +80,20 @@ inline void BlitRowPixels(uint8_t* d, const uint8_t* s, int count, const Op& op)
 // one-to-one or through the stretch stepping of the clip, applying op(destination pixel,
 // source pixel). 1 when clipping leaves nothing to draw, else 0.
 template <class Dst, class Src, class Op>
-int BlitLoop(CSurfaceInfo* source, CSurfaceInfo* destination, const BlitPosition* position,
-             const Op& op) {
+int BlitLoop(const SurfaceView& source, const SurfaceView& destination,
+             const BlitPosition* position, const Op& op) {
     BlitClip clip;
-    if (ClipBlit(*destination, *source, *position, clip) != 0) {
+    if (ClipBlit(destination, source, *position, clip) != 0) {
         return 1;
     }
     const int count = clip.destination.right - clip.destination.left;
     const int rows = clip.destination.bottom - clip.destination.top;
-    const ptrdiff_t dstPitch = destination->GetPitch();
-    const ptrdiff_t srcPitch = source->GetPitch();
-    uint8_t* dstRow = destination->GetPixels() + clip.destination.top * dstPitch +
+    const ptrdiff_t dstPitch = destination.pitch;
+    const ptrdiff_t srcPitch = source.pitch;
+    uint8_t* dstRow = destination.pixels + clip.destination.top * dstPitch +
                       ptrdiff_t{clip.destination.left} * Dst::kBytes;
-    const uint8_t* srcRow = source->GetPixels() + clip.source.top * srcPitch +
-                            ptrdiff_t{clip.source.left} * Src::kBytes;
+    const uint8_t* srcRow =
+        source.pixels + clip.source.top * srcPitch + ptrdiff_t{clip.source.left} * Src::kBytes;
 
     if (clip.noScale) {
         if constexpr (HasFastRow<Op>) {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-class CSurfaceInfo;
 struct BlitPosition;
+struct SurfaceView;
 
 // The caller's parameter block of an effect blit; only the low byte of each field counts.
 struct EffectRates {
@@ -71,7 +71,7 @@ struct BlitArguments {
 
 // A forwarding function: calls one routine with the record of its operation and returns the
 // routine's result (0 drawn, 1 nothing left after clipping).
-using BlitRoutine = int (*)(CSurfaceInfo* source, CSurfaceInfo* destination,
+using BlitRoutine = int (*)(const SurfaceView& source, const SurfaceView& destination,
                             const BlitArguments& arguments, BlitPosition* position);
 
 template <class Record>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "draw/SurfaceInfo.h"
+#include "draw/blit/SurfaceView.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ bool StretchAxis(Axis& axis, int64_t sourceSize, int64_t destinationSize, int64_
 
 }  // namespace
 
-int ClipBlit(const CSurfaceInfo& destination, const CSurfaceInfo& source,
+int ClipBlit(const SurfaceView& destination, const SurfaceView& source,
              const BlitPosition& position, BlitClip& clip) {
-    const RECT s = ClampToSize(position.sourceRect, source.GetWidth(), source.GetHeight());
+    const RECT s = ClampToSize(position.sourceRect, source.width, source.height);
     if (s.left >= s.right || s.top >= s.bottom) {
         return 1;
     }
@@ -93,7 +93,7 @@ int ClipBlit(const CSurfaceInfo& destination, const CSurfaceInfo& source,
             break;
     }
 
-    const RECT c = ClampToSize(position.clipRect, destination.GetWidth(), destination.GetHeight());
+    const RECT c = ClampToSize(position.clipRect, destination.width, destination.height);
     clip.clip = c;
 
     if (dw == sw && dh == sh) {

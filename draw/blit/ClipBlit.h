@@ -4,7 +4,7 @@
 
 #include "draw/blit/Rect.h"
 
-class CSurfaceInfo;
+struct SurfaceView;
 
 // Where a blit goes; every pointer may be null (see each field).
 struct BlitPosition {
@@ -49,5 +49,5 @@ struct BlitClip {
 
 // Resolves and clips a blit: 0 with clip filled, 1 when nothing is left to draw.
 // Reads only the sizes of the two surfaces.
-int ClipBlit(const CSurfaceInfo& destination, const CSurfaceInfo& source,
+int ClipBlit(const SurfaceView& destination, const SurfaceView& source,
              const BlitPosition& position, BlitClip& clip);

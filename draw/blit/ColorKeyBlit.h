@@ -21,7 +21,7 @@ struct KeyPixel {
 };
 
 template <class Dst, class Src>
-int BltColorKey(CSurfaceInfo* source, CSurfaceInfo* destination, KeyParam record,
+int BltColorKey(const SurfaceView& source, const SurfaceView& destination, KeyParam record,
                 BlitPosition* position) {
     if constexpr (Dst::kType == Src::kType) {
         using Op = KeyPixel<Src, CopyPixel<Dst>>;

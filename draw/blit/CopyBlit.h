@@ -64,7 +64,7 @@ struct PalettePixel {
 
 // The copy routine of one (destination, source) pair.
 template <class Dst, class Src>
-int BltCopy(CSurfaceInfo* source, CSurfaceInfo* destination, BlitPosition* position) {
+int BltCopy(const SurfaceView& source, const SurfaceView& destination, BlitPosition* position) {
     if constexpr (Dst::kType == Palette8) {
         return BlitLoop<Dst, Src>(source, destination, position, PalettePixel{});
     } else if constexpr (Dst::kType == Src::kType) {

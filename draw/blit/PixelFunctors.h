@@ -59,6 +59,87 @@ inline uint8_t SubSaturate8(uint32_t d, uint32_t s) {
     return static_cast<uint8_t>(d > s ? d - s : 0);
 }
 
+// What a member writes into the destination's fourth byte.
+enum class FourthByte { KEEP, ZERO, OPAQUE };
+
+template <FourthByte F>
+inline void WriteFourth(uint8_t* d) {
+    if constexpr (F == FourthByte::ZERO) {
+        d[3] = 0;
+    } else if constexpr (F == FourthByte::OPAQUE) {
+        d[3] = 255;
+    }
+}
+
+// --- blend by the source's alpha into a destination without alpha -----------------------------
+
+template <FourthByte F>
+struct PixelAlphaBytes {
+    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
+        if (d[0] == s[0] && d[1] == s[1] && d[2] == s[2]) {
+            return d;
+        }
+        const uint8_t* source = MulDiv255Table[s[3]];
+        const uint8_t* destination = MulInv255Table[s[3]];
+        for (int i = 0; i < 3; ++i) {
+            d[i] = static_cast<uint8_t>(source[s[i]] + destination[d[i]]);
+        }
+        WriteFourth<F>(d);
+        return d;
+    }
+};
+using PixelAlpha_ARGB8888_RGB888 = PixelAlphaBytes<FourthByte::KEEP>;
+using PixelAlpha_ABGR8888_BGR888 = PixelAlphaBytes<FourthByte::KEEP>;
+using PixelAlpha_ARGB8888_XRGB8888 = PixelAlphaBytes<FourthByte::ZERO>;
+using PixelAlpha_ABGR8888_XBGR8888 = PixelAlphaBytes<FourthByte::ZERO>;
+
+// --- alpha over, between two alpha pixels of one type -----------------------------------------
+
+template <bool Is565>
+struct PixelAlphaOverCell {
+    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
+        const int sw = 16 * CellAlpha(s);
+        const int dw = MulDiv255Table[16 * CellAlpha(d)][240 - sw];
+        const int total = sw + dw;
+        d[2] = static_cast<uint8_t>(total >> 4);
+        if (total == 0) {
+            return d;
+        }
+        const auto& level = Is565 ? Level565Table : Level555Table;
+        Store16(d, static_cast<uint16_t>(level[15 * sw / total][Load16(s)] +
+                                         level[15 * dw / total][Load16(d)]));
+        return d;
+    }
+};
+using PixelAlphaOver_ARGB4565 = PixelAlphaOverCell<true>;
+using PixelAlphaOver_ARGB4555 = PixelAlphaOverCell<false>;
+
+struct PixelAlphaOverBytes {
+    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
+        const int sa = s[3];
+        const int da = MulDiv255Table[d[3]][255 - sa];
+        const int total = sa + da;
+        if (total == 0) {
+            return d;
+        }
+        const uint8_t* ws = MulDiv255Table[255 * sa / total];
+        const uint8_t* wd = MulDiv255Table[255 * da / total];
+        for (int i = 0; i < 3; ++i) {
+            d[i] = static_cast<uint8_t>(ws[s[i]] + wd[d[i]]);
+        }
+        d[3] = 255;
+        return d;
+    }
+};
+using PixelAlphaOver_ARGB8888 = PixelAlphaOverBytes;
+using PixelAlphaOver_ABGR8888 = PixelAlphaOverBytes;
+
+// ==============================================================================================
+// Nothing reaches the members below yet: they are kept for the add, subtract, rate-blend and
+// colour-keyed blend routines and the polygon blits, which are built on them next.
+
+// --- widened channels and crossed bytes -------------------------------------------------------
+
 // Widened 8-bit channels of a 16-bit word, and a byte triple narrowed back.
 template <bool Is565>
 inline Rgba8 Widen16(uint32_t w) {
@@ -75,19 +156,7 @@ inline uint8_t SourceByte(const uint8_t* s, int i) {
     return Crossed ? s[2 - i] : s[i];
 }
 
-// What a member writes into the destination's fourth byte.
-enum class FourthByte { KEEP, ZERO, OPAQUE };
-
-template <FourthByte F>
-inline void WriteFourth(uint8_t* d) {
-    if constexpr (F == FourthByte::ZERO) {
-        d[3] = 0;
-    } else if constexpr (F == FourthByte::OPAQUE) {
-        d[3] = 255;
-    }
-}
-
-// --- family 1: saturating add and subtract ----------------------------------------------------
+// --- saturating add and subtract --------------------------------------------------------------
 
 struct PixelAdd_RGB565 {
     uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
@@ -139,7 +208,7 @@ using PixelAddOpaque_24_32b = PixelAddOpaque<false>;
 using PixelAddOpaque_32r = PixelAddOpaque<true>;
 using PixelAddOpaque_32s = PixelAddOpaque<true>;
 
-// --- family 2: add and subtract of a source scaled by its own alpha --------------------------
+// --- add and subtract of a source scaled by its own alpha -------------------------------------
 
 struct PixelAddAlpha_RGB565 {
     uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
@@ -169,7 +238,7 @@ using PixelSubAlpha_24b = PixelAlphaScaledBytes<true, FourthByte::KEEP>;
 using PixelSubAlpha_32 = PixelAlphaScaledBytes<true, FourthByte::KEEP>;
 using PixelSubAlpha_32s = PixelAlphaScaledBytes<true, FourthByte::ZERO>;
 
-// --- family 3: add and subtract of a source scaled by a rate ---------------------------------
+// --- add and subtract of a source scaled by a rate --------------------------------------------
 // Operations of a RateParam (or RateKeyParam) record: rate r, and the key of the key members.
 
 struct PixelAddRate_RGB565 {
@@ -246,27 +315,7 @@ using PixelAddRateKey_32b = PixelRateKeyBytes<false, 4>;
 using PixelSubRateKey_32a = PixelRateKeyBytes<true, 4>;
 using PixelSubRateKey_32b = PixelRateKeyBytes<true, 4>;
 
-// --- family 4: blend by the source's alpha into a destination without alpha ------------------
-
-template <FourthByte F>
-struct PixelAlphaBytes {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        if (d[0] == s[0] && d[1] == s[1] && d[2] == s[2]) {
-            return d;
-        }
-        const uint8_t* source = MulDiv255Table[s[3]];
-        const uint8_t* destination = MulInv255Table[s[3]];
-        for (int i = 0; i < 3; ++i) {
-            d[i] = static_cast<uint8_t>(source[s[i]] + destination[d[i]]);
-        }
-        WriteFourth<F>(d);
-        return d;
-    }
-};
-using PixelAlpha_ARGB8888_RGB888 = PixelAlphaBytes<FourthByte::KEEP>;
-using PixelAlpha_ABGR8888_BGR888 = PixelAlphaBytes<FourthByte::KEEP>;
-using PixelAlpha_ARGB8888_XRGB8888 = PixelAlphaBytes<FourthByte::ZERO>;
-using PixelAlpha_ABGR8888_XBGR8888 = PixelAlphaBytes<FourthByte::ZERO>;
+// --- colour words of cells and 16-bit rows ----------------------------------------------------
 
 // Colour word of a cell blended with a cell's colour by the source cell's alpha, on widened
 // channels; the destination's alpha byte is not touched.
@@ -295,48 +344,7 @@ struct PixelBlendRowsWord {
 using PixelBlendRows_RGB565 = PixelBlendRowsWord<true>;
 using PixelBlendRows_RGB555 = PixelBlendRowsWord<false>;
 
-// --- family 5: alpha over, between two alpha pixels of one type ------------------------------
-
-template <bool Is565>
-struct PixelAlphaOverCell {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const int sw = 16 * CellAlpha(s);
-        const int dw = MulDiv255Table[16 * CellAlpha(d)][240 - sw];
-        const int total = sw + dw;
-        d[2] = static_cast<uint8_t>(total >> 4);
-        if (total == 0) {
-            return d;
-        }
-        const auto& level = Is565 ? Level565Table : Level555Table;
-        Store16(d, static_cast<uint16_t>(level[15 * sw / total][Load16(s)] +
-                                         level[15 * dw / total][Load16(d)]));
-        return d;
-    }
-};
-using PixelAlphaOver_ARGB4565 = PixelAlphaOverCell<true>;
-using PixelAlphaOver_ARGB4555 = PixelAlphaOverCell<false>;
-
-struct PixelAlphaOverBytes {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const int sa = s[3];
-        const int da = MulDiv255Table[d[3]][255 - sa];
-        const int total = sa + da;
-        if (total == 0) {
-            return d;
-        }
-        const uint8_t* ws = MulDiv255Table[255 * sa / total];
-        const uint8_t* wd = MulDiv255Table[255 * da / total];
-        for (int i = 0; i < 3; ++i) {
-            d[i] = static_cast<uint8_t>(ws[s[i]] + wd[d[i]]);
-        }
-        d[3] = 255;
-        return d;
-    }
-};
-using PixelAlphaOver_ARGB8888 = PixelAlphaOverBytes;
-using PixelAlphaOver_ABGR8888 = PixelAlphaOverBytes;
-
-// --- family 6: blend at one rate -------------------------------------------------------------
+// --- blend at one rate ------------------------------------------------------------------------
 
 // Weight of a source: the rate, scaled by the source's alpha when it has one.
 enum class SourceWeight { RATE, ALPHA8, CELL };
@@ -408,7 +416,7 @@ using PixelBlendRate_RGB555 = PixelBlendRateWord<false, SourceWeight::RATE>;
 using PixelBlendRateAlpha_RGB565 = PixelBlendRateWord<true, SourceWeight::CELL>;
 using PixelBlendRateAlpha_RGB555 = PixelBlendRateWord<false, SourceWeight::CELL>;
 
-// --- family 7: blend at two rates (byte sums wrap modulo 256) --------------------------------
+// --- blend at two rates (byte sums wrap modulo 256) -------------------------------------------
 
 // Weight of a destination: rate2, scaled by the destination's alpha when it has one.
 enum class DestinationWeight { RATE, ALPHA8, CELL };

@@ -18,20 +18,20 @@ namespace {
 
 class Reader {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     uint32_t Next32() {
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i) {
-            v = v << 8 | (at_ < size_ ? data_[at_++] : 0);
+            v = v << 8 | (m_at < m_size ? m_data[m_at++] : 0);
         }
         return v;
     }
-    uint8_t Next8() { return at_ < size_ ? data_[at_++] : 0; }
+    uint8_t Next8() { return m_at < m_size ? m_data[m_at++] : 0; }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
 };
 
 // Small values most of the time, extreme ones sometimes.

@@ -16,6 +16,7 @@ struct FormatCase {
     std::vector<std::string> messages;
 };
 
+// clang-format off
 const FormatCase kCases[] = {
     {"Palette", {true, 8, 1, 2, 3}, Palette8, {}},
     {"RGB565", {true, 16, 0xF800, 0x07E0, 0x001F}, RGB565, {}},
@@ -24,21 +25,11 @@ const FormatCase kCases[] = {
     {"BGR888", {true, 24, 0xFF, 0xFF00, 0xFF0000}, BGR888, {}},
     {"XRGB8888", {true, 32, 0xFF0000, 0xFF00, 0xFF}, XRGB8888, {}},
     {"XBGR8888", {true, 32, 0xFF, 0xFF00, 0xFF0000}, XBGR8888, {}},
-    {"Unknown16",
-     {true, 16, 0xF00, 0xF0, 0xF},
-     SURFACE_UNRECOGNISED,
-     {"CDirectDrawSurfaceManager::16bppの不明ピクセルフォーマット検出",
-      "BMask=0xf00 BMask=0xf0 BMask=0xf"}},
-    {"UnknownBitCount",
-     {true, 15, 1, 2, 3},
-     SURFACE_UNRECOGNISED,
-     {"CDirectDrawSurfaceManager::bpp不明のピクセルフォーマット検出",
-      "nBpp=15 BMask=0x1 BMask=0x2 BMask=0x3"}},
-    {"Undescribed",
-     {false, 32, 0, 0, 0},
-     SURFACE_NONE,
-     {"CDirectDrawSurfaceManager::GetSurfaceTypeでGetSurfaceDescに失敗"}},
+    {"Unknown16", {true, 16, 0xF00, 0xF0, 0xF}, SURFACE_UNRECOGNISED, {"CDirectDrawSurfaceManager::16bppの不明ピクセルフォーマット検出", "BMask=0xf00 BMask=0xf0 BMask=0xf"}},
+    {"UnknownBitCount", {true, 15, 1, 2, 3}, SURFACE_UNRECOGNISED, {"CDirectDrawSurfaceManager::bpp不明のピクセルフォーマット検出", "nBpp=15 BMask=0x1 BMask=0x2 BMask=0x3"}},
+    {"Undescribed", {false, 32, 0, 0, 0}, SURFACE_NONE, {"CDirectDrawSurfaceManager::GetSurfaceTypeでGetSurfaceDescに失敗"}},
 };
+// clang-format on
 
 TEST(SurfaceFormats, ClassifyAndReport) {
     for (const FormatCase& c : kCases) {

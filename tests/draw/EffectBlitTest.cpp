@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +17,17 @@
 #include "draw/blit/ClipBlit.h"
 #include "engine/Exception.h"
 #include "tests/draw/BlitReference.h"
-#include "tests/draw/TestPosition.h"
 #include "tests/draw/TestSurface.h"
+#include "tests/draw/blit/TestPosition.h"
 
 namespace {
 
 using korubeniGameSDK3rd::KTL::CRuntimeException;
+
+// The code CSurfaceInfo::EffectBlit takes for an operation.
+int Code(BlitEffect op) {
+    return static_cast<int>(op);
+}
 
 // The blend tables, and a palette for the Palette8 destination.
 void BuildTables() {
@@ -39,15 +45,19 @@ void BuildTables() {
 // Result codes of every (operation, destination, source), from the operations' key tables.
 
 int ColumnOf(int type) {
+    // clang-format off
     static const std::map<int, int> kColumns = {
-        {Palette8, 0}, {RGB565, 1},   {RGB555, 2},   {RGB888, 3},   {BGR888, 4},   {XRGB8888, 5},
-        {XBGR8888, 6}, {ARGB4565, 7}, {ARGB4555, 8}, {ARGB8888, 9}, {ABGR8888, 10}};
+        {Palette8, 0}, {RGB565, 1}, {RGB555, 2}, {RGB888, 3}, {BGR888, 4}, {XRGB8888, 5},
+        {XBGR8888, 6}, {ARGB4565, 7}, {ARGB4555, 8}, {ARGB8888, 9}, {ABGR8888, 10},
+    };
+    // clang-format on
     const auto it = kColumns.find(type);
     return it == kColumns.end() ? -1 : it->second;
 }
 
 // Operation 0, destination rows and source columns in the order of ColumnOf: '0' and '2' are
 // the results without a routine, '=' a raw copy, 'v' a conversion, 'P' the palette lookup.
+// clang-format off
 const char* const kCopyTable[] = {
     "02P22222222",  // Palette8
     "0=vvvvvvvvv",  // RGB565
@@ -61,6 +71,7 @@ const char* const kCopyTable[] = {
     "022vvvvvv=v",  // ARGB8888
     "0222v2vvvv=",  // ABGR8888
 };
+// clang-format on
 
 bool CopyCell(int destination, int source) {
     const int row = ColumnOf(destination), column = ColumnOf(source);
@@ -71,6 +82,7 @@ bool CopyCell(int destination, int source) {
     return c == '=' || c == 'v' || c == 'P';
 }
 
+// clang-format off
 const std::vector<std::pair<int, int>> kColorKeyCells = {
     {RGB565, RGB565},     {RGB555, RGB555},     {RGB888, RGB888},     {BGR888, BGR888},
     {XRGB8888, XRGB8888}, {XBGR8888, XBGR8888}, {ARGB4565, ARGB4565}, {ARGB4555, ARGB4555},
@@ -86,6 +98,7 @@ const std::vector<std::pair<int, int>> kAlphaCells = {
     {XRGB8888, ARGB8888}, {XBGR8888, ABGR8888}, {ARGB4565, ARGB4565}, {ARGB4555, ARGB4555},
     {ARGB8888, ARGB8888}, {ABGR8888, ABGR8888},
 };
+// clang-format on
 
 // The 26 cells shared by the add, subtract and rate-blend operations.
 std::vector<std::pair<int, int>> CommonPattern() {
@@ -93,10 +106,12 @@ std::vector<std::pair<int, int>> CommonPattern() {
     for (int type : kColourTypes) {
         cells.emplace_back(type, type);
     }
+    // clang-format off
     const std::pair<int, int> others[] = {
         {RGB565, ARGB4565}, {RGB555, ARGB4555},   {RGB888, ARGB8888}, {XRGB8888, ARGB8888},
         {BGR888, ABGR8888}, {XBGR8888, ABGR8888}, {ARGB4565, RGB565}, {ARGB4555, RGB555},
     };
+    // clang-format on
     cells.insert(cells.end(), std::begin(others), std::end(others));
     for (int alpha : {ARGB8888, ABGR8888}) {
         for (int plain : {RGB888, BGR888, XRGB8888, XBGR8888}) {
@@ -115,50 +130,50 @@ bool Listed(const std::vector<std::pair<int, int>>& cells, int destination, int 
     return false;
 }
 
+// The operations whose cells follow the common pattern, and the two keyed rate operations.
+// clang-format off
+const BlitEffect kCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub, BlitEffect::AddColorKey, BlitEffect::SubColorKey, BlitEffect::AddRate, BlitEffect::SubRate, BlitEffect::BlendRate, BlitEffect::BlendRateColorKey, BlitEffect::BlendTwoRates, BlitEffect::BlendTwoRatesColorKey};
+const BlitEffect kRateKeyOps[] = {BlitEffect::AddRateColorKey, BlitEffect::SubRateColorKey};
+// clang-format on
+
+bool IsOneOf(int op, std::span<const BlitEffect> ops) {
+    return std::find(ops.begin(), ops.end(), static_cast<BlitEffect>(op)) != ops.end();
+}
+
 // The routines of the copy, colour-key and per-pixel alpha families are built; the add,
 // subtract and rate-blend routines are not part of this build, so their cells answer 2.
 int ExpectedCode(int op, int destination, int source) {
     const bool sameType = destination == source;
-    switch (op) {
-        case 0: {
-            const int column = ColumnOf(source);
-            if (column <= 0) {
-                return 0;
-            }
-            return CopyCell(destination, source) ? 0 : 2;
+    if (op == Code(BlitEffect::Copy)) {
+        const int column = ColumnOf(source);
+        if (column <= 0) {
+            return 0;
         }
-        case 1:
-            if (Listed(kColorKeyCells, destination, source)) {
-                return 0;
-            }
-            return sameType ? 0 : 2;
-        case 10:
-            return Listed(kAlphaCells, destination, source) ? 0 : 2;
-        case 8:
-        case 9: {
-            const bool listed = sameType && ColumnOf(source) > 0 && source != RGB888;
-            if (listed) {
-                return 2;
-            }
-            return sameType ? 0 : 2;
-        }
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-            if (Listed(CommonPattern(), destination, source)) {
-                return 2;
-            }
-            return sameType ? 0 : 2;
-        default:
-            return 1;
+        return CopyCell(destination, source) ? 0 : 2;
     }
+    if (op == Code(BlitEffect::ColorKey)) {
+        if (Listed(kColorKeyCells, destination, source)) {
+            return 0;
+        }
+        return sameType ? 0 : 2;
+    }
+    if (op == Code(BlitEffect::AlphaBlend)) {
+        return Listed(kAlphaCells, destination, source) ? 0 : 2;
+    }
+    if (IsOneOf(op, kRateKeyOps)) {
+        const bool listed = sameType && ColumnOf(source) > 0 && source != RGB888;
+        if (listed) {
+            return 2;
+        }
+        return sameType ? 0 : 2;
+    }
+    if (IsOneOf(op, kCommonPatternOps)) {
+        if (Listed(CommonPattern(), destination, source)) {
+            return 2;
+        }
+        return sameType ? 0 : 2;
+    }
+    return 1;
 }
 
 class EffectBlitDispatch : public ::testing::Test {
@@ -189,17 +204,21 @@ TEST_F(EffectBlitDispatch, LockFailuresGiveOneAndLeaveNothingLocked) {
     TestSurface valid(2, 2, XRGB8888), other(2, 2, XRGB8888);
     CSurfaceInfo empty;
     BlitPosition position;
-    EXPECT_EQ(empty.EffectBlit(0, &valid.Info(), &position, nullptr), 1);
-    EXPECT_EQ(valid->EffectBlit(0, &empty, &position, nullptr), 1);
+    EXPECT_EQ(empty.EffectBlit(Code(BlitEffect::Copy), &valid.Info(), &position, nullptr), 1);
+    EXPECT_EQ(valid->EffectBlit(Code(BlitEffect::Copy), &empty, &position, nullptr), 1);
     EXPECT_FALSE(valid->IsLocked());
-    EXPECT_EQ(valid->EffectBlit(0, &other.Info(), &position, nullptr), 0);
+    EXPECT_EQ(valid->EffectBlit(Code(BlitEffect::Copy), &other.Info(), &position, nullptr), 0);
 }
 
 TEST_F(EffectBlitDispatch, RateOperationWithoutRatesIsRefused) {
     TestSurface destination(2, 2, XRGB8888), source(2, 2, XRGB8888);
     BlitPosition position;
-    for (int op : {6, 7, 8, 9, 14, 15, 16, 17}) {
-        EXPECT_EQ(destination->EffectBlit(op, &source.Info(), &position, nullptr), 1) << op;
+    for (BlitEffect op :
+         {BlitEffect::AddRate, BlitEffect::SubRate, BlitEffect::AddRateColorKey,
+          BlitEffect::SubRateColorKey, BlitEffect::BlendRate, BlitEffect::BlendRateColorKey,
+          BlitEffect::BlendTwoRates, BlitEffect::BlendTwoRatesColorKey}) {
+        EXPECT_EQ(destination->EffectBlit(Code(op), &source.Info(), &position, nullptr), 1)
+            << Code(op);
     }
     EXPECT_FALSE(destination->IsLocked());
 }
@@ -207,7 +226,8 @@ TEST_F(EffectBlitDispatch, RateOperationWithoutRatesIsRefused) {
 TEST_F(EffectBlitDispatch, BlittingASurfaceOntoItselfThrowsAndUnlocks) {
     TestSurface surface(2, 2, ARGB8888);
     BlitPosition position;
-    EXPECT_THROW(surface->EffectBlit(0, &surface.Info(), &position, nullptr), CRuntimeException);
+    EXPECT_THROW(surface->EffectBlit(Code(BlitEffect::Copy), &surface.Info(), &position, nullptr),
+                 CRuntimeException);
     EXPECT_FALSE(surface->IsLocked());
 }
 
@@ -317,13 +337,13 @@ std::string Describe(const RandomGeometry& g) {
 }
 
 struct BlitCase {
-    int op;
+    BlitEffect op;
     int destination;
     int source;
 };
 
 std::string CaseName(const BlitCase& cell) {
-    return "op " + std::to_string(cell.op) + " " + TypeName(cell.destination) + " <- " +
+    return "op " + std::to_string(Code(cell.op)) + " " + TypeName(cell.destination) + " <- " +
            TypeName(cell.source);
 }
 
@@ -332,15 +352,15 @@ std::vector<BlitCase> BuiltCells() {
     for (int d : {2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}) {
         for (int s : {3, 4, 5, 6, 7, 8, 10, 11, 12, 13}) {
             if (CopyCell(d, s)) {
-                cases.push_back({0, d, s});
+                cases.push_back({BlitEffect::Copy, d, s});
             }
         }
     }
     for (const auto& [d, s] : kColorKeyCells) {
-        cases.push_back({1, d, s});
+        cases.push_back({BlitEffect::ColorKey, d, s});
     }
     for (const auto& [d, s] : kAlphaCells) {
-        cases.push_back({10, d, s});
+        cases.push_back({BlitEffect::AlphaBlend, d, s});
     }
     return cases;
 }
@@ -358,7 +378,7 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
         SCOPED_TRACE(CaseName(cell));
         for (int caseNumber = 0; caseNumber < kCasesPerCell; ++caseNumber) {
             const uint32_t seed = static_cast<uint32_t>(
-                cell.op * 1000003 + cell.destination * 1009 + cell.source * 31 + caseNumber);
+                Code(cell.op) * 1000003 + cell.destination * 1009 + cell.source * 31 + caseNumber);
             std::mt19937 random(seed);
             const RandomGeometry g = MakeGeometry(random);
             TestSurface destination(g.destinationWidth, g.destinationHeight, cell.destination,
@@ -368,7 +388,7 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             source->SetColorKey(key);
             uint8_t keyPixel[4] = {0, 0, 0, 0};
             reference::EncodeArgb(cell.source, keyPixel, key);
-            FillContent(source, random, cell.op == 1 ? keyPixel : nullptr);
+            FillContent(source, random, cell.op == BlitEffect::ColorKey ? keyPixel : nullptr);
             FillContent(destination, random, nullptr);
 
             TestPosition placed(g.point, g.size, g.sourceRect, g.clipRect, g.anchor);
@@ -388,9 +408,9 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
                         expected.data() + (destination.Pixel(x, y) - destination.Bytes().data());
                     const uint8_t* s =
                         source.Pixel(static_cast<int>(m.sourceX), static_cast<int>(m.sourceY));
-                    if (cell.op == 0) {
+                    if (cell.op == BlitEffect::Copy) {
                         reference::CopyPixel(cell.destination, cell.source, d, s);
-                    } else if (cell.op == 1) {
+                    } else if (cell.op == BlitEffect::ColorKey) {
                         if (!reference::ShowsKey(cell.source, s, key)) {
                             reference::CopyPixel(cell.destination, cell.source, d, s);
                         }
@@ -403,7 +423,8 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             for (bool generic : {true, false}) {
                 SetGenericBlitOnly(generic);
                 std::copy(original.begin(), original.end(), destination.Bytes().begin());
-                ASSERT_EQ(destination->EffectBlit(cell.op, &source.Info(), &position, nullptr), 0);
+                ASSERT_EQ(
+                    destination->EffectBlit(Code(cell.op), &source.Info(), &position, nullptr), 0);
                 ASSERT_FALSE(destination->IsLocked());
                 ASSERT_FALSE(source->IsLocked());
                 ASSERT_TRUE(destination.GuardsIntact()) << "seed " << seed;

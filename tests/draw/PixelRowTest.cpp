@@ -74,6 +74,7 @@ struct RowCase {
     std::vector<uint8_t> out;
 };
 
+// clang-format off
 const RowCase kRowCases[] = {
     {"RGB565WhiteToARGB8888", RGB565, {0xFF, 0xFF}, ARGB8888, {0xF8, 0xFC, 0xF8, 0xFF}},
     {"RGB555WhiteToARGB4565", RGB555, {0xFF, 0x7F}, ARGB4565, {0xDF, 0xFF, 15, 0x5A}},
@@ -83,6 +84,7 @@ const RowCase kRowCases[] = {
     {"RGB888ToARGB8888", RGB888, {1, 2, 3}, ARGB8888, {1, 2, 3, 255}},
     {"RGB555ToRGB565", RGB555, {0xFF, 0xFF}, RGB565, {0xDF, 0xFF}},
 };
+// clang-format on
 
 TEST(RowCases, ConvertOnePixel) {
     for (const RowCase& c : kRowCases) {

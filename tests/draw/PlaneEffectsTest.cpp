@@ -18,6 +18,11 @@ using reference::IsCell;
 using reference::PutWord;
 using reference::Word;
 
+// The code CSurfaceInfo::Effect takes for an effect.
+int Code(PlaneEffectOp op) {
+    return static_cast<int>(op);
+}
+
 class PlaneEffects : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
@@ -161,8 +166,7 @@ TEST_F(PlaneEffects, RandomRectanglesMatchTheReference) {
                 } else if (op == PlaneEffectOp::Mosaic) {
                     parameter = &block;
                 }
-                ASSERT_EQ(surface->Effect(static_cast<int>(op), rect ? &*rect : nullptr, parameter),
-                          0);
+                ASSERT_EQ(surface->Effect(Code(op), rect ? &*rect : nullptr, parameter), 0);
                 ASSERT_FALSE(surface->IsLocked());
                 ASSERT_TRUE(surface.Bytes() == expected)
                     << TypeName(type) << " op " << static_cast<int>(op) << " seed " << seed;
@@ -175,23 +179,25 @@ struct EffectCase {
     const char* name;
     int type;
     std::vector<uint8_t> pixel;
-    int op;
+    PlaneEffectOp op;
     uint32_t parameter;
     std::vector<uint8_t> expected;
 };
 
+// clang-format off
 const EffectCase kEffectCases[] = {
-    {"Fade255DropsRGB565ToLevel14", RGB565, {0xFF, 0xFF}, 1, 255, {0x5C, 0xE7}},
-    {"Fade255KeepsRGB555", RGB555, {0xFF, 0x7F}, 1, 255, {0xFF, 0x7F}},
-    {"Fade255ClearsTheXByte", XRGB8888, {1, 2, 3, 4}, 1, 255, {1, 2, 3, 0}},
-    {"Fade0MakesAlphaTransparent", ARGB8888, {1, 2, 3, 200}, 1, 0, {1, 2, 3, 0}},
-    {"FadeCellHalf", ARGB4565, {1, 2, 15, 9}, 1, 128, {1, 2, 7, 9}},
-    {"AddZeroMakesAlphaOpaque", ABGR8888, {1, 2, 3, 4}, 2, 0, {1, 2, 3, 255}},
-    {"AddRedSaturates", RGB565, {0x00, 0x80}, 2, 0x00FF0000, {0x00, 0xF8}},
-    {"SubRedClamps", RGB565, {0x10, 0x80}, 3, 0x00FF0000, {0x10, 0x00}},
-    {"NegateAlphaBecomesZero", ARGB8888, {0, 0xFF, 0x10, 200}, 4, 0, {0xFF, 0, 0xEF, 0}},
-    {"NegateCellAlphaBecomesOpaque", ARGB4555, {0, 0, 3, 9}, 4, 0, {0xFF, 0xFF, 15, 9}},
+    {"Fade255DropsRGB565ToLevel14", RGB565, {0xFF, 0xFF}, PlaneEffectOp::Fade, 255, {0x5C, 0xE7}},
+    {"Fade255KeepsRGB555", RGB555, {0xFF, 0x7F}, PlaneEffectOp::Fade, 255, {0xFF, 0x7F}},
+    {"Fade255ClearsTheXByte", XRGB8888, {1, 2, 3, 4}, PlaneEffectOp::Fade, 255, {1, 2, 3, 0}},
+    {"Fade0MakesAlphaTransparent", ARGB8888, {1, 2, 3, 200}, PlaneEffectOp::Fade, 0, {1, 2, 3, 0}},
+    {"FadeCellHalf", ARGB4565, {1, 2, 15, 9}, PlaneEffectOp::Fade, 128, {1, 2, 7, 9}},
+    {"AddZeroMakesAlphaOpaque", ABGR8888, {1, 2, 3, 4}, PlaneEffectOp::AddColor, 0, {1, 2, 3, 255}},
+    {"AddRedSaturates", RGB565, {0x00, 0x80}, PlaneEffectOp::AddColor, 0x00FF0000, {0x00, 0xF8}},
+    {"SubRedClamps", RGB565, {0x10, 0x80}, PlaneEffectOp::SubColor, 0x00FF0000, {0x10, 0x00}},
+    {"NegateAlphaBecomesZero", ARGB8888, {0, 0xFF, 0x10, 200}, PlaneEffectOp::Negate, 0, {0xFF, 0, 0xEF, 0}},
+    {"NegateCellAlphaBecomesOpaque", ARGB4555, {0, 0, 3, 9}, PlaneEffectOp::Negate, 0, {0xFF, 0xFF, 15, 9}},
 };
+// clang-format on
 
 class EffectCases : public ::testing::Test {
 protected:
@@ -204,8 +210,9 @@ TEST_F(EffectCases, ChangeOnePixel) {
         TestSurface surface(1, 1, c.type);
         std::copy(c.pixel.begin(), c.pixel.end(), surface.Pixel(0, 0));
         const uint8_t rate = static_cast<uint8_t>(c.parameter);
-        const void* parameter = c.op == 1 ? static_cast<const void*>(&rate) : &c.parameter;
-        ASSERT_EQ(surface->Effect(c.op, nullptr, parameter), 0);
+        const void* parameter =
+            c.op == PlaneEffectOp::Fade ? static_cast<const void*>(&rate) : &c.parameter;
+        ASSERT_EQ(surface->Effect(Code(c.op), nullptr, parameter), 0);
         EXPECT_EQ(
             std::vector<uint8_t>(surface.Pixel(0, 0), surface.Pixel(0, 0) + c.expected.size()),
             c.expected);
@@ -220,21 +227,21 @@ TEST_F(PlaneEffects, RefusalsAndSurfacesWithoutAWorker) {
     EXPECT_EQ(surface->Effect(6, nullptr, nullptr), 1);
     EXPECT_EQ(surface->Effect(-1, nullptr, nullptr), 1);
     const int32_t zero = 0;
-    EXPECT_EQ(surface->Effect(5, nullptr, &zero), 1);
-    EXPECT_EQ(surface->Effect(1, nullptr, nullptr), 1);
+    EXPECT_EQ(surface->Effect(Code(PlaneEffectOp::Mosaic), nullptr, &zero), 1);
+    EXPECT_EQ(surface->Effect(Code(PlaneEffectOp::Fade), nullptr, nullptr), 1);
     const RECT empty{2, 0, 2, 4};
-    EXPECT_EQ(surface->Effect(4, &empty, nullptr), 0);
+    EXPECT_EQ(surface->Effect(Code(PlaneEffectOp::Negate), &empty, nullptr), 0);
     EXPECT_EQ(surface.Bytes(), before);
     EXPECT_FALSE(surface->IsLocked());
 
     TestSurface palette(4, 4, Palette8);
     palette.FillRandom(random);
     const std::vector<uint8_t> paletteBefore = palette.Bytes();
-    EXPECT_EQ(palette->Effect(0, nullptr, nullptr), 0);
+    EXPECT_EQ(palette->Effect(Code(PlaneEffectOp::Fill), nullptr, nullptr), 0);
     EXPECT_EQ(palette.Bytes(), paletteBefore);
 
     CSurfaceInfo invalid;
-    EXPECT_EQ(invalid.Effect(0, nullptr, nullptr), 1);
+    EXPECT_EQ(invalid.Effect(Code(PlaneEffectOp::Fill), nullptr, nullptr), 1);
 }
 
 TEST_F(PlaneEffects, NegateTwiceRestoresTheColour) {
@@ -243,8 +250,8 @@ TEST_F(PlaneEffects, NegateTwiceRestoresTheColour) {
         std::mt19937 random(type);
         surface.FillRandom(random);
         std::vector<uint8_t> before = surface.Bytes();
-        ASSERT_EQ(surface->Effect(4, nullptr, nullptr), 0);
-        ASSERT_EQ(surface->Effect(4, nullptr, nullptr), 0);
+        ASSERT_EQ(surface->Effect(Code(PlaneEffectOp::Negate), nullptr, nullptr), 0);
+        ASSERT_EQ(surface->Effect(Code(PlaneEffectOp::Negate), nullptr, nullptr), 0);
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 5; ++x) {
                 const uint8_t* now = surface.Pixel(x, y);

@@ -12,6 +12,7 @@
 
 #include "data/LZSSCodec.h"
 #include "draw/SurfaceInfo.h"
+#include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
 #include "draw/blit/PixelFormat.h"
 #include "draw/blit/SurfaceType.h"
@@ -69,6 +70,7 @@ struct PixelCase {
     uint32_t argb;
 };
 
+// clang-format off
 const PixelCase kPixelCases[] = {
     {"Palette8ReadsZero", Palette8, {7, 0, 0, 0}, 0, 0},
     {"RGB565White", RGB565, {0xFF, 0xFF, 0, 0}, 0, 0x00F8FCF8},
@@ -83,6 +85,7 @@ const PixelCase kPixelCases[] = {
     {"ABGR8888", ABGR8888, {1, 2, 3, 4}, 0, 0x04010203},
     {"Type9HasNoDecoding", SURFACE_RESERVED, {1, 2, 3, 4}, -2, 0},
 };
+// clang-format on
 
 class GetPixelCases : public ::testing::Test {};
 
@@ -270,10 +273,10 @@ namespace {
 
 class CountingLockFunctor : public CSurfaceLockFunctor {
 public:
-    explicit CountingLockFunctor(int lockResult) : lockResult_(lockResult) {}
+    explicit CountingLockFunctor(int lockResult) : m_lockResult(lockResult) {}
     int Lock() override {
         ++locks;
-        return lockResult_;
+        return m_lockResult;
     }
     int Unlock() override {
         ++unlocks;
@@ -283,7 +286,7 @@ public:
     int unlocks = 0;
 
 private:
-    int lockResult_;
+    int m_lockResult;
 };
 
 TEST(SurfaceInfoLock, TheFunctorRunsAndARefusalLeavesTheSurfaceUnlocked) {
@@ -291,7 +294,9 @@ TEST(SurfaceInfoLock, TheFunctorRunsAndARefusalLeavesTheSurfaceUnlocked) {
     auto* counting = new CountingLockFunctor(0);
     surface->SetLockFunctor(COwningPtr<CSurfaceLockFunctor>(counting));
     BlitPosition position;
-    EXPECT_EQ(surface->EffectBlit(10, &source.Info(), &position, nullptr), 0);
+    EXPECT_EQ(surface->EffectBlit(static_cast<int>(BlitEffect::AlphaBlend), &source.Info(),
+                                  &position, nullptr),
+              0);
     EXPECT_EQ(counting->locks, 1);
     EXPECT_EQ(counting->unlocks, 1);
 
@@ -299,7 +304,9 @@ TEST(SurfaceInfoLock, TheFunctorRunsAndARefusalLeavesTheSurfaceUnlocked) {
     surface->SetLockFunctor(COwningPtr<CSurfaceLockFunctor>(refusing));
     EXPECT_EQ(surface->Lock(), 5);
     EXPECT_FALSE(surface->IsLocked());
-    EXPECT_EQ(surface->EffectBlit(10, &source.Info(), &position, nullptr), 1);
+    EXPECT_EQ(surface->EffectBlit(static_cast<int>(BlitEffect::AlphaBlend), &source.Info(),
+                                  &position, nullptr),
+              1);
     EXPECT_EQ(refusing->unlocks, 0);
 
     surface->SetLockFunctor(COwningPtr<CSurfaceLockFunctor>());

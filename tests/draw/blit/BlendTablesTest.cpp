@@ -31,16 +31,16 @@ struct LevelCase {
     int expected;
 };
 
+// clang-format off
 const LevelCase kLevelCases[] = {
     {"Level555IdentityIgnoresBit15", false, 15, 0xFFFF, 0x7FFF},
     {"Level565SevenOfWhite", true, 7, 0xFFFF, 14 << 11 | 29 << 5 | 14},
     {"Level565ZeroIsBlack", true, 0, 0xFFFF, 0},
     {"Level565Identity", true, 15, 0x8410, 0x8410},
     {"Level555Half", false, 8, 0x7C00, 16 << 10},
-    {"Level555HighBitSameAsLow", false, 9, 0x8000 | 0x1234,
-     (0x1234 >> 10 & 31) * 9 / 15 << 10 | (0x1234 >> 5 & 31) * 9 / 15 << 5 |
-         (0x1234 & 31) * 9 / 15},
+    {"Level555HighBitSameAsLow", false, 9, 0x8000 | 0x1234, (0x1234 >> 10 & 31) * 9 / 15 << 10 | (0x1234 >> 5 & 31) * 9 / 15 << 5 | (0x1234 & 31) * 9 / 15},
 };
+// clang-format on
 
 class LevelTables : public ::testing::Test {
 protected:

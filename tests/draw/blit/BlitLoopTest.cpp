@@ -4,7 +4,7 @@
 
 #include "draw/blit/BlitLoop.h"
 #include "draw/blit/PixelFormat.h"
-#include "tests/draw/TestSurface.h"
+#include "tests/draw/blit/TestPixels.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ struct RecordingPairOp {
 TEST(BlitLoopPairs, EveryPixelOnceAndPairsAligned) {
     for (int width = 1; width <= 37; ++width) {
         for (int left = 0; left < 2; ++left) {
-            TestSurface destination(48, 2, RGB565), source(width, 2, RGB565);
-            std::fill(destination.Bytes().begin() + TestSurface::kGuard,
-                      destination.Bytes().end() - TestSurface::kGuard, 0);
+            TestPixels destination(48, 2, RGB565), source(width, 2, RGB565);
+            std::fill(destination.Bytes().begin() + TestPixels::kGuard,
+                      destination.Bytes().end() - TestPixels::kGuard, 0);
             std::vector<int> misaligned;
             const int32_t point[2] = {left, 0};
             BlitPosition position;
             position.point = point;
             RecordingPairOp op{&misaligned, destination.Pixel(0, 0)};
-            ASSERT_EQ((BlitLoop<FormatRGB565, FormatRGB565>(&source.Info(), &destination.Info(),
+            ASSERT_EQ((BlitLoop<FormatRGB565, FormatRGB565>(source.View(), destination.View(),
                                                             &position, op)),
                       0);
             EXPECT_TRUE(misaligned.empty()) << "width " << width << " left " << left;

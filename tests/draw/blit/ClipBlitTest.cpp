@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "draw/blit/ClipBlit.h"
-#include "tests/draw/TestPosition.h"
-#include "tests/draw/TestSurface.h"
+#include "tests/draw/blit/TestPixels.h"
+#include "tests/draw/blit/TestPosition.h"
 
 namespace {
 
@@ -32,51 +32,35 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 // clang-format off
 const ClipCase kCases[] = {
-    {"WholeSourceAtOrigin", 640, 480, 100, 50, {}, {}, {}, {}, 0, 0,
-     {0, 0, 100, 50}, {0, 0, 100, 50}, {0, 0, 640, 480}, 0, 0, 0, 0},
-    {"CentreAnchor", 640, 480, 100, 50, {{320, 240}}, {}, {}, {}, 4, 0,
-     {0, 0, 100, 50}, {270, 215, 370, 265}, {0, 0, 640, 480}, 0, 0, 0, 0},
-    {"BottomRightAnchor", 640, 480, 100, 50, {{320, 240}}, {}, {}, {}, 8, 0,
-     {0, 0, 100, 50}, {220, 190, 320, 240}, {0, 0, 640, 480}, 0, 0, 0, 0},
-    {"AnchorOutsideRangeIsTopLeft", 640, 480, 100, 50, {{10, 20}}, {}, {}, {}, 9, 0,
-     {0, 0, 100, 50}, {10, 20, 110, 70}, {0, 0, 640, 480}, 0, 0, 0, 0},
-    {"NegativePointCutsSource", 640, 480, 100, 50, {{-10, -20}}, {}, {}, {}, 0, 0,
-     {10, 20, 100, 50}, {0, 0, 90, 30}, {0, 0, 640, 480}, 0, 0, 0, 0},
-    {"SourceRectOutsideSource", 640, 480, 100, 50, {}, {}, RECT{200, 0, 300, 10}, {}, 0, 1,
-     {}, {}, {}, 0, 0, 0, 0},
-    {"ClipRectClampedToDestination", 64, 48, 100, 50, {}, {}, {}, RECT{-5, 10, 80, 20}, 0, 0,
-     {0, 10, 64, 20}, {0, 10, 64, 20}, {0, 10, 64, 20}, 0, 0, 0, 0},
-    {"WhollyOutsideClip", 64, 48, 10, 10, {{70, 0}}, {}, {}, {}, 0, 1,
-     {}, {}, {}, 0, 0, 0, 0},
-    {"StretchDouble", 640, 480, 10, 10, {}, {{20, 10}}, {}, {}, 0, 0,
-     {0, 0, 10, 10}, {0, 0, 20, 10}, {0, 0, 640, 480}, -21, 10, 20, 0},
-    {"StretchClippedLeft", 640, 480, 10, 10, {{-5, 0}}, {{20, 10}}, {}, {}, 0, 0,
-     {2, 0, 10, 10}, {0, 0, 15, 10}, {0, 0, 640, 480}, -11, 10, 20, 0},
-    {"StretchZeroWidth", 640, 480, 10, 10, {}, {{0, 5}}, {}, {}, 0, 1,
-     {}, {}, {}, 0, 0, 0, 0},
-    {"StretchNegativeHeight", 640, 480, 10, 10, {}, {{5, -5}}, {}, {}, 0, 1,
-     {}, {}, {}, 0, 0, 0, 0},
+    {"WholeSourceAtOrigin", 640, 480, 100, 50, {}, {}, {}, {}, 0, 0, {0, 0, 100, 50}, {0, 0, 100, 50}, {0, 0, 640, 480}, 0, 0, 0, 0},
+    {"CentreAnchor", 640, 480, 100, 50, {{320, 240}}, {}, {}, {}, 4, 0, {0, 0, 100, 50}, {270, 215, 370, 265}, {0, 0, 640, 480}, 0, 0, 0, 0},
+    {"BottomRightAnchor", 640, 480, 100, 50, {{320, 240}}, {}, {}, {}, 8, 0, {0, 0, 100, 50}, {220, 190, 320, 240}, {0, 0, 640, 480}, 0, 0, 0, 0},
+    {"AnchorOutsideRangeIsTopLeft", 640, 480, 100, 50, {{10, 20}}, {}, {}, {}, 9, 0, {0, 0, 100, 50}, {10, 20, 110, 70}, {0, 0, 640, 480}, 0, 0, 0, 0},
+    {"NegativePointCutsSource", 640, 480, 100, 50, {{-10, -20}}, {}, {}, {}, 0, 0, {10, 20, 100, 50}, {0, 0, 90, 30}, {0, 0, 640, 480}, 0, 0, 0, 0},
+    {"SourceRectOutsideSource", 640, 480, 100, 50, {}, {}, RECT{200, 0, 300, 10}, {}, 0, 1, {}, {}, {}, 0, 0, 0, 0},
+    {"ClipRectClampedToDestination", 64, 48, 100, 50, {}, {}, {}, RECT{-5, 10, 80, 20}, 0, 0, {0, 10, 64, 20}, {0, 10, 64, 20}, {0, 10, 64, 20}, 0, 0, 0, 0},
+    {"WhollyOutsideClip", 64, 48, 10, 10, {{70, 0}}, {}, {}, {}, 0, 1, {}, {}, {}, 0, 0, 0, 0},
+    {"StretchDouble", 640, 480, 10, 10, {}, {{20, 10}}, {}, {}, 0, 0, {0, 0, 10, 10}, {0, 0, 20, 10}, {0, 0, 640, 480}, -21, 10, 20, 0},
+    {"StretchClippedLeft", 640, 480, 10, 10, {{-5, 0}}, {{20, 10}}, {}, {}, 0, 0, {2, 0, 10, 10}, {0, 0, 15, 10}, {0, 0, 640, 480}, -11, 10, 20, 0},
+    {"StretchZeroWidth", 640, 480, 10, 10, {}, {{0, 5}}, {}, {}, 0, 1, {}, {}, {}, 0, 0, 0, 0},
+    {"StretchNegativeHeight", 640, 480, 10, 10, {}, {{5, -5}}, {}, {}, 0, 1, {}, {}, {}, 0, 0, 0, 0},
     // Clipping one pixel off an axis the stretch leaves unscaled moves the source by one.
-    {"StretchUnscaledAxisClippedByOne", 640, 480, 10, 10, {{-1, 0}}, {{10, 20}}, {}, {}, 0, 0,
-     {1, 0, 10, 10}, {0, 0, 9, 20}, {0, 0, 640, 480}, -11, 0, 10, 1},
+    {"StretchUnscaledAxisClippedByOne", 640, 480, 10, 10, {{-1, 0}}, {{10, 20}}, {}, {}, 0, 0, {1, 0, 10, 10}, {0, 0, 9, 20}, {0, 0, 640, 480}, -11, 0, 10, 1},
     // Positions far out of range must not overflow the arithmetic.
-    {"HugeStretchFarLeft", 640, 480, 1000, 1000, {{INT_MIN + 5, 0}}, {{1000000, 10}}, {}, {}, 0, 1,
-     {}, {}, {}, 0, 0, 0, 0},
-    {"HugePointRight", 640, 480, 100, 50, {{INT_MAX - 10, 0}}, {}, {}, {}, 0, 1,
-     {}, {}, {}, 0, 0, 0, 0},
-    {"HugeStretchVisible", 640, 480, 1000, 10, {{-1000000000, 0}}, {{2000000000, 10}}, {}, {}, 0, 0,
-     {500, 0, 1000, 10}, {0, 0, 640, 10}, {0, 0, 640, 480}, -2000000001, 1000, 2000000000, 0},
+    {"HugeStretchFarLeft", 640, 480, 1000, 1000, {{INT_MIN + 5, 0}}, {{1000000, 10}}, {}, {}, 0, 1, {}, {}, {}, 0, 0, 0, 0},
+    {"HugePointRight", 640, 480, 100, 50, {{INT_MAX - 10, 0}}, {}, {}, {}, 0, 1, {}, {}, {}, 0, 0, 0, 0},
+    {"HugeStretchVisible", 640, 480, 1000, 10, {{-1000000000, 0}}, {{2000000000, 10}}, {}, {}, 0, 0, {500, 0, 1000, 10}, {0, 0, 640, 10}, {0, 0, 640, 480}, -2000000001, 1000, 2000000000, 0},
 };
 // clang-format on
 
 TEST(ClipBlitCases, GivesTheRectanglesAndStepping) {
     for (const ClipCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        TestSurface destination(c.destinationWidth, c.destinationHeight, XRGB8888);
-        TestSurface source(c.sourceWidth, c.sourceHeight, XRGB8888);
+        TestPixels destination(c.destinationWidth, c.destinationHeight, XRGB8888);
+        TestPixels source(c.sourceWidth, c.sourceHeight, XRGB8888);
         TestPosition position(c.point, c.size, c.sourceRect, c.clipRect, c.anchor);
         BlitClip clip{};
-        ASSERT_EQ(ClipBlit(destination.Info(), source.Info(), position.Get(), clip), c.result);
+        ASSERT_EQ(ClipBlit(destination.View(), source.View(), position.Get(), clip), c.result);
         if (c.result != 0) {
             continue;
         }

@@ -15,34 +15,34 @@ public:
     TestPosition(const Pair& point, const Pair& size, const std::optional<RECT>& sourceRect,
                  const std::optional<RECT>& clipRect, int32_t anchor) {
         if (point) {
-            point_[0] = point->first;
-            point_[1] = point->second;
-            position_.point = point_;
+            m_point[0] = point->first;
+            m_point[1] = point->second;
+            m_position.point = m_point;
         }
         if (size) {
-            size_[0] = size->first;
-            size_[1] = size->second;
-            position_.size = size_;
+            m_size[0] = size->first;
+            m_size[1] = size->second;
+            m_position.size = m_size;
         }
         if (sourceRect) {
-            sourceRect_ = *sourceRect;
-            position_.sourceRect = &sourceRect_;
+            m_sourceRect = *sourceRect;
+            m_position.sourceRect = &m_sourceRect;
         }
         if (clipRect) {
-            clipRect_ = *clipRect;
-            position_.clipRect = &clipRect_;
+            m_clipRect = *clipRect;
+            m_position.clipRect = &m_clipRect;
         }
-        position_.anchor = anchor;
+        m_position.anchor = anchor;
     }
     TestPosition(const TestPosition&) = delete;
     TestPosition& operator=(const TestPosition&) = delete;
 
-    BlitPosition& Get() { return position_; }
+    BlitPosition& Get() { return m_position; }
 
 private:
-    int32_t point_[2] = {0, 0};
-    int32_t size_[2] = {0, 0};
-    RECT sourceRect_{};
-    RECT clipRect_{};
-    BlitPosition position_;
+    int32_t m_point[2] = {0, 0};
+    int32_t m_size[2] = {0, 0};
+    RECT m_sourceRect{};
+    RECT m_clipRect{};
+    BlitPosition m_position;
 };
