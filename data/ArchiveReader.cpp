@@ -160,7 +160,8 @@ int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const Arch
     af::UnscrambleRunning(buffer, size < af::SCRAMBLED_HEAD ? size : af::SCRAMBLED_HEAD, size);
     if (size > 0 && buffer[0] == COMPRESSED_BUFFER_FLAG && IsCompressibleEntryName(name)) {
         std::uint32_t expanded = 0;
-        std::unique_ptr<std::uint8_t[]> text(DecompressBuffer(expanded, buffer, size));
+        std::unique_ptr<std::uint8_t[]> text(
+            DecompressBuffer(expanded, buffer, size, kLongestExpandedText));
         std::free(buffer);
         if (!text) {
             return READ_BAD_COMPRESSED;

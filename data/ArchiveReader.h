@@ -67,9 +67,9 @@ const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& so
 std::uint8_t* AllocateDataBuffer(std::uint32_t size);
 
 // Reads one entry into a new buffer (std::malloc, one 0 byte after the data) and unscrambles
-// its head; a ".txt" entry whose first byte is 1 is inflated. `size` is set before the
-// allocation. Results: READ_OK, READ_NO_MEMORY, READ_FAILED (short read, or data beyond the
-// end of the archive), READ_BAD_COMPRESSED. On failure `data` is null.
+// its head; a ".txt" entry whose first byte is 1 is inflated, up to kLongestExpandedText. `size` is
+// set before the allocation. Results: READ_OK, READ_NO_MEMORY, READ_FAILED (short read, or data
+// beyond the end of the archive), READ_BAD_COMPRESSED. On failure `data` is null.
 int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const ArchiveEntry& entry,
                      std::uint8_t*& data, std::uint32_t& size);
 
