@@ -75,6 +75,23 @@ int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
     return handle;
 }
 
+// Writes every byte, retrying short writes; false on an error.
+bool WriteAll(int handle, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t result = write(handle, bytes + written, size - written);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
 std::string NativeExecutablePath() {
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -210,21 +227,7 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
     if (handle < 0) {
         return REPLACE_NOT_CREATED;
     }
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t result = write(handle, bytes + written, size - written);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result <= 0) {
-            close(handle);
-            unlink(temporary.c_str());
-            return REPLACE_WRITE_FAILED;
-        }
-        written += static_cast<std::size_t>(result);
-    }
-    if (fsync(handle) != 0) {
+    if (!WriteAll(handle, data, size) || fsync(handle) != 0) {
         close(handle);
         unlink(temporary.c_str());
         return REPLACE_WRITE_FAILED;
@@ -238,6 +241,48 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
         return REPLACE_NOT_CREATED;
     }
     return REPLACE_OK;
+}
+
+KeepCopyResult KeepCopy(std::string_view path, std::string_view copy) {
+    const std::string from = ToNativePath(path);
+    const std::string to = ToNativePath(copy);
+    if (from.empty() || to.empty()) {
+        return KEEP_FAILED;
+    }
+    const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        return errno == ENOENT ? KEEP_NO_SOURCE : KEEP_FAILED;
+    }
+    const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (target < 0) {
+        const bool exists = errno == EEXIST;
+        close(source);
+        return exists ? KEEP_EXISTS : KEEP_FAILED;
+    }
+    bool copied = true;
+    char buffer[8192];
+    for (;;) {
+        ssize_t got = read(source, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        if (!WriteAll(target, buffer, static_cast<std::size_t>(got))) {
+            copied = false;
+            break;
+        }
+    }
+    copied = copied && fsync(target) == 0;
+    copied = close(target) == 0 && copied;
+    close(source);
+    if (!copied) {
+        unlink(to.c_str());
+        return KEEP_FAILED;
+    }
+    return KEEP_COPIED;
 }
 
 std::FILE* OpenReplacingStream(std::string_view path, const char* mode, std::string& temporary) {

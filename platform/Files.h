@@ -58,6 +58,18 @@ enum ReplaceResult {
 // renames it over `path`, so a failure at any point leaves the old file whole.
 ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size);
 
+// Results of KeepCopy.
+enum KeepCopyResult {
+    KEEP_COPIED = 0,
+    KEEP_NO_SOURCE = 1,  // there is no file at `path`
+    KEEP_EXISTS = 2,     // `copy` is there already and stays as it was
+    KEEP_FAILED = 3,     // nothing was made (a partial copy is removed)
+};
+
+// Copies the file at `path` into a new file `copy`, flushed to the disk; an existing `copy` is
+// never replaced.
+KeepCopyResult KeepCopy(std::string_view path, std::string_view copy);
+
 // A stream for writing whose content replaces `path` only at CommitStream: the bytes go to a
 // new temporary file beside it. Null when that file cannot be made; `temporary` receives its
 // system path.
