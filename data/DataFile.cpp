@@ -8,6 +8,7 @@
 #include "data/ArchiveReader.h"
 #include "data/FilePath.h"
 #include "platform/Files.h"
+#include "engine/ErrorOutput.h"
 
 namespace af = archive_format;
 
@@ -174,6 +175,12 @@ int CDataFile::ReadFileOrArchive(const std::string& name) {
     }
     const std::string path = ResolvePath(name);
     const int result = ReadLooseFile(path);
+    // A name that is not Shift-JIS, or that holds a ':' past its drive, is refused, never
+    // changed into some other name.
+    if (platform::ToNativePath(path).empty()) {
+        ErrorOut("CDataFile::Read このシステムでは開けない名前(%s)", path.c_str());
+        return READ_BAD_NAME;
+    }
     return result == READ_NOT_FOUND ? ReadFromArchives(path) : result;
 }
 

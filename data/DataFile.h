@@ -18,7 +18,8 @@ enum ReadResult {
     READ_NO_MEMORY = 3,
     READ_FAILED = 4,  // also: an archive entry that lies beyond the end of its archive
     READ_CLOSE_FAILED = 5,
-    READ_BAD_NAME = 6,        // a malformed memory-block name, or a refused data-file name
+    READ_BAD_NAME = 6,        // a malformed memory-block name, a refused data-file name, a
+                              // name the system cannot spell or one with ".." for an archive
     READ_BAD_COMPRESSED = 7,  // a compressed text entry whose zlib stream is damaged
 };
 
