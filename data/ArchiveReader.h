@@ -59,7 +59,8 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index);
 std::map<std::string, ArchiveIndex>& ArchiveIndexCache();
 
 // The cached index of the archive at `path`, read from `source` the first time; null when its
-// tables cannot be read (nothing is cached then).
+// tables cannot be read (nothing is cached then, and the damage is reported through the error
+// output the first time only).
 const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& source);
 
 // A buffer as CDataFile holds one: std::malloc'd, `size` bytes and one 0 byte after them;

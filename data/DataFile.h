@@ -54,7 +54,8 @@ public:
 };
 
 // One whole file in memory: a loose file (plain or "KPK1"-scrambled), an entry of a ".qzd"
-// archive found by walking up the folders of the resolved name, or a memory block named
+// archive found by walking up the folders of the resolved name as far as the base folder (the
+// archives inside it only; a name with ".." is refused there), or a memory block named
 // "!address,size" in hexadecimal. Owned buffers carry one 0 byte after the data. Used by one
 // thread at a time; the archive index cache behind it is not locked either.
 class CDataFile : public CDataFileInterface {
