@@ -14,12 +14,15 @@
 #include "data/ArchiveWriter.h"
 #include "data/BitCodec.h"
 #include "data/CompressedBuffer.h"
+#include "data/DataFile.h"
 #include "data/DealRecord.h"
 #include "data/GameEventText.h"
 #include "data/HandMessage.h"
 #include "data/IniFile.h"
 #include "data/LZSSCodec.h"
+#include "data/PlayStats.h"
 #include "data/RecordCodec.h"
+#include "data/TableMessages.h"
 #include "mahjong/GameEventLog.h"
 #include "mahjong/Tile.h"
 #include "mahjong/WallState.h"
@@ -149,6 +152,53 @@ std::string Message(const CMessageRecord& record) {
     return text;
 }
 
+Bytes PlayStatsFile(const PlayStatsRecord& record) {
+    Bytes bytes(PlayStatsRecord::SIZE);
+    record.Encode(bytes.data());
+    ScramblePlayStats(bytes.data(), PlayStatsRecord::SIZE, PLAY_STATS_KEY);
+    return bytes;
+}
+
+Bytes Scrambled(const std::string& text) {
+    CDataFile file;
+    const std::string name =
+        CDataFile::MemoryBlockName(text.data(), static_cast<std::uint32_t>(text.size()));
+    if (file.Read(name) != READ_OK || file.Scramble() != 0) {
+        return {};
+    }
+    return Bytes(file.GetData(), file.GetData() + file.GetSize());
+}
+
+void PutLittle(Bytes& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// A RIFF WAVE file of one compressed format: fmt with its extra bytes, then silent blocks.
+Bytes CompressedWave(std::uint16_t tag, std::uint16_t channels, std::uint16_t blockAlign,
+                     const Bytes& extra, std::uint32_t blocks) {
+    Bytes fmt;
+    PutLittle(fmt, tag, 2);
+    PutLittle(fmt, channels, 2);
+    PutLittle(fmt, 8000, 4);
+    PutLittle(fmt, 8000u * blockAlign / 505, 4);
+    PutLittle(fmt, blockAlign, 2);
+    PutLittle(fmt, 4, 2);
+    PutLittle(fmt, static_cast<std::uint32_t>(extra.size()), 2);
+    fmt.insert(fmt.end(), extra.begin(), extra.end());
+    Bytes data(static_cast<std::size_t>(blocks) * blockAlign, 0);
+    Bytes file = ToBytes("RIFF");
+    PutLittle(file, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + data.size()), 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLittle(file, static_cast<std::uint32_t>(fmt.size()), 4);
+    file.insert(file.end(), fmt.begin(), fmt.end());
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    PutLittle(file, static_cast<std::uint32_t>(data.size()), 4);
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
 std::vector<Seed> AllSeeds() {
     std::vector<Seed> seeds;
     const auto add = [&seeds](const char* folder, const char* target, const char* name,
@@ -206,6 +256,64 @@ std::vector<Seed> AllSeeds() {
             ToBytes("// sounds\r\naudio\\se\\a.wav,100\r\naudio\\se\\b.wav,101\r\n"));
     }
 
+    {
+        PlayStatsRecord seven;
+        seven.gradeCount[3] = 7;
+        seven.playCount = 7;
+        seven.answered = 105;
+        seven.answerTimeMs = 900000;
+        seven.correct = 60;
+        seven.correctTimeMs = 500000;
+        seven.bucket[2] = {40, 30};
+        seven.bestSetRate = 0.8f;
+        seven.bestTimeMs = 3000;
+        add("data", "play_stats_fuzzer", "seven_sets", PlayStatsFile(seven));
+        add("data", "play_stats_fuzzer", "new", PlayStatsFile(PlayStatsRecord()));
+    }
+
+    add("data", "loose_file_fuzzer", "scrambled", Scrambled(text));
+    add("data", "loose_file_fuzzer", "plain", ToBytes(text));
+
+    {
+        GameEventLog log = SampleLog();
+        std::uint8_t bytes[GameEventLog::BUFFER_SIZE];
+        const int count = log.ToBytes(bytes, GameEventLog::BUFFER_SIZE);
+        add("data", "game_event_log_fuzzer", "bytes", Prefixed(0, Bytes(bytes, bytes + count)));
+        add("data", "game_event_log_fuzzer", "text", Prefixed(1, ToBytes(EncodeGameEventLog(log))));
+    }
+
+    add("data", "table_messages_fuzzer", "wall_position",
+        ToBytes(Message(CWallPositionMessage(CWallPosition(3, 16, true)))));
+    {
+        CPlayerProfile profile;
+        profile.no = 4000000000u;
+        profile.nm = "\x93\x8c\x8b\x9e";
+        profile.ar = "north";
+        profile.lv = 12;
+        profile.cp = "card";
+        add("data", "table_messages_fuzzer", "profile", ToBytes(Message(profile)));
+    }
+
+    add("platform", "path_spelling_fuzzer", "native",
+        Prefixed(0, ToBytes("/home/jos\xC3\xA9/\xF0\x9F\x8E\xB2/\xE8\xA1\xA8/a:b\\c.txt")));
+    add("platform", "path_spelling_fuzzer", "program",
+        Prefixed(1, ToBytes("Z:\\game\\\x95\x5C\\..\\param\\x.txt")));
+    add("platform", "path_spelling_fuzzer", "escaped",
+        Prefixed(1, ToBytes("Z:\\jos\377C3\377A9\\a\3773Ab")));
+
+    // IMA ADPCM: 505 samples a 256-byte block; MS ADPCM: its seven standard coefficient pairs.
+    add("sound", "compressed_audio_fuzzer", "ima_adpcm",
+        CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4));
+    {
+        Bytes extra = {0xF4, 0x01, 7, 0};
+        const int coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                        {240, 0}, {460, -208}, {392, -232}};
+        for (const auto& pair : coefficients) {
+            PutLittle(extra, static_cast<std::uint16_t>(pair[0]), 2);
+            PutLittle(extra, static_cast<std::uint16_t>(pair[1]), 2);
+        }
+        add("sound", "compressed_audio_fuzzer", "ms_adpcm", CompressedWave(2, 2, 512, extra, 3));
+    }
     add("sound", "wave_reader_fuzzer", "tempo_tune",
         SmfBuilder(96)
             .Tempo(0, 500000)
