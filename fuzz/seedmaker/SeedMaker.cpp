@@ -26,6 +26,7 @@
 #include "mahjong/GameEventLog.h"
 #include "mahjong/Tile.h"
 #include "mahjong/WallState.h"
+#include "tests/data/PlayStatsSamples.h"
 #include "tests/sound/SmfBuilder.h"
 
 namespace {
@@ -256,20 +257,8 @@ std::vector<Seed> AllSeeds() {
             ToBytes("// sounds\r\naudio\\se\\a.wav,100\r\naudio\\se\\b.wav,101\r\n"));
     }
 
-    {
-        PlayStatsRecord seven;
-        seven.gradeCount[3] = 7;
-        seven.playCount = 7;
-        seven.answered = 105;
-        seven.answerTimeMs = 900000;
-        seven.correct = 60;
-        seven.correctTimeMs = 500000;
-        seven.bucket[2] = {40, 30};
-        seven.bestSetRate = 0.8f;
-        seven.bestTimeMs = 3000;
-        add("data", "play_stats_fuzzer", "seven_sets", PlayStatsFile(seven));
-        add("data", "play_stats_fuzzer", "new", PlayStatsFile(PlayStatsRecord()));
-    }
+    add("data", "play_stats_fuzzer", "seven_sets", PlayStatsFile(SevenSets()));
+    add("data", "play_stats_fuzzer", "new", PlayStatsFile(PlayStatsRecord()));
 
     add("data", "loose_file_fuzzer", "scrambled", Scrambled(text));
     add("data", "loose_file_fuzzer", "plain", ToBytes(text));

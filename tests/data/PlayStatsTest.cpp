@@ -15,6 +15,7 @@
 #include "mahjong/HandResult.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "tests/data/PlayStatsSamples.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -307,21 +308,6 @@ TEST_F(PlayStatsFile, ACommitWhoseSaveFailsSaysSo) {
     EXPECT_EQ(1, stats.CommitSession());
     EXPECT_EQ(1, stats.PlayCount()) << "the totals in memory keep the set";
     EXPECT_EQ(1u, capture.Messages().size());
-}
-
-// A valid record of seven sets, the one the refusal tests start from.
-PlayStatsRecord SevenSets() {
-    PlayStatsRecord totals;
-    totals.gradeCount[3] = 7;
-    totals.playCount = 7;
-    totals.answered = 105;
-    totals.answerTimeMs = 900000;
-    totals.correct = 60;
-    totals.correctTimeMs = 500000;
-    totals.bucket[2] = {40, 30};
-    totals.bestSetRate = 0.8f;
-    totals.bestTimeMs = 3000;
-    return totals;
 }
 
 TEST_F(PlayStatsFile, ImplausibleRecordsAreRefusedLikeAWrongSize) {
