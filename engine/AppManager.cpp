@@ -3,8 +3,8 @@
 #include "engine/AppWindowBase.h"
 #include "engine/ErrorOutput.h"
 #include "engine/Singleton.h"
-#include "engine/ThreadRegistry.h"
 #include "engine/Window.h"
+#include "engine/thread/ThreadRegistry.h"
 
 CAppManager* CAppManager::Instance() {
     return CSingleton<CAppManager>::Instance();

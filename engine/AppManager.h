@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/FunctionCallback.h"
-#include "engine/Lock.h"
 #include "engine/OwningPtr.h"
 #include "engine/WindowHook.h"
+#include "engine/thread/Lock.h"
 
 class CAppWindowPart;
 class CAppMainBase;

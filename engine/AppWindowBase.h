@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "engine/IntervalScheduler.h"
-#include "engine/Lock.h"
 #include "engine/Window.h"
 #include "engine/WindowHook.h"
-#include "engine/WorkerThread.h"
+#include "engine/thread/Lock.h"
+#include "engine/thread/WorkerThread.h"
 
 // What other engine objects ask of an application: its loop test, its window and closing.
 class CAppWindowPart {

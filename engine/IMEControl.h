@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Lock.h"
-#include "engine/ThreadLocal.h"
 #include "engine/WindowHook.h"
+#include "engine/thread/Lock.h"
+#include "engine/thread/ThreadLocal.h"
 
 // The window registered for each thread, for the input-method switch.
 class CWindowHandleStore {

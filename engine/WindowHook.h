@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Lock.h"
+#include "engine/thread/Lock.h"
 #include "platform/video/WindowMessage.h"
 
 // The engine's window handle: the platform window, null once it is gone.

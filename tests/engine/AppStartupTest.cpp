@@ -6,8 +6,8 @@
 #include "engine/AppStartup.h"
 #include "engine/CallbackLists.h"
 #include "engine/Singleton.h"
-#include "engine/ThreadRegistry.h"
-#include "engine/WorkerThread.h"
+#include "engine/thread/ThreadRegistry.h"
+#include "engine/thread/WorkerThread.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/InstanceActivation.h"
 #include "engine/KeyInput.h"
 #include "engine/MouseInput.h"
-#include "engine/ThreadRegistry.h"
+#include "engine/thread/ThreadRegistry.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 

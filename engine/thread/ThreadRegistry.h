@@ -3,9 +3,9 @@
 #include <list>
 #include <vector>
 
-#include "engine/Lock.h"
-#include "engine/Monitor.h"
 #include "engine/OwningPtr.h"
+#include "engine/thread/Lock.h"
+#include "engine/thread/Monitor.h"
 
 class CWorkerThread;
 

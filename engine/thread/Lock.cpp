@@ -1,4 +1,4 @@
-#include "engine/Lock.h"
+#include "engine/thread/Lock.h"
 
 #include "engine/ErrorOutput.h"
 #include "engine/Exception.h"

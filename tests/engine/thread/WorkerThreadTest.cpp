@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "engine/Exception.h"
-#include "engine/ThreadRegistry.h"
-#include "engine/WorkerThread.h"
-#include "tests/engine/ThreadTestSupport.h"
+#include "engine/thread/ThreadRegistry.h"
+#include "engine/thread/WorkerThread.h"
+#include "tests/engine/thread/ThreadTestSupport.h"
 
 namespace {
 

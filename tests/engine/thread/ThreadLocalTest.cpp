@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/OwningPtr.h"
-#include "engine/ThreadLocal.h"
+#include "engine/thread/ThreadLocal.h"
 
 namespace {
 

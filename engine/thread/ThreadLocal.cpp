@@ -1,4 +1,4 @@
-#include "engine/ThreadLocal.h"
+#include "engine/thread/ThreadLocal.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/Event.h"
 #include "engine/Exception.h"
-#include "engine/Monitor.h"
+#include "engine/thread/Event.h"
+#include "engine/thread/Monitor.h"
 #include "tests/engine/ErrorCapture.h"
-#include "tests/engine/ThreadTestSupport.h"
+#include "tests/engine/thread/ThreadTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "engine/WorkerThread.h"
+#include "engine/thread/WorkerThread.h"
 
 #include "engine/Exception.h"
-#include "engine/ThreadRegistry.h"
+#include "engine/thread/ThreadRegistry.h"
 
 CThreadLocal<CWorkerThread*>& CWorkerThread::GetCurrentHolder() {
     static CThreadLocal<CWorkerThread*> holder;

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/Lock.h"
 #include "engine/OwningPtr.h"
-#include "engine/ThreadId.h"
+#include "engine/thread/Event.h"
+#include "engine/thread/Lock.h"
+#include "engine/thread/ThreadId.h"
 
 // A lock with wait and notify. Every operation requires the caller to hold the lock
 // (CIllegalMonitorStateException otherwise). Each waiter has an event of its own, so a

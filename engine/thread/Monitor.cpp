@@ -1,10 +1,10 @@
-#include "engine/Monitor.h"
+#include "engine/thread/Monitor.h"
 
 #include <algorithm>
 
 #include "engine/ErrorOutput.h"
 #include "engine/Exception.h"
-#include "engine/WorkerThread.h"
+#include "engine/thread/WorkerThread.h"
 
 void CMonitor::RequireOwner() {
     if (!IsLockedByCurrentThread()) {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/Exception.h"
-#include "engine/Lock.h"
+#include "engine/thread/Lock.h"
 #include "tests/engine/ErrorCapture.h"
 
 namespace {

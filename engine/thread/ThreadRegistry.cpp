@@ -1,10 +1,10 @@
-#include "engine/ThreadRegistry.h"
+#include "engine/thread/ThreadRegistry.h"
 
 #include <algorithm>
 
 #include "engine/Singleton.h"
-#include "engine/ThreadId.h"
-#include "engine/WorkerThread.h"
+#include "engine/thread/ThreadId.h"
+#include "engine/thread/WorkerThread.h"
 
 CThreadRegistry* CThreadRegistry::Instance() {
     return CSingleton<CThreadRegistry>::Instance();

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/WorkerThread.h"
+#include "engine/thread/WorkerThread.h"
 
 inline long long ElapsedMs(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

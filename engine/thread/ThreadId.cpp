@@ -1,4 +1,4 @@
-#include "engine/ThreadId.h"
+#include "engine/thread/ThreadId.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "engine/ThreadId.h"
+#include "engine/thread/ThreadId.h"
 
 class CLockInterface {
 public:

@@ -3,8 +3,8 @@
 #include <list>
 #include <map>
 
-#include "engine/Lock.h"
-#include "engine/ThreadId.h"
+#include "engine/thread/Lock.h"
+#include "engine/thread/ThreadId.h"
 
 class CThreadLocalBase {
 public:

@@ -9,9 +9,9 @@
 #include "engine/AppStartup.h"
 #include "engine/CallbackLists.h"
 #include "engine/Singleton.h"
-#include "engine/ThreadRegistry.h"
-#include "engine/WorkerThread.h"
-#include "tests/engine/ThreadTestSupport.h"
+#include "engine/thread/ThreadRegistry.h"
+#include "engine/thread/WorkerThread.h"
+#include "tests/engine/thread/ThreadTestSupport.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <cstddef>
 
-#include "engine/Event.h"
 #include "engine/FunctionCallback.h"
-#include "engine/Monitor.h"
 #include "engine/OwningPtr.h"
-#include "engine/ThreadId.h"
-#include "engine/ThreadLocal.h"
+#include "engine/thread/Event.h"
+#include "engine/thread/Monitor.h"
+#include "engine/thread/ThreadId.h"
+#include "engine/thread/ThreadLocal.h"
 
 // Every thread the engine starts. A thread runs its task when it has one, else ThreadMain.
 // It has a stop request, an interrupt, an interruptible sleep and a monitor of its own, and

@@ -1,4 +1,4 @@
-#include "engine/Event.h"
+#include "engine/thread/Event.h"
 
 #include <chrono>
 #include <condition_variable>
