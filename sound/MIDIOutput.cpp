@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "engine/AppManager.h"
 #include "engine/ErrorOutput.h"
+#include "engine/app/AppManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MidiPlayer.h"
 #include "platform/video/Window.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/DataFile.h"
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 #include "sound/Sound.h"
 
 namespace platform {

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "engine/AppManager.h"
-#include "engine/AppWindowBase.h"
-#include "engine/Window.h"
+#include "engine/app/AppManager.h"
+#include "engine/app/AppWindowBase.h"
+#include "engine/app/Window.h"
 #include "platform/audio/MidiPlayer.h"
 #include "platform/video/Window.h"
 #include "sound/MIDIOutput.h"

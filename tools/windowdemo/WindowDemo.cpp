@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/AppMainBase.h"
-#include "engine/AppStartup.h"
-#include "engine/AppWindowBase.h"
 #include "engine/FrameTimer.h"
-#include "engine/InstanceActivation.h"
-#include "engine/KeyInput.h"
-#include "engine/MouseInput.h"
+#include "engine/app/AppMainBase.h"
+#include "engine/app/AppStartup.h"
+#include "engine/app/AppWindowBase.h"
+#include "engine/app/InstanceActivation.h"
+#include "engine/app/KeyInput.h"
+#include "engine/app/MouseInput.h"
 #include "engine/thread/ThreadRegistry.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"

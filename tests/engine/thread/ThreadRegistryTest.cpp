@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AppStartup.h"
 #include "engine/CallbackLists.h"
 #include "engine/Singleton.h"
+#include "engine/app/AppStartup.h"
 #include "engine/thread/ThreadRegistry.h"
 #include "engine/thread/WorkerThread.h"
 #include "tests/engine/thread/ThreadTestSupport.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/AppWindowBase.h"
+#include "engine/app/AppWindowBase.h"
 #include "platform/video/Window.h"
 
 // An application whose main is a script run on its own thread, so tests can drive the

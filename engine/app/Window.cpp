@@ -1,9 +1,9 @@
-#include "engine/Window.h"
+#include "engine/app/Window.h"
 
 #include <atomic>
 
 #include "engine/ErrorOutput.h"
-#include "engine/IMEControl.h"
+#include "engine/app/IMEControl.h"
 #include "platform/Cp932.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/AppWindowBase.h"
+#include "engine/app/AppWindowBase.h"
 
-#include "engine/AppManager.h"
+#include "engine/app/AppManager.h"
 #include "platform/Clock.h"
 
 CAppWindowBase::CAppWindowBase() {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 
 // Asks the running instance that holds the single-instance lock `instanceName` to bring its
 // window to the front. 1 when the request was delivered, 0 when nobody received it.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/InstanceActivation.h"
+#include "engine/app/InstanceActivation.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 #include "platform/video/Window.h"
 
 // Window styles, numbered as the desktop system the engine was designed on numbers them.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 
 // The mouse as the window's messages and the cursor position show it.
 class CMouseInterface {

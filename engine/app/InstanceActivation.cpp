@@ -1,4 +1,4 @@
-#include "engine/InstanceActivation.h"
+#include "engine/app/InstanceActivation.h"
 
 #include "engine/TextHelpers.h"
 #include "platform/InstanceLock.h"

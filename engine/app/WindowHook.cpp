@@ -1,4 +1,4 @@
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "engine/FunctionCallback.h"
 #include "engine/OwningPtr.h"
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 #include "engine/thread/Lock.h"
 
 class CAppWindowPart;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ScriptedApp.h"
-#include "engine/AppManager.h"
-#include "engine/KeyInput.h"
-#include "engine/MouseInput.h"
+#include "engine/app/AppManager.h"
+#include "engine/app/KeyInput.h"
+#include "engine/app/MouseInput.h"
 #include "platform/video/KeyCodes.h"
+#include "tests/engine/app/ScriptedApp.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "engine/KeyInput.h"
+#include "engine/app/KeyInput.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "engine/AppManager.h"
 #include "engine/ErrorOutput.h"
+#include "engine/app/AppManager.h"
 
 namespace {
 

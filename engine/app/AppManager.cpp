@@ -1,9 +1,9 @@
-#include "engine/AppManager.h"
+#include "engine/app/AppManager.h"
 
-#include "engine/AppWindowBase.h"
 #include "engine/ErrorOutput.h"
 #include "engine/Singleton.h"
-#include "engine/Window.h"
+#include "engine/app/AppWindowBase.h"
+#include "engine/app/Window.h"
 #include "engine/thread/ThreadRegistry.h"
 
 CAppManager* CAppManager::Instance() {

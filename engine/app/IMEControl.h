@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 #include "engine/thread/Lock.h"
 #include "engine/thread/ThreadLocal.h"
 

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "ScriptedApp.h"
-#include "engine/AppMainBase.h"
-#include "engine/AppManager.h"
-#include "engine/AppWindowBase.h"
+#include "engine/app/AppMainBase.h"
+#include "engine/app/AppManager.h"
+#include "engine/app/AppWindowBase.h"
+#include "tests/engine/app/ScriptedApp.h"
 
 namespace {
 

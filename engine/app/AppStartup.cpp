@@ -1,4 +1,4 @@
-#include "engine/AppStartup.h"
+#include "engine/app/AppStartup.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "engine/IMEControl.h"
+#include "engine/app/IMEControl.h"
 
 #include "engine/Singleton.h"
 #include "platform/video/Window.h"

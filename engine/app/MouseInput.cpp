@@ -1,7 +1,7 @@
-#include "engine/MouseInput.h"
+#include "engine/app/MouseInput.h"
 
-#include "engine/AppManager.h"
-#include "engine/KeyInput.h"
+#include "engine/app/AppManager.h"
+#include "engine/app/KeyInput.h"
 #include "platform/video/Window.h"
 
 CMouseReader::CMouseReader() {

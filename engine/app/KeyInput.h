@@ -4,7 +4,7 @@
 #include <ctime>
 #include <memory>
 
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/Keyboard.h"
 

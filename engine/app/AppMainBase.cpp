@@ -1,8 +1,8 @@
-#include "engine/AppMainBase.h"
+#include "engine/app/AppMainBase.h"
 
-#include "engine/AppManager.h"
-#include "engine/AppWindowBase.h"
 #include "engine/Timer.h"
+#include "engine/app/AppManager.h"
+#include "engine/app/AppWindowBase.h"
 
 CAppMainBase::CAppMainBase() {
     CAppManager::Instance()->AttachMain(this);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 #include "platform/video/Window.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "engine/IntervalScheduler.h"
-#include "engine/Window.h"
-#include "engine/WindowHook.h"
+#include "engine/app/Window.h"
+#include "engine/app/WindowHook.h"
 #include "engine/thread/Lock.h"
 #include "engine/thread/WorkerThread.h"
 

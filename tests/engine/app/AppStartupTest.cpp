@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppStartup.h"
 #include "engine/CallbackLists.h"
 #include "engine/Singleton.h"
+#include "engine/app/AppStartup.h"
 #include "engine/thread/ThreadRegistry.h"
 #include "engine/thread/WorkerThread.h"
 
