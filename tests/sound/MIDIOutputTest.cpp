@@ -9,7 +9,7 @@
 #include "platform/video/Window.h"
 #include "sound/MIDIOutput.h"
 #include "sound/SoundProvider.h"
-#include "tests/sound/SmfBuilder.h"
+#include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/MidiSequence.h"
-#include "tests/sound/SmfBuilder.h"
+#include "tests/platform/audio/SmfBuilder.h"
 
 namespace {
 
