@@ -7,7 +7,7 @@
 #include "engine/app/AppManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MidiPlayer.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 #include "sound/DirectSound.h"
 #include "sound/SoundProvider.h"
 

@@ -104,7 +104,7 @@ bool CAppWindowBase::IsRunning() {
 }
 
 int CAppWindowBase::PumpMessages(bool peekAll) {
-    platform::Window* window = m_window.GetNative();
+    platform::SystemWindow* window = m_window.GetNative();
     if (window == nullptr) {
         return 0;
     }

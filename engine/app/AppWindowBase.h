@@ -96,6 +96,6 @@ private:
     std::atomic<int> m_result{-1};
     // Other threads post to the window through this pointer, cleared before it goes.
     CCriticalSection m_postLock;
-    platform::Window* m_postTarget = nullptr;
+    platform::SystemWindow* m_postTarget = nullptr;
     std::atomic<ThreadId> m_windowThread{0};
 };

@@ -1,7 +1,7 @@
 #include "engine/app/IMEControl.h"
 
 #include "engine/Singleton.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 CWindowHandleStore* CWindowHandleStore::Instance() {
     return CSingleton<CWindowHandleStore>::Instance();

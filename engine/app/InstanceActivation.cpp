@@ -2,7 +2,7 @@
 
 #include "engine/TextHelpers.h"
 #include "platform/InstanceLock.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/app/AppManager.h"
 #include "engine/app/KeyInput.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 CMouseReader::CMouseReader() {
     CAppManager::Instance()->AddHook(this);

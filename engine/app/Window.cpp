@@ -12,8 +12,8 @@ std::atomic<bool> programFullScreen{false};
 // Window creation is serialised program-wide.
 CCriticalSection creationLock;
 
-platform::Window::CreateParams ParamsFor(const WindowOptions& options, bool fullScreen) {
-    platform::Window::CreateParams params;
+platform::SystemWindow::CreateParams ParamsFor(const WindowOptions& options, bool fullScreen) {
+    platform::SystemWindow::CreateParams params;
     // Captions are Shift-JIS like every text of the program; the system wants UTF-8.
     if (!platform::Cp932ToUtf8(options.caption, params.title)) {
         params.title = options.caption;
@@ -23,11 +23,12 @@ platform::Window::CreateParams ParamsFor(const WindowOptions& options, bool full
     params.style = 0;
     if (fullScreen || (options.style & WS_POPUP) != 0 ||
         (options.style & WS_CAPTION) != WS_CAPTION) {
-        params.style |= platform::Window::STYLE_POPUP;
+        params.style |= platform::SystemWindow::STYLE_POPUP;
     } else {
-        params.style |= platform::Window::STYLE_CAPTION;
+        params.style |= platform::SystemWindow::STYLE_CAPTION;
     }
-    if ((options.style & WS_MINIMIZEBOX) != 0) params.style |= platform::Window::STYLE_MINIMIZE_BOX;
+    if ((options.style & WS_MINIMIZEBOX) != 0)
+        params.style |= platform::SystemWindow::STYLE_MINIMIZE_BOX;
     params.centre = false;  // placed by Create itself
     return params;
 }
@@ -52,7 +53,7 @@ int CWindow::Create(const WindowOptions& options) {
     CCriticalLock guard(creationLock);
     m_options = options;
     m_fullScreenAtCreation = programFullScreen.load();
-    auto window = std::make_unique<platform::Window>();
+    auto window = std::make_unique<platform::SystemWindow>();
     if (window->Create(ParamsFor(m_options, m_fullScreenAtCreation)) != 0) {
         ErrorOut("CWindow::CreateでCreateWindowに失敗。");
         return 1;
@@ -69,7 +70,7 @@ int CWindow::Create(const WindowOptions& options) {
         m_options.centre) {
         int screenWidth = 0;
         int screenHeight = 0;
-        platform::Window::GetScreenSize(screenWidth, screenHeight);
+        platform::SystemWindow::GetScreenSize(screenWidth, screenHeight);
         SetPos((screenWidth - m_options.width) >> 1, (screenHeight - m_options.height) >> 1);
     }
     if (m_options.width != 0 && m_options.height != 0) m_native->Show();
@@ -88,7 +89,7 @@ void CWindow::DestroyNative() {
     m_hwnd = nullptr;
 }
 
-intptr_t CWindow::OnWindowMessage(platform::Window& window,
+intptr_t CWindow::OnWindowMessage(platform::SystemWindow& window,
                                   const platform::WindowMessage& message) {
     return m_hooks.Dispatch(&window, message.id, message.wparam, message.lparam);
 }
@@ -140,7 +141,7 @@ void CWindow::ApplyDisplayMode() {
     m_hwnd->SetFullScreen(false);
     int screenWidth = 0;
     int screenHeight = 0;
-    platform::Window::GetScreenSize(screenWidth, screenHeight);
+    platform::SystemWindow::GetScreenSize(screenWidth, screenHeight);
     m_hwnd->SetClientSize(m_options.width, m_options.height);
     m_hwnd->SetPosition((screenWidth - m_options.width) >> 1,
                         (screenHeight - m_options.height) >> 1);

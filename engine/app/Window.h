@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/app/WindowHook.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 // Window styles, numbered as the desktop system the engine was designed on numbers them.
 enum WindowStyle : uint32_t {
@@ -33,7 +33,7 @@ struct WindowOptions {
 
 // The application's window: owns the platform window, its hook list and its own hook.
 // Every call belongs on the thread that created it.
-class CWindow : public CWindowHook, private platform::Window::Procedure {
+class CWindow : public CWindowHook, private platform::SystemWindow::Procedure {
 public:
     CWindow();
     ~CWindow() override;
@@ -63,7 +63,7 @@ public:
 
     // The platform window whose queue the pump empties; it outlives the handle (which is
     // null from WM_NCDESTROY on) until DestroyNative.
-    platform::Window* GetNative() { return m_native.get(); }
+    platform::SystemWindow* GetNative() { return m_native.get(); }
     // Removes the system window; runs on the creating thread before the object goes away.
     void DestroyNative();
 
@@ -71,10 +71,10 @@ public:
     intptr_t OnMessage(HWND hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam) override;
 
 private:
-    intptr_t OnWindowMessage(platform::Window& window,
+    intptr_t OnWindowMessage(platform::SystemWindow& window,
                              const platform::WindowMessage& message) override;
 
-    std::unique_ptr<platform::Window> m_native;
+    std::unique_ptr<platform::SystemWindow> m_native;
     HWND m_hwnd = nullptr;
     bool m_fullScreenAtCreation = false;
     WindowOptions m_options;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 void CHookList::Add(CWindowHook* hook) {
     CCriticalLock guard(m_lock);

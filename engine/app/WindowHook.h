@@ -7,7 +7,7 @@
 #include "platform/video/WindowMessage.h"
 
 // The engine's window handle: the platform window, null once it is gone.
-using HWND = platform::Window*;
+using HWND = platform::SystemWindow*;
 
 // A window-message hook. A nonzero result means the message is handled; the value is the
 // message's result and no later hook sees it.

@@ -48,10 +48,10 @@ enum WindowMessageArgument : unsigned {
 
 namespace platform {
 
-class Window;
+class SystemWindow;
 
 struct WindowMessage {
-    Window* window = nullptr;
+    SystemWindow* window = nullptr;
     unsigned id = WM_NULL;
     uintptr_t wparam = 0;
     intptr_t lparam = 0;

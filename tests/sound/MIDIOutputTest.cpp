@@ -6,7 +6,7 @@
 #include "engine/app/AppWindowBase.h"
 #include "engine/app/Window.h"
 #include "platform/audio/MidiPlayer.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 #include "sound/MIDIOutput.h"
 #include "sound/SoundProvider.h"
 #include "tests/platform/audio/SmfBuilder.h"

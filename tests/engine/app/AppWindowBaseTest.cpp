@@ -66,7 +66,7 @@ public:
     }
     int OnClose() override { return m_refusals.fetch_sub(1) > 0 ? 1 : 0; }
 
-    platform::Window* Window() { return m_hwnd.load(); }
+    platform::SystemWindow* Window() { return m_hwnd.load(); }
     bool WaitFrames(int count) {
         const int target = frames.load() + count;
         for (int i = 0; i < 2000 && frames.load() < target; ++i) {
@@ -83,7 +83,7 @@ public:
 
 private:
     std::atomic<int> m_refusals;
-    std::atomic<platform::Window*> m_hwnd{nullptr};
+    std::atomic<platform::SystemWindow*> m_hwnd{nullptr};
 };
 
 TEST(AppWindowBaseTest, CloseButtonEndsTheLoopAndTheQueueIsDrained) {

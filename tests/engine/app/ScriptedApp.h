@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/app/AppWindowBase.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 // An application whose main is a script run on its own thread, so tests can drive the
 // window, the pump and the input objects where they live.
@@ -30,7 +30,7 @@ public:
 
     // Pumps until the queue is empty, as one frame's IsRunning does.
     bool Frame() { return IsRunning(); }
-    platform::Window* Native() { return GetWindow()->GetNative(); }
+    platform::SystemWindow* Native() { return GetWindow()->GetNative(); }
 
     // The application thread has left its main (and torn the window down).
     bool ThreadEnded() const { return m_ended.load(); }

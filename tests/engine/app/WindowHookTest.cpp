@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/app/WindowHook.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST(WindowHookTest, FirstNonzeroAnswerWins) {
 
 TEST(WindowHookTest, UnhandledMessagesReachTheWindowsOwnBehaviour) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    platform::Window window;
-    ASSERT_EQ(window.Create(platform::Window::CreateParams{}), 0) << window.LastError();
+    platform::SystemWindow window;
+    ASSERT_EQ(window.Create(platform::SystemWindow::CreateParams{}), 0) << window.LastError();
     std::vector<std::string> log;
     FixedHook quiet("quiet", 0, &log);
     CHookList list;

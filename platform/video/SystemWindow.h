@@ -30,7 +30,7 @@ struct WindowRegion {
 
 // The program's window with its message queue. Everything but Post runs on the thread that
 // called Create (the system's windowing library wants all its calls on one thread).
-class Window {
+class SystemWindow {
 public:
     enum StyleFlag : uint32_t {
         STYLE_CAPTION = 1,  // title bar and frame
@@ -51,13 +51,13 @@ public:
     class Procedure {
     public:
         virtual ~Procedure() = default;
-        virtual intptr_t OnWindowMessage(Window& window, const WindowMessage& message) = 0;
+        virtual intptr_t OnWindowMessage(SystemWindow& window, const WindowMessage& message) = 0;
     };
 
-    Window();
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-    ~Window();
+    SystemWindow();
+    SystemWindow(const SystemWindow&) = delete;
+    SystemWindow& operator=(const SystemWindow&) = delete;
+    ~SystemWindow();
 
     // 0 created; 1 the video system could not start; 2 the window could not be made.
     int Create(const CreateParams& params);

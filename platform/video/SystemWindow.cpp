@@ -1,4 +1,4 @@
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 
 namespace platform {
 
-struct Window::NativeWindow {
+struct SystemWindow::NativeWindow {
     SDL_Window* window = nullptr;
     SDL_Cursor* arrow = nullptr;
     SDL_Cursor* hand = nullptr;
@@ -207,9 +207,9 @@ bool WindowRegion::Contains(int x, int y) const {
     return dx * dx + dy * dy <= 1.0;
 }
 
-Window::Window() : m_owner(std::this_thread::get_id()) {}
+SystemWindow::SystemWindow() : m_owner(std::this_thread::get_id()) {}
 
-Window::~Window() {
+SystemWindow::~SystemWindow() {
     if (m_native != nullptr) {
         if (m_native->window != nullptr) SDL_DestroyWindow(m_native->window);
         if (m_native->arrow != nullptr) SDL_FreeCursor(m_native->arrow);
@@ -219,7 +219,7 @@ Window::~Window() {
     if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-int Window::Create(const CreateParams& params) {
+int SystemWindow::Create(const CreateParams& params) {
     m_owner = std::this_thread::get_id();
     // The program ends through its own close handling, never because the last window closed.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -255,11 +255,11 @@ int Window::Create(const CreateParams& params) {
     return 0;
 }
 
-bool Window::IsCreated() const {
+bool SystemWindow::IsCreated() const {
     return m_native != nullptr && m_native->window != nullptr;
 }
 
-intptr_t Window::DefaultProcedure(const WindowMessage& message) {
+intptr_t SystemWindow::DefaultProcedure(const WindowMessage& message) {
     switch (message.id) {
         case WM_CLOSE:
             Destroy();
@@ -284,7 +284,7 @@ intptr_t Window::DefaultProcedure(const WindowMessage& message) {
     }
 }
 
-void Window::Post(unsigned id, uintptr_t wparam, intptr_t lparam) {
+void SystemWindow::Post(unsigned id, uintptr_t wparam, intptr_t lparam) {
     {
         std::lock_guard<std::mutex> guard(m_postedLock);
         m_posted.push_back(WindowMessage{this, id, wparam, lparam});
@@ -292,7 +292,7 @@ void Window::Post(unsigned id, uintptr_t wparam, intptr_t lparam) {
     Wake();
 }
 
-void Window::Wake() {
+void SystemWindow::Wake() {
     if (!m_videoStarted) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
@@ -300,27 +300,27 @@ void Window::Wake() {
     SDL_PushEvent(&event);
 }
 
-intptr_t Window::Send(unsigned id, uintptr_t wparam, intptr_t lparam) {
+intptr_t SystemWindow::Send(unsigned id, uintptr_t wparam, intptr_t lparam) {
     return DispatchMessage(WindowMessage{this, id, wparam, lparam});
 }
 
-intptr_t Window::DispatchMessage(const WindowMessage& message) {
+intptr_t SystemWindow::DispatchMessage(const WindowMessage& message) {
     if (message.id == WM_QUIT) return 0;
     if (m_procedure != nullptr) return m_procedure->OnWindowMessage(*this, message);
     return DefaultProcedure(message);
 }
 
-void Window::Queue(unsigned id, uintptr_t wparam, intptr_t lparam) {
+void SystemWindow::Queue(unsigned id, uintptr_t wparam, intptr_t lparam) {
     m_pending.push_back(WindowMessage{this, id, wparam, lparam});
 }
 
-void Window::TranslatePending() {
+void SystemWindow::TranslatePending() {
     if (!m_videoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Translate(&event);
 }
 
-bool Window::PeekMessage(WindowMessage& message) {
+bool SystemWindow::PeekMessage(WindowMessage& message) {
     {
         // Posted messages come before input, as on the desktop systems the engine grew up on.
         std::lock_guard<std::mutex> guard(m_postedLock);
@@ -354,7 +354,7 @@ bool Window::PeekMessage(WindowMessage& message) {
     return false;
 }
 
-int Window::GetMessage(WindowMessage& message) {
+int SystemWindow::GetMessage(WindowMessage& message) {
     while (!PeekMessage(message)) {
         if (!m_videoStarted) return -1;
         SDL_Event event;
@@ -363,7 +363,7 @@ int Window::GetMessage(WindowMessage& message) {
     return message.id == WM_QUIT ? 0 : 1;
 }
 
-void Window::PostQuit(int exitCode) {
+void SystemWindow::PostQuit(int exitCode) {
     {
         std::lock_guard<std::mutex> guard(m_postedLock);
         m_quitPosted = true;
@@ -372,7 +372,7 @@ void Window::PostQuit(int exitCode) {
     Wake();
 }
 
-void Window::Destroy() {
+void SystemWindow::Destroy() {
     if (m_native == nullptr || m_native->window == nullptr) return;
     Send(WM_DESTROY);
     Send(WM_NCDESTROY);
@@ -380,7 +380,7 @@ void Window::Destroy() {
     m_native->window = nullptr;
 }
 
-void Window::Translate(const void* raw) {
+void SystemWindow::Translate(const void* raw) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     if (event.type == WakeEventType()) return;
     switch (event.type) {
@@ -496,36 +496,36 @@ void Window::Translate(const void* raw) {
     }
 }
 
-uintptr_t Window::MouseFlags() const {
+uintptr_t SystemWindow::MouseFlags() const {
     return (m_leftDown ? MK_LBUTTON : 0u) | (m_rightDown ? MK_RBUTTON : 0u);
 }
 
-void Window::ClearInput() {
+void SystemWindow::ClearInput() {
     std::memset(m_keys, 0, sizeof m_keys);
     m_leftDown = false;
     m_rightDown = false;
     m_dragging = false;
 }
 
-void Window::Show() {
+void SystemWindow::Show() {
     if (m_native != nullptr && m_native->window != nullptr) SDL_ShowWindow(m_native->window);
 }
 
-void Window::Hide() {
+void SystemWindow::Hide() {
     if (m_native != nullptr && m_native->window != nullptr) SDL_HideWindow(m_native->window);
 }
 
-void Window::Minimize() {
+void SystemWindow::Minimize() {
     if (m_native == nullptr || m_native->window == nullptr) return;
     SDL_MinimizeWindow(m_native->window);
 }
 
-void Window::Restore() {
+void SystemWindow::Restore() {
     if (m_native == nullptr || m_native->window == nullptr) return;
     SDL_RestoreWindow(m_native->window);
 }
 
-void Window::BringToFront() {
+void SystemWindow::BringToFront() {
     if (m_native == nullptr || m_native->window == nullptr) return;
     SDL_ShowWindow(m_native->window);
     SDL_RestoreWindow(m_native->window);
@@ -533,39 +533,39 @@ void Window::BringToFront() {
     Queue(WM_ACTIVATEAPP, 1);
 }
 
-bool Window::IsMinimized() const {
+bool SystemWindow::IsMinimized() const {
     if (m_native == nullptr || m_native->window == nullptr) return false;
     return m_minimized || (SDL_GetWindowFlags(m_native->window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-void Window::SetPosition(int x, int y) {
+void SystemWindow::SetPosition(int x, int y) {
     if (m_native != nullptr && m_native->window != nullptr)
         SDL_SetWindowPosition(m_native->window, x, y);
 }
 
-void Window::GetPosition(int& x, int& y) const {
+void SystemWindow::GetPosition(int& x, int& y) const {
     x = y = 0;
     if (m_native != nullptr && m_native->window != nullptr)
         SDL_GetWindowPosition(m_native->window, &x, &y);
 }
 
-void Window::SetClientSize(int width, int height) {
+void SystemWindow::SetClientSize(int width, int height) {
     if (m_native != nullptr && m_native->window != nullptr)
         SDL_SetWindowSize(m_native->window, width, height);
 }
 
-void Window::GetClientSize(int& width, int& height) const {
+void SystemWindow::GetClientSize(int& width, int& height) const {
     width = height = 0;
     if (m_native != nullptr && m_native->window != nullptr)
         SDL_GetWindowSize(m_native->window, &width, &height);
 }
 
-void Window::SetFullScreen(bool fullScreen) {
+void SystemWindow::SetFullScreen(bool fullScreen) {
     if (m_native == nullptr || m_native->window == nullptr) return;
     SDL_SetWindowFullscreen(m_native->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void Window::SetCursor(Cursor cursor) {
+void SystemWindow::SetCursor(Cursor cursor) {
     m_cursor = cursor;
     if (m_native == nullptr) return;
     SDL_Cursor*& slot = cursor == CURSOR_HAND ? m_native->hand : m_native->arrow;
@@ -576,11 +576,11 @@ void Window::SetCursor(Cursor cursor) {
     if (slot != nullptr) SDL_SetCursor(slot);
 }
 
-void Window::ShowCursor(bool show) {
+void SystemWindow::ShowCursor(bool show) {
     if (m_videoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void Window::EnableTextInput(bool enable) {
+void SystemWindow::EnableTextInput(bool enable) {
     if (!m_videoStarted) return;
     if (enable) {
         SDL_StartTextInput();
@@ -589,7 +589,7 @@ void Window::EnableTextInput(bool enable) {
     }
 }
 
-void Window::GetScreenSize(int& width, int& height) {
+void SystemWindow::GetScreenSize(int& width, int& height) {
     SDL_DisplayMode mode;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         width = mode.w;
@@ -600,26 +600,26 @@ void Window::GetScreenSize(int& width, int& height) {
     height = 768;
 }
 
-void Window::GetMousePosition(int& x, int& y) const {
+void SystemWindow::GetMousePosition(int& x, int& y) const {
     x = m_mouseX;
     y = m_mouseY;
 }
 
-bool Window::IsMouseInside() const {
+bool SystemWindow::IsMouseInside() const {
     int width = 0;
     int height = 0;
     GetClientSize(width, height);
     return m_mouseX >= 0 && m_mouseY >= 0 && m_mouseX < width && m_mouseY < height;
 }
 
-void Window::WarpMouse(int x, int y) {
+void SystemWindow::WarpMouse(int x, int y) {
     m_mouseX = x;
     m_mouseY = y;
     if (m_native != nullptr && m_native->window != nullptr)
         SDL_WarpMouseInWindow(m_native->window, x, y);
 }
 
-void Window::SimulateKey(unsigned dik, bool down) {
+void SystemWindow::SimulateKey(unsigned dik, bool down) {
     if (!m_videoStarted || dik > 255) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
@@ -630,7 +630,7 @@ void Window::SimulateKey(unsigned dik, bool down) {
     SDL_PushEvent(&event);
 }
 
-void Window::SimulateMouseMove(int x, int y) {
+void SystemWindow::SimulateMouseMove(int x, int y) {
     if (!m_videoStarted) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
@@ -641,7 +641,7 @@ void Window::SimulateMouseMove(int x, int y) {
     SDL_PushEvent(&event);
 }
 
-void Window::SimulateMouseButton(bool left, bool down, int x, int y) {
+void SystemWindow::SimulateMouseButton(bool left, bool down, int x, int y) {
     if (!m_videoStarted) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
@@ -654,7 +654,7 @@ void Window::SimulateMouseButton(bool left, bool down, int x, int y) {
     SDL_PushEvent(&event);
 }
 
-void Window::PushWindowEvent(int kind) {
+void SystemWindow::PushWindowEvent(int kind) {
     if (!m_videoStarted) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
@@ -664,19 +664,19 @@ void Window::PushWindowEvent(int kind) {
     SDL_PushEvent(&event);
 }
 
-void Window::SimulateFocus(bool gained) {
+void SystemWindow::SimulateFocus(bool gained) {
     PushWindowEvent(gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
-void Window::SimulateCloseButton() {
+void SystemWindow::SimulateCloseButton() {
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
 }
 
-void Window::SimulateMinimize(bool minimized) {
+void SystemWindow::SimulateMinimize(bool minimized) {
     PushWindowEvent(minimized ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED);
 }
 
-void Window::SimulateSessionEnd() {
+void SystemWindow::SimulateSessionEnd() {
     if (!m_videoStarted) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);

@@ -8,14 +8,14 @@
 
 #include "platform/video/KeyCodes.h"
 #include "platform/video/Keyboard.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 namespace {
 
 // Records what it is given; answers 0 so the built-in behaviour runs.
-class Recorder : public platform::Window::Procedure {
+class Recorder : public platform::SystemWindow::Procedure {
 public:
-    intptr_t OnWindowMessage(platform::Window& window,
+    intptr_t OnWindowMessage(platform::SystemWindow& window,
                              const platform::WindowMessage& message) override {
         seen.push_back(message);
         return window.DefaultProcedure(message);
@@ -23,11 +23,11 @@ public:
     std::vector<platform::WindowMessage> seen;
 };
 
-class WindowTest : public ::testing::Test {
+class SystemWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-        platform::Window::CreateParams params;
+        platform::SystemWindow::CreateParams params;
         params.title = "test";
         params.width = 320;
         params.height = 200;
@@ -56,7 +56,7 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
-    platform::Window m_window;
+    platform::SystemWindow m_window;
     Recorder m_recorder;
 };
 
@@ -65,7 +65,7 @@ struct ScancodeRow {
     unsigned dik;  // the DirectInput number of that key
 };
 
-TEST_F(WindowTest, KeysAreIndexedByDirectInputNumbers) {
+TEST_F(SystemWindowTest, KeysAreIndexedByDirectInputNumbers) {
     const ScancodeRow rows[] = {
         {SDL_SCANCODE_ESCAPE, 0x01},    {SDL_SCANCODE_1, 0x02},        {SDL_SCANCODE_0, 0x0B},
         {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},      {SDL_SCANCODE_RETURN, 0x1C},
@@ -92,7 +92,7 @@ TEST_F(WindowTest, KeysAreIndexedByDirectInputNumbers) {
     EXPECT_EQ(platform::KeyCodeFromScancode(SDL_NUM_SCANCODES), 0u);
 }
 
-TEST_F(WindowTest, KeyMessagesTellRepeatsReleasesAndAlt) {
+TEST_F(SystemWindowTest, KeyMessagesTellRepeatsReleasesAndAlt) {
     m_window.SimulateKey(DIK_A, true);
     m_window.SimulateKey(DIK_A, true);
     m_window.SimulateKey(DIK_A, false);
@@ -114,7 +114,7 @@ TEST_F(WindowTest, KeyMessagesTellRepeatsReleasesAndAlt) {
     EXPECT_EQ(m_recorder.seen[5].id, WM_SYSKEYUP);
 }
 
-TEST_F(WindowTest, FocusLossClearsKeysAndButtons) {
+TEST_F(SystemWindowTest, FocusLossClearsKeysAndButtons) {
     m_window.SimulateKey(DIK_SPACE, true);
     m_window.SimulateMouseButton(true, true, 10, 10);
     Drain();
@@ -136,7 +136,7 @@ TEST_F(WindowTest, FocusLossClearsKeysAndButtons) {
     EXPECT_TRUE(m_window.HasFocus());
 }
 
-TEST_F(WindowTest, MouseMessagesPackPositionAndButtons) {
+TEST_F(SystemWindowTest, MouseMessagesPackPositionAndButtons) {
     m_window.SimulateMouseMove(30, 40);
     m_window.SimulateMouseButton(true, true, 31, 41);
     m_window.SimulateMouseButton(false, true, 32, 42);
@@ -174,7 +174,7 @@ TEST_F(WindowTest, MouseMessagesPackPositionAndButtons) {
     EXPECT_FALSE(m_window.IsMouseInside());
 }
 
-TEST_F(WindowTest, UnhandledCloseDestroysTheWindow) {
+TEST_F(SystemWindowTest, UnhandledCloseDestroysTheWindow) {
     m_window.SimulateCloseButton();
     EXPECT_EQ(Drain(), std::vector<unsigned>{WM_CLOSE});
     std::vector<unsigned> ids;
@@ -183,7 +183,7 @@ TEST_F(WindowTest, UnhandledCloseDestroysTheWindow) {
     EXPECT_FALSE(m_window.IsCreated());
 }
 
-TEST_F(WindowTest, SystemEventsBecomeTheirMessages) {
+TEST_F(SystemWindowTest, SystemEventsBecomeTheirMessages) {
     m_window.SimulateMinimize(true);
     Drain();
     EXPECT_TRUE(m_window.IsMinimized());
@@ -199,7 +199,7 @@ TEST_F(WindowTest, SystemEventsBecomeTheirMessages) {
     EXPECT_EQ(m_recorder.seen[2].id, WM_QUERYENDSESSION);
 }
 
-TEST_F(WindowTest, PostedMessagesComeFirstInOrderAndQuitComesLast) {
+TEST_F(SystemWindowTest, PostedMessagesComeFirstInOrderAndQuitComesLast) {
     m_window.SimulateKey(DIK_A, true);
     m_window.PostQuit(3);
     m_window.Post(WM_APP + 1, 7, 8);
@@ -214,7 +214,7 @@ TEST_F(WindowTest, PostedMessagesComeFirstInOrderAndQuitComesLast) {
     EXPECT_FALSE(m_window.PeekMessage(message));
 }
 
-TEST_F(WindowTest, PostFromAnotherThreadWakesAWaitingPump) {
+TEST_F(SystemWindowTest, PostFromAnotherThreadWakesAWaitingPump) {
     std::thread poster([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         m_window.Post(WM_CLOSE);
@@ -225,7 +225,7 @@ TEST_F(WindowTest, PostFromAnotherThreadWakesAWaitingPump) {
     poster.join();
 }
 
-TEST_F(WindowTest, ForegroundKeyboardIsLostWithTheFocus) {
+TEST_F(SystemWindowTest, ForegroundKeyboardIsLostWithTheFocus) {
     platform::KeyboardDevice foreground(&m_window, false);
     platform::KeyboardDevice background(&m_window, true);
     uint8_t table[256];
