@@ -106,12 +106,15 @@ function(mj_folder_sources out folder)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# mj_folder_library(NAME [DEPS ...] [PRIVATE_DEPS ...])
-# A library made of every .cpp of the calling folder and its family subfolders; it is left out
-# while there is none.
+# mj_folder_library(NAME [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE file ...])
+# A library made of every .cpp of the calling folder and its family subfolders but the EXCLUDE
+# files (named relative to the folder); it is left out while there is none.
 function(mj_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   mj_folder_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   if(sources)
     mj_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   endif()

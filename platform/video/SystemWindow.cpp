@@ -685,10 +685,3 @@ void SystemWindow::SimulateSessionEnd() {
 }
 
 }  // namespace platform
-
-// SDL keeps a per-thread error buffer for threads it did not start (the application thread
-// is one) and never frees it when such a thread ends; leak-checking builds ignore allocations
-// made inside SDL and the desktop bus library it starts.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libSDL2\nleak:libdbus-1\n";
-}
