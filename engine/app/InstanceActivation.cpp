@@ -1,5 +1,7 @@
 #include "engine/app/InstanceActivation.h"
 
+#include <mutex>
+
 #include "engine/TextHelpers.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/SystemWindow.h"
@@ -10,6 +12,15 @@ unsigned char FoldAscii(unsigned char byte) {
     return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
 }
 
+std::mutex activationLock;
+HWND activationWindow = nullptr;
+
+// Runs on the lock's listener thread; the window comes forward on its own thread.
+void PostFrontRequest() {
+    std::lock_guard<std::mutex> guard(activationLock);
+    if (activationWindow != nullptr) activationWindow->Post(WM_COMETOFRONT);
+}
+
 }  // namespace
 
 int ActivateRunningInstance(const std::string& instanceName) {
@@ -18,6 +29,17 @@ int ActivateRunningInstance(const std::string& instanceName) {
 
 void BringWindowToFront(HWND hwnd) {
     if (hwnd != nullptr) hwnd->BringToFront();
+}
+
+void SetActivationWindow(HWND hwnd) {
+    std::lock_guard<std::mutex> guard(activationLock);
+    activationWindow = hwnd;
+    platform::SetFrontRequestHandler(PostFrontRequest);
+}
+
+void ClearActivationWindow(HWND hwnd) {
+    std::lock_guard<std::mutex> guard(activationLock);
+    if (activationWindow == hwnd) activationWindow = nullptr;
 }
 
 bool SameFileName(const std::string& a, const std::string& b) {

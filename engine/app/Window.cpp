@@ -4,6 +4,7 @@
 
 #include "engine/ErrorOutput.h"
 #include "engine/app/IMEControl.h"
+#include "engine/app/InstanceActivation.h"
 #include "platform/Cp932.h"
 
 namespace {
@@ -76,6 +77,7 @@ int CWindow::Create(const WindowOptions& options) {
     if (m_options.width != 0 && m_options.height != 0) m_native->Show();
     // The input-method switch works on the window registered for this thread.
     CWindowHandleStore::Instance()->SetHWnd(m_hwnd);
+    SetActivationWindow(m_hwnd);
     m_hooks.Add(this);
     return 0;
 }
@@ -85,6 +87,7 @@ void CWindow::DestroyNative() {
     m_native->SetProcedure(nullptr);
     if (CWindowHandleStore::Instance()->GetHWnd() == m_native.get())
         CWindowHandleStore::Instance()->SetHWnd(nullptr);
+    ClearActivationWindow(m_native.get());
     m_native.reset();
     m_hwnd = nullptr;
 }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/InstanceLock.h"
 #include "platform/video/KeyCodes.h"
 
 namespace platform {
@@ -23,9 +22,6 @@ Uint32 WakeEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
     return type;
 }
-
-// How long a blocked GetMessage waits before it looks for come-to-front requests again.
-constexpr int kRequestPollMs = 100;
 
 struct ScancodeKey {
     SDL_Scancode scancode;
@@ -279,6 +275,9 @@ intptr_t SystemWindow::DefaultProcedure(const WindowMessage& message) {
         case WM_SETCURSOR:
             SetCursor(CURSOR_ARROW);
             return 1;
+        case WM_COMETOFRONT:
+            BringToFront();
+            return 0;
         default:
             return 0;
     }
@@ -329,11 +328,7 @@ bool SystemWindow::PeekMessage(WindowMessage& message) {
             m_posted.pop_back();
         }
     }
-    if (m_pending.empty()) {
-        TranslatePending();
-        // Looked for once per refill from the system, not once per message handed out.
-        while (TakeFrontRequest()) BringToFront();
-    }
+    if (m_pending.empty()) TranslatePending();
     if (!m_pending.empty()) {
         message = m_pending.front();
         m_pending.pop_front();
@@ -358,7 +353,7 @@ int SystemWindow::GetMessage(WindowMessage& message) {
     while (!PeekMessage(message)) {
         if (!m_videoStarted) return -1;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kRequestPollMs) == 1) Translate(&event);
+        if (SDL_WaitEvent(&event) == 1) Translate(&event);
     }
     return message.id == WM_QUIT ? 0 : 1;
 }

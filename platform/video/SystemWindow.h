@@ -66,7 +66,8 @@ public:
 
     void SetProcedure(Procedure* procedure) { m_procedure = procedure; }
     // The built-in behaviour for a message no procedure handled: a close destroys the window,
-    // SC_MINIMIZE minimises, a caption press starts a drag, a set-cursor shows the arrow.
+    // SC_MINIMIZE minimises, a caption press starts a drag, a set-cursor shows the arrow, a
+    // come-to-front request brings the window forward.
     intptr_t DefaultProcedure(const WindowMessage& message);
 
     // Queue. Post may be called from any thread and wakes a blocked GetMessage.

@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/app/InstanceActivation.h"
+#include "engine/app/Window.h"
+#include "platform/InstanceLock.h"
+#include "platform/video/SystemWindow.h"
 
 namespace {
 
@@ -31,6 +41,52 @@ TEST(InstanceActivationTest, SameFileNameFoldsOnlyAsciiLetters) {
 
 TEST(InstanceActivationTest, NoRunningInstanceMeansNoActivation) {
     EXPECT_EQ(ActivateRunningInstance("NO_SUCH_INSTANCE_FOR_TESTS"), 0);
+}
+
+// Keeps the messages the window dispatches, leaving each to the built-in behaviour.
+class MessageLog : public CWindowHook {
+public:
+    intptr_t OnMessage(HWND, unsigned msg, uintptr_t wparam, intptr_t) override {
+        seen.push_back({msg, wparam});
+        return 0;
+    }
+    std::vector<std::pair<unsigned, uintptr_t>> seen;
+};
+
+TEST(InstanceActivationTest, ALaterStartBringsTheApplicationWindowForward) {
+    char pattern[] = "/tmp/activationXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    platform::InstanceLock lock;
+    ASSERT_EQ(lock.Acquire("SCORE", folder), platform::InstanceLock::ACQUIRED);
+    CWindow window;
+    WindowOptions options;
+    options.style = WS_POPUP;
+    ASSERT_EQ(window.Create(options), 0);
+    MessageLog log;
+    window.GetHookList()->Add(&log);
+
+    // What ActivateRunningInstance sends from the later start's process.
+    ASSERT_EQ(platform::RequestFront("SCORE", folder), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    platform::WindowMessage message;
+    while (log.seen.empty() ||
+           log.seen.back() != std::make_pair(unsigned{WM_ACTIVATEAPP}, uintptr_t{1})) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window never came forward";
+        if (window.GetNative()->PeekMessage(message)) {
+            window.GetNative()->DispatchMessage(message);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_EQ(log.seen.front().first, unsigned{WM_COMETOFRONT});
+
+    // A request that comes after the window went finds nothing to post to (the release handles
+    // every request sent before it).
+    window.DestroyNative();
+    ASSERT_EQ(platform::RequestFront("SCORE", folder), 0);
+    lock.Release();
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
 }  // namespace
