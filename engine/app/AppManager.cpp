@@ -61,7 +61,7 @@ void CAppManager::DetachMain(CAppMainBase* main) {
     }
 }
 
-void CAppManager::Add(CFastDraw* draw) {
+void CAppManager::Add(CAppDisplay* draw) {
     CCriticalLock guard(m_lock);
     if (AppEntry* entry = MyEntry()) {
         entry->draw = draw;
@@ -70,7 +70,7 @@ void CAppManager::Add(CFastDraw* draw) {
     }
 }
 
-void CAppManager::RemoveDraw(CFastDraw* draw) {
+void CAppManager::RemoveDraw(CAppDisplay* draw) {
     CCriticalLock guard(m_lock);
     const ThreadId me = GetCurrentThreadId();
     for (AppEntry& entry : m_entries) {
@@ -93,7 +93,7 @@ CAppMainBase* CAppManager::GetMyMain() {
     return MyField(&AppEntry::main);
 }
 
-CFastDraw* CAppManager::GetMyDraw() {
+CAppDisplay* CAppManager::GetMyDraw() {
     return MyField(&AppEntry::draw);
 }
 

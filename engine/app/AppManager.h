@@ -8,16 +8,16 @@
 #include "engine/app/WindowHook.h"
 #include "engine/thread/Lock.h"
 
+class CAppDisplay;
 class CAppWindowPart;
 class CAppMainBase;
-class CFastDraw;
 class CWindow;
 
 // One entry per application thread: its application, main object and display.
 struct AppEntry {
     CAppWindowPart* app = nullptr;
     CAppMainBase* main = nullptr;
-    CFastDraw* draw = nullptr;
+    CAppDisplay* draw = nullptr;
     ThreadId threadId = 0;  // 0 when unclaimed (thread ids start at 1)
 };
 
@@ -34,11 +34,11 @@ public:
     virtual void RemoveApp(CAppWindowPart* app);
     virtual void AttachMain(CAppMainBase* main);
     virtual void DetachMain(CAppMainBase* main);
-    virtual void Add(CFastDraw* draw);
-    virtual void RemoveDraw(CFastDraw* draw);
+    virtual void Add(CAppDisplay* draw);
+    virtual void RemoveDraw(CAppDisplay* draw);
     virtual CAppWindowPart* GetMyApp();
     virtual CAppMainBase* GetMyMain();
-    virtual CFastDraw* GetMyDraw();
+    virtual CAppDisplay* GetMyDraw();
     virtual CWindow* GetMyWindow();
     virtual HWND GetHWnd();
     virtual void AddHook(CWindowHook* hook);

@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/AppDisplay.h"
 #include "engine/app/AppMainBase.h"
 #include "engine/app/AppManager.h"
 #include "engine/app/AppWindowBase.h"
+#include "tests/engine/ErrorCapture.h"
 #include "tests/engine/app/ScriptedApp.h"
 
 namespace {
@@ -191,6 +193,33 @@ TEST(AppWindowBaseTest, ManagerKnowsTheApplicationOnlyOnItsThread) {
     Recorder stray;
     CAppManager::Instance()->AddHook(&stray);  // no window on this thread: nothing happens
     EXPECT_TRUE(stray.Seen().empty());
+}
+
+// What the drawing layer registers: the engine sees only the base.
+class TestDisplay : public CAppDisplay {};
+
+TEST(AppWindowBaseTest, ManagerKeepsTheDisplayForItsApplicationThread) {
+    TestDisplay display;
+    TestDisplay other;
+    CAppDisplay* seenInside = nullptr;
+    CAppDisplay* seenAfterRemoval = &display;
+    RunScript([&](ScriptedApp&) {
+        CAppManager::Instance()->Add(&display);
+        seenInside = CAppManager::Instance()->GetMyDraw();
+        std::thread([&] { EXPECT_EQ(CAppManager::Instance()->GetMyDraw(), nullptr); }).join();
+        CAppManager::Instance()->RemoveDraw(&other);  // not this thread's display: kept
+        EXPECT_EQ(CAppManager::Instance()->GetMyDraw(), &display);
+        CAppManager::Instance()->RemoveDraw(&display);
+        seenAfterRemoval = CAppManager::Instance()->GetMyDraw();
+    });
+    EXPECT_EQ(seenInside, &display);
+    EXPECT_EQ(seenAfterRemoval, nullptr);
+
+    // A thread without an application has no entry to hold a display.
+    ErrorCapture errors;
+    CAppManager::Instance()->Add(&display);
+    EXPECT_EQ(CAppManager::Instance()->GetMyDraw(), nullptr);
+    EXPECT_EQ(errors.Messages(), std::vector<std::string>{"CAppManager::Addするのに空きが無い"});
 }
 
 }  // namespace
