@@ -141,11 +141,19 @@ macro(mj_add_subfolders)
   endforeach()
 endmacro()
 
-# Libraries that may not exist yet: depend on them only when they do.
+# mj_existing(OUT library ...)
+# Libraries that may not exist yet: depend on them only when they do. A name that is not one
+# of MJ_PLANNED_LIBRARIES (a misspelling) stops the configuration instead of being dropped;
+# imported targets (with "::") pass as they are.
 function(mj_existing out)
   set(result "")
   foreach(target IN LISTS ARGN)
-    if(TARGET ${target} OR target MATCHES "::")
+    if(target MATCHES "::")
+      list(APPEND result ${target})
+    elseif(NOT target IN_LIST MJ_PLANNED_LIBRARIES)
+      message(FATAL_ERROR "mj_existing: \"${target}\" is not a planned library "
+                          "(MJ_PLANNED_LIBRARIES: ${MJ_PLANNED_LIBRARIES})")
+    elseif(TARGET ${target})
       list(APPEND result ${target})
     endif()
   endforeach()
