@@ -5,6 +5,7 @@
 
 #include "engine/ErrorOutput.h"
 #include "platform/audio/RiffReader.h"
+#include "sound/WaveChunks.h"
 
 namespace {
 
@@ -62,34 +63,24 @@ int CACMStream::Open(const char* fileName) {
 }
 
 int CACMStream::InitializeNormal() {
+    const char* const reader = "CACMStream::InitializeNormal";
     platform::RiffReader riff;
     if (riff.OpenMemory(m_file->GetData(), m_file->GetSize()) != platform::RIFF_OK) {
-        ErrorOut("CACMStream::InitializeNormal mmioOpenに失敗");
+        ErrorOut("%s mmioOpenに失敗", reader);
         return 1;
     }
-    platform::RiffChunk wave;
-    if (riff.DescendRiff(WAVE_ID, wave) != platform::RIFF_OK) {
-        ErrorOut("CACMStream::InitializeNormal Waveファイルでない");
-        return 2;
+    WaveChunks chunks;
+    if (const int step = DescendWaveFormat(riff, reader, chunks, m_sourceFormat); step != 0) {
+        return step;
     }
-    platform::RiffChunk fmt;
-    if (riff.DescendChunk(FMT_ID, wave, fmt) != platform::RIFF_OK || fmt.size < 16) {
-        ErrorOut("CACMStream::InitializeNormal fmtチャンクが指定できない");
-        return 3;
-    }
-    // A copy: the file's memory is never written.
-    m_sourceFormat = WAVEFORMATEX{};
-    riff.Read(&m_sourceFormat, std::min<uint32_t>(fmt.size, sizeof(m_sourceFormat)));
     if (m_sourceFormat.wFormatTag == WAVE_FORMAT_PCM) {
-        ErrorOut("CACMStream::InitializeNormal ACMを使うまでもない");
+        ErrorOut("%s ACMを使うまでもない", reader);
         return 4;
     }
-    platform::RiffChunk data;
-    if (riff.Ascend(fmt) != platform::RIFF_OK ||
-        riff.DescendChunk(DATA_ID, wave, data) != platform::RIFF_OK) {
-        ErrorOut("CACMStream::InitializeNormal データチャンクに行けない");
+    if (!DescendWaveData(riff, reader, chunks)) {
         return 4;
     }
+    const platform::RiffChunk& data = chunks.data;
     m_dataSize = data.size;
     m_dataOffset = static_cast<uint32_t>(data.dataOffset);
     m_sourceBlockSize = m_sourceFormat.nBlockAlign;

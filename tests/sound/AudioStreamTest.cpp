@@ -145,6 +145,67 @@ TEST_F(AudioStreamTest, TheFactoryChoosesByExtensionAndRefusesWhatNoReaderTakes)
     EXPECT_EQ(layout.data, ReadAll(*clipped, 4096));
 }
 
+// The file with the first chunk id `from` renamed `to`.
+std::vector<uint8_t> RenameChunk(std::vector<uint8_t> file, const char* from, const char* to) {
+    auto at = std::search(file.begin(), file.end(), from, from + 4);
+    EXPECT_NE(file.end(), at) << from;
+    if (at != file.end()) {
+        std::copy(to, to + 4, at);
+    }
+    return file;
+}
+
+bool Contains(const std::vector<std::string>& messages, const std::string& message) {
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
+}
+
+// Both readers walk a WAVE file the same way; each step that fails says so under the reader's
+// name. The compressed reader is given a non-PCM format so that it goes as far as the data.
+TEST_F(AudioStreamTest, EachStepOfTheWaveWalkIsReportedByItsReader) {
+    WavLayout pcm;
+    pcm.data = PatternPcm(1, 16, 100, 1);
+    WavLayout adpcm = pcm;
+    adpcm.formatTag = 2;
+    adpcm.fmtSize = 18;
+    struct Row {
+        const char* from;
+        const char* to;
+        const char* reason;
+        int acmStep;  // the code in the compressed reader's "オープンに失敗(ret=%d)"
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"WAVE", "WAVX", "Waveファイルでない",         1},  // then not an MP3 file either
+        {"fmt ", "fmx ", "fmtチャンクが指定できない",   3},
+        {"data", "junk", "データチャンクに行けない",    4},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        {
+            ErrorCapture errors;
+            CWaveStream stream;
+            const std::string name =
+                files.Put("walk.wav", RenameChunk(MakeWav(pcm), row.from, row.to));
+            EXPECT_EQ(2, stream.Open(name.c_str()));
+            EXPECT_TRUE(
+                Contains(errors.Messages(), std::string("CWaveStream::Initialize ") + row.reason));
+        }
+        {
+            ErrorCapture errors;
+            CACMStream stream;
+            const std::string name =
+                files.Put("walk.wav", RenameChunk(MakeWav(adpcm), row.from, row.to));
+            EXPECT_EQ(2, stream.Open(name.c_str()));
+            const std::vector<std::string> messages = errors.Messages();
+            EXPECT_TRUE(
+                Contains(messages, std::string("CACMStream::InitializeNormal ") + row.reason));
+            EXPECT_TRUE(Contains(messages, "CACMStream::Open オープンに失敗(ret=" +
+                                               std::to_string(row.acmStep) + ") - " + name));
+        }
+    }
+}
+
 // Writes a sine with the library's own encoder.
 std::string WriteCompressed(SoundFiles& files, const std::string& name, int format,
                             const std::vector<int16_t>& samples, int channels) {
