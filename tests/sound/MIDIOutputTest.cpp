@@ -188,6 +188,44 @@ TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
     window.DestroyNative();
 }
 
+// Made without the provider while DirectMusic is missing, the output asks nothing of a device.
+TEST(MIDIOutputSoundFontTest, WithoutDirectMusicTheOutputAnswersMinusOne) {
+    std::string old = platform::GetSoundFontPath();
+    platform::SetSoundFontPath("/nonexistent/none.sf2");
+    CSoundProvider::ForgetDeviceProbes();
+    {
+        SoundFiles files;
+        CMIDIOutputDM midi(nullptr);
+        EXPECT_EQ(-1, midi.Open(files.Put("t.mid", TempoChangeTune())));
+        EXPECT_EQ("", midi.GetFileName());
+        // clang-format off
+        const struct { const char* name; int result; } rows[] = {
+            {"Play",          midi.Play()},
+            {"Pause",         midi.Pause()},
+            {"Stop",          midi.Stop()},
+            {"Resume",        midi.Resume()},
+            {"SetPosition",   midi.SetPosition(10)},
+            {"GetCurrentPos", midi.GetCurrentPos()},
+            {"GetLength",     midi.GetLength()},
+            {"SetVolume",     midi.SetVolume(-100)},
+            {"GetVolume",     midi.GetVolume()},
+            {"SetPan",        midi.SetPan(0)},
+        };
+        // clang-format on
+        for (const auto& row : rows) {
+            EXPECT_EQ(-1, row.result) << row.name;
+        }
+        EXPECT_FALSE(midi.IsPlaying());
+        EXPECT_EQ(0, midi.GetPauseCount());  // the stops above counted nothing
+        EXPECT_EQ(0, midi.SetLoop(true));
+        EXPECT_TRUE(midi.GetLoop());
+        EXPECT_EQ(SOUND_MIDI_DM, midi.GetType());
+        EXPECT_EQ(0, midi.Close());
+    }
+    platform::SetSoundFontPath(old);
+    CSoundProvider::ForgetDeviceProbes();
+}
+
 TEST(MIDIOutputSoundFontTest, NoSoundFontGivesNullSounds) {
     OfflineMixer mixer;
     std::string old = platform::GetSoundFontPath();
