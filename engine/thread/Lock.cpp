@@ -3,7 +3,7 @@
 #include "engine/ErrorOutput.h"
 #include "engine/Exception.h"
 
-CCriticalSection::CCriticalSection() : m_owner(NO_THREAD_ID), m_count(0) {}
+CCriticalSection::CCriticalSection() : m_owner(kNoThreadId), m_count(0) {}
 
 CCriticalSection::~CCriticalSection() {
     int count = m_count.load(std::memory_order_acquire);
@@ -29,7 +29,7 @@ void CCriticalSection::Leave() {
         throw CRuntimeException("CCriticalSectionをEnterしていないのにLeaveしている");
     }
     if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        m_owner.store(NO_THREAD_ID, std::memory_order_release);
+        m_owner.store(kNoThreadId, std::memory_order_release);
     }
     m_mutex.unlock();
 }

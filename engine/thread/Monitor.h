@@ -31,7 +31,7 @@ public:
 private:
     struct Waiter {
         CEvent event;
-        ThreadId threadId = NO_THREAD_ID;
+        ThreadId threadId = kNoThreadId;
     };
 
     void RequireOwner();

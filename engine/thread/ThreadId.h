@@ -7,6 +7,6 @@
 using ThreadId = uint32_t;
 
 // The id that no thread has; stands for "nobody" in owner and id fields.
-inline constexpr ThreadId NO_THREAD_ID = 0xFFFFFFFFu;
+inline constexpr ThreadId kNoThreadId = 0xFFFFFFFFu;
 
 ThreadId GetCurrentThreadId();

@@ -104,7 +104,7 @@ int CWorkerThread::Stop() {
     }
     pthread_t handle = m_handle;
     m_hasHandle = false;
-    m_threadId.store(NO_THREAD_ID, std::memory_order_release);
+    m_threadId.store(kNoThreadId, std::memory_order_release);
     if (!m_joinable) {
         pthread_detach(handle);
         return 0;
@@ -130,7 +130,7 @@ int CWorkerThread::RunHere() {
     ThreadMain();
     m_started.Reset();
     registry->Remove(this);
-    m_threadId.store(NO_THREAD_ID, std::memory_order_release);
+    m_threadId.store(kNoThreadId, std::memory_order_release);
     return 0;
 }
 

@@ -79,7 +79,7 @@ private:
 
     pthread_t m_handle{};
     bool m_hasHandle = false;  // guarded by the thread lock, as is the handle
-    std::atomic<ThreadId> m_threadId{NO_THREAD_ID};
+    std::atomic<ThreadId> m_threadId{kNoThreadId};
     CEvent m_stopRequest;
     CEvent m_started;
     CEvent m_interrupt;

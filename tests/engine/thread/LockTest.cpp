@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const LEAVE_FREE = "CCriticalSectionをEnterしていないのにLeaveしている";
-const char* const DESTROYED_ENTERED =
+const char* const kLeaveFree = "CCriticalSectionをEnterしていないのにLeaveしている";
+const char* const kDestroyedEntered =
     "CCriticalSectionをEnterした回数だけLeaveしないまま終了している";
 
 void ExpectRuntime(void (*action)(CCriticalSection&), CCriticalSection& lock, const char* text) {
@@ -35,9 +35,9 @@ TEST(CriticalSection, RecursiveEntriesAreCounted) {
             lock.Leave();
         }
         EXPECT_EQ(lock.GetEnterCount(), 0);
-        EXPECT_EQ(lock.GetOwnerThreadId(), NO_THREAD_ID);
+        EXPECT_EQ(lock.GetOwnerThreadId(), kNoThreadId);
         EXPECT_FALSE(lock.IsLockedByCurrentThread());
-        ExpectRuntime([](CCriticalSection& l) { l.Leave(); }, lock, LEAVE_FREE);
+        ExpectRuntime([](CCriticalSection& l) { l.Leave(); }, lock, kLeaveFree);
     }
 }
 
@@ -51,7 +51,7 @@ TEST(CriticalSection, OtherThreadNeitherOwnsNorMayLeave) {
         try {
             lock.Leave();
         } catch (const CRuntimeException& e) {
-            leaveRefused = e.GetMessage() == LEAVE_FREE;
+            leaveRefused = e.GetMessage() == kLeaveFree;
         }
     });
     other.join();
@@ -87,7 +87,7 @@ TEST(CriticalSection, DestroyedWhileEnteredReportsInsteadOfThrowing) {
     }
     auto messages = capture.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], DESTROYED_ENTERED);
+    EXPECT_EQ(messages[0], kDestroyedEntered);
 }
 
 TEST(CriticalLock, UnlockAndRelock) {
@@ -114,7 +114,7 @@ TEST(CriticalLock, UnlockAndRelock) {
             EXPECT_EQ(guard.GetCount(), row.countInside) << row.name;
         }
         EXPECT_EQ(lock.GetEnterCount(), 0) << row.name;
-        EXPECT_EQ(lock.GetOwnerThreadId(), NO_THREAD_ID) << row.name;
+        EXPECT_EQ(lock.GetOwnerThreadId(), kNoThreadId) << row.name;
     }
 }
 
@@ -128,7 +128,7 @@ TEST(CriticalLock, DestructorSurvivesALockLeftBehindItsBack) {
     EXPECT_EQ(lock.GetEnterCount(), 0);
     auto messages = capture.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], LEAVE_FREE);
+    EXPECT_EQ(messages[0], kLeaveFree);
 }
 
 TEST(CriticalSection, LeaveAllAndEnterTimes) {
@@ -138,7 +138,7 @@ TEST(CriticalSection, LeaveAllAndEnterTimes) {
     lock.Enter();
     lock.Enter();
     EXPECT_EQ(lock.LeaveAll(), 3);
-    EXPECT_EQ(lock.GetOwnerThreadId(), NO_THREAD_ID);
+    EXPECT_EQ(lock.GetOwnerThreadId(), kNoThreadId);
     std::atomic<bool> taken{false};
     std::thread other([&] {
         CCriticalLock guard(lock);

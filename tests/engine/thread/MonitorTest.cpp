@@ -177,7 +177,7 @@ TEST(Monitor, NotifyAllWakesEveryWaiter) {
 
 TEST(Monitor, NotifyThreadWakesOnlyThatThread) {
     CMonitor monitor;
-    std::atomic<ThreadId> firstId{NO_THREAD_ID};
+    std::atomic<ThreadId> firstId{kNoThreadId};
     std::atomic<int> woken{0};
     std::thread first([&] {
         firstId = GetCurrentThreadId();

@@ -35,7 +35,7 @@ TEST(WorkerThread, WaitAfterStopRequestAndInterrupt) {
 TEST(WorkerThread, StopOfANeverStartedThread) {
     CWorkerThread thread;
     EXPECT_EQ(thread.Stop(), 0);
-    EXPECT_EQ(thread.GetThreadId(), NO_THREAD_ID);
+    EXPECT_EQ(thread.GetThreadId(), kNoThreadId);
     EXPECT_FALSE(thread.IsStarted());
 }
 
@@ -43,13 +43,13 @@ TEST(WorkerThread, StartAndStopHandshake) {
     LoopThread thread;
     ASSERT_EQ(thread.Start(), 0);
     EXPECT_TRUE(thread.IsStarted());
-    EXPECT_NE(thread.GetThreadId(), NO_THREAD_ID);
+    EXPECT_NE(thread.GetThreadId(), kNoThreadId);
     EXPECT_NE(thread.GetThreadId(), GetCurrentThreadId());
     EXPECT_TRUE(thread.IsStopNotRequested());
     EXPECT_EQ(thread.Stop(), 0);
     EXPECT_TRUE(thread.ended);  // joined: the body has returned
     EXPECT_TRUE(thread.IsStarted());
-    EXPECT_EQ(thread.GetThreadId(), NO_THREAD_ID);
+    EXPECT_EQ(thread.GetThreadId(), kNoThreadId);
     EXPECT_EQ(thread.Stop(), 0);
 }
 
@@ -204,7 +204,7 @@ TEST(WorkerThread, TaskRunsInsteadOfThreadMain) {
 
 class RunHereThread : public CWorkerThread {
 public:
-    std::atomic<ThreadId> idInside{NO_THREAD_ID};
+    std::atomic<ThreadId> idInside{kNoThreadId};
     std::atomic<int> runningInside{-1};
     std::atomic<bool> startedInside{false};
 
@@ -224,7 +224,7 @@ TEST(WorkerThread, RunHereRunsOnTheCallerRegistered) {
     EXPECT_EQ(thread.runningInside, before + 1);
     EXPECT_TRUE(thread.startedInside);
     EXPECT_FALSE(thread.IsStarted());
-    EXPECT_EQ(thread.GetThreadId(), NO_THREAD_ID);
+    EXPECT_EQ(thread.GetThreadId(), kNoThreadId);
     EXPECT_EQ(CThreadRegistry::Instance()->GetRunningCount(), before);
 }
 
