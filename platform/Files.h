@@ -11,14 +11,14 @@
 // system's (UTF-8, '/') and call the system.
 namespace platform {
 
-inline constexpr std::string_view ROOT_DRIVE = "Z:";
+inline constexpr std::string_view kRootDrive = "Z:";
 
 // The system's spelling of a program path: Shift-JIS to UTF-8, '\' to '/', a leading drive
 // letter and colon to the root. Empty when the text is not valid Shift-JIS.
 std::string ToNativePath(std::string_view path);
 
 // The program's spelling of a system path: UTF-8 to Shift-JIS (bytes kept as they are when
-// that fails), '/' to '\', an absolute path under ROOT_DRIVE.
+// that fails), '/' to '\', an absolute path under kRootDrive.
 std::string FromNativePath(std::string_view native);
 
 // The running program file, and the folder holding it without a trailing separator.

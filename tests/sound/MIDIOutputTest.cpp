@@ -60,9 +60,9 @@ TEST_F(MIDIOutputTest, TheNoteStartsWhereTheTempoMapPutsIt) {
         SCOPED_TRACE(kind);
         COwningPtr<CSound> sound = Open(kind);
         ASSERT_EQ(0, sound->Play());
-        EXPECT_EQ(TUNE_LENGTH_MS, sound->GetLength());
-        std::vector<int16_t> out = mixer.Render(MsToFrames(TUNE_LENGTH_MS + 200));
-        ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS));
+        EXPECT_EQ(kTuneLengthMs, sound->GetLength());
+        std::vector<int16_t> out = mixer.Render(MsToFrames(kTuneLengthMs + 200));
+        ExpectOnsetNear(FirstSound(out), MsToFrames(kTuneNoteMs));
     }
 }
 
@@ -70,15 +70,15 @@ TEST_F(MIDIOutputTest, ALoopStartsAgainAfterTheEnd) {
     COwningPtr<CSound> sound = Open(KIND_MIDI_DM);
     sound->SetLoop(true);
     ASSERT_EQ(0, sound->Play());
-    std::vector<int16_t> out = mixer.Render(MsToFrames(2 * TUNE_LENGTH_MS));
+    std::vector<int16_t> out = mixer.Render(MsToFrames(2 * kTuneLengthMs));
     EXPECT_TRUE(sound->IsPlaying());
-    uint32_t second = FirstSound(out, MsToFrames(TUNE_LENGTH_MS + 100));
-    ExpectOnsetNear(second, MsToFrames(TUNE_LENGTH_MS + TUNE_NOTE_MS));
+    uint32_t second = FirstSound(out, MsToFrames(kTuneLengthMs + 100));
+    ExpectOnsetNear(second, MsToFrames(kTuneLengthMs + kTuneNoteMs));
 
     COwningPtr<CSound> once = Open(KIND_MIDI_DM);
     sound->Stop();
     ASSERT_EQ(0, once->Play());
-    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    mixer.Render(MsToFrames(kTuneLengthMs + 10));
     EXPECT_FALSE(once->IsPlaying());
 }
 
@@ -98,12 +98,12 @@ TEST_F(MIDIOutputTest, PausesNestAndResumeGoesOnFromThePausedPlace) {
     EXPECT_TRUE(sound->IsPlaying());
     EXPECT_EQ(0, midi->GetPauseCount());
     std::vector<int16_t> out = mixer.Render(MsToFrames(1000));
-    ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS - 500));
+    ExpectOnsetNear(FirstSound(out), MsToFrames(kTuneNoteMs - 500));
 
     ASSERT_EQ(0, sound->Play());  // from the start again
-    out = mixer.Render(MsToFrames(TUNE_NOTE_MS + 100));
+    out = mixer.Render(MsToFrames(kTuneNoteMs + 100));
     // The synthesiser hands out what it had rendered of its last 64-frame block first.
-    ExpectOnsetNear(FirstSound(out, 64), MsToFrames(TUNE_NOTE_MS));
+    ExpectOnsetNear(FirstSound(out, 64), MsToFrames(kTuneNoteMs));
 }
 
 TEST_F(MIDIOutputTest, SetPositionJumpsWithinTheSequence) {
@@ -111,7 +111,7 @@ TEST_F(MIDIOutputTest, SetPositionJumpsWithinTheSequence) {
     ASSERT_EQ(0, sound->Play());
     ASSERT_EQ(0, sound->SetPosition(1200));
     std::vector<int16_t> out = mixer.Render(MsToFrames(200));
-    ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS - 1200));
+    ExpectOnsetNear(FirstSound(out), MsToFrames(kTuneNoteMs - 1200));
 
     ASSERT_EQ(0, sound->SetPosition(1000000));  // clamped to the end
     mixer.Render(MsToFrames(20));
@@ -168,16 +168,16 @@ TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
     auto* midi = dynamic_cast<CMIDIOutputMCI*>(sound.Get());
     EXPECT_EQ(-1, sound->GetCurrentPos());  // no device before the first play
     ASSERT_EQ(0, sound->Play());
-    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    mixer.Render(MsToFrames(kTuneLengthMs + 10));
     EXPECT_TRUE(sound->IsPlaying());  // until the notification arrives
     pump();
     EXPECT_FALSE(sound->IsPlaying());
     EXPECT_EQ(1, midi->GetPauseCount());
-    EXPECT_EQ(TUNE_LENGTH_MS, sound->GetCurrentPos());
+    EXPECT_EQ(kTuneLengthMs, sound->GetCurrentPos());
 
     sound->SetLoop(true);
     ASSERT_EQ(0, sound->Play());
-    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    mixer.Render(MsToFrames(kTuneLengthMs + 10));
     pump();
     EXPECT_TRUE(sound->IsPlaying());
     EXPECT_LT(sound->GetCurrentPos(), 100);

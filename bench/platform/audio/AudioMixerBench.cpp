@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr uint32_t OUTPUT_RATE = 44100;
-constexpr uint32_t BLOCK = 1024;  // frames a device callback asks for
+constexpr uint32_t kOutputRate = 44100;
+constexpr uint32_t kBlock = 1024;  // frames a device callback asks for
 
 // 32 buffers of mixed formats, rates, volumes and pans, all playing looped; each iteration
 // renders one device block. The ratio of render time to the audio time it makes is the share
 // of one core the mixing costs in real time.
 void MixThirtyTwoBuffers(benchmark::State& state) {
-    auto mixer = platform::AudioMixer::Create(OUTPUT_RATE);
+    auto mixer = platform::AudioMixer::Create(kOutputRate);
     std::vector<std::shared_ptr<platform::AudioBuffer>> buffers;
     const uint16_t bits[] = {8, 16};
     const uint32_t rates[] = {22050, 44100, 48000, 11025};
@@ -39,15 +39,15 @@ void MixThirtyTwoBuffers(benchmark::State& state) {
         buffer->Play(true);
         buffers.push_back(buffer);
     }
-    std::vector<int16_t> out(BLOCK * 2);
+    std::vector<int16_t> out(kBlock * 2);
     double seconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        mixer->Render(out.data(), BLOCK);
+        mixer->Render(out.data(), kBlock);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(out.data());
     }
-    double audio = double(state.iterations()) * BLOCK / OUTPUT_RATE;
+    double audio = double(state.iterations()) * kBlock / kOutputRate;
     state.counters["render_to_audio_ratio"] = seconds / audio;
 }
 BENCHMARK(MixThirtyTwoBuffers);

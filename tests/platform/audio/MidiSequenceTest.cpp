@@ -18,9 +18,9 @@ TEST(MidiSequenceTest, TheTempoMapTurnsTicksIntoMilliseconds) {
     for (const Row& row : rows) {
         EXPECT_DOUBLE_EQ(row.ms, sequence.TickToMs(row.tick)) << row.tick;
     }
-    EXPECT_DOUBLE_EQ(TUNE_LENGTH_MS, sequence.LengthMs());
+    EXPECT_DOUBLE_EQ(kTuneLengthMs, sequence.LengthMs());
     ASSERT_EQ(3u, sequence.Events().size());
-    EXPECT_DOUBLE_EQ(TUNE_NOTE_MS, sequence.Events()[1].ms);
+    EXPECT_DOUBLE_EQ(kTuneNoteMs, sequence.Events()[1].ms);
     EXPECT_EQ(0x90, sequence.Events()[1].status);
 }
 

@@ -82,5 +82,5 @@ inline std::vector<uint8_t> TempoChangeTune() {
         .End(96)
         .File();
 }
-constexpr int TUNE_NOTE_MS = 1250;
-constexpr int TUNE_LENGTH_MS = 1750;
+constexpr int kTuneNoteMs = 1250;
+constexpr int kTuneLengthMs = 1750;
