@@ -11,12 +11,12 @@ namespace {
 
 // MPEG-1 bit rates in kbit/s by layer (I, II, III) and index; 0 marks free format and the
 // forbidden index.
-constexpr uint16_t BITRATES[3][16] = {
+constexpr uint16_t kBitrates[3][16] = {
     {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
 };
-constexpr uint32_t SAMPLE_RATES[4] = {44100, 48000, 32000, 0};
+constexpr uint32_t kSampleRates[4] = {44100, 48000, 32000, 0};
 
 constexpr uint16_t MPEGLAYER3_ID_MPEG = 1;
 constexpr uint32_t MPEGLAYER3_FLAG_PADDING_OFF = 2;
@@ -123,8 +123,8 @@ int CACMStream::ParseMP3Header(const uint8_t* data, uint32_t size, MP3HeaderInfo
         ErrorOut("CACMStream::InitializeMP3 MP3が無効なレイヤ");
         return 1;
     }
-    uint32_t kbps = BITRATES[layer - 1][frame[2] >> 4];
-    uint32_t rate = SAMPLE_RATES[(frame[2] >> 2) & 3];
+    uint32_t kbps = kBitrates[layer - 1][frame[2] >> 4];
+    uint32_t rate = kSampleRates[(frame[2] >> 2) & 3];
     if (kbps == 0 || rate == 0) {
         ErrorOut(
             "CACMStream::InitializeMP3 MP3のビットレートかサンプリングレートが無効(src[2]=0x%X)",

@@ -6,11 +6,11 @@
 
 int DescendWaveFormat(platform::RiffReader& riff, const char* reader, WaveChunks& chunks,
                       WAVEFORMATEX& format) {
-    if (riff.DescendRiff(WAVE_ID, chunks.wave) != platform::RIFF_OK) {
+    if (riff.DescendRiff(kWaveId, chunks.wave) != platform::RIFF_OK) {
         ErrorOut("%s Waveファイルでない", reader);
         return 2;
     }
-    if (riff.DescendChunk(FMT_ID, chunks.wave, chunks.format) != platform::RIFF_OK ||
+    if (riff.DescendChunk(kFmtId, chunks.wave, chunks.format) != platform::RIFF_OK ||
         chunks.format.size < 16) {
         ErrorOut("%s fmtチャンクが指定できない", reader);
         return 3;
@@ -23,7 +23,7 @@ int DescendWaveFormat(platform::RiffReader& riff, const char* reader, WaveChunks
 
 bool DescendWaveData(platform::RiffReader& riff, const char* reader, WaveChunks& chunks) {
     if (riff.Ascend(chunks.format) != platform::RIFF_OK ||
-        riff.DescendChunk(DATA_ID, chunks.wave, chunks.data) != platform::RIFF_OK) {
+        riff.DescendChunk(kDataId, chunks.wave, chunks.data) != platform::RIFF_OK) {
         ErrorOut("%s データチャンクに行けない", reader);
         return false;
     }
