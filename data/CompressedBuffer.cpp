@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr std::uint32_t INITIAL_SIZE = 1024;
+constexpr std::uint32_t kInitialSize = 1024;
 // Doubling stops here, so a hostile stream cannot ask for more than 2 GB.
-constexpr std::uint32_t LARGEST_SIZE = 0x80000000u;
+constexpr std::uint32_t kLargestSize = 0x80000000u;
 
 void ReportZlib(const char* step, const z_stream& stream) {
     std::fprintf(stderr, "%s: %s\n", step, stream.msg != nullptr ? stream.msg : "???");
@@ -18,7 +18,7 @@ void ReportZlib(const char* step, const z_stream& stream) {
 
 // Replaces `array` by one of twice the size holding the same first `used` bytes.
 bool Grow(std::uint8_t*& array, std::uint32_t& size, std::uint32_t used) {
-    if (size >= LARGEST_SIZE) {
+    if (size >= kLargestSize) {
         return false;
     }
     auto* bigger = new (std::nothrow) std::uint8_t[size * 2];
@@ -37,9 +37,9 @@ bool Grow(std::uint8_t*& array, std::uint32_t& size, std::uint32_t used) {
 std::uint8_t* CompressBuffer(const void* data, std::uint32_t size,
                              std::uint32_t& compressedLength) {
     z_stream stream{};
-    std::uint32_t arraySize = INITIAL_SIZE;
+    std::uint32_t arraySize = kInitialSize;
     auto* array = new std::uint8_t[arraySize];
-    array[0] = COMPRESSED_BUFFER_FLAG;
+    array[0] = kCompressedBufferFlag;
     if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) {
         ReportZlib("deflateInit", stream);
         delete[] array;
@@ -96,7 +96,7 @@ std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data,
         ReportZlib("inflateInit", stream);
         return nullptr;
     }
-    std::uint32_t arraySize = INITIAL_SIZE;
+    std::uint32_t arraySize = kInitialSize;
     auto* array = new std::uint8_t[arraySize];
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(data)) + 1;
     stream.avail_in = size - 1;
