@@ -100,21 +100,47 @@ function(mj_add_fuzzer name)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 
-# mj_folder_library(NAME [DEPS ...] [PRIVATE_DEPS ...])
-# A library made of every .cpp of the calling folder; it is left out while the folder has none.
+# mj_folder_sources(OUT FOLDER)
+# The .cpp files of FOLDER and of every subfolder below it that has no CMakeLists.txt: a
+# subfolder with its own build file is a target of its own, one without is a family of files
+# that belongs to the folder's target.
+function(mj_folder_sources out folder)
+  set(sources "")
+  set(pending ${folder})
+  while(pending)
+    list(POP_FRONT pending current)
+    file(GLOB found CONFIGURE_DEPENDS ${current}/*.cpp)
+    list(APPEND sources ${found})
+    file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${current}/*)
+    foreach(child IN LISTS children)
+      if(IS_DIRECTORY ${child} AND NOT EXISTS ${child}/CMakeLists.txt)
+        list(APPEND pending ${child})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# mj_folder_library(NAME [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE file ...])
+# A library made of every .cpp of the calling folder and its family subfolders but the EXCLUDE
+# files (named relative to the folder); it is left out while there is none.
 function(mj_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  mj_folder_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   if(sources)
     mj_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   endif()
 endfunction()
 
 # mj_folder_test(NAME [DEPS ...] [LABELS ...])
-# One GoogleTest executable of every .cpp of the calling folder (tests and their helpers).
+# One GoogleTest executable of every .cpp of the calling folder and its family subfolders
+# (tests and their helpers).
 function(mj_folder_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  mj_folder_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
   if(sources)
     mj_add_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
   endif()
@@ -130,11 +156,19 @@ macro(mj_add_subfolders)
   endforeach()
 endmacro()
 
-# Libraries that may not exist yet: depend on them only when they do.
+# mj_existing(OUT library ...)
+# Libraries that may not exist yet: depend on them only when they do. A name that is not one
+# of MJ_PLANNED_LIBRARIES (a misspelling) stops the configuration instead of being dropped;
+# imported targets (with "::") pass as they are.
 function(mj_existing out)
   set(result "")
   foreach(target IN LISTS ARGN)
-    if(TARGET ${target} OR target MATCHES "::")
+    if(target MATCHES "::")
+      list(APPEND result ${target})
+    elseif(NOT target IN_LIST MJ_PLANNED_LIBRARIES)
+      message(FATAL_ERROR "mj_existing: \"${target}\" is not a planned library "
+                          "(MJ_PLANNED_LIBRARIES: ${MJ_PLANNED_LIBRARIES})")
+    elseif(TARGET ${target})
       list(APPEND result ${target})
     endif()
   endforeach()

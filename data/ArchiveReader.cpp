@@ -63,16 +63,16 @@ bool CMemoryArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::
 
 bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
     std::uint64_t total = 0;
-    std::uint8_t header[af::HEADER_SIZE];
+    std::uint8_t header[af::kHeaderSize];
     if (!source.Size(total) || !source.ReadAt(0, header, sizeof(header))) {
         return false;
     }
     af::ApplyHeaderKey(header);
-    const std::uint32_t namesOffset = ReadLittle32(header + af::NAME_TABLE_OFFSET);
-    const std::uint32_t namesSize = ReadLittle32(header + af::NAME_TABLE_SIZE);
-    const std::uint32_t rowsOffset = ReadLittle32(header + af::INDEX_TABLE_OFFSET);
-    const std::uint32_t rowsSize = ReadLittle32(header + af::INDEX_TABLE_SIZE);
-    if (rowsSize % af::INDEX_ROW_SIZE != 0) {
+    const std::uint32_t namesOffset = ReadLittle32(header + af::kNameTableOffset);
+    const std::uint32_t namesSize = ReadLittle32(header + af::kNameTableSize);
+    const std::uint32_t rowsOffset = ReadLittle32(header + af::kIndexTableOffset);
+    const std::uint32_t rowsSize = ReadLittle32(header + af::kIndexTableSize);
+    if (rowsSize % af::kIndexRowSize != 0) {
         return false;
     }
     std::vector<std::uint8_t> names;
@@ -82,26 +82,25 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
         return false;
     }
     index.clear();
-    const std::uint32_t rowCount = rowsSize / af::INDEX_ROW_SIZE;
+    const std::uint32_t rowCount = rowsSize / af::kIndexRowSize;
     std::uint32_t row = 0;
     std::size_t at = 0;
     for (;;) {
         if (at >= namesSize) {
             return false;
         }
-        if (names[at] == static_cast<std::uint8_t>(af::TABLE_END)) {
+        if (names[at] == static_cast<std::uint8_t>(af::kTableEnd)) {
             return true;
         }
-        const void* tab = std::memchr(names.data() + at, af::NAME_END, namesSize - at);
+        const void* tab = std::memchr(names.data() + at, af::kNameEnd, namesSize - at);
         if (tab == nullptr || row >= rowCount) {
             return false;
         }
         const std::size_t end = static_cast<const std::uint8_t*>(tab) - names.data();
-        if (end - at > af::LONGEST_NAME) {
+        if (end - at > af::kLongestName) {
             return false;
         }
-        const std::uint8_t* cells =
-            rows.data() + static_cast<std::size_t>(row) * af::INDEX_ROW_SIZE;
+        const std::uint8_t* cells = rows.data() + static_cast<std::size_t>(row) * af::kIndexRowSize;
         ArchiveEntry& entry =
             index[std::string(reinterpret_cast<const char*>(names.data()) + at, end - at)];
         entry.offset = ReadLittle32(cells);
@@ -164,8 +163,8 @@ int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const Arch
         std::free(buffer);
         return READ_FAILED;
     }
-    af::UnscrambleRunning(buffer, size < af::SCRAMBLED_HEAD ? size : af::SCRAMBLED_HEAD, size);
-    if (size > 0 && buffer[0] == COMPRESSED_BUFFER_FLAG && IsCompressibleEntryName(name)) {
+    af::UnscrambleRunning(buffer, size < af::kScrambledHead ? size : af::kScrambledHead, size);
+    if (size > 0 && buffer[0] == kCompressedBufferFlag && IsCompressibleEntryName(name)) {
         std::uint32_t expanded = 0;
         std::unique_ptr<std::uint8_t[]> text(
             DecompressBuffer(expanded, buffer, size, kLongestExpandedText));

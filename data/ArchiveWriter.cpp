@@ -15,9 +15,9 @@ namespace af = archive_format;
 namespace {
 
 bool IsValidName(const std::string& name) {
-    return !name.empty() && name.size() <= af::LONGEST_NAME &&
-           name.find(af::NAME_END) == std::string::npos &&
-           name.find(af::TABLE_END) == std::string::npos;
+    return !name.empty() && name.size() <= af::kLongestName &&
+           name.find(af::kNameEnd) == std::string::npos &&
+           name.find(af::kTableEnd) == std::string::npos;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ BuildResult BuildArchive(std::vector<ArchiveInput> inputs, TextPacking packing,
             continue;
         }
         const bool looksCompressed =
-            !input.content.empty() && input.content[0] == COMPRESSED_BUFFER_FLAG;
+            !input.content.empty() && input.content[0] == kCompressedBufferFlag;
         if (packing != TextPacking::COMPRESSED && !looksCompressed) {
             continue;
         }
@@ -57,13 +57,13 @@ BuildResult BuildArchive(std::vector<ArchiveInput> inputs, TextPacking packing,
     std::vector<std::uint8_t> names;
     for (const ArchiveInput& input : inputs) {
         names.insert(names.end(), input.name.begin(), input.name.end());
-        names.push_back(af::NAME_END);
+        names.push_back(af::kNameEnd);
     }
-    names.push_back(af::TABLE_END);
+    names.push_back(af::kTableEnd);
 
-    const std::uint64_t namesOffset = af::HEADER_SIZE;
+    const std::uint64_t namesOffset = af::kHeaderSize;
     const std::uint64_t rowsOffset = namesOffset + names.size();
-    const std::uint64_t rowsSize = std::uint64_t{af::INDEX_ROW_SIZE} * inputs.size();
+    const std::uint64_t rowsSize = std::uint64_t{af::kIndexRowSize} * inputs.size();
     std::uint64_t end = rowsOffset + rowsSize;
     std::vector<std::uint8_t> rows(rowsSize);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -71,23 +71,23 @@ BuildResult BuildArchive(std::vector<ArchiveInput> inputs, TextPacking packing,
         if (end > UINT32_MAX || size > UINT32_MAX - end) {
             return BUILD_TOO_LARGE;
         }
-        WriteLittle32(rows.data() + i * af::INDEX_ROW_SIZE, static_cast<std::uint32_t>(end));
-        WriteLittle32(rows.data() + i * af::INDEX_ROW_SIZE + 4, static_cast<std::uint32_t>(size));
+        WriteLittle32(rows.data() + i * af::kIndexRowSize, static_cast<std::uint32_t>(end));
+        WriteLittle32(rows.data() + i * af::kIndexRowSize + 4, static_cast<std::uint32_t>(size));
         end += size;
     }
 
-    std::uint8_t header[af::HEADER_SIZE] = {};
-    std::copy(std::begin(af::ARCHIVE_MARK), std::end(af::ARCHIVE_MARK), header);
+    std::uint8_t header[af::kHeaderSize] = {};
+    std::copy(std::begin(af::kArchiveMark), std::end(af::kArchiveMark), header);
     WriteLittle32(header + 4, static_cast<std::uint32_t>(inputs.size()));
     // The seed only has to vary between archives; a checksum of the names keeps the output
     // the same for the same input.
-    WriteLittle32(header + af::SEED_OFFSET, static_cast<std::uint32_t>(crc32(
+    WriteLittle32(header + af::kSeedOffset, static_cast<std::uint32_t>(crc32(
                                                 0, names.data(), static_cast<uInt>(names.size()))));
-    WriteLittle32(header + af::NAME_TABLE_OFFSET, static_cast<std::uint32_t>(namesOffset));
-    WriteLittle32(header + af::NAME_TABLE_SIZE, static_cast<std::uint32_t>(names.size()));
-    WriteLittle32(header + af::INDEX_TABLE_OFFSET, static_cast<std::uint32_t>(rowsOffset));
-    WriteLittle32(header + af::INDEX_TABLE_SIZE, static_cast<std::uint32_t>(rowsSize));
-    WriteLittle32(header + 28, af::ARCHIVE_VERSION);
+    WriteLittle32(header + af::kNameTableOffset, static_cast<std::uint32_t>(namesOffset));
+    WriteLittle32(header + af::kNameTableSize, static_cast<std::uint32_t>(names.size()));
+    WriteLittle32(header + af::kIndexTableOffset, static_cast<std::uint32_t>(rowsOffset));
+    WriteLittle32(header + af::kIndexTableSize, static_cast<std::uint32_t>(rowsSize));
+    WriteLittle32(header + 28, af::kArchiveVersion);
     af::ApplyHeaderKey(header);
 
     af::ScrambleRunning(names.data(), static_cast<std::uint32_t>(names.size()),
@@ -97,12 +97,12 @@ BuildResult BuildArchive(std::vector<ArchiveInput> inputs, TextPacking packing,
 
     image.clear();
     image.reserve(static_cast<std::size_t>(end));
-    image.insert(image.end(), header, header + af::HEADER_SIZE);
+    image.insert(image.end(), header, header + af::kHeaderSize);
     image.insert(image.end(), names.begin(), names.end());
     image.insert(image.end(), rows.begin(), rows.end());
     for (ArchiveInput& input : inputs) {
         const std::uint32_t size = static_cast<std::uint32_t>(input.content.size());
-        af::ScrambleRunning(input.content.data(), std::min(size, af::SCRAMBLED_HEAD), size);
+        af::ScrambleRunning(input.content.data(), std::min(size, af::kScrambledHead), size);
         image.insert(image.end(), input.content.begin(), input.content.end());
     }
     return BUILD_OK;

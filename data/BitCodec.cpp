@@ -23,57 +23,58 @@ int DigitOf(unsigned char c) {
 // character is filled with 1 bits.
 class BitWriter {
 public:
-    explicit BitWriter(std::string& out) : text(out) {}
+    explicit BitWriter(std::string& out) : m_text(out) {}
     void Put(unsigned bit) {
-        digit = (digit << 1) | (bit & 1);
-        if (++used == 6) {
+        m_digit = (m_digit << 1) | (bit & 1);
+        if (++m_used == 6) {
             Flush();
         }
     }
     size_t Finish() {
-        if (used > 0) {
-            while (used < 6) {
-                digit = (digit << 1) | 1;
-                ++used;
+        if (m_used > 0) {
+            while (m_used < 6) {
+                m_digit = (m_digit << 1) | 1;
+                ++m_used;
             }
             Flush();
         }
-        return written;
+        return m_written;
     }
 
 private:
     void Flush() {
-        text.push_back(kAlphabet[digit & 63]);
-        ++written;
-        digit = 0;
-        used = 0;
+        m_text.push_back(kAlphabet[m_digit & 63]);
+        ++m_written;
+        m_digit = 0;
+        m_used = 0;
     }
-    std::string& text;
-    unsigned digit = 0;
-    int used = 0;
-    size_t written = 0;
+    std::string& m_text;
+    unsigned m_digit = 0;
+    int m_used = 0;
+    size_t m_written = 0;
 };
 
 // Reads bits from a position; past the end every bit is 1, as a terminating NUL reads.
 class BitReader {
 public:
-    BitReader(const std::string& in, size_t position) : text(in), next(position) {}
+    BitReader(const std::string& in, size_t position) : m_text(in), m_next(position) {}
     unsigned Get() {
-        if (left == 0) {
-            digit = next < text.size() ? DigitOf(static_cast<unsigned char>(text[next])) : 63;
-            ++next;
-            left = 6;
+        if (m_left == 0) {
+            m_digit =
+                m_next < m_text.size() ? DigitOf(static_cast<unsigned char>(m_text[m_next])) : 63;
+            ++m_next;
+            m_left = 6;
         }
-        --left;
-        return (digit >> left) & 1;
+        --m_left;
+        return (m_digit >> m_left) & 1;
     }
-    size_t Position() const { return std::min(next, text.size()); }
+    size_t Position() const { return std::min(m_next, m_text.size()); }
 
 private:
-    const std::string& text;
-    size_t next;
-    int digit = 0;
-    int left = 0;
+    const std::string& m_text;
+    size_t m_next;
+    int m_digit = 0;
+    int m_left = 0;
 };
 
 size_t PutMagnitude(std::string& text, uint32_t magnitude, bool negative) {

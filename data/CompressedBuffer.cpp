@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr std::uint32_t INITIAL_SIZE = 1024;
+constexpr std::uint32_t kInitialSize = 1024;
 // Doubling stops here, so a hostile stream cannot ask for more than 2 GB.
-constexpr std::uint32_t LARGEST_SIZE = 0x80000000u;
+constexpr std::uint32_t kLargestSize = 0x80000000u;
 
 void ReportZlib(const char* step, const z_stream& stream) {
     std::fprintf(stderr, "%s: %s\n", step, stream.msg != nullptr ? stream.msg : "???");
@@ -19,7 +19,7 @@ void ReportZlib(const char* step, const z_stream& stream) {
 // Replaces `array` by one of twice the size, at most `largest` bytes, holding the same first
 // `used` bytes.
 bool Grow(std::uint8_t*& array, std::uint32_t& size, std::uint32_t used,
-          std::uint32_t largest = LARGEST_SIZE) {
+          std::uint32_t largest = kLargestSize) {
     if (size >= largest) {
         return false;
     }
@@ -40,9 +40,9 @@ bool Grow(std::uint8_t*& array, std::uint32_t& size, std::uint32_t used,
 std::uint8_t* CompressBuffer(const void* data, std::uint32_t size,
                              std::uint32_t& compressedLength) {
     z_stream stream{};
-    std::uint32_t arraySize = INITIAL_SIZE;
+    std::uint32_t arraySize = kInitialSize;
     auto* array = new std::uint8_t[arraySize];
-    array[0] = COMPRESSED_BUFFER_FLAG;
+    array[0] = kCompressedBufferFlag;
     if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) {
         ReportZlib("deflateInit", stream);
         delete[] array;
@@ -91,7 +91,7 @@ std::uint8_t* CompressBuffer(const void* data, std::uint32_t size,
 std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data, std::uint32_t size,
                                std::uint32_t longest) {
     // Room for one byte more than allowed: filling it shows the text is too long.
-    const std::uint32_t largest = longest < LARGEST_SIZE ? longest + 1 : LARGEST_SIZE;
+    const std::uint32_t largest = longest < kLargestSize ? longest + 1 : kLargestSize;
     z_stream stream{};
     if (size < 1) {
         ReportZlib("inflate", stream);
@@ -101,7 +101,7 @@ std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data, 
         ReportZlib("inflateInit", stream);
         return nullptr;
     }
-    std::uint32_t arraySize = INITIAL_SIZE;
+    std::uint32_t arraySize = kInitialSize;
     auto* array = new std::uint8_t[arraySize];
     const auto fail = [&](bool tooLong) -> std::uint8_t* {
         if (tooLong) {

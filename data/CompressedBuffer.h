@@ -4,7 +4,7 @@
 
 // The packed form of a text: one flag byte 1, then one zlib stream (level 9). The expanded
 // length is not stored; it travels beside the buffer.
-inline constexpr std::uint8_t COMPRESSED_BUFFER_FLAG = 1;
+inline constexpr std::uint8_t kCompressedBufferFlag = 1;
 
 // Returns a new array (delete[]) holding the compressed buffer of `size` bytes at `data`,
 // its length, flag byte included, in `compressedLength`; null after a zlib error, whose

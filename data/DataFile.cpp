@@ -16,8 +16,8 @@ namespace af = archive_format;
 namespace {
 
 bool HasTag(const std::uint8_t* bytes, std::size_t available) {
-    return available >= sizeof(af::LOOSE_TAG) &&
-           std::memcmp(bytes, af::LOOSE_TAG, sizeof(af::LOOSE_TAG)) == 0;
+    return available >= sizeof(af::kLooseTag) &&
+           std::memcmp(bytes, af::kLooseTag, sizeof(af::kLooseTag)) == 0;
 }
 
 // A line ends at CR LF or at the end of the data; a lone CR or LF belongs to the line.
@@ -210,10 +210,10 @@ int CDataFile::ReadLooseFile(const std::string& path) {
     }
     if (HasTag(m_data, m_size)) {
         m_tagHidden = true;
-        for (std::uint32_t i = sizeof(af::LOOSE_TAG); i < m_size; ++i) {
+        for (std::uint32_t i = sizeof(af::kLooseTag); i < m_size; ++i) {
             m_data[i] = af::TransformLooseByte(m_data[i]);
         }
-        m_cursor = m_data + sizeof(af::LOOSE_TAG);
+        m_cursor = m_data + sizeof(af::kLooseTag);
         m_plainOnDisk = false;
     } else {
         m_tagHidden = false;
@@ -298,11 +298,11 @@ std::string CDataFile::GetExtension() {
 }
 
 const std::uint8_t* CDataFile::GetData() {
-    return m_tagHidden && m_data != nullptr ? m_data + sizeof(af::LOOSE_TAG) : m_data;
+    return m_tagHidden && m_data != nullptr ? m_data + sizeof(af::kLooseTag) : m_data;
 }
 
 std::uint32_t CDataFile::GetSize() {
-    return m_tagHidden && m_size >= sizeof(af::LOOSE_TAG) ? m_size - sizeof(af::LOOSE_TAG) : m_size;
+    return m_tagHidden && m_size >= sizeof(af::kLooseTag) ? m_size - sizeof(af::kLooseTag) : m_size;
 }
 
 int CDataFile::ReadLine(std::string& line) {
@@ -432,17 +432,17 @@ int CDataFile::Scramble() {
         HasTag(m_cursor, static_cast<std::size_t>(end - m_cursor))) {
         return 1;
     }
-    if (m_size > UINT32_MAX - 1 - sizeof(af::LOOSE_TAG)) {
+    if (m_size > UINT32_MAX - 1 - sizeof(af::kLooseTag)) {
         return 1;
     }
-    const std::uint32_t size = m_size + sizeof(af::LOOSE_TAG);
+    const std::uint32_t size = m_size + sizeof(af::kLooseTag);
     std::uint8_t* scrambled = AllocateDataBuffer(size);
     if (scrambled == nullptr) {
         return 1;
     }
-    std::memcpy(scrambled, af::LOOSE_TAG, sizeof(af::LOOSE_TAG));
+    std::memcpy(scrambled, af::kLooseTag, sizeof(af::kLooseTag));
     for (std::uint32_t i = 0; i < m_size; ++i) {
-        scrambled[sizeof(af::LOOSE_TAG) + i] = af::TransformLooseByte(m_data[i]);
+        scrambled[sizeof(af::kLooseTag) + i] = af::TransformLooseByte(m_data[i]);
     }
     Close();
     m_data = scrambled;

@@ -12,7 +12,7 @@
 namespace {
 
 // The window position the program would have from its settings; it has none.
-constexpr std::uint32_t UNSET_WINDOW_POSITION = 9999;
+constexpr std::uint32_t kUnsetWindowPosition = 9999;
 
 std::string WriteLog(const char* extension, const void* data, std::size_t size) {
     // "Tobi-Rekログ" in Shift-JIS.
@@ -20,8 +20,7 @@ std::string WriteLog(const char* extension, const void* data, std::size_t size) 
     platform::MakeDirectory(folder);
     char name[40];
     std::snprintf(name, sizeof(name), "%08x%08x%08x.%s", static_cast<unsigned>(std::time(nullptr)),
-                  platform::NowMs(), UNSET_WINDOW_POSITION + 1024 * UNSET_WINDOW_POSITION,
-                  extension);
+                  platform::NowMs(), kUnsetWindowPosition + 1024 * kUnsetWindowPosition, extension);
     const std::string path = folder + name;
     if (std::FILE* file = platform::OpenStream(path, "wb")) {
         if (size > 0) {

@@ -104,13 +104,13 @@ void ReadSections(CTableState& table, const char* text, int length) {
 
 int DecodeDealRecord(CTableState& table, const std::string& record, bool startGame,
                      bool readSections) {
-    if (static_cast<int>(record.size()) < DEAL_RECORD_BLOCK_END) {
+    if (static_cast<int>(record.size()) < kDealRecordBlockEnd) {
         ErrorOut("dealt-game record: %d characters, the deal block needs %d",
-                 static_cast<int>(record.size()), DEAL_RECORD_BLOCK_END);
+                 static_cast<int>(record.size()), kDealRecordBlockEnd);
         return DEAL_RECORD_SHORT;
     }
-    uint8_t block[DEAL_BLOCK_BYTES + 1];
-    RecordCodec::DecodeBytes(record.c_str() + 5, DEAL_BLOCK_BYTES, block);
+    uint8_t block[kDealBlockBytes + 1];
+    RecordCodec::DecodeBytes(record.c_str() + 5, kDealBlockBytes, block);
     if (!ValidBlock(block)) {
         ErrorOut("dealt-game record: a seat, round, hand or tile count is out of range");
         return DEAL_RECORD_BAD_VALUES;
@@ -169,8 +169,8 @@ int DecodeDealRecord(CTableState& table, const std::string& record, bool startGa
         const int dealer = table.referee.dealer;
         for (int k = 0; k < 4; ++k) table.BroadcastDeal(table.stats[dealer].seatAt[k], dealt[k]);
     }
-    const char* rest = record.c_str() + DEAL_RECORD_BLOCK_END;
-    const int restLength = static_cast<int>(record.size()) - DEAL_RECORD_BLOCK_END;
+    const char* rest = record.c_str() + kDealRecordBlockEnd;
+    const int restLength = static_cast<int>(record.size()) - kDealRecordBlockEnd;
     const int used = DecodeGameEventLog(table.eventLog, rest, restLength);
     if (readSections) ReadSections(table, rest + used, restLength - used);
     return DEAL_RECORD_OK;

@@ -12,8 +12,8 @@ enum DealRecordStatus : int {
 };
 
 // Characters of a record up to the end of its deal block.
-constexpr int DEAL_RECORD_BLOCK_END = 541;
-constexpr int DEAL_BLOCK_BYTES = 402;
+constexpr int kDealRecordBlockEnd = 541;
+constexpr int kDealBlockBytes = 402;
 
 // Fills a table from a dealt-game record: mode, wall, referee values, players, event log and
 // the optional player sections; with startGame it starts a game and deals from the wall.

@@ -22,7 +22,7 @@ COwningPtr<SearchPathList>& SearchPaths() {
 
 // Start-up sets the base directory to the current one; the entry function later moves it to
 // the program's folder.
-const bool g_baseDirectoryAtStartup = [] {
+const bool kBaseDirectoryAtStartup = [] {
     CCallbackLists::Instance()->AddStartup(
         COwningPtr<function_callback>(NewFunctionCallback(&SetBaseDirectoryToCurrent)));
     return true;

@@ -71,20 +71,20 @@ enum ScanState {
 
 class KanjiWriter {
 public:
-    explicit KanjiWriter(int outputCode) : output(outputCode) {}
+    explicit KanjiWriter(int outputCode) : m_output(outputCode) {}
 
     void WriteWide(int c1, int c2) {
         const Marks marks = c1 == kKatakanaRow ? MarksOf(static_cast<uint8_t>(c2)) : MARKS_NONE;
-        lastMarks = marks;
-        lastCell = marks != MARKS_NONE ? c2 : 0;
-        if (output == KANJI_JIS) {
-            if (!kanjiMode) {
-                text += "\x1B$B";
-                kanjiMode = true;
+        m_lastMarks = marks;
+        m_lastCell = marks != MARKS_NONE ? c2 : 0;
+        if (m_output == KANJI_JIS) {
+            if (!m_kanjiMode) {
+                m_text += "\x1B$B";
+                m_kanjiMode = true;
             }
             Put(c1);
             Put(c2);
-        } else if (output == KANJI_SJIS) {
+        } else if (m_output == KANJI_SJIS) {
             int second = (c1 & 1) ? c2 + 0x1F : c2 + 0x7D;
             if (second >= 0x7F) {
                 ++second;
@@ -100,15 +100,15 @@ public:
 
     void WriteSingle(uint8_t byte) {
         LeaveKanjiMode();
-        text.push_back(static_cast<char>(byte));
-        lastMarks = MARKS_NONE;
+        m_text.push_back(static_cast<char>(byte));
+        m_lastMarks = MARKS_NONE;
     }
 
     void WriteHalfWidth(uint8_t byte) {
-        if (byte == kVoicedMarkByte && lastMarks != MARKS_NONE) {
-            ReplaceLast(lastCell == kLetterU ? kLetterVu : lastCell + 1);
-        } else if (byte == kSemiVoicedMarkByte && lastMarks == MARKS_BOTH) {
-            ReplaceLast(lastCell + 2);
+        if (byte == kVoicedMarkByte && m_lastMarks != MARKS_NONE) {
+            ReplaceLast(m_lastCell == kLetterU ? kLetterVu : m_lastCell + 1);
+        } else if (byte == kSemiVoicedMarkByte && m_lastMarks == MARKS_BOTH) {
+            ReplaceLast(m_lastCell + 2);
         } else if (byte >= 0xA0 && byte <= 0xDF) {
             const uint16_t code = kWideKatakana[byte - 0xA0];
             WriteWide(code >> 8, code & 0xFF);
@@ -117,30 +117,30 @@ public:
 
     std::string Finish() {
         LeaveKanjiMode();
-        return std::move(text);
+        return std::move(m_text);
     }
 
 private:
-    void Put(int byte) { text.push_back(static_cast<char>(byte & 0xFF)); }
+    void Put(int byte) { m_text.push_back(static_cast<char>(byte & 0xFF)); }
 
     void LeaveKanjiMode() {
-        if (output == KANJI_JIS && kanjiMode) {
-            text += "\x1B(B";
-            kanjiMode = false;
+        if (m_output == KANJI_JIS && m_kanjiMode) {
+            m_text += "\x1B(B";
+            m_kanjiMode = false;
         }
     }
 
     // The marked letter was the last thing written, as two bytes in every encoding.
     void ReplaceLast(int cell) {
-        text.resize(text.size() - 2);
+        m_text.resize(m_text.size() - 2);
         WriteWide(kKatakanaRow, cell);
     }
 
-    int output;
-    std::string text;
-    bool kanjiMode = false;
-    Marks lastMarks = MARKS_NONE;
-    int lastCell = 0;
+    int m_output;
+    std::string m_text;
+    bool m_kanjiMode = false;
+    Marks m_lastMarks = MARKS_NONE;
+    int m_lastCell = 0;
 };
 
 bool IsSjisOnlyLead(uint8_t byte) {

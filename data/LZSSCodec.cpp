@@ -6,11 +6,11 @@
 struct CLZSSCodec::State {
     // The bytes after the ring mirror its first 17 positions so that a comparison of up to
     // 18 bytes never has to wrap.
-    std::uint8_t ring[RING_SIZE + LONGEST_MATCH - 1];
-    int parent[RING_SIZE + 1];
-    int left[RING_SIZE + 1];
-    // Positions RING_SIZE + 1 + c hold the root of the tree of strings starting with byte c.
-    int right[RING_SIZE + 257];
+    std::uint8_t ring[kRingSize + kLongestMatch - 1];
+    int parent[kRingSize + 1];
+    int left[kRingSize + 1];
+    // Positions kRingSize + 1 + c hold the root of the tree of strings starting with byte c.
+    int right[kRingSize + 257];
     int matchPosition;
     int matchLength;
 };
@@ -23,11 +23,11 @@ namespace {
 // is shorter.
 std::uint32_t CopyReference(unsigned b0, unsigned b1, std::uint8_t* out, std::uint32_t produced,
                             std::uint32_t total) {
-    constexpr unsigned RING_MASK = CLZSSCodec::RING_SIZE - 1;
+    constexpr unsigned kRingMask = CLZSSCodec::kRingSize - 1;
     const unsigned position = b0 | ((b1 & 0xF0u) << 4);
     std::uint32_t count = (b1 & 0x0Fu) + CLZSSCodec::THRESHOLD + 1;
-    const unsigned write = (CLZSSCodec::FIRST_POSITION + produced) & RING_MASK;
-    const std::uint32_t distance = ((write - position - 1) & RING_MASK) + 1;
+    const unsigned write = (CLZSSCodec::kFirstPosition + produced) & kRingMask;
+    const std::uint32_t distance = ((write - position - 1) & kRingMask) + 1;
     if (count > total - produced) {
         count = total - produced;
     }
@@ -135,31 +135,31 @@ int CLZSSCodec::EncodeToArray(const std::uint8_t* source, COwningPtr<std::uint8_
 
 void CLZSSCodec::ResetTrees() {
     State& st = *m_state;
-    for (int i = RING_SIZE + 1; i <= RING_SIZE + 256; ++i) {
-        st.right[i] = NONE;
+    for (int i = kRingSize + 1; i <= kRingSize + 256; ++i) {
+        st.right[i] = kNone;
     }
-    for (int i = 0; i < RING_SIZE; ++i) {
-        st.parent[i] = NONE;
+    for (int i = 0; i < kRingSize; ++i) {
+        st.parent[i] = kNone;
     }
 }
 
 void CLZSSCodec::InsertNode(int r) {
     State& st = *m_state;
     const std::uint8_t* key = &st.ring[r];
-    int p = RING_SIZE + 1 + key[0];
+    int p = kRingSize + 1 + key[0];
     int comparison = 1;
-    st.right[r] = st.left[r] = NONE;
+    st.right[r] = st.left[r] = kNone;
     st.matchLength = 0;
     for (;;) {
         if (comparison >= 0) {
-            if (st.right[p] == NONE) {
+            if (st.right[p] == kNone) {
                 st.right[p] = r;
                 st.parent[r] = p;
                 return;
             }
             p = st.right[p];
         } else {
-            if (st.left[p] == NONE) {
+            if (st.left[p] == kNone) {
                 st.left[p] = r;
                 st.parent[r] = p;
                 return;
@@ -167,7 +167,7 @@ void CLZSSCodec::InsertNode(int r) {
             p = st.left[p];
         }
         int i = 1;
-        for (; i < LONGEST_MATCH; ++i) {
+        for (; i < kLongestMatch; ++i) {
             comparison = key[i] - st.ring[p + i];
             if (comparison != 0) {
                 break;
@@ -176,7 +176,7 @@ void CLZSSCodec::InsertNode(int r) {
         if (i > st.matchLength) {
             st.matchPosition = p;
             st.matchLength = i;
-            if (i >= LONGEST_MATCH) {
+            if (i >= kLongestMatch) {
                 break;
             }
         }
@@ -192,25 +192,25 @@ void CLZSSCodec::InsertNode(int r) {
     } else {
         st.left[st.parent[p]] = r;
     }
-    st.parent[p] = NONE;
+    st.parent[p] = kNone;
 }
 
 void CLZSSCodec::DeleteNode(int p) {
     State& st = *m_state;
-    if (st.parent[p] == NONE) {
+    if (st.parent[p] == kNone) {
         return;
     }
     int q;
-    if (st.right[p] == NONE) {
+    if (st.right[p] == kNone) {
         q = st.left[p];
-    } else if (st.left[p] == NONE) {
+    } else if (st.left[p] == kNone) {
         q = st.right[p];
     } else {
         q = st.left[p];
-        if (st.right[q] != NONE) {
+        if (st.right[q] != kNone) {
             do {
                 q = st.right[q];
-            } while (st.right[q] != NONE);
+            } while (st.right[q] != kNone);
             st.right[st.parent[q]] = st.left[q];
             st.parent[st.left[q]] = st.parent[q];
             st.left[q] = st.left[p];
@@ -225,7 +225,7 @@ void CLZSSCodec::DeleteNode(int p) {
     } else {
         st.left[st.parent[p]] = q;
     }
-    st.parent[p] = NONE;
+    st.parent[p] = kNone;
 }
 
 int CLZSSCodec::Encode(const std::uint8_t* source, std::uint8_t*& output,
@@ -249,13 +249,13 @@ int CLZSSCodec::Encode(const std::uint8_t* source, std::uint8_t*& output,
     group[0] = 0;
 
     int s = 0;
-    int r = FIRST_POSITION;
+    int r = kFirstPosition;
     std::uint32_t next = 0;
     int len = 0;
-    while (len < LONGEST_MATCH && next < sourceLength) {
+    while (len < kLongestMatch && next < sourceLength) {
         st.ring[r + len++] = source[next++];
     }
-    for (int i = 1; i <= LONGEST_MATCH; ++i) {
+    for (int i = 1; i <= kLongestMatch; ++i) {
         InsertNode(r - i);
     }
     InsertNode(r);
@@ -307,17 +307,17 @@ int CLZSSCodec::Encode(const std::uint8_t* source, std::uint8_t*& output,
             DeleteNode(s);
             const std::uint8_t c = source[next++];
             st.ring[s] = c;
-            if (s < LONGEST_MATCH - 1) {
-                st.ring[s + RING_SIZE] = c;
+            if (s < kLongestMatch - 1) {
+                st.ring[s + kRingSize] = c;
             }
-            s = (s + 1) & (RING_SIZE - 1);
-            r = (r + 1) & (RING_SIZE - 1);
+            s = (s + 1) & (kRingSize - 1);
+            r = (r + 1) & (kRingSize - 1);
             InsertNode(r);
         }
         for (; i < last; ++i) {
             DeleteNode(s);
-            s = (s + 1) & (RING_SIZE - 1);
-            r = (r + 1) & (RING_SIZE - 1);
+            s = (s + 1) & (kRingSize - 1);
+            r = (r + 1) & (kRingSize - 1);
             if (--len != 0) {
                 InsertNode(r);
             }

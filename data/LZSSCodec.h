@@ -10,20 +10,22 @@
 // The ring starts zero-filled with the first write at position 4078.
 class CLZSSCodec : public CCodec {
 public:
-    static constexpr int RING_SIZE = 4096;
-    static constexpr int LONGEST_MATCH = 18;
-    static constexpr int THRESHOLD = 2;
-    static constexpr int FIRST_POSITION = RING_SIZE - LONGEST_MATCH;
+    static constexpr int kRingSize = 4096;
+    static constexpr int kLongestMatch = 18;
+    static constexpr int THRESHOLD = 2;  // a match must be longer than this
+    static constexpr int kFirstPosition = kRingSize - kLongestMatch;
 
-    // Decode results.
-    static constexpr int DECODE_OK = 0;
-    static constexpr int DECODE_EMPTY = 1;      // expanded length 0; nothing written
-    static constexpr int DECODE_TRUNCATED = 2;  // the stream ends before the expanded length
-    static constexpr int DECODE_TOO_LARGE = 3;  // more than an owning array can count
+    enum DecodeResult {
+        DECODE_OK = 0,
+        DECODE_EMPTY = 1,      // expanded length 0; nothing written
+        DECODE_TRUNCATED = 2,  // the stream ends before the expanded length
+        DECODE_TOO_LARGE = 3,  // more than an owning array can count
+    };
 
-    // Encode results.
-    static constexpr int ENCODE_OK = 0;
-    static constexpr int ENCODE_NOT_SMALLER = 1;  // 16 bytes or fewer, or no gain of 8 bytes
+    enum EncodeResult {
+        ENCODE_OK = 0,
+        ENCODE_NOT_SMALLER = 1,  // 16 bytes or fewer, or no gain of 8 bytes
+    };
 
     CLZSSCodec();
     ~CLZSSCodec() override;
@@ -47,7 +49,7 @@ public:
                std::uint32_t& compressedLength, bool allocate) override;
 
 private:
-    static constexpr int NONE = RING_SIZE;
+    static constexpr int kNone = kRingSize;
 
     void ResetTrees();
     void InsertNode(int position);

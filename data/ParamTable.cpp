@@ -86,7 +86,7 @@ std::string CParamTable::CleanText(const uint8_t* data, size_t size) {
     const uint8_t* raw = data;
     size_t rawSize = size;
     uint8_t* expanded = nullptr;
-    if (data[0] == COMPRESSED_BUFFER_FLAG) {
+    if (data[0] == kCompressedBufferFlag) {
         uint32_t expandedSize = 0;
         expanded =
             DecompressBuffer(expandedSize, data, static_cast<uint32_t>(size), kLongestExpandedText);

@@ -16,19 +16,19 @@
 namespace {
 
 // Chance that a simulated player stands below each level.
-constexpr float LEVEL_LIMITS[16] = {0.0228f, 0.0401f, 0.0668f, 0.1056f, 0.1587f, 0.2266f,
+constexpr float kLevelLimits[16] = {0.0228f, 0.0401f, 0.0668f, 0.1056f, 0.1587f, 0.2266f,
                                     0.3085f, 0.4013f, 0.5978f, 0.6915f, 0.7734f, 0.8413f,
                                     0.8944f, 0.9332f, 0.9599f, 0.9772f};
 // Correct answers in percent of a simulated player of each level.
-constexpr int LEVEL_CORRECT_PERCENT[16] = {0,  20, 30, 35, 35, 40, 50, 55,
+constexpr int kLevelCorrectPercent[16] = {0,  20, 30, 35, 35, 40, 50, 55,
                                            60, 60, 70, 75, 80, 80, 90, 92};
 // Seconds: the session's mean correct time and best time against each level.
-constexpr double MEAN_TIME_LIMITS[16] = {70, 66, 62, 58, 54, 50, 46, 42,
+constexpr double kMeanTimeLimits[16] = {70, 66, 62, 58, 54, 50, 46, 42,
                                          38, 34, 30, 26, 22, 18, 14, 10};
-constexpr double BEST_TIME_LIMITS[16] = {30, 25, 20, 15, 13, 12, 11, 10, 9, 8, 8, 7, 7, 6, 6, 5};
+constexpr double kBestTimeLimits[16] = {30, 25, 20, 15, 13, 12, 11, 10, 9, 8, 8, 7, 7, 6, 6, 5};
 
-constexpr int TOP_LEVEL = 15;
-constexpr int PLAYER = CPlayStats::SIMULATED_PLAYERS;  // index of the real player's score
+constexpr int kTopLevel = 15;
+constexpr int PLAYER = CPlayStats::kSimulatedPlayers;  // index of the real player's score
 
 void PutInt(std::uint8_t* out, std::int32_t value) {
     WriteLittle32(out, static_cast<std::uint32_t>(value));
@@ -85,28 +85,28 @@ int FirstLimitExceeded(const double* limits, double value) {
             return i;
         }
     }
-    return TOP_LEVEL;
+    return kTopLevel;
 }
 
 // The rating's grade limits (deviations) and its built-in point tables: grade counts and set
 // counts weigh little, the correct rate (counters 0 and 1, in hundredths of a percent) and
 // the number of answers most; the sixth counter is a time, where less is better.
-constexpr int RATING_LIMITS[16] = {0, 34, 36, 38, 40, 42, 44, 46, 48, 50, 54, 58, 62, 66, 70, 75};
-constexpr RatingPoint RATING_RATE_TOTAL[] = {{0, 0},    {30, 40},   {60, 120},
+constexpr int kRatingLimits[16] = {0, 34, 36, 38, 40, 42, 44, 46, 48, 50, 54, 58, 62, 66, 70, 75};
+constexpr RatingPoint kRatingRateTotal[] = {{0, 0},    {30, 40},   {60, 120},
                                              {80, 180}, {100, 200}, {-1, 0}};
-constexpr RatingPoint RATING_RATE_BEST[] = {{0, 0}, {50, 30}, {80, 80}, {100, 100}, {-1, 0}};
-constexpr RatingPoint RATING_SETS[] = {{0, 0}, {10, 10}, {100, 30}, {1000, 40}, {-1, 0}};
-constexpr RatingPoint RATING_ANSWERS[] = {{0, 0}, {150, 10}, {1500, 30}, {15000, 40}, {-1, 0}};
-constexpr RatingPoint RATING_CORRECT[] = {{0, 0}, {100, 10}, {1000, 30}, {10000, 40}, {-1, 0}};
-constexpr RatingPoint RATING_TIME[] = {{120, 0}, {60, 10}, {30, 30}, {10, 50}, {5, 60}, {-1, 0}};
-constexpr const RatingPoint* RATING_TABLES[RATING_COUNTERS] = {
-    RATING_RATE_TOTAL, RATING_RATE_BEST, RATING_SETS, RATING_ANSWERS, RATING_CORRECT, RATING_TIME};
+constexpr RatingPoint kRatingRateBest[] = {{0, 0}, {50, 30}, {80, 80}, {100, 100}, {-1, 0}};
+constexpr RatingPoint kRatingSets[] = {{0, 0}, {10, 10}, {100, 30}, {1000, 40}, {-1, 0}};
+constexpr RatingPoint kRatingAnswers[] = {{0, 0}, {150, 10}, {1500, 30}, {15000, 40}, {-1, 0}};
+constexpr RatingPoint kRatingCorrect[] = {{0, 0}, {100, 10}, {1000, 30}, {10000, 40}, {-1, 0}};
+constexpr RatingPoint kRatingTime[] = {{120, 0}, {60, 10}, {30, 30}, {10, 50}, {5, 60}, {-1, 0}};
+constexpr const RatingPoint* kRatingTables[kRatingCounters] = {
+    kRatingRateTotal, kRatingRateBest, kRatingSets, kRatingAnswers, kRatingCorrect, kRatingTime};
 
 }  // namespace
 
 std::int64_t RatingTableValue(const RatingPoint* table, std::int64_t value, std::int64_t scale) {
     int points = 0;
-    while (points < RATING_TABLE_POINTS && table[points].x >= 0) {
+    while (points < kRatingTablePoints && table[points].x >= 0) {
         ++points;
     }
     if (points == 0) {
@@ -132,17 +132,17 @@ std::int64_t RatingTableValue(const RatingPoint* table, std::int64_t value, std:
 
 PlayRating RatePlayRecord(const PlayRatingRecord& record, const RatingPoint* const* tables) {
     if (tables == nullptr) {
-        tables = RATING_TABLES;
+        tables = kRatingTables;
     }
     std::int64_t sum = 0;
-    for (int i = 0; i < RATING_COUNTERS; ++i) {
+    for (int i = 0; i < kRatingCounters; ++i) {
         sum += RatingTableValue(tables[i], record.counter[i], i < 2 ? 100 : 1);
     }
     const double deviation = (static_cast<double>(sum) - 319.0528) * 10 * 0.007546810981817468 + 50;
     PlayRating rating;
     rating.keptDeviation = static_cast<int>(deviation * 100);
     for (int i = 15; i >= 0; --i) {
-        if (rating.keptDeviation >= RATING_LIMITS[i] * 100) {
+        if (rating.keptDeviation >= kRatingLimits[i] * 100) {
             rating.grade = i;
             break;
         }
@@ -154,7 +154,7 @@ PlayRating RatePlayRecord(const PlayRatingRecord& record, const RatingPoint* con
 }
 
 void PlayStatsRecord::Encode(std::uint8_t* out) const {
-    std::memset(out, 0, SIZE);
+    std::memset(out, 0, kSize);
     for (int i = 0; i < 16; ++i) {
         PutInt(out + 4 * i, gradeCount[i]);
     }
@@ -212,11 +212,11 @@ void ScramblePlayStats(std::uint8_t* data, int size, const char* key) {
     }
 }
 
-CPlayStats::CPlayStats() : CPlayStats(ResolvePath(PLAY_STATS_FILE_NAME)) {}
+CPlayStats::CPlayStats() : CPlayStats(ResolvePath(kPlayStatsFileName)) {}
 
 CPlayStats::CPlayStats(std::string filePath) : m_filePath(std::move(filePath)) {
     ResetSession();
-    Load(PLAY_STATS_KEY);
+    Load(kPlayStatsKey);
 }
 
 void CPlayStats::ResetSession() {
@@ -291,27 +291,27 @@ int CPlayStats::SessionScore() const {
 }
 
 double CPlayStats::DeviationScore() {
-    int level[SIMULATED_PLAYERS];
-    for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
+    int level[kSimulatedPlayers];
+    for (int p = 0; p < kSimulatedPlayers; ++p) {
         const double x = platform::Rand() / 32767.0;
         level[p] = 16;
         for (int j = 0; j < 16; ++j) {
-            if (LEVEL_LIMITS[j] > x) {
+            if (kLevelLimits[j] > x) {
                 level[p] = j;
                 break;
             }
         }
     }
-    for (int p = 0; p <= TOP_LEVEL; ++p) {
+    for (int p = 0; p <= kTopLevel; ++p) {
         level[p] = p;
     }
-    int score[SIMULATED_PLAYERS + 1] = {};
-    for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
+    int score[kSimulatedPlayers + 1] = {};
+    for (int p = 0; p < kSimulatedPlayers; ++p) {
         platform::Rand();
         platform::Rand();
         // A draw above the last limit gives level 16, which has no rate of its own: such a
         // player answers at the top level's rate.
-        const int rate = LEVEL_CORRECT_PERCENT[std::min(level[p], TOP_LEVEL)];
+        const int rate = kLevelCorrectPercent[std::min(level[p], kTopLevel)];
         for (int k = 0; k < 10; ++k) {
             for (int n = 0; n < m_session.bucket[k].count; ++n) {
                 if (platform::Rand() % 100 < rate) {
@@ -321,18 +321,18 @@ double CPlayStats::DeviationScore() {
         }
     }
     score[PLAYER] = SessionScore();
-    for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
+    for (int p = 0; p < kSimulatedPlayers; ++p) {
         score[p] += (level[p] + 1) * 100 / 16;
     }
     if (SessionAverageCorrectTime() >= 0) {
-        const int j = FirstLimitExceeded(MEAN_TIME_LIMITS, SessionAverageCorrectTime());
+        const int j = FirstLimitExceeded(kMeanTimeLimits, SessionAverageCorrectTime());
         score[PLAYER] += static_cast<int>(SessionCorrectRate() * ((j + 1) * 100 / 16));
     }
-    for (int p = 0; p < SIMULATED_PLAYERS; ++p) {
+    for (int p = 0; p < kSimulatedPlayers; ++p) {
         score[p] += (level[p] + 1) * 100 / 48;
     }
     if (SessionBestTime() >= 0) {
-        const int k = FirstLimitExceeded(BEST_TIME_LIMITS, SessionBestTime());
+        const int k = FirstLimitExceeded(kBestTimeLimits, SessionBestTime());
         score[PLAYER] += (k + 1) * 100 / 48;
     }
     long sum = 0;
@@ -345,7 +345,7 @@ double CPlayStats::DeviationScore() {
         squares += (s - mean) * (s - mean);
     }
     const double sd = std::sqrt(0.01 * squares);
-    for (int i = 0; i <= TOP_LEVEL; ++i) {
+    for (int i = 0; i <= kTopLevel; ++i) {
         m_thresholds[i] = static_cast<float>(10 * (score[i] - mean) / sd + 50);
     }
     return 10 * (score[PLAYER] - mean) / sd + 50;
@@ -356,8 +356,8 @@ int CPlayStats::GradeIndex() {
         return m_cachedGrade;
     }
     const float x = static_cast<float>(DeviationScore());
-    int grade = TOP_LEVEL;
-    for (int i = 0; i < GRADE_COUNT; ++i) {
+    int grade = kTopLevel;
+    for (int i = 0; i < kGradeCount; ++i) {
         if (m_thresholds[i] >= x) {
             grade = i;
             break;
@@ -373,7 +373,7 @@ int CPlayStats::GradeIndex() {
 
 int CPlayStats::CommitSession() {
     const int grade = GradeIndex();
-    if (grade >= 0 && grade < GRADE_COUNT) {
+    if (grade >= 0 && grade < kGradeCount) {
         AddCount(m_totals.gradeCount[grade], 1);
     }
     AddCount(m_totals.playCount, 1);
@@ -392,11 +392,11 @@ int CPlayStats::CommitSession() {
     m_totals.answerTimeMs += m_session.answerTimeMs;
     AddCount(m_totals.correct, m_session.correct);
     m_totals.correctTimeMs += m_session.correctTimeMs;
-    return Save(PLAY_STATS_KEY);
+    return Save(kPlayStatsKey);
 }
 
 int CPlayStats::GradeCount(int grade) const {
-    return grade >= 0 && grade < GRADE_COUNT ? m_totals.gradeCount[grade] : 0;
+    return grade >= 0 && grade < kGradeCount ? m_totals.gradeCount[grade] : 0;
 }
 
 int CPlayStats::PlayCount() const {
@@ -436,14 +436,14 @@ int CPlayStats::Load(const char* key) {
         return 1;
     }
     std::uint64_t size = 0;
-    std::uint8_t bytes[PlayStatsRecord::SIZE];
+    std::uint8_t bytes[PlayStatsRecord::kSize];
     // A file of any other size is not ours, or was cut short: it is never read as totals.
-    if (!file.Size(size) || size != PlayStatsRecord::SIZE || !file.Read(bytes, sizeof(bytes))) {
+    if (!file.Size(size) || size != PlayStatsRecord::kSize || !file.Read(bytes, sizeof(bytes))) {
         ErrorOut("CPlayStats::Loadに失敗(%s)", m_filePath.c_str());
         m_fileRefused = true;
         return 1;
     }
-    ScramblePlayStats(bytes, PlayStatsRecord::SIZE, key);
+    ScramblePlayStats(bytes, PlayStatsRecord::kSize, key);
     PlayStatsRecord record;
     record.Decode(bytes);
     if (!record.IsPlausible()) {
@@ -469,9 +469,9 @@ int CPlayStats::Save(const char* key) {
                 break;
         }
     }
-    std::uint8_t bytes[PlayStatsRecord::SIZE];
+    std::uint8_t bytes[PlayStatsRecord::kSize];
     m_totals.Encode(bytes);
-    ScramblePlayStats(bytes, PlayStatsRecord::SIZE, key);
+    ScramblePlayStats(bytes, PlayStatsRecord::kSize, key);
     if (platform::ReplaceFile(m_filePath, bytes, sizeof(bytes)) != platform::REPLACE_OK) {
         ErrorOut("CPlayStats::Saveに失敗(%s)", m_filePath.c_str());
         return 1;

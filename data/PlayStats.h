@@ -24,7 +24,7 @@ struct PlayStatsRecord {
     float bestSetRate = 0.0f;           // best correct rate of a set (totals only)
     double bestTimeMs = -1.0;           // fastest correct answer; -1 when none
 
-    static constexpr int SIZE = 192;
+    static constexpr int kSize = 192;
 
     // Little-endian file form; the two reserved gaps are written as zeros and ignored on read.
     void Encode(std::uint8_t* out) const;
@@ -41,8 +41,8 @@ struct PlayStatsRecord {
 inline constexpr char kPlayStatsRefusedSuffix[] = ".bad";
 
 // The scramble key of "qzs_play.dat": byte i of the record is XORed with key[i mod 21].
-inline constexpr char PLAY_STATS_KEY[] = "qzs-play_stats_record";
-inline constexpr char PLAY_STATS_FILE_NAME[] = "qzs_play.dat";
+inline constexpr char kPlayStatsKey[] = "qzs-play_stats_record";
+inline constexpr char kPlayStatsFileName[] = "qzs_play.dat";
 
 // What the rating of a record reads: the grade counts and six counters.
 struct PlayRatingRecord {
@@ -50,14 +50,14 @@ struct PlayRatingRecord {
     std::array<std::int32_t, 6> counter{};
 };
 
-// One point of a rating table. A table holds at most RATING_TABLE_POINTS points, ended by a
+// One point of a rating table. A table holds at most kRatingTablePoints points, ended by a
 // point with negative x; x rises, except in the sixth table, where it falls.
 struct RatingPoint {
     std::int32_t x;
     std::int32_t y;
 };
-inline constexpr int RATING_TABLE_POINTS = 128;
-inline constexpr int RATING_COUNTERS = 6;
+inline constexpr int kRatingTablePoints = 128;
+inline constexpr int kRatingCounters = 6;
 
 // Piecewise-linear value of one table at `value`; `scale` multiplies each point's x. At or
 // beyond the ends the end point's y; between two points, truncating integer interpolation.
@@ -82,8 +82,8 @@ void ScramblePlayStats(std::uint8_t* data, int size, const char* key);
 // session of the set in progress, and the grade of the session.
 class CPlayStats {
 public:
-    static constexpr int GRADE_COUNT = 16;
-    static constexpr int SIMULATED_PLAYERS = 99;
+    static constexpr int kGradeCount = 16;
+    static constexpr int kSimulatedPlayers = 99;
 
     // Loads the totals from "qzs_play.dat" in the base directory.
     CPlayStats();
@@ -134,7 +134,7 @@ public:
 
     const PlayStatsRecord& Totals() const { return m_totals; }
     const PlayStatsRecord& Session() const { return m_session; }
-    const std::array<float, GRADE_COUNT>& GradeThresholds() const { return m_thresholds; }
+    const std::array<float, kGradeCount>& GradeThresholds() const { return m_thresholds; }
     const std::string& FilePath() const { return m_filePath; }
 
 private:
@@ -147,5 +147,5 @@ private:
     PlayStatsRecord m_totals;
     PlayStatsRecord m_session;
     int m_cachedGrade = -1;
-    std::array<float, GRADE_COUNT> m_thresholds{};
+    std::array<float, kGradeCount> m_thresholds{};
 };

@@ -43,26 +43,26 @@ constexpr KindEntry kKindTable[] = {
 // The digit of a character, reading nothing at or after a NUL. Returns -1 outside the alphabet.
 class DigitReader {
 public:
-    explicit DigitReader(const char* start) : text(start) {}
+    explicit DigitReader(const char* start) : m_text(start) {}
     int Next() {
-        if (ended) {
+        if (m_ended) {
             return -1;
         }
-        const unsigned char c = static_cast<unsigned char>(*text);
+        const unsigned char c = static_cast<unsigned char>(*m_text);
         if (c == 0) {
-            ended = true;
+            m_ended = true;
             return -1;
         }
-        ++text;
-        ++consumed;
+        ++m_text;
+        ++m_consumed;
         return kReverse[c];
     }
-    int Consumed() const { return consumed; }
+    int Consumed() const { return m_consumed; }
 
 private:
-    int consumed = 0;
-    const char* text;
-    bool ended = false;
+    int m_consumed = 0;
+    const char* m_text;
+    bool m_ended = false;
 };
 
 // Packs the bytes six bits to a character, least significant bit first.

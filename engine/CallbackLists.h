@@ -3,8 +3,8 @@
 #include <list>
 
 #include "engine/FunctionCallback.h"
-#include "engine/Lock.h"
 #include "engine/OwningPtr.h"
+#include "engine/thread/Lock.h"
 
 // The start-up and shutdown callbacks (singleton). Lists only grow; CAppStartup runs them.
 class CCallbackLists {

@@ -1,7 +1,7 @@
 #include "engine/ComCount.h"
 
-#include "engine/Lock.h"
-#include "engine/ThreadLocal.h"
+#include "engine/thread/Lock.h"
+#include "engine/thread/ThreadLocal.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr size_t ERROR_TEXT_SIZE = 512;
+constexpr size_t kErrorTextSize = 512;
 
 void OutFormatted(CErrorOutput& output, const char* format, va_list args) {
-    char text[ERROR_TEXT_SIZE];
+    char text[kErrorTextSize];
     int written = std::vsnprintf(text, sizeof(text), format, args);
     if (written < 0) {
         text[0] = '\0';

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Lock.h"
 #include "engine/OwningPtr.h"
+#include "engine/thread/Lock.h"
 
 // Where error messages go. The base forwards the string and number forms to Out(const char*),
 // which does nothing.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Lock.h"
 #include "engine/OwningPtr.h"
+#include "engine/thread/Lock.h"
 #include "platform/SharedLibrary.h"
 
 // Makes one kind of object; registered with the creator under a name. Kept header-only so a

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "engine/Exception.h"
-#include "engine/Lock.h"
+#include "engine/thread/Lock.h"
 
 // The block shared by every copy of one owning pointer. The reference count is atomic: copies
 // of one pointer live on different threads (the entry thread and the application thread).

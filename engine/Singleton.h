@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "engine/Lock.h"
+#include "engine/thread/Lock.h"
 
 // Set between CAppStartup::Init and CAppStartup::Shutdown. Singletons take their locks only
 // while it is set, so they can be used during static initialisation and after shutdown.

@@ -227,7 +227,7 @@ std::string FromNativePath(std::string_view native) {
         at += character.size();
     }
     if (!path.empty() && path[0] == '\\') {
-        path.insert(0, ROOT_DRIVE);
+        path.insert(0, kRootDrive);
     }
     return path;
 }
@@ -253,7 +253,7 @@ std::string CurrentDirectory() {
     }
     std::string path = FromNativePath(buffer.data());
     // The root itself keeps its separator: "Z:\".
-    if (path.size() > ROOT_DRIVE.size() + 1 && path.back() == '\\') {
+    if (path.size() > kRootDrive.size() + 1 && path.back() == '\\') {
         path.pop_back();
     }
     return path;

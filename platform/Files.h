@@ -17,7 +17,7 @@
 // Shift-JIS text, and no scan of a path takes a hexadecimal digit for a separator or a dot.
 namespace platform {
 
-inline constexpr std::string_view ROOT_DRIVE = "Z:";
+inline constexpr std::string_view kRootDrive = "Z:";
 inline constexpr char kNativeByteEscape = '\xFF';
 
 // The system's spelling of a program path: Shift-JIS to UTF-8, escaped bytes as they were,
@@ -27,7 +27,7 @@ inline constexpr char kNativeByteEscape = '\xFF';
 std::string ToNativePath(std::string_view path);
 
 // The program's spelling of a system path: UTF-8 to Shift-JIS where that spells it exactly,
-// escapes elsewhere, '/' to '\', an absolute path under ROOT_DRIVE.
+// escapes elsewhere, '/' to '\', an absolute path under kRootDrive.
 std::string FromNativePath(std::string_view native);
 
 // The running program file, and the folder holding it without a trailing separator.

@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,7 +17,7 @@ namespace platform {
 
 namespace {
 
-std::atomic<InstanceLock*> processLock{nullptr};
+std::atomic<void (*)()> frontRequestHandler{nullptr};
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -100,13 +101,39 @@ int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
             m_socketFd = -1;
         }
     }
-    processLock.store(this);
+    if (m_socketFd >= 0 && pipe2(m_wakeFds, O_CLOEXEC) == 0) {
+        m_listener = std::thread([this] { Listen(); });
+    }
     return ACQUIRED;
 }
 
+void InstanceLock::Listen() {
+    pollfd waits[2] = {{m_socketFd, POLLIN, 0}, {m_wakeFds[0], POLLIN, 0}};
+    for (;;) {
+        if (poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        // One datagram is one request; those that came before a release are all handled.
+        char byte = 0;
+        while (recv(m_socketFd, &byte, 1, MSG_DONTWAIT) >= 0) {
+            if (void (*handler)() = frontRequestHandler.load()) handler();
+        }
+        if (waits[1].revents != 0) return;
+    }
+}
+
 void InstanceLock::Release() {
-    InstanceLock* self = this;
-    processLock.compare_exchange_strong(self, nullptr);
+    if (m_listener.joinable()) {
+        const char stop = 0;
+        while (write(m_wakeFds[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        m_listener.join();
+    }
+    for (int& fd : m_wakeFds) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
     if (m_socketFd >= 0) {
         close(m_socketFd);
         m_socketFd = -1;
@@ -116,12 +143,6 @@ void InstanceLock::Release() {
         close(m_lockFd);
         m_lockFd = -1;
     }
-}
-
-bool InstanceLock::TakeRequest() {
-    if (m_socketFd < 0) return false;
-    char byte = 0;
-    return recv(m_socketFd, &byte, 1, MSG_DONTWAIT) >= 0;
 }
 
 int RequestFront(const std::string& name, const std::string& folder) {
@@ -136,9 +157,8 @@ int RequestFront(const std::string& name, const std::string& folder) {
     return sent == 1 ? 0 : 1;
 }
 
-bool TakeFrontRequest() {
-    InstanceLock* lock = processLock.load();
-    return lock != nullptr && lock->TakeRequest();
+void SetFrontRequestHandler(void (*handler)()) {
+    frontRequestHandler.store(handler);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -16,28 +17,30 @@ public:
 
     enum Result { ACQUIRED = 0, HELD_ELSEWHERE = 1, NO_LOCK_FILE = 2 };
 
-    // ACQUIRED: this object now holds the lock and listens for requests (and is the process's
-    // lock for TakeFrontRequest below). HELD_ELSEWHERE: another holder exists.
+    // ACQUIRED: this object now holds the lock, and a thread of its own hands every request
+    // that arrives to the front-request handler (below). HELD_ELSEWHERE: another holder exists.
     int Acquire(const std::string& name, const std::string& folder = std::string());
     void Release();
     bool IsHeld() const { return m_lockFd >= 0; }
 
-    // True once for every request received since the last call; never blocks.
-    bool TakeRequest();
-
 private:
+    void Listen();
+
     int m_lockFd = -1;
     int m_socketFd = -1;
+    int m_wakeFds[2] = {-1, -1};  // a byte written ends the listener
     std::string m_socketPath;
+    std::thread m_listener;
 };
 
 // Asks the holder of the lock `name` to bring its window forward. 0 when the request was
 // delivered, 1 when nobody listens.
 int RequestFront(const std::string& name, const std::string& folder = std::string());
 
-// True once for every come-to-front request received by the lock this process holds.
-// The window's message pump polls it.
-bool TakeFrontRequest();
+// The process's answer to a come-to-front request: called on the listener thread of a lock
+// this process holds, once for every request received. Null (the start) drops requests. The
+// handler must not release the lock.
+void SetFrontRequestHandler(void (*handler)());
 
 // The per-user folder for lock files: $XDG_RUNTIME_DIR, else $XDG_STATE_HOME, else
 // ~/.local/state, else /tmp. Created when missing.

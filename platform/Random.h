@@ -8,12 +8,12 @@ namespace platform {
 // same sequence of draws as the original runtime: x = x * 214013 + 2531011, result
 // (x >> 16) & 0x7FFF. Not thread-safe: only the application thread draws.
 
-inline constexpr int RAND_LIMIT = 0x7FFF;
+inline constexpr int kRandLimit = 0x7FFF;
 
 // Sets the state; the sequence after Srand(s) is the same every time.
 void Srand(std::uint32_t seed);
 
-// Next value, 0..RAND_LIMIT.
+// Next value, 0..kRandLimit.
 int Rand();
 
 // One step of the generator on a state of the caller's own (for code that keeps its own).

@@ -5,17 +5,18 @@
 
 #include "engine/ErrorOutput.h"
 #include "platform/audio/RiffReader.h"
+#include "sound/WaveChunks.h"
 
 namespace {
 
 // MPEG-1 bit rates in kbit/s by layer (I, II, III) and index; 0 marks free format and the
 // forbidden index.
-constexpr uint16_t BITRATES[3][16] = {
+constexpr uint16_t kBitrates[3][16] = {
     {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
 };
-constexpr uint32_t SAMPLE_RATES[4] = {44100, 48000, 32000, 0};
+constexpr uint32_t kSampleRates[4] = {44100, 48000, 32000, 0};
 
 constexpr uint16_t MPEGLAYER3_ID_MPEG = 1;
 constexpr uint32_t MPEGLAYER3_FLAG_PADDING_OFF = 2;
@@ -62,34 +63,24 @@ int CACMStream::Open(const char* fileName) {
 }
 
 int CACMStream::InitializeNormal() {
+    const char* const reader = "CACMStream::InitializeNormal";
     platform::RiffReader riff;
     if (riff.OpenMemory(m_file->GetData(), m_file->GetSize()) != platform::RIFF_OK) {
-        ErrorOut("CACMStream::InitializeNormal mmioOpenに失敗");
+        ErrorOut("%s mmioOpenに失敗", reader);
         return 1;
     }
-    platform::RiffChunk wave;
-    if (riff.DescendRiff(WAVE_ID, wave) != platform::RIFF_OK) {
-        ErrorOut("CACMStream::InitializeNormal Waveファイルでない");
-        return 2;
+    WaveChunks chunks;
+    if (const int step = DescendWaveFormat(riff, reader, chunks, m_sourceFormat); step != 0) {
+        return step;
     }
-    platform::RiffChunk fmt;
-    if (riff.DescendChunk(FMT_ID, wave, fmt) != platform::RIFF_OK || fmt.size < 16) {
-        ErrorOut("CACMStream::InitializeNormal fmtチャンクが指定できない");
-        return 3;
-    }
-    // A copy: the file's memory is never written.
-    m_sourceFormat = WAVEFORMATEX{};
-    riff.Read(&m_sourceFormat, std::min<uint32_t>(fmt.size, sizeof(m_sourceFormat)));
     if (m_sourceFormat.wFormatTag == WAVE_FORMAT_PCM) {
-        ErrorOut("CACMStream::InitializeNormal ACMを使うまでもない");
+        ErrorOut("%s ACMを使うまでもない", reader);
         return 4;
     }
-    platform::RiffChunk data;
-    if (riff.Ascend(fmt) != platform::RIFF_OK ||
-        riff.DescendChunk(DATA_ID, wave, data) != platform::RIFF_OK) {
-        ErrorOut("CACMStream::InitializeNormal データチャンクに行けない");
+    if (!DescendWaveData(riff, reader, chunks)) {
         return 4;
     }
+    const platform::RiffChunk& data = chunks.data;
     m_dataSize = data.size;
     m_dataOffset = static_cast<uint32_t>(data.dataOffset);
     m_sourceBlockSize = m_sourceFormat.nBlockAlign;
@@ -132,8 +123,8 @@ int CACMStream::ParseMP3Header(const uint8_t* data, uint32_t size, MP3HeaderInfo
         ErrorOut("CACMStream::InitializeMP3 MP3が無効なレイヤ");
         return 1;
     }
-    uint32_t kbps = BITRATES[layer - 1][frame[2] >> 4];
-    uint32_t rate = SAMPLE_RATES[(frame[2] >> 2) & 3];
+    uint32_t kbps = kBitrates[layer - 1][frame[2] >> 4];
+    uint32_t rate = kSampleRates[(frame[2] >> 2) & 3];
     if (kbps == 0 || rate == 0) {
         ErrorOut(
             "CACMStream::InitializeMP3 MP3のビットレートかサンプリングレートが無効(src[2]=0x%X)",

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <atomic>
 
-#include "engine/AppManager.h"
+#include "data/DataFile.h"
 #include "engine/ErrorOutput.h"
+#include "engine/app/AppManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MidiPlayer.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 #include "sound/DirectSound.h"
 #include "sound/SoundProvider.h"
 
@@ -15,16 +16,71 @@ bool IsMidiOutAvailable() {
     return CSoundProvider::IsMidiOutAvailable();
 }
 
-CMIDIOutputDM::CMIDIOutputDM(CDirectMusic* music) : m_music(music) {}
+class CMIDIOutputDM::Sequence {
+public:
+    virtual ~Sequence() = default;
+    virtual int Open(const std::string& fileName) = 0;
+    virtual int Close() = 0;
+    virtual int Play(bool loop) = 0;
+    virtual int Stop() = 0;
+    virtual int Resume(bool loop) = 0;
+    virtual bool IsPlaying() = 0;
+    virtual int SetPosition(int ms, bool loop) = 0;
+    virtual int GetCurrentPos() = 0;
+    virtual int GetLength() = 0;
+    virtual int SetVolume(int volume) = 0;
+    virtual int GetVolume() = 0;
+    virtual std::string GetFileName() = 0;
+    virtual int GetPauseCount() const = 0;
+};
 
-CMIDIOutputDM::~CMIDIOutputDM() {
-    Close();
-}
+namespace {
 
-int CMIDIOutputDM::Open(const std::string& fileName) {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return -1;
-    }
+// Without DirectMusic: no device to ask, so -1 from everything.
+class NullSequence : public CMIDIOutputDM::Sequence {
+public:
+    int Open(const std::string&) override { return -1; }
+    int Close() override { return 0; }
+    int Play(bool) override { return -1; }
+    int Stop() override { return -1; }
+    int Resume(bool) override { return -1; }
+    bool IsPlaying() override { return false; }
+    int SetPosition(int, bool) override { return -1; }
+    int GetCurrentPos() override { return -1; }
+    int GetLength() override { return -1; }
+    int SetVolume(int) override { return -1; }
+    int GetVolume() override { return -1; }
+    std::string GetFileName() override { return std::string(); }
+    int GetPauseCount() const override { return 0; }
+};
+
+// The sequence as a player on the shared performance.
+class PerformanceSequence : public CMIDIOutputDM::Sequence {
+public:
+    explicit PerformanceSequence(CDirectMusic* music) : m_music(music) {}
+    int Open(const std::string& fileName) override;
+    int Close() override;
+    int Play(bool loop) override;
+    int Stop() override;
+    int Resume(bool loop) override;
+    bool IsPlaying() override { return m_segment && m_segment->IsPlaying(); }
+    int SetPosition(int ms, bool loop) override;
+    int GetCurrentPos() override;
+    int GetLength() override;
+    int SetVolume(int volume) override;
+    int GetVolume() override { return m_music ? m_music->GetMasterVolume() : 0; }
+    std::string GetFileName() override { return m_file.GetName(); }
+    int GetPauseCount() const override { return m_pauseCount; }
+
+private:
+    CDataFile m_file;
+    int m_seekPoint = 0;
+    int m_pauseCount = 0;
+    std::unique_ptr<platform::MidiPlayer> m_segment;
+    CDirectMusic* m_music;
+};
+
+int PerformanceSequence::Open(const std::string& fileName) {
     Close();
     if (m_file.Read(fileName) != 0) {
         ErrorOut("CMIDIOutputDM::Openで読み込むファイルが無い %s", fileName.c_str());
@@ -43,7 +99,7 @@ int CMIDIOutputDM::Open(const std::string& fileName) {
     return 0;
 }
 
-int CMIDIOutputDM::Close() {
+int PerformanceSequence::Close() {
     m_file.Close();
     Stop();
     if (m_segment) {
@@ -53,17 +109,7 @@ int CMIDIOutputDM::Close() {
     return 0;
 }
 
-bool CMIDIOutputDM::IsPlaying() {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return false;
-    }
-    return m_segment && m_segment->IsPlaying();
-}
-
-int CMIDIOutputDM::Play() {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return -1;
-    }
+int PerformanceSequence::Play(bool loop) {
     if (!m_segment) {
         return -2;
     }
@@ -71,13 +117,10 @@ int CMIDIOutputDM::Play() {
     Stop();
     m_pauseCount = 0;
     m_seekPoint = 0;
-    return m_segment->Play(0, m_loop) == platform::MIDI_PLAYER_OK ? 0 : 1;
+    return m_segment->Play(0, loop) == platform::MIDI_PLAYER_OK ? 0 : 1;
 }
 
-int CMIDIOutputDM::Stop() {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return -1;
-    }
+int PerformanceSequence::Stop() {
     if (m_pauseCount > 0) {
         ++m_pauseCount;
     }
@@ -89,10 +132,7 @@ int CMIDIOutputDM::Stop() {
     return 0;
 }
 
-int CMIDIOutputDM::Resume() {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return -1;
-    }
+int PerformanceSequence::Resume(bool loop) {
     if (!m_segment) {
         return -2;
     }
@@ -103,15 +143,15 @@ int CMIDIOutputDM::Resume() {
         return 0;
     }
     Stop();
-    if (m_segment->Play(static_cast<uint32_t>(m_seekPoint), m_loop) != platform::MIDI_PLAYER_OK) {
+    if (m_segment->Play(static_cast<uint32_t>(m_seekPoint), loop) != platform::MIDI_PLAYER_OK) {
         return 1;
     }
     m_pauseCount = 0;
     return 0;
 }
 
-int CMIDIOutputDM::SetPosition(int ms) {
-    if (!CSoundProvider::IsDirectMusicAvailable() || !m_segment) {
+int PerformanceSequence::SetPosition(int ms, bool loop) {
+    if (!m_segment) {
         return -1;
     }
     int length = GetLength();
@@ -120,45 +160,95 @@ int CMIDIOutputDM::SetPosition(int ms) {
     }
     Stop();
     m_seekPoint = std::clamp(ms, 0, length);
-    Resume();
+    Resume(loop);
     return 0;
 }
 
-int CMIDIOutputDM::GetCurrentPos() {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return -1;
-    }
+int PerformanceSequence::GetCurrentPos() {
     if (!IsPlaying()) {
         return -2;
     }
     return static_cast<int>(m_segment->GetPositionMs());
 }
 
-int CMIDIOutputDM::GetLength() {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return -1;
-    }
+int PerformanceSequence::GetLength() {
     if (!m_segment) {
         return -2;
     }
     return static_cast<int>(m_segment->GetLengthMs());
 }
 
-int CMIDIOutputDM::SetVolume(int volume) {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return -1;
-    }
+int PerformanceSequence::SetVolume(int volume) {
     if (m_music) {
         m_music->SetMasterVolume(volume);
     }
     return 0;
 }
 
-int CMIDIOutputDM::GetVolume() {
-    if (!CSoundProvider::IsDirectMusicAvailable()) {
-        return -1;
+}  // namespace
+
+CMIDIOutputDM::CMIDIOutputDM(CDirectMusic* music) {
+    if (CSoundProvider::IsDirectMusicAvailable()) {
+        m_sequence = std::make_unique<PerformanceSequence>(music);
+    } else {
+        m_sequence = std::make_unique<NullSequence>();
     }
-    return m_music ? m_music->GetMasterVolume() : 0;
+}
+
+CMIDIOutputDM::~CMIDIOutputDM() {
+    Close();
+}
+
+int CMIDIOutputDM::Open(const std::string& fileName) {
+    return m_sequence->Open(fileName);
+}
+
+int CMIDIOutputDM::Close() {
+    return m_sequence->Close();
+}
+
+int CMIDIOutputDM::Play() {
+    return m_sequence->Play(m_loop);
+}
+
+int CMIDIOutputDM::Stop() {
+    return m_sequence->Stop();
+}
+
+int CMIDIOutputDM::Resume() {
+    return m_sequence->Resume(m_loop);
+}
+
+bool CMIDIOutputDM::IsPlaying() {
+    return m_sequence->IsPlaying();
+}
+
+int CMIDIOutputDM::SetPosition(int ms) {
+    return m_sequence->SetPosition(ms, m_loop);
+}
+
+int CMIDIOutputDM::GetCurrentPos() {
+    return m_sequence->GetCurrentPos();
+}
+
+int CMIDIOutputDM::GetLength() {
+    return m_sequence->GetLength();
+}
+
+int CMIDIOutputDM::SetVolume(int volume) {
+    return m_sequence->SetVolume(volume);
+}
+
+int CMIDIOutputDM::GetVolume() {
+    return m_sequence->GetVolume();
+}
+
+std::string CMIDIOutputDM::GetFileName() {
+    return m_sequence->GetFileName();
+}
+
+int CMIDIOutputDM::GetPauseCount() const {
+    return m_sequence->GetPauseCount();
 }
 
 namespace {

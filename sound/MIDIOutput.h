@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "data/DataFile.h"
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 #include "sound/Sound.h"
 
 namespace platform {
@@ -25,10 +25,13 @@ bool IsMidiOutAvailable();
 // Stop; Resume goes on from where it stopped, Play starts from 0.
 class CMIDIOutputDM : public CSound {
 public:
+    // Whether DirectMusic exists is asked once, here: without it the output stands on a null
+    // sequence, and every operation below but Close and the loop flag answers -1 (IsPlaying
+    // false).
     explicit CMIDIOutputDM(CDirectMusic* music);
     ~CMIDIOutputDM() override;
 
-    // 0; 1 no such file; 2 no synthesiser; 3 not a MIDI file. -1 without the device.
+    // 0; 1 no such file; 2 no synthesiser; 3 not a MIDI file.
     int Open(const std::string& fileName) override;
     int Close() override;
     int Play() override;
@@ -49,17 +52,16 @@ public:
     int SetPan(int) override { return -1; }
     int GetPan() override { return 0; }
     int GetType() override { return SOUND_MIDI_DM; }
-    std::string GetFileName() override { return m_file.GetName(); }
+    std::string GetFileName() override;
 
-    int GetPauseCount() const { return m_pauseCount; }
+    int GetPauseCount() const;
+
+    // What the output does with its sequence: played on the performance, or the null one.
+    class Sequence;
 
 private:
-    CDataFile m_file;
-    int m_seekPoint = 0;
-    int m_pauseCount = 0;
+    std::unique_ptr<Sequence> m_sequence;
     bool m_loop = false;
-    std::unique_ptr<platform::MidiPlayer> m_segment;
-    CDirectMusic* m_music;
 };
 
 // A MIDI sequence on a synthesiser of its own. The end of a play is posted to the window of

@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int PAN_LEFT = -10000;
-constexpr int PAN_RIGHT = 10000;
-constexpr int SILENCE = -10000;
+constexpr int kPanLeft = -10000;
+constexpr int kPanRight = 10000;
+constexpr int kSilence = -10000;
 
 }  // namespace
 
@@ -31,12 +31,12 @@ CSeList::CSeList(const std::string& listFile) {
     FillEffects();
     m_cache.Reset(new CSoundListCache);
     m_policy = new CListCountingPolicy;
-    m_policy->capacity = CAPACITY;
+    m_policy->capacity = kCapacity;
     m_cache->SetPolicy(COwningPtr<CListLoadPolicy>(m_policy));
     m_cache->SetFactory(
         COwningPtr<CListObjectFactory<CListedSound>>(new CSoundListFactory(&m_provider)));
     m_cache->ReadList(listFile, true);
-    for (int number = 0; number < EFFECT_COUNT; ++number) {
+    for (int number = 0; number < kEffectCount; ++number) {
         COwningPtr<CSound> sound = GetSound(number);
         sound->SetVolume(EffectVolume(number, 0));
         sound->SetPan(0);
@@ -76,22 +76,22 @@ void CSeList::FillEffects() {
 }
 
 int CSeList::EffectVolume(int number, int extra) const {
-    if (number < 0 || number >= EFFECT_COUNT) {
-        return SILENCE;
+    if (number < 0 || number >= kEffectCount) {
+        return kSilence;
     }
     int volume = extra + volumeLevel * 300 + m_effects[number].adjustment * 100 - 2700;
-    return std::max(volume, SILENCE);
+    return std::max(volume, kSilence);
 }
 
 COwningPtr<CSound> CSeList::GetSound(int number) {
-    if (number < 0 || number >= EFFECT_COUNT || m_cache.IsNull()) {
+    if (number < 0 || number >= kEffectCount || m_cache.IsNull()) {
         return COwningPtr<CSound>(new CNullSound);
     }
     return m_cache->GetObject(m_effects[number].listNumber)->sound;
 }
 
 void CSeList::Play(int number, int extra, int pan, bool loop) {
-    if (number < 0 || number >= EFFECT_COUNT) {
+    if (number < 0 || number >= kEffectCount) {
         return;
     }
     m_playing.insert(number);
@@ -115,13 +115,13 @@ void CSeList::PlaySeMode(int number, int mode) {
             Play(number, 0, 0, true);
             break;
         case 2:
-            Play(number, 0, PAN_LEFT, false);
+            Play(number, 0, kPanLeft, false);
             break;
         case 3:
             Play(number, -100, 0, false);
             break;
         case 4:
-            Play(number, 0, PAN_RIGHT, false);
+            Play(number, 0, kPanRight, false);
             break;
         default:
             Play(number, 0, 0, false);

@@ -40,8 +40,8 @@ using CSoundListCache = CListLoaderCache<CListedSound, CNullListedSound>;
 // "param\selist.txt" and a volume adjustment per effect.
 class CSeList {
 public:
-    static constexpr int EFFECT_COUNT = 123;
-    static constexpr int CAPACITY = 256;
+    static constexpr int kEffectCount = 123;
+    static constexpr int kCapacity = 256;
 
     // The one list, made on first use on the application thread and never destroyed.
     static CSeList* Instance();
@@ -80,5 +80,5 @@ private:
     CListCountingPolicy* m_policy = nullptr;
     COwningPtr<CSoundListCache> m_cache;
     std::set<int> m_playing;
-    Effect m_effects[CAPACITY];
+    Effect m_effects[kCapacity];
 };

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "data/FilePath.h"
-#include "engine/ThreadLocal.h"
+#include "engine/thread/ThreadLocal.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MidiPlayer.h"
 #include "sound/DirectSound.h"

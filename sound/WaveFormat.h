@@ -9,9 +9,9 @@ constexpr uint16_t WAVE_FORMAT_PCM = 1;
 constexpr uint16_t WAVE_FORMAT_MPEGLAYER3 = 0x55;
 
 // The form of a RIFF WAVE file and the chunks the readers look for in it.
-constexpr uint32_t WAVE_ID = platform::MakeFourCC('W', 'A', 'V', 'E');
-constexpr uint32_t FMT_ID = platform::MakeFourCC('f', 'm', 't', ' ');
-constexpr uint32_t DATA_ID = platform::MakeFourCC('d', 'a', 't', 'a');
+constexpr uint32_t kWaveId = platform::MakeFourCC('W', 'A', 'V', 'E');
+constexpr uint32_t kFmtId = platform::MakeFourCC('f', 'm', 't', ' ');
+constexpr uint32_t kDataId = platform::MakeFourCC('d', 'a', 't', 'a');
 
 // The 18-byte wave format record of RIFF files, in the file's field order.
 #pragma pack(push, 1)

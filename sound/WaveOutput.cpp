@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/AppManager.h"
 #include "engine/Exception.h"
+#include "engine/app/AppManager.h"
 #include "sound/DirectSound.h"
 #include "sound/Sound.h"
 

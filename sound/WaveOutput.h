@@ -3,7 +3,7 @@
 #include <list>
 
 #include "engine/OwningPtr.h"
-#include "engine/WindowHook.h"
+#include "engine/app/WindowHook.h"
 #include "sound/SoundBuffer.h"
 #include "sound/SoundSettings.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/ErrorOutput.h"
+#include "sound/WaveChunks.h"
 
 CWaveStream::CWaveStream() : m_file(new CDataFile) {}
 
@@ -30,41 +31,29 @@ int CWaveStream::Open(const char* fileName) {
 }
 
 int CWaveStream::Initialize() {
+    const char* const reader = "CWaveStream::Initialize";
     int opened = m_memory ? m_riff.OpenMemory(m_file->GetData(), m_file->GetSize())
                           : m_riff.OpenStream(m_file->GetFilePointer());
     if (opened != platform::RIFF_OK) {
-        ErrorOut("CWaveStream::Initialize mmioOpenに失敗");
+        ErrorOut("%s mmioOpenに失敗", reader);
         return 1;
     }
-    platform::RiffChunk riff;
-    if (m_riff.DescendRiff(WAVE_ID, riff) != platform::RIFF_OK) {
-        ErrorOut("CWaveStream::Initialize Waveファイルでない");
-        return 2;
+    WaveChunks chunks;
+    if (const int step = DescendWaveFormat(m_riff, reader, chunks, m_format); step != 0) {
+        return step;
     }
-    platform::RiffChunk fmt;
-    if (m_riff.DescendChunk(FMT_ID, riff, fmt) != platform::RIFF_OK || fmt.size < 16) {
-        ErrorOut("CWaveStream::Initialize fmtチャンクが指定できない");
-        return 3;
-    }
-    // A plain PCM format chunk holds 16 bytes; the extra-size field then stays 0.
-    m_format = WAVEFORMATEX{};
-    m_riff.Read(&m_format, std::min<uint32_t>(fmt.size, sizeof(m_format)));
-    if (m_format.wFormatTag != WAVE_FORMAT_PCM) {
-        ErrorOut("CWaveStream::Initialize WAVE_FORMAT_PCMじゃない");
-        return 4;
-    }
-    platform::PcmFormat pcm = ToPcmFormat(m_format);
-    if (!pcm.IsSupported() || m_format.nBlockAlign != pcm.BlockAlign() ||
+    // Plain PCM in a layout the mixer plays, whose block and byte-rate fields agree with it.
+    const platform::PcmFormat pcm = ToPcmFormat(m_format);
+    if (m_format.wFormatTag != WAVE_FORMAT_PCM || !pcm.IsSupported() ||
+        m_format.nBlockAlign != pcm.BlockAlign() ||
         m_format.nAvgBytesPerSec != pcm.AverageBytesPerSecond()) {
-        ErrorOut("CWaveStream::Initialize WAVE_FORMAT_PCMじゃない");
+        ErrorOut("%s WAVE_FORMAT_PCMじゃない", reader);
         return 4;
     }
-    platform::RiffChunk data;
-    if (m_riff.Ascend(fmt) != platform::RIFF_OK ||
-        m_riff.DescendChunk(DATA_ID, riff, data) != platform::RIFF_OK) {
-        ErrorOut("CWaveStream::Initialize データチャンクに行けない");
+    if (!DescendWaveData(m_riff, reader, chunks)) {
         return 5;
     }
+    const platform::RiffChunk& data = chunks.data;
     m_dataSize = data.size - data.size % m_format.nBlockAlign;
     m_dataOffset = static_cast<uint32_t>(data.dataOffset);
     SetCurrentPos(0);

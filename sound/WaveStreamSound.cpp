@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int POLL_MS = 20;
+constexpr int kPollMs = 20;
 
 }  // namespace
 
@@ -304,7 +304,7 @@ int CWaveStreamSound::GetNextSoundData() {
     const uint32_t size = 3 * m_bytesPerSecond;
     if (write == m_lastWriteCursor) {
         lock.Unlock();
-        m_thread.Wait(POLL_MS);
+        m_thread.Wait(kPollMs);
         return 0;
     }
     uint32_t n =
@@ -312,7 +312,7 @@ int CWaveStreamSound::GetNextSoundData() {
     n += m_deficit;
     if (n < m_bytesPerSecond / 2) {
         lock.Unlock();
-        m_thread.Wait(POLL_MS);
+        m_thread.Wait(kPollMs);
         return 0;
     }
     m_deficit = 0;
@@ -457,7 +457,7 @@ void CWaveStreamSound::Drain(uint32_t ringSize) {
         }
         if (m_lastPlayCursor == before) {
             lock.Unlock();
-            m_thread.Wait(POLL_MS);
+            m_thread.Wait(kPollMs);
         }
     }
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Lock.h"
 #include "engine/OwningPtr.h"
-#include "engine/WorkerThread.h"
+#include "engine/thread/Lock.h"
+#include "engine/thread/WorkerThread.h"
 #include "sound/AudioStream.h"
 #include "sound/Sound.h"
 #include "sound/SoundBuffer.h"

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,20 +56,35 @@ struct Archive {
     }
 };
 
+// True when the file holds the 4096 bytes of value `fill` that entry `fill` was packed with.
+bool HoldsEntry(CDataFile& file, int fill) {
+    const std::uint8_t* data = file.GetData();
+    return file.GetSize() == 4096 && data != nullptr &&
+           std::all_of(data, data + 4096, [fill](std::uint8_t byte) {
+               return byte == static_cast<std::uint8_t>(fill);
+           });
+}
+
 void ArchiveEntryRead(benchmark::State& state) {
     const Archive archive(static_cast<int>(state.range(0)));
     archive.UseAsBase();
     CDataFile file;
     int i = 0;
+    int last = -1;
     char name[64];
     for (auto _ : state) {
         std::snprintf(name, sizeof(name), "image\\folder%02d\\image%05d.kga", i % 20, i);
         if (file.Read(name) != READ_OK) {
             state.SkipWithError("entry not read");
-            break;
+            return;
         }
         benchmark::DoNotOptimize(file.GetData());
+        last = i;
         i = (i + 7919) % archive.entries;
+    }
+    // The bytes of the last read, checked outside the timing.
+    if (last >= 0 && !HoldsEntry(file, last)) {
+        state.SkipWithError("the entry read holds other bytes than were packed");
     }
 }
 BENCHMARK(ArchiveEntryRead)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -80,9 +96,12 @@ void LooseFileReadPeer(benchmark::State& state) {
     for (auto _ : state) {
         if (file.Read("loose\\one.kga") != READ_OK) {
             state.SkipWithError("loose file not read");
-            break;
+            return;
         }
         benchmark::DoNotOptimize(file.GetData());
+    }
+    if (!HoldsEntry(file, 0)) {
+        state.SkipWithError("the loose file holds other bytes than were written");
     }
 }
 BENCHMARK(LooseFileReadPeer)->Unit(benchmark::kMicrosecond);

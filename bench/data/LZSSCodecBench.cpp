@@ -1,7 +1,8 @@
-// LZSS decoding speed, against zlib's inflate of the same data as the peer.
+// LZSS decoding and packing speed, against zlib doing the same work on the same data.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -62,67 +63,108 @@ const Fixture& Data() {
     return fixture;
 }
 
-double ZlibBytesPerSecond() {
-    static const double speed = [] {
-        const Fixture& f = Data();
-        Bytes out(f.plain.size());
+// Sums the time of the work it is given.
+class Stopwatch {
+public:
+    // Seconds this call took.
+    template <class Work>
+    double Time(const Work& work) {
         const auto start = std::chrono::steady_clock::now();
-        const int rounds = 5;
-        for (int i = 0; i < rounds; ++i) {
-            uLongf length = out.size();
-            uncompress(out.data(), &length, f.deflated.data(), f.deflated.size());
-        }
+        work();
+        benchmark::ClobberMemory();
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        return rounds * static_cast<double>(f.plain.size()) / spent.count();
-    }();
-    return speed;
-}
+        m_total += spent.count();
+        return spent.count();
+    }
+    double Total() const { return m_total; }
 
+private:
+    double m_total = 0;
+};
+
+// LZSS decoding of the picture, with zlib inflating the same picture right after it in every
+// iteration: the iteration time is LZSS's, and speed_vs_zlib is zlib's time over LZSS's.
 void LzssDecode(benchmark::State& state) {
     const Fixture& f = Data();
-    Bytes out(f.plain.size());
+    Bytes lzssOut(f.plain.size());
+    Bytes zlibOut(f.plain.size());
     CLZSSCodec codec;
-    const auto start = std::chrono::steady_clock::now();
+    int lzssResult = CLZSSCodec::DECODE_OK;
+    int zlibResult = Z_OK;
+    uLongf zlibLength = 0;
+    Stopwatch lzss;
+    Stopwatch zlib;
     for (auto _ : state) {
-        std::uint8_t* target = out.data();
-        codec.Decode(f.lzss.data(), static_cast<std::uint32_t>(f.lzss.size()), target,
-                     static_cast<std::uint32_t>(out.size()), false);
-        benchmark::DoNotOptimize(out.data());
+        state.SetIterationTime(lzss.Time([&] {
+            std::uint8_t* target = lzssOut.data();
+            lzssResult = codec.Decode(f.lzss.data(), static_cast<std::uint32_t>(f.lzss.size()),
+                                      target, static_cast<std::uint32_t>(lzssOut.size()), false);
+        }));
+        zlib.Time([&] {
+            zlibLength = zlibOut.size();
+            zlibResult =
+                uncompress(zlibOut.data(), &zlibLength, f.deflated.data(), f.deflated.size());
+        });
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    const double bytes =
-        static_cast<double>(state.iterations()) * static_cast<double>(f.plain.size());
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["speed_vs_zlib"] = bytes / spent.count() / ZlibBytesPerSecond();
+    if (lzssResult != CLZSSCodec::DECODE_OK || lzssOut != f.plain) {
+        state.SkipWithError("LZSS did not give the picture back");
+        return;
+    }
+    if (zlibResult != Z_OK || zlibLength != f.plain.size() || zlibOut != f.plain) {
+        state.SkipWithError("zlib did not give the picture back");
+        return;
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.plain.size()));
+    state.counters["speed_vs_zlib"] = zlib.Total() / lzss.Total();
     state.counters["packed_percent"] =
         100.0 * static_cast<double>(f.lzss.size()) / static_cast<double>(f.plain.size());
 }
-BENCHMARK(LzssDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(LzssDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void ZlibInflatePeer(benchmark::State& state) {
-    const Fixture& f = Data();
-    Bytes out(f.plain.size());
-    for (auto _ : state) {
-        uLongf length = out.size();
-        uncompress(out.data(), &length, f.deflated.data(), f.deflated.size());
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.plain.size()));
-}
-BENCHMARK(ZlibInflatePeer)->Unit(benchmark::kMillisecond);
-
+// LZSS packing of the picture's first MiB, with zlib deflating the same bytes (level 6) after
+// it in every iteration; the packed stream must decode to the bytes it was made from.
 void LzssEncode(benchmark::State& state) {
     const Fixture& f = Data();
-    CLZSSCodec codec;
     const std::uint32_t size = 1 << 20;
+    CLZSSCodec codec;
+    std::uint8_t* packed = nullptr;
+    std::uint32_t packedLength = 0;
+    int lzssResult = CLZSSCodec::ENCODE_OK;
+    Bytes deflated(compressBound(size));
+    uLongf deflatedLength = 0;
+    int zlibResult = Z_OK;
+    Stopwatch lzss;
+    Stopwatch zlib;
     for (auto _ : state) {
-        std::uint8_t* none = nullptr;
-        std::uint32_t length = 0;
-        codec.Encode(f.plain.data(), none, size, length, false);
-        benchmark::DoNotOptimize(length);
+        delete[] packed;
+        packed = nullptr;
+        state.SetIterationTime(lzss.Time(
+            [&] { lzssResult = codec.Encode(f.plain.data(), packed, size, packedLength, true); }));
+        zlib.Time([&] {
+            deflatedLength = deflated.size();
+            zlibResult = compress2(deflated.data(), &deflatedLength, f.plain.data(), size, 6);
+        });
+    }
+    Bytes unpacked(size);
+    std::uint8_t* target = unpacked.data();
+    const bool lzssRoundTrip =
+        lzssResult == CLZSSCodec::ENCODE_OK &&
+        codec.Decode(packed, packedLength, target, size, false) == CLZSSCodec::DECODE_OK &&
+        std::equal(unpacked.begin(), unpacked.end(), f.plain.begin());
+    delete[] packed;
+    uLongf inflatedLength = size;
+    const bool zlibRoundTrip =
+        zlibResult == Z_OK &&
+        uncompress(unpacked.data(), &inflatedLength, deflated.data(), deflatedLength) == Z_OK &&
+        inflatedLength == size && std::equal(unpacked.begin(), unpacked.end(), f.plain.begin());
+    if (!lzssRoundTrip || !zlibRoundTrip) {
+        state.SkipWithError(lzssRoundTrip ? "zlib's stream does not decode to the picture"
+                                          : "LZSS's stream does not decode to the picture");
+        return;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    state.counters["speed_vs_zlib"] = zlib.Total() / lzss.Total();
 }
-BENCHMARK(LzssEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(LzssEncode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

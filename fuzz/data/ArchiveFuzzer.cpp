@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     std::vector<std::uint8_t> image(bytes + 1, bytes + size);
-    if ((bytes[0] & 1) != 0 && image.size() >= af::HEADER_SIZE) {
-        ScrambleTable(image, ReadLittle32(image.data() + af::NAME_TABLE_OFFSET),
-                      ReadLittle32(image.data() + af::NAME_TABLE_SIZE));
-        ScrambleTable(image, ReadLittle32(image.data() + af::INDEX_TABLE_OFFSET),
-                      ReadLittle32(image.data() + af::INDEX_TABLE_SIZE));
+    if ((bytes[0] & 1) != 0 && image.size() >= af::kHeaderSize) {
+        ScrambleTable(image, ReadLittle32(image.data() + af::kNameTableOffset),
+                      ReadLittle32(image.data() + af::kNameTableSize));
+        ScrambleTable(image, ReadLittle32(image.data() + af::kIndexTableOffset),
+                      ReadLittle32(image.data() + af::kIndexTableSize));
         af::ApplyHeaderKey(image.data());
     }
     // An exact-size copy, so that a read one byte too far is seen.

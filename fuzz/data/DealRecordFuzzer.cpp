@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::string record(reinterpret_cast<const char*>(bytes + 1), size - 1);
     // Random text rarely reaches the length of a deal block; pad most inputs so the decoder
     // gets past its length check.
-    if ((bytes[0] & 4) != 0 && record.size() < DEAL_RECORD_BLOCK_END + 64) {
-        record.resize(DEAL_RECORD_BLOCK_END + 64, '0');
+    if ((bytes[0] & 4) != 0 && record.size() < kDealRecordBlockEnd + 64) {
+        record.resize(kDealRecordBlockEnd + 64, '0');
     }
     CTableState table;
     DecodeDealRecord(table, record, startGame, readSections);

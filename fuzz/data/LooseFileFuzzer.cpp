@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (file.Read(name) != READ_OK) {
         __builtin_trap();
     }
-    const bool tagged = size >= sizeof(af::LOOSE_TAG) &&
-                        std::memcmp(bytes, af::LOOSE_TAG, sizeof(af::LOOSE_TAG)) == 0;
-    const std::size_t skip = tagged ? sizeof(af::LOOSE_TAG) : 0;
+    const bool tagged = size >= sizeof(af::kLooseTag) &&
+                        std::memcmp(bytes, af::kLooseTag, sizeof(af::kLooseTag)) == 0;
+    const std::size_t skip = tagged ? sizeof(af::kLooseTag) : 0;
     if (file.GetSize() != size - skip) {
         __builtin_trap();
     }
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // The stored form again: the tag and the transformed content.
     file.Rewind();
     if (file.Scramble() == 0 && !tagged &&
-        (file.GetSize() != size + sizeof(af::LOOSE_TAG) ||
-         std::memcmp(file.GetData(), af::LOOSE_TAG, sizeof(af::LOOSE_TAG)) != 0)) {
+        (file.GetSize() != size + sizeof(af::kLooseTag) ||
+         std::memcmp(file.GetData(), af::kLooseTag, sizeof(af::kLooseTag)) != 0)) {
         __builtin_trap();
     }
     return 0;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::error_code ignored;
     std::filesystem::remove(FuzzFilePath("qzs_play.dat.bad"), ignored);
     CPlayStats stats(PutFuzzFile("qzs_play.dat", bytes, size));
-    const bool loaded = stats.Load(PLAY_STATS_KEY) == 0;
+    const bool loaded = stats.Load(kPlayStatsKey) == 0;
     if (loaded && !stats.Totals().IsPlausible()) {
         __builtin_trap();
     }

@@ -27,7 +27,7 @@
 #include "mahjong/Tile.h"
 #include "mahjong/WallState.h"
 #include "tests/data/PlayStatsSamples.h"
-#include "tests/sound/SmfBuilder.h"
+#include "tests/platform/audio/SmfBuilder.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ GameEventLog SampleLog() {
 // A dealt-game record as the format lays it out: the seat digit, the coded deal block (an
 // ordered wall dealt 13 tiles a seat), the coded event log and three sections.
 std::string DealRecord(bool withSections) {
-    Bytes block(DEAL_BLOCK_BYTES, 0);
+    Bytes block(kDealBlockBytes, 0);
     for (int seat = 0; seat < 4; ++seat) {
         block[seat] = 13;
     }
@@ -154,9 +154,9 @@ std::string Message(const CMessageRecord& record) {
 }
 
 Bytes PlayStatsFile(const PlayStatsRecord& record) {
-    Bytes bytes(PlayStatsRecord::SIZE);
+    Bytes bytes(PlayStatsRecord::kSize);
     record.Encode(bytes.data());
-    ScramblePlayStats(bytes.data(), PlayStatsRecord::SIZE, PLAY_STATS_KEY);
+    ScramblePlayStats(bytes.data(), PlayStatsRecord::kSize, kPlayStatsKey);
     return bytes;
 }
 

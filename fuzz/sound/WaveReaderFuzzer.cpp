@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::RiffReader riff;
     riff.OpenMemory(copy.data(), copy.size());
     platform::RiffChunk chunk;
-    if (riff.DescendRiff(WAVE_ID, chunk) == 0) {
+    if (riff.DescendRiff(kWaveId, chunk) == 0) {
         platform::RiffChunk inner;
         while (riff.DescendChunk(platform::MakeFourCC('L', 'I', 'S', 'T'), chunk, inner) == 0) {
             riff.Ascend(inner);

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t OUTPUT_RATE = 44100;
+constexpr uint32_t kOutputRate = 44100;
 
 struct OutputState {
     std::mutex lock;
@@ -37,7 +37,7 @@ bool OpenSystemOutput(OutputState& state, std::string* error) {
         return false;
     }
     SDL_AudioSpec want{};
-    want.freq = static_cast<int>(OUTPUT_RATE);
+    want.freq = static_cast<int>(kOutputRate);
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 1024;
@@ -76,7 +76,7 @@ std::shared_ptr<AudioMixer> AcquireAudioMixer(std::string* error) {
     OutputState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.users == 0) {
-        state.mixer = AudioMixer::Create(OUTPUT_RATE);
+        state.mixer = AudioMixer::Create(kOutputRate);
         if (state.backend == AudioBackend::SYSTEM && !OpenSystemOutput(state, error)) {
             state.mixer.reset();
             return nullptr;

@@ -8,21 +8,21 @@ namespace platform {
 
 namespace {
 
-constexpr int32_t SILENT_HUNDREDTHS_DB = -10000;
+constexpr int32_t kSilentHundredthsDb = -10000;
 
 // Each reader gives the sample at p on the 16-bit scale.
 struct SampleU8 {
-    static constexpr uint32_t BYTES = 1;
+    static constexpr uint32_t kBytes = 1;
     static float Read(const uint8_t* p) { return static_cast<float>((int(p[0]) - 128) * 256); }
 };
 struct SampleS16 {
-    static constexpr uint32_t BYTES = 2;
+    static constexpr uint32_t kBytes = 2;
     static float Read(const uint8_t* p) {
         return static_cast<float>(static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8))));
     }
 };
 struct SampleS24 {
-    static constexpr uint32_t BYTES = 3;
+    static constexpr uint32_t kBytes = 3;
     static float Read(const uint8_t* p) {
         int32_t value =
             static_cast<int32_t>(uint32_t(p[0] << 8) | uint32_t(p[1] << 16) | uint32_t(p[2]) << 24);
@@ -30,7 +30,7 @@ struct SampleS24 {
     }
 };
 struct SampleS32 {
-    static constexpr uint32_t BYTES = 4;
+    static constexpr uint32_t kBytes = 4;
     static float Read(const uint8_t* p) {
         int32_t value = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 |
                                              uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -48,7 +48,7 @@ bool PcmFormat::IsSupported() const {
 }
 
 float GainFromHundredthsDb(int32_t value) {
-    if (value <= SILENT_HUNDREDTHS_DB) {
+    if (value <= kSilentHundredthsDb) {
         return 0.0f;
     }
     if (value >= 0) {
@@ -180,7 +180,7 @@ void AudioBuffer::GetCurrentPosition(uint32_t* play, uint32_t* write) {
 }
 
 int AudioBuffer::SetVolume(int32_t hundredthsDb) {
-    if (hundredthsDb < SILENT_HUNDREDTHS_DB || hundredthsDb > 0) {
+    if (hundredthsDb < kSilentHundredthsDb || hundredthsDb > 0) {
         return AUDIO_INVALID;
     }
     std::lock_guard<std::mutex> guard(m_mixer->m_lock);
@@ -195,7 +195,7 @@ int32_t AudioBuffer::GetVolume() {
 }
 
 int AudioBuffer::SetPan(int32_t hundredthsDb) {
-    if (hundredthsDb < SILENT_HUNDREDTHS_DB || hundredthsDb > -SILENT_HUNDREDTHS_DB) {
+    if (hundredthsDb < kSilentHundredthsDb || hundredthsDb > -kSilentHundredthsDb) {
         return AUDIO_INVALID;
     }
     std::lock_guard<std::mutex> guard(m_mixer->m_lock);
@@ -275,7 +275,7 @@ void AudioBuffer::MixSamples(float* stereo, uint32_t frames, uint32_t outputRate
         for (; i < stop; ++i) {
             const uint8_t* p = data + static_cast<size_t>(position >> 32) * block;
             float l = Sample::Read(p);
-            float r = STEREO ? Sample::Read(p + Sample::BYTES) : l;
+            float r = STEREO ? Sample::Read(p + Sample::kBytes) : l;
             stereo[2 * i] += l * left;
             stereo[2 * i + 1] += r * right;
             position += step;

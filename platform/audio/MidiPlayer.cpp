@@ -33,7 +33,7 @@ void SilenceLibraryLog() {
 }
 
 // Release tails keep sounding this long after the last event.
-constexpr uint32_t TAIL_MS = 1000;
+constexpr uint32_t kTailMs = 1000;
 
 }  // namespace
 
@@ -302,7 +302,7 @@ void MidiPlayer::Mix(float* stereo, uint32_t frames, uint32_t rate) {
                     continue;
                 }
                 m_playing = false;
-                m_tailFrames = rate * TAIL_MS / 1000;
+                m_tailFrames = rate * kTailMs / 1000;
                 if (m_endHandler) {
                     m_endHandler();
                 }

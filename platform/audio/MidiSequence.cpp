@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t DEFAULT_TEMPO = 500000;  // 120 beats a minute
+constexpr uint32_t kDefaultTempo = 500000;  // 120 beats a minute
 
 uint32_t Big32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -72,7 +72,7 @@ int MidiSequence::ParseTrack(const uint8_t* data, uint64_t size,
             if (type == 0x51 && length == 3) {
                 uint32_t tempo =
                     uint32_t(data[at]) << 16 | uint32_t(data[at + 1]) << 8 | data[at + 2];
-                tempos.emplace_back(tick, tempo ? tempo : DEFAULT_TEMPO);
+                tempos.emplace_back(tick, tempo ? tempo : kDefaultTempo);
             }
             at += length;
             if (type == 0x2F) {
@@ -146,7 +146,7 @@ int MidiSequence::Parse(const uint8_t* data, uint64_t size) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::stable_sort(tempos.begin(), tempos.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    m_tempos.push_back({0, DEFAULT_TEMPO, 0.0});
+    m_tempos.push_back({0, kDefaultTempo, 0.0});
     for (const auto& [tick, tempo] : tempos) {
         double ms = TickToMs(tick);
         if (tick == m_tempos.back().tick) {
@@ -177,7 +177,7 @@ double MidiSequence::UnclampedTickToMs(uint64_t tick) const {
         return perSecond > 0 ? tick * 1000.0 / perSecond : 0.0;
     }
     if (m_tempos.empty() || m_division == 0) {
-        return tick * (DEFAULT_TEMPO / 1000.0) / (m_division ? m_division : 1);
+        return tick * (kDefaultTempo / 1000.0) / (m_division ? m_division : 1);
     }
     auto next = std::upper_bound(m_tempos.begin(), m_tempos.end(), tick,
                                  [](uint64_t t, const Tempo& tempo) { return t < tempo.tick; });

@@ -7,8 +7,8 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t RIFF_ID = MakeFourCC('R', 'I', 'F', 'F');
-constexpr uint32_t LIST_ID = MakeFourCC('L', 'I', 'S', 'T');
+constexpr uint32_t kRiffId = MakeFourCC('R', 'I', 'F', 'F');
+constexpr uint32_t kListId = MakeFourCC('L', 'I', 'S', 'T');
 
 uint32_t Little32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -87,7 +87,7 @@ int RiffReader::DescendRiff(uint32_t form, RiffChunk& chunk) {
     uint32_t id = 0;
     uint32_t size = 0;
     uint8_t formBytes[4];
-    if (!ReadHeader(0, id, size) || id != RIFF_ID || size < 4 || Read(formBytes, 4) != 4 ||
+    if (!ReadHeader(0, id, size) || id != kRiffId || size < 4 || Read(formBytes, 4) != 4 ||
         Little32(formBytes) != form) {
         return RIFF_NOT_FOUND;
     }
@@ -117,7 +117,7 @@ int RiffReader::DescendChunk(uint32_t id, const RiffChunk& parent, RiffChunk& ch
             chunk.dataOffset = contents;
             chunk.size = static_cast<uint32_t>(available);
             chunk.form = 0;
-            if ((foundId == LIST_ID || foundId == RIFF_ID) && available >= 4) {
+            if ((foundId == kListId || foundId == kRiffId) && available >= 4) {
                 uint8_t formBytes[4];
                 Read(formBytes, 4);
                 chunk.form = Little32(formBytes);

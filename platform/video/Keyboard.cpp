@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 
 namespace platform {
 

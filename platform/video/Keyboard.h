@@ -4,7 +4,7 @@
 
 namespace platform {
 
-class Window;
+class SystemWindow;
 
 // The keyboard as a device that is acquired and read whole, one byte per key code
 // (0x80 while down). In foreground mode the device is lost whenever the window loses the
@@ -13,7 +13,8 @@ class KeyboardDevice {
 public:
     enum Result { KEYBOARD_OK = 0, KEYBOARD_NOT_ACQUIRED = 1, KEYBOARD_INPUT_LOST = 2 };
 
-    KeyboardDevice(Window* window, bool background) : m_window(window), m_background(background) {}
+    KeyboardDevice(SystemWindow* window, bool background)
+        : m_window(window), m_background(background) {}
 
     // KEYBOARD_OK, or KEYBOARD_NOT_ACQUIRED while a foreground device's window lacks the focus.
     int Acquire();
@@ -24,7 +25,7 @@ public:
     int GetState(uint8_t* table);
 
 private:
-    Window* m_window;
+    SystemWindow* m_window;
     bool m_background;
     bool m_acquired = false;
     uint32_t m_focusLosses = 0;

@@ -31,6 +31,7 @@ enum WindowMessageId : unsigned {
     WM_RBUTTONDOWN = 0x0204,
     WM_RBUTTONUP = 0x0205,
     WM_POWERBROADCAST = 0x0218,
+    WM_COMETOFRONT = 0x0400,  // first of the window's own range: a later start asks it forward
     WM_APP = 0x8000,
 };
 
@@ -48,10 +49,10 @@ enum WindowMessageArgument : unsigned {
 
 namespace platform {
 
-class Window;
+class SystemWindow;
 
 struct WindowMessage {
-    Window* window = nullptr;
+    SystemWindow* window = nullptr;
     unsigned id = WM_NULL;
     uintptr_t wparam = 0;
     intptr_t lparam = 0;

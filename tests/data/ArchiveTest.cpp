@@ -41,9 +41,9 @@ struct NaiveArchive {
 };
 
 std::uint32_t KeyFor(std::uint32_t seed, int step) {
-    std::uint32_t state = seed ^ af::KEY_MIX;
+    std::uint32_t state = seed ^ af::kKeyMix;
     for (int i = 0; i <= step; ++i) {
-        state = state * af::KEY_MULTIPLIER + af::KEY_ADDEND;
+        state = state * af::kKeyMultiplier + af::kKeyAddend;
     }
     return state;
 }
@@ -66,7 +66,7 @@ void SetHeaderField(Bytes& image, int offset, std::uint32_t value) {
 
 Bytes Unrun(const std::uint8_t* stored, std::size_t count, std::uint32_t length) {
     Bytes plain(count);
-    unsigned r = (length & 0xFF) - af::RUNNING_BASE;
+    unsigned r = (length & 0xFF) - af::kRunningBase;
     for (std::size_t i = 0; i < count; ++i) {
         plain[i] = static_cast<std::uint8_t>(stored[i] ^ ((r + i) & 0xFF));
         r = plain[i];
@@ -131,7 +131,7 @@ std::string Inflated(const Bytes& stored) {
 
 class ArchiveTest : public testing::Test {
 protected:
-    void SetUp() override { SetBaseDirectory((folder.Program() + "game").c_str()); }
+    void SetUp() override { SetBaseDirectory((m_folder.Program() + "game").c_str()); }
 
     // Reads a name through the file object: result and content.
     std::pair<int, Bytes> Read(const std::string& name) {
@@ -144,7 +144,7 @@ protected:
         return {result, content};
     }
 
-    ScratchFolder folder;
+    ScratchFolder m_folder;
 };
 
 // Entry contents chosen around the 64-byte scrambled head.
@@ -225,7 +225,7 @@ TEST_F(ArchiveTest, ReaderAcceptsAnImageWrittenLonghand) {
     Bytes image(32, 0);
     auto addScrambled = [&](const Bytes& plain, std::size_t scrambledCount) {
         const std::uint32_t at = static_cast<std::uint32_t>(image.size());
-        unsigned r = (plain.size() & 0xFF) - af::RUNNING_BASE;
+        unsigned r = (plain.size() & 0xFF) - af::kRunningBase;
         for (std::size_t i = 0; i < plain.size(); ++i) {
             image.push_back(i < scrambledCount
                                 ? static_cast<std::uint8_t>(plain[i] ^ ((r + i) & 0xFF))
@@ -251,7 +251,7 @@ TEST_F(ArchiveTest, ReaderAcceptsAnImageWrittenLonghand) {
     SetHeaderField(image, 16, static_cast<std::uint32_t>(names.size()));
     SetHeaderField(image, 20, rowsAt);
     SetHeaderField(image, 24, 16);
-    folder.Put("game/hand.qzd", image);
+    m_folder.Put("game/hand.qzd", image);
 
     auto [alphaResult, alphaContent] = Read("hand\\a\\alpha.bin");
     ASSERT_EQ(alphaResult, READ_OK);
@@ -262,8 +262,8 @@ TEST_F(ArchiveTest, ReaderAcceptsAnImageWrittenLonghand) {
 }
 
 TEST_F(ArchiveTest, LooseFileWinsOverTheEntry) {
-    folder.Put("game/param.qzd", Build({{"x.txt", ToBytes("packed")}, {"y.txt", ToBytes("y")}}));
-    folder.Put("game/param/x.txt", "loose");
+    m_folder.Put("game/param.qzd", Build({{"x.txt", ToBytes("packed")}, {"y.txt", ToBytes("y")}}));
+    m_folder.Put("game/param/x.txt", "loose");
     EXPECT_EQ(Read("param\\x.txt").second, ToBytes("loose"));
     EXPECT_EQ(Read("param\\y.txt").second, ToBytes("y"));
 }
@@ -271,9 +271,9 @@ TEST_F(ArchiveTest, LooseFileWinsOverTheEntry) {
 TEST_F(ArchiveTest, WalkGoesUpTheFoldersPastBadArchives) {
     // game\param\deep\more\p.txt: game\param\deep\more.qzd is garbage, game\param\deep.qzd
     // lacks the entry, game\param.qzd has it.
-    folder.Put("game/param/deep/more.qzd", Seeded(500, 9));
-    folder.Put("game/param/deep.qzd", Build({{"other.txt", ToBytes("o")}}));
-    folder.Put("game/param.qzd", Build({{"deep\\more\\p.txt", ToBytes("from the top")}}));
+    m_folder.Put("game/param/deep/more.qzd", Seeded(500, 9));
+    m_folder.Put("game/param/deep.qzd", Build({{"other.txt", ToBytes("o")}}));
+    m_folder.Put("game/param.qzd", Build({{"deep\\more\\p.txt", ToBytes("from the top")}}));
     ErrorCapture capture;
     EXPECT_EQ(Read("param\\deep\\more\\p.txt").second, ToBytes("from the top"));
     EXPECT_EQ(Read("param\\deep\\other.txt").second, ToBytes("o"));
@@ -282,29 +282,29 @@ TEST_F(ArchiveTest, WalkGoesUpTheFoldersPastBadArchives) {
 // A fixed bug: the walk went on above the base folder up to the root, so whoever could write
 // a folder above it (a shared temporary folder) could supply the program's data.
 TEST_F(ArchiveTest, WalkStopsAtTheBaseFolder) {
-    folder.Put("game.qzd", Build({{"param\\p.txt", ToBytes("planted")}, {"x.txt", ToBytes("x")}}));
-    folder.Put("game/param.qzd", Build({{"q.txt", ToBytes("q")}}));
+    m_folder.Put("game.qzd", Build({{"param\\p.txt", ToBytes("planted")}, {"x.txt", ToBytes("x")}}));
+    m_folder.Put("game/param.qzd", Build({{"q.txt", ToBytes("q")}}));
     EXPECT_EQ(Read("param\\p.txt").first, READ_NOT_FOUND);
     EXPECT_EQ(Read("x.txt").first, READ_NOT_FOUND) << "no archive is named after the base";
     EXPECT_EQ(Read("param\\q.txt").second, ToBytes("q"));
     // A base folder spelled with '/', as the system spells it, is the same folder.
-    std::string slashed = folder.Program() + "game";
+    std::string slashed = m_folder.Program() + "game";
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     SetBaseDirectory(slashed.c_str());
     EXPECT_EQ(Read("param\\q.txt").second, ToBytes("q"));
     EXPECT_EQ(Read("param\\p.txt").first, READ_NOT_FOUND);
     // A path outside the base folder reads loose files only.
-    folder.Put("elsewhere.qzd", Build({{"y.txt", ToBytes("y")}}));
-    EXPECT_EQ(Read(folder.Program() + "elsewhere\\y.txt").first, READ_NOT_FOUND);
-    folder.Put("elsewhere/y.txt", "loose");
-    EXPECT_EQ(Read(folder.Program() + "elsewhere\\y.txt").second, ToBytes("loose"));
+    m_folder.Put("elsewhere.qzd", Build({{"y.txt", ToBytes("y")}}));
+    EXPECT_EQ(Read(m_folder.Program() + "elsewhere\\y.txt").first, READ_NOT_FOUND);
+    m_folder.Put("elsewhere/y.txt", "loose");
+    EXPECT_EQ(Read(m_folder.Program() + "elsewhere\\y.txt").second, ToBytes("loose"));
 }
 
 // A fixed bug: ".." was not folded (the walk probed files named "...qzd"), and a name with ':'
 // opened a path relative to the current folder. Both are refused.
 TEST_F(ArchiveTest, NamesWithParentFoldersOrColonsAreRefused) {
-    folder.Put("game/param.qzd", Build({{"a.txt", ToBytes("a")}, {"..\\b.txt", ToBytes("b")}}));
-    folder.Put("game/param/...qzd", Build({{"a.txt", ToBytes("dots")}}));
+    m_folder.Put("game/param.qzd", Build({{"a.txt", ToBytes("a")}, {"..\\b.txt", ToBytes("b")}}));
+    m_folder.Put("game/param/...qzd", Build({{"a.txt", ToBytes("dots")}}));
     struct Row {
         const char* name;
         int result;
@@ -331,25 +331,25 @@ TEST_F(ArchiveTest, NamesWithParentFoldersOrColonsAreRefused) {
         }
     }
     // A loose file is still found through "..": the system folds it inside the base folder.
-    folder.Put("game/a.txt", "loose");
+    m_folder.Put("game/a.txt", "loose");
     EXPECT_EQ(Read("param\\..\\a.txt").second, ToBytes("loose"));
 }
 
 TEST_F(ArchiveTest, IndexIsReadOnce) {
     const Bytes image = Build({{"a.bin", ToBytes("first entry")}, {"b.bin", ToBytes("second")}});
-    folder.Put("game/cache.qzd", image);
+    m_folder.Put("game/cache.qzd", image);
     ASSERT_EQ(Read("cache\\a.bin").second, ToBytes("first entry"));
     // Wreck the header and both tables but keep the entry data where the index says it is.
     Bytes wrecked = image;
     const std::uint32_t dataStart = HeaderField(image, 20) + HeaderField(image, 24);
     std::fill(wrecked.begin(), wrecked.begin() + dataStart, 0xEE);
-    folder.Put("game/cache.qzd", wrecked);
+    m_folder.Put("game/cache.qzd", wrecked);
     EXPECT_EQ(Read("cache\\b.bin").second, ToBytes("second")) << "the cached index is used";
-    EXPECT_TRUE(ArchiveIndexCache().count(folder.Program() + "game\\cache.qzd"));
+    EXPECT_TRUE(ArchiveIndexCache().count(m_folder.Program() + "game\\cache.qzd"));
     // The same bytes under a path not seen before are rejected: the wreck is real.
-    folder.Put("game/fresh.qzd", wrecked);
+    m_folder.Put("game/fresh.qzd", wrecked);
     EXPECT_EQ(Read("fresh\\b.bin").first, READ_NOT_FOUND);
-    EXPECT_FALSE(ArchiveIndexCache().count(folder.Program() + "game\\fresh.qzd"));
+    EXPECT_FALSE(ArchiveIndexCache().count(m_folder.Program() + "game\\fresh.qzd"));
 }
 
 // Damage done to a good two-entry archive, and what reading its entry "e.bin" then gives.
@@ -381,7 +381,7 @@ void SetRow(Bytes& image, int row, int field, std::uint32_t value) {
     const std::uint32_t at = HeaderField(image, 20), size = HeaderField(image, 24);
     Bytes rows = Unrun(image.data() + at, size, size);
     PutWord(rows, row * 8 + field * 4, value);
-    unsigned r = (size & 0xFF) - af::RUNNING_BASE;
+    unsigned r = (size & 0xFF) - af::kRunningBase;
     for (std::uint32_t i = 0; i < size; ++i) {
         image[at + i] = static_cast<std::uint8_t>(rows[i] ^ ((r + i) & 0xFF));
         r = rows[i];
@@ -391,7 +391,7 @@ void SetRow(Bytes& image, int row, int field, std::uint32_t value) {
 void SetNames(Bytes& image, const std::string& plain) {
     const std::uint32_t at = HeaderField(image, 12), size = HeaderField(image, 16);
     ASSERT_EQ(plain.size(), size);
-    unsigned r = (size & 0xFF) - af::RUNNING_BASE;
+    unsigned r = (size & 0xFF) - af::kRunningBase;
     for (std::uint32_t i = 0; i < size; ++i) {
         const std::uint8_t p = static_cast<std::uint8_t>(plain[i]);
         image[at + i] = static_cast<std::uint8_t>(p ^ ((r + i) & 0xFF));
@@ -405,7 +405,7 @@ void ShortenTextEntry(Bytes& image) {
     const std::uint32_t at = RowAt(image, 1, 0), size = RowAt(image, 1, 1);
     Bytes head = Unrun(image.data() + at, 64, size);
     const std::uint32_t shorter = size / 2;
-    unsigned r = (shorter & 0xFF) - af::RUNNING_BASE;
+    unsigned r = (shorter & 0xFF) - af::kRunningBase;
     for (std::uint32_t i = 0; i < 64; ++i) {
         image[at + i] = static_cast<std::uint8_t>(head[i] ^ ((r + i) & 0xFF));
         r = head[i];
@@ -418,7 +418,7 @@ class DamagedArchives : public ArchiveTest, public testing::WithParamInterface<D
 TEST_P(DamagedArchives, GiveTheirCodeWithoutStrayReads) {
     Bytes image = GoodImage();
     GetParam().damage(image);
-    folder.Put("game/bad.qzd", image);
+    m_folder.Put("game/bad.qzd", image);
     const std::string target = GetParam().expected == READ_BAD_COMPRESSED ? "t.txt" : "e.bin";
     testing::internal::CaptureStderr();
     auto [result, content] = Read("bad\\" + target);
@@ -480,8 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ArchiveTest, DamagedLevelDoesNotStopTheWalk) {
     Bytes bad = GoodImage();
     bad.resize(40);
-    folder.Put("game/lvl/sub.qzd", bad);
-    folder.Put("game/lvl.qzd", Build({{"sub\\e.bin", ToBytes("above")}}));
+    m_folder.Put("game/lvl/sub.qzd", bad);
+    m_folder.Put("game/lvl.qzd", Build({{"sub\\e.bin", ToBytes("above")}}));
     ErrorCapture capture;
     EXPECT_EQ(Read("lvl\\sub\\e.bin").second, ToBytes("above"));
 }
@@ -490,8 +490,8 @@ TEST_F(ArchiveTest, DamagedLevelDoesNotStopTheWalk) {
 TEST_F(ArchiveTest, ADamagedIndexIsReportedOncePerArchive) {
     Bytes bad = GoodImage();
     bad.resize(40);
-    folder.Put("game/hurt.qzd", bad);
-    folder.Put("game/sore.qzd", bad);
+    m_folder.Put("game/hurt.qzd", bad);
+    m_folder.Put("game/sore.qzd", bad);
     ErrorCapture capture;
     EXPECT_EQ(Read("hurt\\e.bin").first, READ_NOT_FOUND);
     EXPECT_EQ(Read("hurt\\t.txt").first, READ_NOT_FOUND);
@@ -505,7 +505,7 @@ TEST_F(ArchiveTest, ADamagedIndexIsReportedOncePerArchive) {
 TEST_F(ArchiveTest, FailedEntryReadLeavesNoBufferAndNoName) {
     Bytes image = GoodImage();
     image.resize(RowAt(image, 0, 0) + 10);
-    folder.Put("game/cut.qzd", image);
+    m_folder.Put("game/cut.qzd", image);
     CDataFile file;
     EXPECT_EQ(file.Read("cut\\e.bin"), READ_FAILED);
     EXPECT_EQ(file.GetData(), nullptr);

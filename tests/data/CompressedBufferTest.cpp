@@ -57,7 +57,7 @@ TEST_P(CompressedRoundTrip, FlagStreamAndExpansion) {
     const std::string& text = GetParam().text;
     Bytes packed = Compress(text);
     ASSERT_GE(packed.size(), 3u);
-    EXPECT_EQ(packed[0], COMPRESSED_BUFFER_FLAG);
+    EXPECT_EQ(packed[0], kCompressedBufferFlag);
     EXPECT_EQ(ZlibUncompress(packed, text.size()), text);
     std::uint32_t expanded = 12345;
     std::unique_ptr<std::uint8_t[]> out(DecompressBuffer(

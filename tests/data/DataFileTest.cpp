@@ -28,8 +28,8 @@ Bytes KpkImage(const std::string& text) {
 
 class DataFileTest : public testing::Test {
 protected:
-    void SetUp() override { SetBaseDirectory(folder.Program().c_str()); }
-    ScratchFolder folder;
+    void SetUp() override { SetBaseDirectory(m_folder.Program().c_str()); }
+    ScratchFolder m_folder;
 };
 
 TEST_F(DataFileTest, LooseFilesPlainAndScrambled) {
@@ -45,7 +45,7 @@ TEST_F(DataFileTest, LooseFilesPlainAndScrambled) {
         {"empty", Bytes{}, ""},
     };
     for (const Case& c : cases) {
-        folder.Put(std::string("loose/") + c.name, c.stored);
+        m_folder.Put(std::string("loose/") + c.name, c.stored);
         CDataFile file;
         ASSERT_EQ(file.Read(std::string("loose\\") + c.name), READ_OK) << c.name;
         EXPECT_EQ(Content(file), c.content) << c.name;
@@ -57,14 +57,14 @@ TEST_F(DataFileTest, LooseFilesPlainAndScrambled) {
 
 TEST_F(DataFileTest, ScrambleThenSaveReadsBackTheSame) {
     const std::string text = "line one\r\n\x82\xa0\x82\xa2\r\n";
-    folder.Put("in.txt", text);
+    m_folder.Put("in.txt", text);
     CDataFile file;
     ASSERT_EQ(file.Read("in.txt"), READ_OK);
     ASSERT_EQ(file.Scramble(), 0);
     EXPECT_EQ(file.GetName(), "");
     EXPECT_EQ(file.Scramble(), 1) << "already in stored form";
     ASSERT_EQ(file.Save("out.kpk"), 0);
-    EXPECT_EQ(folder.Get("out.kpk"), KpkImage(text));
+    EXPECT_EQ(m_folder.Get("out.kpk"), KpkImage(text));
     CDataFile again;
     ASSERT_EQ(again.Read("out.kpk"), READ_OK);
     EXPECT_EQ(Content(again), text);
@@ -79,8 +79,8 @@ TEST_F(DataFileTest, ReadResultsForMissingAndEmptyNames) {
     EXPECT_EQ(file.Read("nothing\\here.txt"), READ_NOT_FOUND);
     EXPECT_EQ(file.GetName(), "nothing\\here.txt");
     EXPECT_EQ(file.GetData(), nullptr);
-    folder.Put("dir/inner.txt", "x");
-    EXPECT_EQ(file.Read("dir"), READ_NOT_FOUND) << "a folder is no file";
+    m_folder.Put("dir/inner.txt", "x");
+    EXPECT_EQ(file.Read("dir"), READ_NOT_FOUND) << "a m_folder is no file";
 }
 
 TEST_F(DataFileTest, MemoryBlocks) {
@@ -99,8 +99,8 @@ TEST_F(DataFileTest, MemoryBlocks) {
 }
 
 TEST_F(DataFileTest, NamesFromDataFilesAreConfined) {
-    folder.Put("data/a.txt", "inside");
-    folder.Put("outside.txt", "outside");
+    m_folder.Put("data/a.txt", "inside");
+    m_folder.Put("outside.txt", "outside");
     std::vector<std::uint8_t> block(16, 1);
     struct Case {
         std::string name;
@@ -111,10 +111,10 @@ TEST_F(DataFileTest, NamesFromDataFilesAreConfined) {
         {CDataFile::MemoryBlockName(block.data(), 16), READ_BAD_NAME},
         {"sub\\..\\..\\outside.txt", READ_BAD_NAME},
         {"..\\outside.txt", READ_BAD_NAME},
-        {folder.Program() + "outside.txt", READ_BAD_NAME},
+        {m_folder.Program() + "outside.txt", READ_BAD_NAME},
         {"\\\\server\\share\\x", READ_BAD_NAME},
     };
-    SetBaseDirectory((folder.Program() + "data").c_str());
+    SetBaseDirectory((m_folder.Program() + "data").c_str());
     for (const Case& c : cases) {
         CDataFile file;
         EXPECT_EQ(file.Read(c.name, NameOrigin::DATA_FILE), c.expected) << c.name;
@@ -134,7 +134,7 @@ TEST_F(DataFileTest, LinesUpToCrLfOnly) {
         {"crAtEnd", "ab\r", {"ab\r"}},
     };
     for (const Case& c : cases) {
-        folder.Put("lines.txt", c.text);
+        m_folder.Put("lines.txt", c.text);
         CDataFile file;
         ASSERT_EQ(file.Read("lines.txt"), READ_OK);
         std::vector<std::string> lines;
@@ -153,7 +153,7 @@ TEST_F(DataFileTest, LinesUpToCrLfOnly) {
 }
 
 TEST_F(DataFileTest, CharacterBufferLinesSplitAtCapacity) {
-    folder.Put("cap.txt", "abcdef\r\n");
+    m_folder.Put("cap.txt", "abcdef\r\n");
     CDataFile file;
     ASSERT_EQ(file.Read("cap.txt"), READ_OK);
     struct Step {
@@ -174,7 +174,7 @@ TEST_F(DataFileTest, CharacterBufferLinesSplitAtCapacity) {
 }
 
 TEST_F(DataFileTest, QuotedStrings) {
-    folder.Put("q.txt", "\"one\"\r\n\"two\r\nlines\"\r\n\"END\"\r\n\"after\"\r\n");
+    m_folder.Put("q.txt", "\"one\"\r\n\"two\r\nlines\"\r\n\"END\"\r\n\"after\"\r\n");
     CDataFile file;
     ASSERT_EQ(file.Read("q.txt"), READ_OK);
     std::vector<char> buffer(256);
@@ -185,13 +185,13 @@ TEST_F(DataFileTest, QuotedStrings) {
     EXPECT_EQ(file.ReadQuotedString(buffer.data(), 256), 1);
 
     // An unterminated string runs into the end of the data.
-    folder.Put("open.txt", "\"never\r\nclosed\r\n");
+    m_folder.Put("open.txt", "\"never\r\nclosed\r\n");
     ASSERT_EQ(file.Read("open.txt"), READ_OK);
     EXPECT_EQ(file.ReadQuotedString(buffer.data(), 256), 1);
 
     // More text than the buffer holds is cut, and the next string still starts cleanly.
-    folder.Put("long.txt",
-               "\"" + std::string(300, 'x') + "\r\n" + std::string(40, 'y') + "\"\r\n\"next\"\r\n");
+    m_folder.Put("long.txt", "\"" + std::string(300, 'x') + "\r\n" + std::string(40, 'y') +
+                                 "\"\r\n\"next\"\r\n");
     ASSERT_EQ(file.Read("long.txt"), READ_OK);
     ASSERT_EQ(file.ReadQuotedString(buffer.data(), 256), 0);
     EXPECT_EQ(std::strlen(buffer.data()), 255u);
@@ -200,7 +200,7 @@ TEST_F(DataFileTest, QuotedStrings) {
 }
 
 TEST_F(DataFileTest, BlocksAndRewind) {
-    folder.Put("b.bin", "0123456789");
+    m_folder.Put("b.bin", "0123456789");
     CDataFile file;
     char block[8] = {};
     EXPECT_EQ(file.ReadBlock(block, 4), 2);
@@ -219,68 +219,68 @@ TEST_F(DataFileTest, BlocksAndRewind) {
 TEST_F(DataFileTest, WriteReplacesWholeFiles) {
     CDataFile file;
     ASSERT_EQ(file.Write("w.dat", "first", 5), 0);
-    EXPECT_EQ(folder.Get("w.dat"), ToBytes("first"));
+    EXPECT_EQ(m_folder.Get("w.dat"), ToBytes("first"));
     ASSERT_EQ(file.Write("w.dat", "2nd", 3), 0);
-    EXPECT_EQ(folder.Get("w.dat"), ToBytes("2nd"));
-    EXPECT_EQ(file.Write("no\\such\\folder\\w.dat", "x", 1), 1);
-    // A folder in the way: the write fails and leaves nothing behind beside it.
-    folder.Put("busy/keep.txt", "k");
+    EXPECT_EQ(m_folder.Get("w.dat"), ToBytes("2nd"));
+    EXPECT_EQ(file.Write("no\\such\\m_folder\\w.dat", "x", 1), 1);
+    // A m_folder in the way: the write fails and leaves nothing behind beside it.
+    m_folder.Put("busy/keep.txt", "k");
     EXPECT_EQ(file.Write("busy", "x", 1), 1);
-    EXPECT_EQ(folder.Get("busy/keep.txt"), ToBytes("k"));
+    EXPECT_EQ(m_folder.Get("busy/keep.txt"), ToBytes("k"));
     std::size_t entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder.Native())) {
+    for (const auto& e : std::filesystem::directory_iterator(m_folder.Native())) {
         (void)e;
         ++entries;
     }
     EXPECT_EQ(entries, 2u) << "a temporary file was left behind";
 
     ASSERT_EQ(file.WriteVector("v.dat", Bytes{1, 2, 3}), 0);
-    EXPECT_EQ(folder.Get("v.dat"), (Bytes{1, 2, 3}));
-    const std::string lines = folder.Program() + "lines.txt";
+    EXPECT_EQ(m_folder.Get("v.dat"), (Bytes{1, 2, 3}));
+    const std::string lines = m_folder.Program() + "lines.txt";
     ASSERT_EQ(file.WriteLines(lines, {"a\r\n", "b", "c\r\n"}), 0);
-    EXPECT_EQ(folder.Get("lines.txt"), ToBytes("a\r\nbc\r\n"));
-    EXPECT_EQ(file.WriteLines(folder.Program() + "none\\x.txt", {"a"}), 1);
+    EXPECT_EQ(m_folder.Get("lines.txt"), ToBytes("a\r\nbc\r\n"));
+    EXPECT_EQ(file.WriteLines(m_folder.Program() + "none\\x.txt", {"a"}), 1);
 }
 
 TEST_F(DataFileTest, StreamsAndDelete) {
     CDataFile file;
     EXPECT_EQ(file.WriteString("x"), -1);
     ASSERT_EQ(file.Open("s.txt", "w"), 0);
-    EXPECT_EQ(file.GetName(), folder.Program() + "s.txt");
+    EXPECT_EQ(file.GetName(), m_folder.Program() + "s.txt");
     ASSERT_NE(file.GetFilePointer(), nullptr);
     EXPECT_EQ(file.WriteString("#key value\n"), 0);
     EXPECT_EQ(file.Close(), 0);
     EXPECT_EQ(file.GetFilePointer(), nullptr);
-    EXPECT_EQ(folder.Get("s.txt"), ToBytes("#key value\n"));
+    EXPECT_EQ(m_folder.Get("s.txt"), ToBytes("#key value\n"));
     EXPECT_EQ(file.Open("missing\\s.txt", "r"), 1);
     EXPECT_EQ(file.Open("missing\\s.txt", "w"), 1);
 
     // A stream written in "w" mode replaces the file only when it is closed.
     ASSERT_EQ(file.Open("s.txt", "w"), 0);
     EXPECT_EQ(file.WriteString("new"), 0);
-    EXPECT_EQ(folder.Get("s.txt"), ToBytes("#key value\n")) << "still the old content";
+    EXPECT_EQ(m_folder.Get("s.txt"), ToBytes("#key value\n")) << "still the old content";
     EXPECT_EQ(file.Close(), 0);
-    EXPECT_EQ(folder.Get("s.txt"), ToBytes("new"));
+    EXPECT_EQ(m_folder.Get("s.txt"), ToBytes("new"));
     ASSERT_EQ(file.Open("s.txt", "a"), 0);
     EXPECT_EQ(file.WriteString("+"), 0);
     EXPECT_EQ(file.Close(), 0);
-    EXPECT_EQ(folder.Get("s.txt"), ToBytes("new+"));
+    EXPECT_EQ(m_folder.Get("s.txt"), ToBytes("new+"));
     ASSERT_EQ(file.Open("s.txt", "r"), 0);
     EXPECT_EQ(file.Close(), 0);
     std::size_t entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder.Native())) {
+    for (const auto& e : std::filesystem::directory_iterator(m_folder.Native())) {
         (void)e;
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
     EXPECT_EQ(file.Delete(""), -1);
     EXPECT_EQ(file.Delete("s.txt"), 0);
-    EXPECT_FALSE(folder.Exists("s.txt"));
+    EXPECT_FALSE(m_folder.Exists("s.txt"));
     EXPECT_EQ(file.Delete("s.txt"), 1);
 }
 
 TEST_F(DataFileTest, ReadToVectorCopiesTheContent) {
-    folder.Put("v.kpk", KpkImage("vec"));
+    m_folder.Put("v.kpk", KpkImage("vec"));
     CDataFile file;
     Bytes bytes = {9, 9};
     ASSERT_EQ(file.ReadToVector("v.kpk", bytes), READ_OK);
@@ -293,7 +293,7 @@ TEST_F(DataFileTest, SearchPathListIsTriedAfterThePlainName) {
     ScratchFolder extra;
     extra.Put("only/there.txt", "found");
     COwningPtr<SearchPathList> list(
-        new SearchPathList{folder.Program() + "nope", extra.Program() + "only"});
+        new SearchPathList{m_folder.Program() + "nope", extra.Program() + "only"});
     SetSearchPathList(list);
     CDataFile file;
     const int read = file.Read("there.txt");
@@ -306,13 +306,13 @@ TEST_F(DataFileTest, SearchPathListIsTriedAfterThePlainName) {
 }
 
 TEST_F(DataFileTest, CreateTemporaryGivesEveryBufferAFile) {
-    folder.Put("plain.mid", "MThd plain");
-    folder.Put("kpk.mid", KpkImage("MThd scrambled"));
+    m_folder.Put("plain.mid", "MThd plain");
+    m_folder.Put("kpk.mid", KpkImage("MThd scrambled"));
     std::vector<ArchiveInput> inputs = {{"song.mid", ToBytes("MThd packed")}};
     Bytes image;
     std::string failed;
     ASSERT_EQ(BuildArchive(inputs, TextPacking::STORED, image, failed), BUILD_OK);
-    folder.Put("music.qzd", image);
+    m_folder.Put("music.qzd", image);
     std::string blockText = "MThd memory";
 
     struct Case {
@@ -339,7 +339,7 @@ TEST_F(DataFileTest, CreateTemporaryGivesEveryBufferAFile) {
         if (c.keepsName) {
             EXPECT_EQ(path, c.readName) << c.name;
             file.Close();
-            EXPECT_TRUE(folder.Exists(c.readName)) << c.name;
+            EXPECT_TRUE(m_folder.Exists(c.readName)) << c.name;
             continue;
         }
         const std::string native = platform::ToNativePath(path);

@@ -21,15 +21,15 @@ class DataLogTest : public testing::Test {
 protected:
     void SetUp() override {
         const char* old = std::getenv("TMPDIR");
-        oldTemp = old != nullptr ? old : "";
-        hadTemp = old != nullptr;
+        m_oldTemp = old != nullptr ? old : "";
+        m_hadTemp = old != nullptr;
         setenv("TMPDIR", folder.c_str(), 1);
         platform::SetClock(&clock);
     }
     void TearDown() override {
         platform::SetClock(nullptr);
-        if (hadTemp) {
-            setenv("TMPDIR", oldTemp.c_str(), 1);
+        if (m_hadTemp) {
+            setenv("TMPDIR", m_oldTemp.c_str(), 1);
         } else {
             unsetenv("TMPDIR");
         }
@@ -39,10 +39,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    ScratchFolder scratch;
-    const fs::path& folder = scratch.Native();
-    std::string oldTemp;
-    bool hadTemp = false;
+    ScratchFolder m_scratch;
+    const fs::path& folder = m_scratch.Native();
+    std::string m_oldTemp;
+    bool m_hadTemp = false;
     platform::ManualClock clock{0x1234};
 };
 

@@ -33,7 +33,7 @@ std::string Section(const std::string& fields) {
 
 // A record built field by field as the format lays it out.
 struct RecordBuilder {
-    std::vector<uint8_t> block = std::vector<uint8_t>(DEAL_BLOCK_BYTES, 0);
+    std::vector<uint8_t> block = std::vector<uint8_t>(kDealBlockBytes, 0);
     std::vector<Tile> wall;
     char seatDigit = '3';
 

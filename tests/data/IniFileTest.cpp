@@ -77,24 +77,24 @@ class IniFileFilesTest : public testing::Test {
 protected:
     void SetUp() override {
         CIniFile::CloseAll();
-        SetBaseDirectory(folder.Program().c_str());
+        SetBaseDirectory(m_folder.Program().c_str());
     }
     void TearDown() override {
         CIniFile::CloseAll();
         SetBaseDirectoryToCurrent();
     }
-    ScratchFolder folder;
+    ScratchFolder m_folder;
 };
 
 TEST_F(IniFileFilesTest, OpenCachesByName) {
-    folder.Put("config.ini", "[CAMPAIGN]\r\nCP_URL=campaign/\r\nTHANKS_URL=thanks/\r\n");
+    m_folder.Put("config.ini", "[CAMPAIGN]\r\nCP_URL=campaign/\r\nTHANKS_URL=thanks/\r\n");
     CIniFile* ini = CIniFile::Open("config.ini");
     ASSERT_NE(ini, nullptr);
     EXPECT_EQ(ini->GetName(), "config.ini");
     EXPECT_EQ(CIniFile::GetString("CAMPAIGN", ini, "CP_URL"), "campaign/");
     EXPECT_EQ(CIniFile::GetString("CAMPAIGN", ini, "THANKS_URL"), "thanks/");
     // The second open returns the same object without reading the file again.
-    folder.Put("config.ini", "[CAMPAIGN]\r\nCP_URL=changed\r\n");
+    m_folder.Put("config.ini", "[CAMPAIGN]\r\nCP_URL=changed\r\n");
     EXPECT_EQ(CIniFile::Open("config.ini"), ini);
     EXPECT_EQ(CIniFile::GetString("CAMPAIGN", ini, "CP_URL"), "campaign/");
     EXPECT_FALSE(CIniFile::Reload(ini));
@@ -106,7 +106,7 @@ TEST_F(IniFileFilesTest, MissingFiles) {
     EXPECT_EQ(CIniFile::GetString("CAMPAIGN", CIniFile::Open("config.ini"), "CP_URL"), "");
     CIniFile* created = CIniFile::Open("new.ini", true);
     ASSERT_NE(created, nullptr);
-    EXPECT_TRUE(folder.Exists("new.ini"));
+    EXPECT_TRUE(m_folder.Exists("new.ini"));
     EXPECT_TRUE(CIniFile::GetSectionNames(created).empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(IniFileFilesTest, WriteAndReadBack) {
     CIniFile::SetBool(ini, "T", "flag", true);
     CIniFile::SetString(ini, "", "top", "x");
     EXPECT_EQ(CIniFile::Save(ini), 0);
-    const std::vector<uint8_t> bytes = folder.Get("out.ini");
+    const std::vector<uint8_t> bytes = m_folder.Get("out.ini");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "top = x\r\n\r\n"
               "[S]\r\nlong_key = v 1\r\nn        = -4\r\n\r\n"

@@ -53,30 +53,30 @@ std::string EntryName(CListLoader& loader, int32_t number) {
 class ListLoaderTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetBaseDirectory(folder.Program().c_str());
-        cache.SetFactory(COwningPtr<CListObjectFactory<TestObject>>(&factory, false));
+        SetBaseDirectory(m_folder.Program().c_str());
+        m_cache.SetFactory(COwningPtr<CListObjectFactory<TestObject>>(&m_factory, false));
     }
     void TearDown() override { SetBaseDirectoryToCurrent(); }
 
-    ScratchFolder folder;
-    TestFactory factory;
-    TestCache cache;
+    ScratchFolder m_folder;
+    TestFactory m_factory;
+    TestCache m_cache;
 };
 
 TEST_F(ListLoaderTest, ReadsNamesAndNumbers) {
     const std::string list =
         "se\\ok.wav,1\r\n// comment\r\n\r\nse\\ng.wav , 2\r\nse\\twice.wav,1\r\nse\\neg.wav,-4\r\n";
-    EXPECT_EQ(cache.ReadList(MemoryName(list), true), 0);
-    EXPECT_EQ(EntryName(cache, 1), "se\\twice.wav");  // listed twice: the later name
-    EXPECT_EQ(EntryName(cache, 2), "se\\ng.wav ");    // the blank before the comma is kept
-    EXPECT_EQ(EntryName(cache, -4), "se\\neg.wav");
-    EXPECT_EQ(EntryName(cache, 0), "<none>");
+    EXPECT_EQ(m_cache.ReadList(MemoryName(list), true), 0);
+    EXPECT_EQ(EntryName(m_cache, 1), "se\\twice.wav");  // listed twice: the later name
+    EXPECT_EQ(EntryName(m_cache, 2), "se\\ng.wav ");    // the blank before the comma is kept
+    EXPECT_EQ(EntryName(m_cache, -4), "se\\neg.wav");
+    EXPECT_EQ(EntryName(m_cache, 0), "<none>");
 }
 
 TEST_F(ListLoaderTest, ListsWithoutNumbersAndBrokenLists) {
-    EXPECT_EQ(cache.ReadList(MemoryName("a.wav\r\n// skip\r\nb.wav\r\n"), false), 0);
-    EXPECT_EQ(EntryName(cache, 0), "a.wav");
-    EXPECT_EQ(EntryName(cache, 1), "b.wav");
+    EXPECT_EQ(m_cache.ReadList(MemoryName("a.wav\r\n// skip\r\nb.wav\r\n"), false), 0);
+    EXPECT_EQ(EntryName(m_cache, 0), "a.wav");
+    EXPECT_EQ(EntryName(m_cache, 1), "b.wav");
 
     TestCache numbered;
     EXPECT_EQ(numbered.ReadList(MemoryName("first.wav,5\r\nse\\x.wav\r\nlast.wav,6\r\n"), true), 2);
@@ -95,17 +95,17 @@ TEST_F(ListLoaderTest, NamesThatLeaveTheDataAreSkipped) {
     const std::string list = MemoryName("x") +
                              ",1\r\nZ:\\etc\\passwd,2\r\n..\\..\\up.wav,3\r\n"
                              "se\\..\\ok.wav,4\r\n";
-    EXPECT_EQ(cache.ReadList(MemoryName(list), true), 0);
-    EXPECT_EQ(EntryName(cache, 1), "<none>");
-    EXPECT_EQ(EntryName(cache, 2), "<none>");
-    EXPECT_EQ(EntryName(cache, 3), "<none>");
-    EXPECT_EQ(EntryName(cache, 4), "se\\..\\ok.wav");
+    EXPECT_EQ(m_cache.ReadList(MemoryName(list), true), 0);
+    EXPECT_EQ(EntryName(m_cache, 1), "<none>");
+    EXPECT_EQ(EntryName(m_cache, 2), "<none>");
+    EXPECT_EQ(EntryName(m_cache, 3), "<none>");
+    EXPECT_EQ(EntryName(m_cache, 4), "se\\..\\ok.wav");
 }
 
 TEST_F(ListLoaderTest, LongLinesComeInPieces) {
     // 300 characters: a first piece of 255 without a number, so the list stops there.
     const std::string longName(300, 'n');
-    EXPECT_EQ(cache.ReadList(MemoryName(longName + ",1\r\n"), true), 2);
+    EXPECT_EQ(m_cache.ReadList(MemoryName(longName + ",1\r\n"), true), 2);
     // Without numbers each piece is an entry of its own.
     TestCache pieces;
     EXPECT_EQ(pieces.ReadList(MemoryName(longName + "\r\nz.wav\r\n"), false), 0);
@@ -115,29 +115,29 @@ TEST_F(ListLoaderTest, LongLinesComeInPieces) {
 }
 
 TEST_F(ListLoaderTest, PrefixIsPutBeforeEveryName) {
-    cache.SetPrefix("audio\\");
-    EXPECT_EQ(cache.GetPrefix(), "audio\\");
-    cache.ReadList(MemoryName("a.wav,3\r\n"), true);
-    EXPECT_EQ(EntryName(cache, 3), "audio\\a.wav");
+    m_cache.SetPrefix("audio\\");
+    EXPECT_EQ(m_cache.GetPrefix(), "audio\\");
+    m_cache.ReadList(MemoryName("a.wav,3\r\n"), true);
+    EXPECT_EQ(EntryName(m_cache, 3), "audio\\a.wav");
 }
 
 TEST_F(ListLoaderTest, ObjectsLoadOnceAndFailuresStayNull) {
-    cache.ReadList(MemoryName("ok.wav,1\r\nmissing.wav,2\r\n"), true);
-    const COwningPtr<TestObject> first = cache.GetObject(1);
+    m_cache.ReadList(MemoryName("ok.wav,1\r\nmissing.wav,2\r\n"), true);
+    const COwningPtr<TestObject> first = m_cache.GetObject(1);
     ASSERT_FALSE(first.IsNull());
     EXPECT_FALSE(first->IsNull());
     EXPECT_EQ(first->name, "ok.wav");
-    EXPECT_EQ(cache.GetObject(1).Get(), first.Get());  // the same object, not loaded again
+    EXPECT_EQ(m_cache.GetObject(1).Get(), first.Get());  // the same object, not loaded again
     EXPECT_EQ(first->loads, 1);
 
-    const COwningPtr<TestObject> failed = cache.GetObject(2);
+    const COwningPtr<TestObject> failed = m_cache.GetObject(2);
     EXPECT_TRUE(failed->IsNull());
-    EXPECT_EQ(cache.GetObject(2).Get(), failed.Get());  // not tried again
-    EXPECT_EQ(factory.created, (std::vector<std::string>{"ok.wav", "missing.wav"}));
-    EXPECT_EQ(cache.Load(2), 0);
+    EXPECT_EQ(m_cache.GetObject(2).Get(), failed.Get());  // not tried again
+    EXPECT_EQ(m_factory.created, (std::vector<std::string>{"ok.wav", "missing.wav"}));
+    EXPECT_EQ(m_cache.Load(2), 0);
 
-    EXPECT_EQ(cache.Load(98), 1);
-    EXPECT_TRUE(cache.GetObject(99)->IsNull());
+    EXPECT_EQ(m_cache.Load(98), 1);
+    EXPECT_TRUE(m_cache.GetObject(99)->IsNull());
 }
 
 TEST_F(ListLoaderTest, LoadResults) {
@@ -147,27 +147,27 @@ TEST_F(ListLoaderTest, LoadResults) {
     EXPECT_EQ(noFactory.Load(1), 0);  // the key stays in the use record
     EXPECT_TRUE(noFactory.GetObject(1).IsNull());
 
-    cache.ReadList(MemoryName("missing.wav,7\r\n"), true);
-    EXPECT_EQ(cache.Load(7), 3);  // the object's own load result
+    m_cache.ReadList(MemoryName("missing.wav,7\r\n"), true);
+    EXPECT_EQ(m_cache.Load(7), 3);  // the object's own load result
 }
 
 TEST_F(ListLoaderTest, CapacityEvictsTheLeastRecentlyUsed) {
     CListCountingPolicy* policy = new CListCountingPolicy;
     policy->capacity = 1;
-    cache.SetPolicy(COwningPtr<CListLoadPolicy>(policy));
-    cache.ReadList(MemoryName("a.wav,1\r\nb.wav,2\r\nc.wav,3\r\n"), true);
+    m_cache.SetPolicy(COwningPtr<CListLoadPolicy>(policy));
+    m_cache.ReadList(MemoryName("a.wav,1\r\nb.wav,2\r\nc.wav,3\r\n"), true);
 
-    EXPECT_EQ(cache.Load(1), 0);
-    EXPECT_EQ(cache.Load(2), 0);  // count 1 is not over capacity 1
+    EXPECT_EQ(m_cache.Load(1), 0);
+    EXPECT_EQ(m_cache.Load(2), 0);  // count 1 is not over capacity 1
     EXPECT_EQ(policy->count, 2);
-    EXPECT_EQ(cache.GetLoadedCount(), 2);
-    EXPECT_EQ(cache.Load(1), 0);  // 1 is now the most recently used
-    EXPECT_EQ(cache.Load(3), 0);  // evicts 2
+    EXPECT_EQ(m_cache.GetLoadedCount(), 2);
+    EXPECT_EQ(m_cache.Load(1), 0);  // 1 is now the most recently used
+    EXPECT_EQ(m_cache.Load(3), 0);  // evicts 2
     EXPECT_EQ(policy->count, 2);
-    EXPECT_EQ(EntryName(cache, 2), "<none>");
-    EXPECT_EQ(cache.Load(2), 1);
-    EXPECT_TRUE(cache.GetObject(2)->IsNull());
-    EXPECT_EQ(EntryName(cache, 1), "a.wav");
+    EXPECT_EQ(EntryName(m_cache, 2), "<none>");
+    EXPECT_EQ(m_cache.Load(2), 1);
+    EXPECT_TRUE(m_cache.GetObject(2)->IsNull());
+    EXPECT_EQ(EntryName(m_cache, 1), "a.wav");
 }
 
 TEST_F(ListLoaderTest, DefaultCapacityNeverEvicts) {
@@ -175,34 +175,34 @@ TEST_F(ListLoaderTest, DefaultCapacityNeverEvicts) {
     for (int i = 0; i < 300; ++i) {
         list += "s" + std::to_string(i) + ".wav," + std::to_string(i) + "\r\n";
     }
-    cache.ReadList(MemoryName(list), true);
+    m_cache.ReadList(MemoryName(list), true);
     for (int i = 0; i < 300; ++i) {
-        EXPECT_EQ(cache.Load(i), 0);
+        EXPECT_EQ(m_cache.Load(i), 0);
     }
-    EXPECT_EQ(cache.GetLoadedCount(), 300);
-    EXPECT_EQ(EntryName(cache, 0), "s0.wav");
+    EXPECT_EQ(m_cache.GetLoadedCount(), 300);
+    EXPECT_EQ(EntryName(m_cache, 0), "s0.wav");
 }
 
 TEST_F(ListLoaderTest, ReleaseAndClearWithASharedUseRecord) {
     TestCache other;
-    other.SetFactory(COwningPtr<CListObjectFactory<TestObject>>(&factory, false));
-    other.SetUseRecord(cache.GetUseRecord());
-    cache.ReadList(MemoryName("a.wav,1\r\nb.wav,2\r\n"), true);
+    other.SetFactory(COwningPtr<CListObjectFactory<TestObject>>(&m_factory, false));
+    other.SetUseRecord(m_cache.GetUseRecord());
+    m_cache.ReadList(MemoryName("a.wav,1\r\nb.wav,2\r\n"), true);
     other.ReadList(MemoryName("c.wav,1\r\n"), true);
-    cache.Load(1);
-    cache.Load(2);
+    m_cache.Load(1);
+    m_cache.Load(2);
     other.Load(1);
-    EXPECT_EQ(cache.GetLoadedCount(), 3);
+    EXPECT_EQ(m_cache.GetLoadedCount(), 3);
 
-    EXPECT_EQ(cache.Release(2), 0);
-    EXPECT_EQ(cache.Release(2), 1);
-    EXPECT_EQ(EntryName(cache, 2), "<none>");
+    EXPECT_EQ(m_cache.Release(2), 0);
+    EXPECT_EQ(m_cache.Release(2), 1);
+    EXPECT_EQ(EntryName(m_cache, 2), "<none>");
     EXPECT_EQ(other.GetLoadedCount(), 2);
 
-    cache.Clear();  // the other loader's key stays
+    m_cache.Clear();  // the other loader's key stays
     EXPECT_EQ(other.GetLoadedCount(), 1);
     EXPECT_EQ(EntryName(other, 1), "c.wav");
-    EXPECT_EQ(EntryName(cache, 1), "<none>");
+    EXPECT_EQ(EntryName(m_cache, 1), "<none>");
 }
 
 // Records the numbers it is told.
@@ -214,13 +214,13 @@ public:
 
 TEST_F(ListLoaderTest, HookHearsEveryLoad) {
     RecordingHook* hook = new RecordingHook;
-    cache.SetLoadHook(COwningPtr<CListLoadHook>(hook));
-    cache.ReadList(MemoryName("a.wav,1\r\n"), true);
-    cache.Load(1);
-    cache.Load(1);
-    cache.Load(5);
+    m_cache.SetLoadHook(COwningPtr<CListLoadHook>(hook));
+    m_cache.ReadList(MemoryName("a.wav,1\r\n"), true);
+    m_cache.Load(1);
+    m_cache.Load(1);
+    m_cache.Load(5);
     EXPECT_EQ(hook->numbers, (std::vector<int32_t>{1, 1, 5}));
-    EXPECT_EQ(cache.GetLoadHook().Get(), hook);
+    EXPECT_EQ(m_cache.GetLoadHook().Get(), hook);
 }
 
 TEST(WrapCounterTest, StepsAndWraps) {

@@ -113,19 +113,19 @@ TEST(ParamTableTest, NumbersReadLikeAtoi) {
 class ParamTableFilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetBaseDirectory(folder.Program().c_str());
+        SetBaseDirectory(m_folder.Program().c_str());
         CParamTable::Unload();
     }
     void TearDown() override {
         CParamTable::Unload();
         SetBaseDirectoryToCurrent();
     }
-    ScratchFolder folder;
+    ScratchFolder m_folder;
 };
 
 TEST_F(ParamTableFilesTest, ThreeFilesLaterWins) {
-    folder.Put("param/param.txt", "A=param;B=12abc;C=abc;Z=0;SERIF_STRING[-3]=neg;SUB[x]=7;");
-    folder.Put("param/result.txt", "A=result;");
+    m_folder.Put("param/param.txt", "A=param;B=12abc;C=abc;Z=0;SERIF_STRING[-3]=neg;SUB[x]=7;");
+    m_folder.Put("param/result.txt", "A=result;");
     // message.txt is missing: it adds nothing.
     EXPECT_EQ(CParamTable::GetString("A"), "result");
     EXPECT_EQ(CParamTable::GetInt("B"), 12);
@@ -139,7 +139,7 @@ TEST_F(ParamTableFilesTest, ThreeFilesLaterWins) {
     EXPECT_EQ(CParamTable::GetIntIndexed("SUB", 0), 0);
 
     // Loaded once: a file changed later is not seen.
-    folder.Put("param/message.txt", "A=message;");
+    m_folder.Put("param/message.txt", "A=message;");
     EXPECT_EQ(CParamTable::GetString("A"), "result");
 
     // The shutdown clearing keeps the tables marked loaded.

@@ -173,7 +173,7 @@ TEST_F(PlayStatsFile, DeviationMatchesTheRulesForManySeedsAndSessions) {
 std::vector<std::uint8_t> ScrambledFile(const PlayStatsRecord& record) {
     std::vector<std::uint8_t> bytes(192);
     record.Encode(bytes.data());
-    const std::string key = PLAY_STATS_KEY;
+    const std::string key = kPlayStatsKey;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);
     }
@@ -254,13 +254,13 @@ TEST_F(PlayStatsFile, SaveWritesTheScrambledRecordAndLoadReadsItBack) {
     EXPECT_DOUBLE_EQ(-1.0, stats.FuBucketRate(120));
 
     fs::remove(NativePath());
-    ASSERT_EQ(0, stats.Save(PLAY_STATS_KEY));
+    ASSERT_EQ(0, stats.Save(kPlayStatsKey));
     const std::vector<std::uint8_t> saved = ReadBytes();
     ASSERT_EQ(192u, saved.size());
     EXPECT_EQ(expected, saved);
     std::vector<std::uint8_t> plain(192);
     totals.Encode(plain.data());
-    const char* key = PLAY_STATS_KEY;
+    const char* key = kPlayStatsKey;
     EXPECT_EQ(plain[0] ^ key[0], saved[0]);
     EXPECT_EQ(plain[20] ^ key[20], saved[20]);
     EXPECT_EQ(plain[21] ^ key[0], saved[21]);
@@ -278,14 +278,14 @@ TEST_F(PlayStatsFile, AFileOfTheWrongSizeIsRefusedAndTotalsStartEmpty) {
         bytes.resize(size, 0x11);
         WriteBytes(bytes);
         CPlayStats stats(ProgramPath());
-        EXPECT_EQ(1, stats.Load(PLAY_STATS_KEY)) << "size " << size;
+        EXPECT_EQ(1, stats.Load(kPlayStatsKey)) << "size " << size;
         EXPECT_EQ(0, stats.PlayCount()) << "size " << size;
         EXPECT_DOUBLE_EQ(-0.001, stats.BestTime()) << "size " << size;
         EXPECT_DOUBLE_EQ(-1.0, stats.CorrectRate()) << "size " << size;
     }
     fs::remove(NativePath());
     CPlayStats missing(ProgramPath());
-    EXPECT_EQ(1, missing.Load(PLAY_STATS_KEY));
+    EXPECT_EQ(1, missing.Load(kPlayStatsKey));
     EXPECT_EQ(0, missing.PlayCount());
 }
 
@@ -293,7 +293,7 @@ TEST_F(PlayStatsFile, ASaveThatCannotReplaceTheFileReportsItAndLeavesNoTemporary
     // A folder stands where the file should go: the rename over it fails.
     fs::create_directories(fs::path(NativePath()) / "sub");
     CPlayStats stats(ProgramPath());
-    EXPECT_EQ(1, stats.Save(PLAY_STATS_KEY));
+    EXPECT_EQ(1, stats.Save(kPlayStatsKey));
     EXPECT_TRUE(fs::is_directory(NativePath()));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
 }
@@ -348,7 +348,7 @@ TEST_F(PlayStatsFile, ImplausibleRecordsAreRefusedLikeAWrongSize) {
         WriteBytes(ScrambledFile(record));
         ErrorCapture capture;
         CPlayStats stats(ProgramPath());
-        EXPECT_EQ(row.accepted ? 0 : 1, stats.Load(PLAY_STATS_KEY)) << row.name;
+        EXPECT_EQ(row.accepted ? 0 : 1, stats.Load(kPlayStatsKey)) << row.name;
         EXPECT_EQ(row.accepted ? record.playCount : 0, stats.PlayCount()) << row.name;
         EXPECT_EQ(row.accepted ? 0u : 2u, capture.Messages().size()) << row.name;
         if (!row.accepted) {
@@ -410,7 +410,7 @@ TEST_F(PlayStatsFile, ARefusedFileIsKeptBesideOnceBeforeTheSaveWritesOverIt) {
     WriteBytes(std::vector<std::uint8_t>(50, 0x33));
     ErrorCapture capture;
     CPlayStats stats(ProgramPath());
-    ASSERT_EQ(0, stats.Save(PLAY_STATS_KEY));
+    ASSERT_EQ(0, stats.Save(kPlayStatsKey));
     EXPECT_EQ(damaged, m_scratch.Get("qzs_play.dat.bad"));
     EXPECT_EQ(192u, ReadBytes().size());
 }
@@ -557,7 +557,7 @@ TEST(PlayRating, GradeFollowsTheDeviationAndStepsDownOverMissingGrades) {
     // One table per counter that passes the counter through, so the sum is chosen directly.
     const RatingPoint identity[] = {{0, 0}, {100000, 100000}, {-1, 0}};
     const RatingPoint zero[] = {{0, 0}, {-1, 0}};
-    const RatingPoint* tables[RATING_COUNTERS] = {zero, zero, identity, zero, zero, zero};
+    const RatingPoint* tables[kRatingCounters] = {zero, zero, identity, zero, zero, zero};
     const int limits[16] = {0, 34, 36, 38, 40, 42, 44, 46, 48, 50, 54, 58, 62, 66, 70, 75};
 
     for (int sum = 0; sum <= 700; sum += 3) {

@@ -12,7 +12,7 @@ namespace {
 
 class StringMapTest : public testing::Test {
 protected:
-    void SetUp() override { SetBaseDirectory(folder.Program().c_str()); }
+    void SetUp() override { SetBaseDirectory(m_folder.Program().c_str()); }
     void TearDown() override { SetBaseDirectoryToCurrent(); }
 
     // Loads the text through the file object from memory.
@@ -23,7 +23,7 @@ protected:
             0);
         return map;
     }
-    ScratchFolder folder;
+    ScratchFolder m_folder;
 };
 
 using Entries = std::map<std::string, std::string>;
@@ -62,12 +62,12 @@ TEST_F(StringMapTest, SaveWritesCrLfLinesThatLoadBack) {
     map.SetString("b", "2");
     map.SetString("a", "1");
     EXPECT_EQ(map.Save("map.txt"), 0);
-    const std::vector<uint8_t> bytes = folder.Get("map.txt");
+    const std::vector<uint8_t> bytes = m_folder.Get("map.txt");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#a 1\r\n#b 2\r\n");
     CStringMap back;
     EXPECT_EQ(back.Load("map.txt"), 0);
     EXPECT_EQ(back.GetMap(), map.GetMap());
-    EXPECT_EQ(map.Save("no\\such\\folder\\map.txt"), 1);
+    EXPECT_EQ(map.Save("no\\such\\m_folder\\map.txt"), 1);
 }
 
 TEST_F(StringMapTest, TypedAccess) {

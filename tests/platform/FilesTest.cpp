@@ -130,34 +130,35 @@ TEST(Files, ExecutableAndCurrentFolders) {
 class FilesOnDisk : public testing::Test {
 protected:
     std::string Contents(const std::string& relative) const {
-        const std::vector<std::uint8_t> bytes = scratch.Get(relative);
+        const std::vector<std::uint8_t> bytes = m_scratch.Get(relative);
         return std::string(bytes.begin(), bytes.end());
     }
-    ScratchFolder scratch;
-    const fs::path& native = scratch.Native();
-    const std::string program = scratch.Program();
+    ScratchFolder m_scratch;
+    const fs::path& m_native = m_scratch.Native();
+    const std::string m_program = m_scratch.Program();
 };
 
 TEST_F(FilesOnDisk, ReplaceFileWritesWholeOrNothing) {
-    const std::string target = program + "\x8f\xea.dat";
+    const std::string target = m_program + "\x8f\xea.dat";
     ASSERT_EQ(platform::ReplaceFile(target, "one", 3), platform::REPLACE_OK);
     EXPECT_EQ(Contents("場.dat"), "one");
     ASSERT_EQ(platform::ReplaceFile(target, "two!", 4), platform::REPLACE_OK);
     EXPECT_EQ(Contents("場.dat"), "two!");
     ASSERT_EQ(platform::ReplaceFile(target, nullptr, 0), platform::REPLACE_OK);
     EXPECT_EQ(Contents("場.dat"), "");
-    EXPECT_EQ(platform::ReplaceFile(program + "missing\\x", "x", 1), platform::REPLACE_NOT_CREATED);
-    EXPECT_EQ(platform::ReplaceFile(program, "x", 1), platform::REPLACE_NOT_CREATED);
+    EXPECT_EQ(platform::ReplaceFile(m_program + "missing\\x", "x", 1),
+              platform::REPLACE_NOT_CREATED);
+    EXPECT_EQ(platform::ReplaceFile(m_program, "x", 1), platform::REPLACE_NOT_CREATED);
     if (geteuid() != 0) {
         // A folder that refuses new files: the old file stays as it was.
         ASSERT_EQ(platform::ReplaceFile(target, "keep", 4), platform::REPLACE_OK);
-        fs::permissions(native, fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(m_native, fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(platform::ReplaceFile(target, "lost", 4), platform::REPLACE_NOT_CREATED);
-        fs::permissions(native, fs::perms::owner_all);
+        fs::permissions(m_native, fs::perms::owner_all);
         EXPECT_EQ(Contents("場.dat"), "keep");
     }
     std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(native)) {
+    for (const auto& entry : fs::directory_iterator(m_native)) {
         (void)entry;
         ++count;
     }
@@ -165,12 +166,12 @@ TEST_F(FilesOnDisk, ReplaceFileWritesWholeOrNothing) {
 }
 
 TEST_F(FilesOnDisk, InputFileReadsExactly) {
-    std::ofstream(native / "f.bin", std::ios::binary) << "0123456789";
-    fs::create_directory(native / "folder");
+    std::ofstream(m_native / "f.bin", std::ios::binary) << "0123456789";
+    fs::create_directory(m_native / "folder");
     platform::CInputFile file;
-    EXPECT_FALSE(file.Open(program + "folder")) << "folders do not open";
-    EXPECT_FALSE(file.Open(program + "none.bin"));
-    ASSERT_TRUE(file.Open(program + "f.bin"));
+    EXPECT_FALSE(file.Open(m_program + "folder")) << "folders do not open";
+    EXPECT_FALSE(file.Open(m_program + "none.bin"));
+    ASSERT_TRUE(file.Open(m_program + "f.bin"));
     std::uint64_t size = 0;
     ASSERT_TRUE(file.Size(size));
     EXPECT_EQ(size, 10u);
@@ -182,8 +183,8 @@ TEST_F(FilesOnDisk, InputFileReadsExactly) {
     EXPECT_FALSE(file.Read(buffer, 4)) << "only two bytes remain";
     EXPECT_TRUE(file.Close());
     EXPECT_FALSE(file.Read(buffer, 1));
-    EXPECT_TRUE(platform::FileExists(program + "f.bin"));
-    EXPECT_FALSE(platform::FileExists(program + "folder"));
+    EXPECT_TRUE(platform::FileExists(m_program + "f.bin"));
+    EXPECT_FALSE(platform::FileExists(m_program + "folder"));
 }
 
 TEST_F(FilesOnDisk, TemporaryFilesStreamsAndRemoval) {
@@ -196,16 +197,16 @@ TEST_F(FilesOnDisk, TemporaryFilesStreamsAndRemoval) {
     EXPECT_TRUE(platform::RemoveFile(path));
     EXPECT_FALSE(platform::RemoveFile(path));
 
-    std::FILE* stream = platform::OpenStream(program + "s.txt", "w");
+    std::FILE* stream = platform::OpenStream(m_program + "s.txt", "w");
     ASSERT_NE(stream, nullptr);
     std::fputs("text", stream);
     std::fclose(stream);
     EXPECT_EQ(Contents("s.txt"), "text");
-    EXPECT_EQ(platform::OpenStream(program + "none\\s.txt", "r"), nullptr);
+    EXPECT_EQ(platform::OpenStream(m_program + "none\\s.txt", "r"), nullptr);
 
-    EXPECT_TRUE(platform::MakeDirectory(program + "new"));
-    EXPECT_TRUE(platform::MakeDirectory(program + "new")) << "already there";
-    EXPECT_FALSE(platform::MakeDirectory(program + "s.txt")) << "a file is in the way";
+    EXPECT_TRUE(platform::MakeDirectory(m_program + "new"));
+    EXPECT_TRUE(platform::MakeDirectory(m_program + "new")) << "already there";
+    EXPECT_FALSE(platform::MakeDirectory(m_program + "s.txt")) << "a file is in the way";
 }
 
 }  // namespace

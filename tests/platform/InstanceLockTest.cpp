@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -9,14 +10,23 @@
 
 namespace {
 
+std::atomic<int> requests{0};
+
+void CountRequest() {
+    ++requests;
+}
+
 class InstanceLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/lockXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
+        requests = 0;
+        platform::SetFrontRequestHandler(CountRequest);
     }
     void TearDown() override {
+        platform::SetFrontRequestHandler(nullptr);
         const std::string command = "rm -rf '" + m_folder + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
@@ -39,7 +49,7 @@ TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
 TEST_F(InstanceLockTest, LaterStartInAnotherProcessAsksTheHolderForwardAndEndsWithOne) {
     platform::InstanceLock lock;
     ASSERT_EQ(lock.Acquire("SCORE", m_folder), platform::InstanceLock::ACQUIRED);
-    EXPECT_FALSE(platform::TakeFrontRequest());
+    EXPECT_EQ(requests, 0);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -54,9 +64,9 @@ TEST_F(InstanceLockTest, LaterStartInAnotherProcessAsksTheHolderForwardAndEndsWi
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
 
-    // One request arrived, and it is taken once.
-    EXPECT_TRUE(platform::TakeFrontRequest());
-    EXPECT_FALSE(platform::TakeFrontRequest());
+    // One request arrived, and it is handed on once (a release handles what came before it).
+    lock.Release();
+    EXPECT_EQ(requests, 1);
 }
 
 TEST_F(InstanceLockTest, RequestWithNobodyListeningIsNotDelivered) {
@@ -65,7 +75,7 @@ TEST_F(InstanceLockTest, RequestWithNobodyListeningIsNotDelivered) {
     ASSERT_EQ(lock.Acquire("SCORE", m_folder), platform::InstanceLock::ACQUIRED);
     lock.Release();
     EXPECT_EQ(platform::RequestFront("SCORE", m_folder), 1);
-    EXPECT_FALSE(platform::TakeFrontRequest());
+    EXPECT_EQ(requests, 0);
 }
 
 TEST_F(InstanceLockTest, NameCannotLeaveTheFolder) {

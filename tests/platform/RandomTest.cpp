@@ -31,7 +31,7 @@ TEST(RandomTest, FollowsTheRecurrenceForSeveralSeeds) {
             const int value = platform::Rand();
             ASSERT_EQ(ReferenceStep(reference), value) << "draw " << i;
             ASSERT_GE(value, 0);
-            ASSERT_LE(value, platform::RAND_LIMIT);
+            ASSERT_LE(value, platform::kRandLimit);
         }
     }
 }

@@ -21,7 +21,7 @@ struct PcmRow {
     uint32_t rate;
 };
 
-const PcmRow PCM_ROWS[] = {
+const PcmRow kPcmRows[] = {
     {"8-bit mono", 1, 8, 11025},     {"8-bit stereo", 2, 8, 22050}, {"16-bit mono", 1, 16, 44100},
     {"16-bit stereo", 2, 16, 44100}, {"24-bit mono", 1, 24, 44100}, {"24-bit stereo", 2, 24, 8000},
 };
@@ -42,11 +42,11 @@ std::vector<uint8_t> ReadAll(CAudioStream& stream, uint32_t chunk) {
 
 class AudioStreamTest : public ::testing::Test {
 protected:
-    SoundFiles files;
+    SoundFiles m_files;
 };
 
 TEST_F(AudioStreamTest, PcmComesWholeInChunksOfEverySizeFromDiskAndMemory) {
-    for (const PcmRow& row : PCM_ROWS) {
+    for (const PcmRow& row : kPcmRows) {
         for (bool list : {false, true}) {
             SCOPED_TRACE(testing::Message() << row.name << (list ? " with LIST" : ""));
             WavLayout layout;
@@ -56,7 +56,7 @@ TEST_F(AudioStreamTest, PcmComesWholeInChunksOfEverySizeFromDiskAndMemory) {
             layout.data = PatternPcm(row.channels, row.bits, 301, row.bits + row.channels);
             layout.listAfterData = list;
             std::vector<uint8_t> file = MakeWav(layout);
-            std::string name = files.Put("p.wav", file);
+            std::string name = m_files.Put("p.wav", file);
             std::string memory = CDataFile::MemoryBlockName(file.data(), uint32_t(file.size()));
             for (const std::string& source : {name, memory}) {
                 CWaveStream stream;
@@ -74,7 +74,7 @@ TEST_F(AudioStreamTest, PcmComesWholeInChunksOfEverySizeFromDiskAndMemory) {
 }
 
 TEST_F(AudioStreamTest, PositionsFallOnWholeFrames) {
-    for (const PcmRow& row : PCM_ROWS) {
+    for (const PcmRow& row : kPcmRows) {
         SCOPED_TRACE(row.name);
         WavLayout layout;
         layout.channels = row.channels;
@@ -83,7 +83,7 @@ TEST_F(AudioStreamTest, PositionsFallOnWholeFrames) {
         uint32_t frames = row.rate / 10;
         layout.data = PatternPcm(row.channels, row.bits, frames, 77);
         CWaveStream stream;
-        ASSERT_EQ(0, stream.Open(files.Put("q.wav", MakeWav(layout)).c_str()));
+        ASSERT_EQ(0, stream.Open(m_files.Put("q.wav", MakeWav(layout)).c_str()));
         const int length = int(uint64_t(frames) * 1000 / row.rate);
         EXPECT_EQ(length, stream.GetLength());
         const uint32_t block = row.channels * row.bits / 8;
@@ -111,11 +111,11 @@ TEST_F(AudioStreamTest, TheFactoryChoosesByExtensionAndRefusesWhatNoReaderTakes)
     layout.data = PatternPcm(1, 16, 100, 1);
     std::vector<uint8_t> file = MakeWav(layout);
     CWaveStreamFactory factory;
-    COwningPtr<CAudioStream> upper = factory.Open(files.Put("UPPER.WAV", file));
+    COwningPtr<CAudioStream> upper = factory.Open(m_files.Put("UPPER.WAV", file));
     EXPECT_NE(nullptr, dynamic_cast<CWaveStream*>(upper.Get()));
 
     ErrorCapture errors;
-    COwningPtr<CAudioStream> other = factory.Open(files.Put("plain.dat", file));
+    COwningPtr<CAudioStream> other = factory.Open(m_files.Put("plain.dat", file));
     EXPECT_NE(nullptr, dynamic_cast<CNullWaveStream*>(other.Get()));
     EXPECT_EQ(nullptr, other->GetFormat());
     std::vector<std::string> messages = errors.Messages();
@@ -134,15 +134,76 @@ TEST_F(AudioStreamTest, TheFactoryChoosesByExtensionAndRefusesWhatNoReaderTakes)
     const Bad bad[] = {{"empty", {}}, {"truncated", truncated}, {"no data", noData}};
     for (const Bad& row : bad) {
         SCOPED_TRACE(row.name);
-        COwningPtr<CAudioStream> stream = factory.Open(files.Put("bad.wav", row.bytes));
+        COwningPtr<CAudioStream> stream = factory.Open(m_files.Put("bad.wav", row.bytes));
         EXPECT_EQ(nullptr, stream->GetFormat());
         char byte;
         EXPECT_EQ(0, stream->Read(&byte, 1));
     }
     // A data chunk that claims more than the file holds is cut to the file.
-    COwningPtr<CAudioStream> clipped = factory.Open(files.Put("clip.wav", hugeChunk));
+    COwningPtr<CAudioStream> clipped = factory.Open(m_files.Put("clip.wav", hugeChunk));
     ASSERT_NE(nullptr, clipped->GetFormat());
     EXPECT_EQ(layout.data, ReadAll(*clipped, 4096));
+}
+
+// The file with the first chunk id `from` renamed `to`.
+std::vector<uint8_t> RenameChunk(std::vector<uint8_t> file, const char* from, const char* to) {
+    auto at = std::search(file.begin(), file.end(), from, from + 4);
+    EXPECT_NE(file.end(), at) << from;
+    if (at != file.end()) {
+        std::copy(to, to + 4, at);
+    }
+    return file;
+}
+
+bool Contains(const std::vector<std::string>& messages, const std::string& message) {
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
+}
+
+// Both readers walk a WAVE file the same way; each step that fails says so under the reader's
+// name. The compressed reader is given a non-PCM format so that it goes as far as the data.
+TEST_F(AudioStreamTest, EachStepOfTheWaveWalkIsReportedByItsReader) {
+    WavLayout pcm;
+    pcm.data = PatternPcm(1, 16, 100, 1);
+    WavLayout adpcm = pcm;
+    adpcm.formatTag = 2;
+    adpcm.fmtSize = 18;
+    struct Row {
+        const char* from;
+        const char* to;
+        const char* reason;
+        int acmStep;  // the code in the compressed reader's "オープンに失敗(ret=%d)"
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"WAVE", "WAVX", "Waveファイルでない",         1},  // then not an MP3 file either
+        {"fmt ", "fmx ", "fmtチャンクが指定できない",   3},
+        {"data", "junk", "データチャンクに行けない",    4},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        {
+            ErrorCapture errors;
+            CWaveStream stream;
+            const std::string name =
+                m_files.Put("walk.wav", RenameChunk(MakeWav(pcm), row.from, row.to));
+            EXPECT_EQ(2, stream.Open(name.c_str()));
+            EXPECT_TRUE(
+                Contains(errors.Messages(), std::string("CWaveStream::Initialize ") + row.reason));
+        }
+        {
+            ErrorCapture errors;
+            CACMStream stream;
+            const std::string name =
+                m_files.Put("walk.wav", RenameChunk(MakeWav(adpcm), row.from, row.to));
+            EXPECT_EQ(2, stream.Open(name.c_str()));
+            const std::vector<std::string> messages = errors.Messages();
+            EXPECT_TRUE(
+                Contains(messages, std::string("CACMStream::InitializeNormal ") + row.reason));
+            EXPECT_TRUE(Contains(messages, "CACMStream::Open オープンに失敗(ret=" +
+                                               std::to_string(row.acmStep) + ") - " + name));
+        }
+    }
 }
 
 // Writes a sine with the library's own encoder.
@@ -218,7 +279,7 @@ TEST_F(AudioStreamTest, CompressedWaveFilesDecodeCloseToTheirSource) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<int16_t> source = Sine(frames, row.channels);
-        std::string name = WriteCompressed(files, "c.wav", row.format, source, row.channels);
+        std::string name = WriteCompressed(m_files, "c.wav", row.format, source, row.channels);
         ASSERT_FALSE(name.empty());
         CWaveStreamFactory factory;
         COwningPtr<CAudioStream> stream = factory.Open(name);
@@ -253,7 +314,7 @@ TEST_F(AudioStreamTest, Mp3FilesDecodeToTheirLengthAndLevel) {
     const uint32_t frames = 44100;
     std::vector<int16_t> source = Sine(frames, 2);
     std::string name =
-        WriteCompressed(files, "m.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, source, 2);
+        WriteCompressed(m_files, "m.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, source, 2);
     if (name.empty()) {
         GTEST_SKIP() << "this libsndfile cannot write MP3";
     }
@@ -268,7 +329,7 @@ TEST_F(AudioStreamTest, Mp3FilesDecodeToTheirLengthAndLevel) {
     EXPECT_NEAR(double(source.size()), double(decoded.size()), 2 * 1152 * 2);
     // The MP3 encoder does not give the same file on every run (its level varies by more
     // than 10%), so the decoded samples are held to what libsndfile reads from this file.
-    EXPECT_EQ(DecodeWithLibsndfile(files.NativePath("m.mp3")), decoded);
+    EXPECT_EQ(DecodeWithLibsndfile(m_files.NativePath("m.mp3")), decoded);
 }
 
 struct Mp3Row {

@@ -2,22 +2,22 @@
 
 #include <cstdlib>
 
-#include "engine/AppManager.h"
-#include "engine/AppWindowBase.h"
-#include "engine/Window.h"
+#include "engine/app/AppManager.h"
+#include "engine/app/AppWindowBase.h"
+#include "engine/app/Window.h"
 #include "platform/audio/MidiPlayer.h"
-#include "platform/video/Window.h"
+#include "platform/video/SystemWindow.h"
 #include "sound/MIDIOutput.h"
 #include "sound/SoundProvider.h"
-#include "tests/sound/SmfBuilder.h"
+#include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {
 
-constexpr uint32_t RATE = 44100;
+constexpr uint32_t kRate = 44100;
 
 uint32_t MsToFrames(int ms) {
-    return uint32_t(uint64_t(ms) * RATE / 1000);
+    return uint32_t(uint64_t(ms) * kRate / 1000);
 }
 
 // The first frame louder than a faint floor, or the count when there is none.
@@ -36,10 +36,10 @@ protected:
         if (!platform::IsMidiSynthAvailable()) {
             GTEST_SKIP() << "no MIDI synthesiser";
         }
-        m_name = files.Put("tune.mid", TempoChangeTune());
+        m_name = m_files.Put("tune.mid", TempoChangeTune());
     }
     COwningPtr<CSound> Open(int kind) {
-        COwningPtr<CSound> sound = provider.CreateSound(kind);
+        COwningPtr<CSound> sound = m_provider.CreateSound(kind);
         EXPECT_EQ(0, sound->Open(m_name));
         return sound;
     }
@@ -49,9 +49,9 @@ protected:
         EXPECT_LE(actual, expected + MsToFrames(10));
     }
 
-    OfflineMixer mixer;
-    SoundFiles files;
-    CSoundProvider provider;
+    OfflineMixer m_mixer;
+    SoundFiles m_files;
+    CSoundProvider m_provider;
     std::string m_name;
 };
 
@@ -60,9 +60,9 @@ TEST_F(MIDIOutputTest, TheNoteStartsWhereTheTempoMapPutsIt) {
         SCOPED_TRACE(kind);
         COwningPtr<CSound> sound = Open(kind);
         ASSERT_EQ(0, sound->Play());
-        EXPECT_EQ(TUNE_LENGTH_MS, sound->GetLength());
-        std::vector<int16_t> out = mixer.Render(MsToFrames(TUNE_LENGTH_MS + 200));
-        ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS));
+        EXPECT_EQ(kTuneLengthMs, sound->GetLength());
+        std::vector<int16_t> out = m_mixer.Render(MsToFrames(kTuneLengthMs + 200));
+        ExpectOnsetNear(FirstSound(out), MsToFrames(kTuneNoteMs));
     }
 }
 
@@ -70,15 +70,15 @@ TEST_F(MIDIOutputTest, ALoopStartsAgainAfterTheEnd) {
     COwningPtr<CSound> sound = Open(KIND_MIDI_DM);
     sound->SetLoop(true);
     ASSERT_EQ(0, sound->Play());
-    std::vector<int16_t> out = mixer.Render(MsToFrames(2 * TUNE_LENGTH_MS));
+    std::vector<int16_t> out = m_mixer.Render(MsToFrames(2 * kTuneLengthMs));
     EXPECT_TRUE(sound->IsPlaying());
-    uint32_t second = FirstSound(out, MsToFrames(TUNE_LENGTH_MS + 100));
-    ExpectOnsetNear(second, MsToFrames(TUNE_LENGTH_MS + TUNE_NOTE_MS));
+    uint32_t second = FirstSound(out, MsToFrames(kTuneLengthMs + 100));
+    ExpectOnsetNear(second, MsToFrames(kTuneLengthMs + kTuneNoteMs));
 
     COwningPtr<CSound> once = Open(KIND_MIDI_DM);
     sound->Stop();
     ASSERT_EQ(0, once->Play());
-    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    m_mixer.Render(MsToFrames(kTuneLengthMs + 10));
     EXPECT_FALSE(once->IsPlaying());
 }
 
@@ -86,7 +86,7 @@ TEST_F(MIDIOutputTest, PausesNestAndResumeGoesOnFromThePausedPlace) {
     COwningPtr<CSound> sound = Open(KIND_MIDI_DM);
     auto* midi = dynamic_cast<CMIDIOutputDM*>(sound.Get());
     ASSERT_EQ(0, sound->Play());
-    mixer.Render(MsToFrames(500));
+    m_mixer.Render(MsToFrames(500));
     EXPECT_EQ(500, sound->GetCurrentPos());
     EXPECT_EQ(0, sound->Pause());
     EXPECT_EQ(0, sound->Stop());
@@ -97,28 +97,28 @@ TEST_F(MIDIOutputTest, PausesNestAndResumeGoesOnFromThePausedPlace) {
     EXPECT_EQ(0, sound->Resume());
     EXPECT_TRUE(sound->IsPlaying());
     EXPECT_EQ(0, midi->GetPauseCount());
-    std::vector<int16_t> out = mixer.Render(MsToFrames(1000));
-    ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS - 500));
+    std::vector<int16_t> out = m_mixer.Render(MsToFrames(1000));
+    ExpectOnsetNear(FirstSound(out), MsToFrames(kTuneNoteMs - 500));
 
     ASSERT_EQ(0, sound->Play());  // from the start again
-    out = mixer.Render(MsToFrames(TUNE_NOTE_MS + 100));
+    out = m_mixer.Render(MsToFrames(kTuneNoteMs + 100));
     // The synthesiser hands out what it had rendered of its last 64-frame block first.
-    ExpectOnsetNear(FirstSound(out, 64), MsToFrames(TUNE_NOTE_MS));
+    ExpectOnsetNear(FirstSound(out, 64), MsToFrames(kTuneNoteMs));
 }
 
 TEST_F(MIDIOutputTest, SetPositionJumpsWithinTheSequence) {
     COwningPtr<CSound> sound = Open(KIND_MIDI_DM);
     ASSERT_EQ(0, sound->Play());
     ASSERT_EQ(0, sound->SetPosition(1200));
-    std::vector<int16_t> out = mixer.Render(MsToFrames(200));
-    ExpectOnsetNear(FirstSound(out), MsToFrames(TUNE_NOTE_MS - 1200));
+    std::vector<int16_t> out = m_mixer.Render(MsToFrames(200));
+    ExpectOnsetNear(FirstSound(out), MsToFrames(kTuneNoteMs - 1200));
 
     ASSERT_EQ(0, sound->SetPosition(1000000));  // clamped to the end
-    mixer.Render(MsToFrames(20));
+    m_mixer.Render(MsToFrames(20));
     EXPECT_FALSE(sound->IsPlaying());
 
-    COwningPtr<CSound> empty = provider.CreateSound(KIND_MIDI_DM);
-    ASSERT_EQ(0, empty->Open(files.Put("empty.mid", SmfBuilder(96).End(0).File())));
+    COwningPtr<CSound> empty = m_provider.CreateSound(KIND_MIDI_DM);
+    ASSERT_EQ(0, empty->Open(m_files.Put("empty.mid", SmfBuilder(96).End(0).File())));
     EXPECT_EQ(0, empty->GetLength());
     EXPECT_EQ(-2, empty->SetPosition(10));
 }
@@ -168,16 +168,16 @@ TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
     auto* midi = dynamic_cast<CMIDIOutputMCI*>(sound.Get());
     EXPECT_EQ(-1, sound->GetCurrentPos());  // no device before the first play
     ASSERT_EQ(0, sound->Play());
-    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    m_mixer.Render(MsToFrames(kTuneLengthMs + 10));
     EXPECT_TRUE(sound->IsPlaying());  // until the notification arrives
     pump();
     EXPECT_FALSE(sound->IsPlaying());
     EXPECT_EQ(1, midi->GetPauseCount());
-    EXPECT_EQ(TUNE_LENGTH_MS, sound->GetCurrentPos());
+    EXPECT_EQ(kTuneLengthMs, sound->GetCurrentPos());
 
     sound->SetLoop(true);
     ASSERT_EQ(0, sound->Play());
-    mixer.Render(MsToFrames(TUNE_LENGTH_MS + 10));
+    m_mixer.Render(MsToFrames(kTuneLengthMs + 10));
     pump();
     EXPECT_TRUE(sound->IsPlaying());
     EXPECT_LT(sound->GetCurrentPos(), 100);
@@ -186,6 +186,44 @@ TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
     EXPECT_EQ(hooks - 1, window.GetHookList()->Size());
     CAppManager::Instance()->RemoveApp(&app);
     window.DestroyNative();
+}
+
+// Made without the provider while DirectMusic is missing, the output asks nothing of a device.
+TEST(MIDIOutputSoundFontTest, WithoutDirectMusicTheOutputAnswersMinusOne) {
+    std::string old = platform::GetSoundFontPath();
+    platform::SetSoundFontPath("/nonexistent/none.sf2");
+    CSoundProvider::ForgetDeviceProbes();
+    {
+        SoundFiles files;
+        CMIDIOutputDM midi(nullptr);
+        EXPECT_EQ(-1, midi.Open(files.Put("t.mid", TempoChangeTune())));
+        EXPECT_EQ("", midi.GetFileName());
+        // clang-format off
+        const struct { const char* name; int result; } rows[] = {
+            {"Play",          midi.Play()},
+            {"Pause",         midi.Pause()},
+            {"Stop",          midi.Stop()},
+            {"Resume",        midi.Resume()},
+            {"SetPosition",   midi.SetPosition(10)},
+            {"GetCurrentPos", midi.GetCurrentPos()},
+            {"GetLength",     midi.GetLength()},
+            {"SetVolume",     midi.SetVolume(-100)},
+            {"GetVolume",     midi.GetVolume()},
+            {"SetPan",        midi.SetPan(0)},
+        };
+        // clang-format on
+        for (const auto& row : rows) {
+            EXPECT_EQ(-1, row.result) << row.name;
+        }
+        EXPECT_FALSE(midi.IsPlaying());
+        EXPECT_EQ(0, midi.GetPauseCount());  // the stops above counted nothing
+        EXPECT_EQ(0, midi.SetLoop(true));
+        EXPECT_TRUE(midi.GetLoop());
+        EXPECT_EQ(SOUND_MIDI_DM, midi.GetType());
+        EXPECT_EQ(0, midi.Close());
+    }
+    platform::SetSoundFontPath(old);
+    CSoundProvider::ForgetDeviceProbes();
 }
 
 TEST(MIDIOutputSoundFontTest, NoSoundFontGivesNullSounds) {

@@ -16,34 +16,34 @@
 
 namespace {
 
-constexpr int16_t LEVEL = 16000;
+constexpr int16_t kLevel = 16000;
 
 // A list file and its sounds in a scratch folder used as the base directory.
 class SeListFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         m_oldBase = GetBaseDirectory();
-        std::filesystem::create_directories(files.NativePath("param"));
-        std::filesystem::create_directories(files.NativePath("se"));
+        std::filesystem::create_directories(m_files.NativePath("param"));
+        std::filesystem::create_directories(m_files.NativePath("se"));
         WavLayout layout;
         for (int i = 0; i < 4410; ++i) {
-            layout.data.push_back(uint8_t(LEVEL & 0xFF));
-            layout.data.push_back(uint8_t(LEVEL >> 8));
+            layout.data.push_back(uint8_t(kLevel & 0xFF));
+            layout.data.push_back(uint8_t(kLevel >> 8));
         }
         for (const char* name : {"a", "b", "c", "d"}) {
-            files.Put(std::string("se/") + name + ".wav", MakeWav(layout));
+            m_files.Put(std::string("se/") + name + ".wav", MakeWav(layout));
         }
         // Numbers 126 (effects 0-2), 729 (115), 801 (120, 122) and 200 (43) are listed;
         // 302 names a file outside the folder; 127 and the rest are missing.
         std::string list =
             "// effects\r\nse\\a.wav,126\r\nse\\b.wav, 729\r\nse\\c.wav,801\r\nse\\d.wav,200\r\n"
             "..\\..\\outside.wav,302\r\n";
-        files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
-        SetBaseDirectory(files.ProgramName("").c_str());
+        m_files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
+        SetBaseDirectory(m_files.ProgramName("").c_str());
     }
     void TearDown() override { SetBaseDirectory(m_oldBase.c_str()); }
 
-    SoundFiles files;
+    SoundFiles m_files;
     std::string m_oldBase;
 };
 
@@ -51,11 +51,11 @@ class SeListTest : public SeListFiles {
 protected:
     // The left and right gains heard, from a short render.
     std::pair<double, double> Heard() {
-        std::vector<int16_t> out = mixer.Render(10);
-        return {out[0] / double(LEVEL), out[1] / double(LEVEL)};
+        std::vector<int16_t> out = m_mixer.Render(10);
+        return {out[0] / double(kLevel), out[1] / double(kLevel)};
     }
 
-    OfflineMixer mixer;
+    OfflineMixer m_mixer;
 };
 
 double Gain(int hundredths) {
@@ -84,8 +84,8 @@ TEST_F(SeListTest, VolumesFollowLevelAndAdjustment) {
         EXPECT_EQ(row.volume, sound->GetVolume());
         EXPECT_TRUE(sound->IsPlaying());
         auto [left, right] = Heard();
-        EXPECT_NEAR(Gain(row.volume), left, 2.0 / LEVEL);
-        EXPECT_NEAR(Gain(row.volume), right, 2.0 / LEVEL);
+        EXPECT_NEAR(Gain(row.volume), left, 2.0 / kLevel);
+        EXPECT_NEAR(Gain(row.volume), right, 2.0 / kLevel);
         list.StopSe(row.number);
     }
 }
@@ -135,7 +135,7 @@ TEST_F(SeListTest, ThePlayingSetGrowsWithPlaysAndShrinksWithStops) {
     list.PlaySe(2);
     EXPECT_EQ(std::set<int>{2}, list.GetPlaying());
     EXPECT_FALSE(list.GetSound(2)->IsPlaying());
-    EXPECT_EQ(std::vector<int16_t>(20, 0), mixer.Render(10));
+    EXPECT_EQ(std::vector<int16_t>(20, 0), m_mixer.Render(10));
 }
 
 TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
@@ -146,7 +146,7 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
         EXPECT_EQ(SOUND_NULL, list.GetSound(number)->GetType());
     }
     EXPECT_EQ(SOUND_WAVE, list.GetSound(122)->GetType());
-    EXPECT_EQ(std::vector<int16_t>(20, 0), mixer.Render(10));
+    EXPECT_EQ(std::vector<int16_t>(20, 0), m_mixer.Render(10));
 
     CSeList noList("param\\missing.txt");
     noList.PlaySe(0);
@@ -160,7 +160,7 @@ namespace {
 // The whole road: effect list, provider, wave sound, mixer and the system output, with SDL's
 // disk driver writing the mix to a file.
 TEST_F(SeListFiles, AnEffectPlayedThroughTheDeviceLandsInTheWrittenFile) {
-    std::string path = files.NativePath("mix.raw");
+    std::string path = m_files.NativePath("mix.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     platform::SelectAudioBackend(platform::AudioBackend::SYSTEM);
@@ -186,7 +186,7 @@ TEST_F(SeListFiles, AnEffectPlayedThroughTheDeviceLandsInTheWrittenFile) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> mix(bytes.size() / 2);
     std::memcpy(mix.data(), bytes.data(), mix.size() * 2);
-    const int16_t heard = int16_t(std::lround(LEVEL * Gain(-100)));
+    const int16_t heard = int16_t(std::lround(kLevel * Gain(-100)));
     size_t loud = 0;
     size_t first = mix.size();
     for (size_t i = 0; i < mix.size(); ++i) {

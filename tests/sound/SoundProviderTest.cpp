@@ -14,9 +14,9 @@ namespace {
 
 class SoundProviderTest : public ::testing::Test {
 protected:
-    OfflineMixer mixer;
-    SoundFiles files;
-    CSoundProvider provider;
+    OfflineMixer m_mixer;
+    SoundFiles m_files;
+    CSoundProvider m_provider;
 };
 
 TEST_F(SoundProviderTest, KindsMakeTheirClasses) {
@@ -38,11 +38,11 @@ TEST_F(SoundProviderTest, KindsMakeTheirClasses) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
-        COwningPtr<CSound> sound = provider.CreateSound(row.kind);
+        COwningPtr<CSound> sound = m_provider.CreateSound(row.kind);
         EXPECT_EQ(row.type, sound->GetType());
-        EXPECT_EQ(row.listed ? 1u : 0u, provider.GetSoundList().size());
+        EXPECT_EQ(row.listed ? 1u : 0u, m_provider.GetSoundList().size());
         sound.Release();
-        EXPECT_TRUE(provider.GetSoundList().empty());
+        EXPECT_TRUE(m_provider.GetSoundList().empty());
     }
 }
 
@@ -52,48 +52,48 @@ TEST_F(SoundProviderTest, FileExtensionsChooseTheSoundAndFailedOpensGiveUnlisted
     }
     WavLayout layout;
     layout.data = PatternPcm(1, 16, 441, 1);
-    std::string wave = files.Put("a.midi", MakeWav(layout));
-    COwningPtr<CSound> asWave = provider.LoadSound(wave);
+    std::string wave = m_files.Put("a.midi", MakeWav(layout));
+    COwningPtr<CSound> asWave = m_provider.LoadSound(wave);
     EXPECT_EQ(SOUND_WAVE, asWave->GetType());
 
-    COwningPtr<CSound> missing = provider.LoadSound(files.Put("x", {}) + "nothere.MID");
+    COwningPtr<CSound> missing = m_provider.LoadSound(m_files.Put("x", {}) + "nothere.MID");
     EXPECT_EQ(SOUND_NULL, missing->GetType());
-    EXPECT_EQ(1u, provider.GetSoundList().size());
-    EXPECT_EQ(nullptr, provider.GetDirectMusic());  // the failed sound gave its device back
+    EXPECT_EQ(1u, m_provider.GetSoundList().size());
+    EXPECT_EQ(nullptr, m_provider.GetDirectMusic());  // the failed sound gave its device back
 }
 
 TEST_F(SoundProviderTest, DevicesLiveExactlyAsLongAsTheirSounds) {
-    EXPECT_EQ(nullptr, provider.GetDirectSound());
-    COwningPtr<CSound> first = provider.CreateWave();
-    CWaveOutputDirectSound* output = provider.GetWaveOutput();
+    EXPECT_EQ(nullptr, m_provider.GetDirectSound());
+    COwningPtr<CSound> first = m_provider.CreateWave();
+    CWaveOutputDirectSound* output = m_provider.GetWaveOutput();
     ASSERT_NE(nullptr, output);
-    COwningPtr<CSound> second = provider.CreateWaveEx(0, true);
-    EXPECT_EQ(output, provider.GetWaveOutput());
+    COwningPtr<CSound> second = m_provider.CreateWaveEx(0, true);
+    EXPECT_EQ(output, m_provider.GetWaveOutput());
     first.Release();
-    EXPECT_NE(nullptr, provider.GetWaveOutput());
+    EXPECT_NE(nullptr, m_provider.GetWaveOutput());
     second.Release();
-    EXPECT_EQ(nullptr, provider.GetWaveOutput());
-    EXPECT_EQ(nullptr, provider.GetDirectSound());
-    COwningPtr<CSound> third = provider.CreateWave();
-    EXPECT_NE(nullptr, provider.GetWaveOutput());
-    EXPECT_NE(nullptr, provider.GetDirectSound());
+    EXPECT_EQ(nullptr, m_provider.GetWaveOutput());
+    EXPECT_EQ(nullptr, m_provider.GetDirectSound());
+    COwningPtr<CSound> third = m_provider.CreateWave();
+    EXPECT_NE(nullptr, m_provider.GetWaveOutput());
+    EXPECT_NE(nullptr, m_provider.GetDirectSound());
 }
 
 TEST_F(SoundProviderTest, MidiKindsAreTriedInTheOrderSet) {
     if (!platform::IsMidiSynthAvailable()) {
         GTEST_SKIP() << "no MIDI synthesiser";
     }
-    EXPECT_EQ(SOUND_MIDI_DM, provider.CreateMidi()->GetType());
-    provider.SetMidiKinds(KIND_MIDI_MCI, KIND_MIDI_DM);
-    EXPECT_EQ(SOUND_MIDI_MCI, provider.CreateMidi()->GetType());
-    provider.SetMidiKinds(6, KIND_MIDI_DM);
-    EXPECT_EQ(SOUND_MIDI_DM, provider.CreateMidi()->GetType());
+    EXPECT_EQ(SOUND_MIDI_DM, m_provider.CreateMidi()->GetType());
+    m_provider.SetMidiKinds(KIND_MIDI_MCI, KIND_MIDI_DM);
+    EXPECT_EQ(SOUND_MIDI_MCI, m_provider.CreateMidi()->GetType());
+    m_provider.SetMidiKinds(6, KIND_MIDI_DM);
+    EXPECT_EQ(SOUND_MIDI_DM, m_provider.CreateMidi()->GetType());
 }
 
 TEST_F(SoundProviderTest, ASoundMayOutliveItsProvider) {
     WavLayout layout;
     layout.data = PatternPcm(1, 16, 4410, 2);
-    std::string name = files.Put("o.wav", MakeWav(layout));
+    std::string name = m_files.Put("o.wav", MakeWav(layout));
     COwningPtr<CSound> sound;
     {
         CSoundProvider shortLived;
@@ -101,8 +101,8 @@ TEST_F(SoundProviderTest, ASoundMayOutliveItsProvider) {
         ASSERT_EQ(SOUND_WAVE, sound->GetType());
     }
     EXPECT_EQ(0, sound->Play());
-    EXPECT_EQ(ExpectedStereo(layout.data, 1, 16), mixer.Render(4410));
-    sound.Release();  // the release action finds no provider and does nothing
+    EXPECT_EQ(ExpectedStereo(layout.data, 1, 16), m_mixer.Render(4410));
+    sound.Release();  // the release action finds no m_provider and does nothing
 }
 
 // Runs the system backend over a driver that does not exist, then puts the tests' back.

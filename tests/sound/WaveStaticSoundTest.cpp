@@ -24,7 +24,7 @@ protected:
         layout.channels = channels;
         layout.bits = bits;
         layout.data = pcm;
-        return files.Put(name, MakeWav(layout));
+        return m_files.Put(name, MakeWav(layout));
     }
     static CWaveStaticSound* Inner(const COwningPtr<CSound>& sound) {
         auto* wave = dynamic_cast<CWaveSound*>(sound.Get());
@@ -35,9 +35,9 @@ protected:
         return buffer ? buffer->GetPlatformBuffer() : nullptr;
     }
 
-    OfflineMixer mixer;
-    SoundFiles files;
-    CSoundProvider provider;
+    OfflineMixer m_mixer;
+    SoundFiles m_files;
+    CSoundProvider m_provider;
 };
 
 struct FormatRow {
@@ -56,12 +56,12 @@ TEST_F(WaveStaticSoundTest, SamplesComeOutExactlyAtUnityGainAndStopAtTheEnd) {
         const uint32_t frames = 2205;
         std::vector<uint8_t> pcm =
             PatternPcm(row.channels, row.bits, frames, row.channels * 100 + row.bits);
-        COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
+        COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
         ASSERT_EQ(0, sound->Open(PutWav("a.wav", row.channels, row.bits, pcm)));
         EXPECT_EQ(50, sound->GetLength());
         ASSERT_EQ(0, sound->Play());
         EXPECT_TRUE(sound->IsPlaying());
-        std::vector<int16_t> out = mixer.Render(frames + 300);
+        std::vector<int16_t> out = m_mixer.Render(frames + 300);
         std::vector<int16_t> expected = ExpectedStereo(pcm, row.channels, row.bits);
         expected.resize(out.size(), 0);
         EXPECT_EQ(expected, out);
@@ -84,14 +84,14 @@ TEST_F(WaveStaticSoundTest, VolumeAndPanScaleByTheirDecibels) {
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "volume " << row.volume << " pan " << row.pan);
-        COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
+        COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
         ASSERT_EQ(0, sound->Open(PutWav("g.wav", 1, 16, pcm)));
         ASSERT_EQ(0, sound->SetVolume(row.volume));
         ASSERT_EQ(0, sound->SetPan(row.pan));
         EXPECT_EQ(row.volume, sound->GetVolume());
         EXPECT_EQ(row.pan, sound->GetPan());
         sound->Play();
-        std::vector<int16_t> out = mixer.Render(10);
+        std::vector<int16_t> out = m_mixer.Render(10);
         auto gain = [](int hundredths) {
             return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0);
         };
@@ -106,12 +106,12 @@ TEST_F(WaveStaticSoundTest, VolumeAndPanScaleByTheirDecibels) {
 TEST_F(WaveStaticSoundTest, LoopRepeatsTheSamplesExactly) {
     const uint32_t frames = 1323;  // 30 ms: the buffer holds whole milliseconds
     std::vector<uint8_t> pcm = PatternPcm(2, 16, frames, 7);
-    COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
     ASSERT_EQ(0, sound->Open(PutWav("l.wav", 2, 16, pcm)));
     sound->SetLoop(true);
     EXPECT_TRUE(sound->GetLoop());
     sound->Play();
-    std::vector<int16_t> out = mixer.Render(frames * 5 / 2);
+    std::vector<int16_t> out = m_mixer.Render(frames * 5 / 2);
     std::vector<int16_t> once = ExpectedStereo(pcm, 2, 16);
     for (size_t i = 0; i < out.size(); ++i) {
         ASSERT_EQ(once[i % once.size()], out[i]) << "sample " << i;
@@ -123,25 +123,25 @@ TEST_F(WaveStaticSoundTest, PauseNestsAndResumeContinuesWherePaused) {
     const uint32_t frames = 4410;
     std::vector<uint8_t> pcm = PatternPcm(1, 16, frames, 3);
     std::vector<int16_t> expected = ExpectedStereo(pcm, 1, 16);
-    COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
     ASSERT_EQ(0, sound->Open(PutWav("p.wav", 1, 16, pcm)));
     CWaveStaticSound* inner = Inner(sound);
 
     EXPECT_EQ(0, sound->Pause());  // stopped: nothing to pause
     EXPECT_EQ(0, inner->GetPauseCount());
     sound->Play();
-    mixer.Render(441);
+    m_mixer.Render(441);
     EXPECT_EQ(10, sound->GetCurrentPos());
     EXPECT_EQ(0, sound->Pause());
     EXPECT_EQ(0, sound->Pause());
     EXPECT_EQ(2, inner->GetPauseCount());
-    EXPECT_EQ(std::vector<int16_t>(200, 0), mixer.Render(100));
+    EXPECT_EQ(std::vector<int16_t>(200, 0), m_mixer.Render(100));
     EXPECT_EQ(0, sound->Stop());  // a paused sound stays paused
     EXPECT_EQ(0, sound->Resume());
     EXPECT_FALSE(sound->IsPlaying());
     EXPECT_EQ(0, sound->Resume());
     EXPECT_TRUE(sound->IsPlaying());
-    std::vector<int16_t> out = mixer.Render(100);
+    std::vector<int16_t> out = m_mixer.Render(100);
     EXPECT_EQ(std::vector<int16_t>(expected.begin() + 2 * 441, expected.begin() + 2 * 541), out);
 
     EXPECT_EQ(0, sound->Stop());
@@ -155,27 +155,27 @@ TEST_F(WaveStaticSoundTest, SetPositionMovesAPlayingSoundAndPlayStartsFromTheBeg
     const uint32_t frames = 44100;
     std::vector<uint8_t> pcm = PatternPcm(2, 16, frames, 11);
     std::vector<int16_t> expected = ExpectedStereo(pcm, 2, 16);
-    COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
     ASSERT_EQ(0, sound->Open(PutWav("s.wav", 2, 16, pcm)));
     sound->Play();
-    mixer.Render(100);
+    m_mixer.Render(100);
     ASSERT_EQ(0, sound->SetPosition(500));
-    std::vector<int16_t> out = mixer.Render(10);
+    std::vector<int16_t> out = m_mixer.Render(10);
     EXPECT_EQ(std::vector<int16_t>(expected.begin() + 2 * 22050, expected.begin() + 2 * 22060),
               out);
     EXPECT_EQ(500, sound->GetCurrentPos());
     ASSERT_EQ(0, sound->Play());
-    out = mixer.Render(10);
+    out = m_mixer.Render(10);
     EXPECT_EQ(std::vector<int16_t>(expected.begin(), expected.begin() + 20), out);
 }
 
 TEST_F(WaveStaticSoundTest, EmptySoundsAnswerWithoutPlaying) {
     ErrorCapture errors;
-    COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
     EXPECT_EQ(-1, sound->GetCurrentPos());
     EXPECT_EQ(-1, sound->SetPosition(10));
     EXPECT_EQ(0, sound->Open(""));
-    EXPECT_EQ(0, sound->Open(files.Put("junk.wav", std::vector<uint8_t>(300, 7))));
+    EXPECT_EQ(0, sound->Open(m_files.Put("junk.wav", std::vector<uint8_t>(300, 7))));
     EXPECT_EQ(1, sound->Play());
     std::vector<std::string> messages = errors.Messages();
     ASSERT_FALSE(messages.empty());
@@ -184,35 +184,35 @@ TEST_F(WaveStaticSoundTest, EmptySoundsAnswerWithoutPlaying) {
 
 TEST_F(WaveStaticSoundTest, ALostBufferIsRestoredWhenPlayed) {
     std::vector<uint8_t> pcm = PatternPcm(1, 16, 882, 5);
-    COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
     ASSERT_EQ(0, sound->Open(PutWav("r.wav", 1, 16, pcm)));
     Platform(sound)->MarkLost();
     EXPECT_EQ(0, sound->Play());  // reloads and stays stopped
     EXPECT_FALSE(sound->IsPlaying());
     EXPECT_FALSE(Platform(sound)->IsLost());
     ASSERT_EQ(0, sound->Play());
-    std::vector<int16_t> out = mixer.Render(882);
+    std::vector<int16_t> out = m_mixer.Render(882);
     EXPECT_EQ(ExpectedStereo(pcm, 1, 16), out);
 }
 
 TEST_F(WaveStaticSoundTest, ActivationRestoresOnlyStaticSounds) {
     std::vector<uint8_t> pcm = PatternPcm(1, 8, 882, 9);
     std::string name = PutWav("act.wav", 1, 8, pcm);
-    COwningPtr<CSound> still = provider.CreateWaveEx(0, false);
-    COwningPtr<CSound> streamed = provider.CreateWaveEx(0, true);
+    COwningPtr<CSound> still = m_provider.CreateWaveEx(0, false);
+    COwningPtr<CSound> streamed = m_provider.CreateWaveEx(0, true);
     ASSERT_EQ(0, still->Open(name));
     ASSERT_EQ(0, streamed->Open(name));
-    CWaveOutputDirectSound* output = provider.GetWaveOutput();
+    CWaveOutputDirectSound* output = m_provider.GetWaveOutput();
     ASSERT_EQ(1u, output->GetSoundList().size());
     EXPECT_EQ(Inner(still), output->GetSoundList().front());
 
-    mixer.Get().MarkAllLost();
+    m_mixer.Get().MarkAllLost();
     output->OnMessage(nullptr, WM_ACTIVATEAPP, 0, 0);  // deactivation restores nothing
     EXPECT_TRUE(Platform(still)->IsLost());
     EXPECT_EQ(0, output->OnMessage(nullptr, WM_ACTIVATEAPP, 1, 0));
     EXPECT_FALSE(Platform(still)->IsLost());
     ASSERT_EQ(0, still->Play());
-    EXPECT_EQ(ExpectedStereo(pcm, 1, 8), mixer.Render(882));
+    EXPECT_EQ(ExpectedStereo(pcm, 1, 8), m_mixer.Render(882));
 }
 
 // A stream that promises more than it delivers.
@@ -242,12 +242,12 @@ public:
 };
 
 TEST_F(WaveStaticSoundTest, AShortReadLeavesSilenceBehindIt) {
-    provider.GetSettings()->SetStreamFactory(
+    m_provider.GetSettings()->SetStreamFactory(
         COwningPtr<CWaveStreamFactory>(new ShortStreamFactory));
-    COwningPtr<CSound> sound = provider.CreateWaveEx(0, false);
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
     ASSERT_EQ(0, sound->Open("anything.wav"));
     sound->Play();
-    std::vector<int16_t> out = mixer.Render(4410);
+    std::vector<int16_t> out = m_mixer.Render(4410);
     EXPECT_EQ(int16_t(0x40 * 256), out[2 * 440]);
     EXPECT_EQ(0, out[2 * 441]);  // 8-bit silence is 0x80, the middle
     EXPECT_EQ(0, out[2 * 4409]);

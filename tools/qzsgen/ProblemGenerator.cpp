@@ -146,8 +146,8 @@ MeldPlan Triplet(int kind) {
 
 // A terminal, or a wind that is rarely a value wind (West, North): heavy fu without yaku.
 int RandomPlainHeavyKind(CSeededRandom& random) {
-    static constexpr int KINDS[8] = {0, 8, 9, 17, 18, 26, KIND_WEST, KIND_NORTH};
-    return KINDS[random.Below(8)];
+    static constexpr int kKinds[8] = {0, 8, 9, 17, 18, 26, KIND_WEST, KIND_NORTH};
+    return kKinds[random.Below(8)];
 }
 
 MeldPlan CommonMeld(CSeededRandom& random) {

@@ -21,16 +21,16 @@
 
 namespace {
 
-constexpr int SECOND_POOL_SIZE = 12000;
-constexpr int WORKERS = 2;
+constexpr int kSecondPoolSize = 12000;
+constexpr int kWorkers = 2;
 // The second pool takes hands at least this hard.
-constexpr int SECOND_POOL_DIFFICULTY = 5;
-constexpr int SECOND_POOL_YAKUMAN_LIMIT = 200;
+constexpr int kSecondPoolDifficulty = 5;
+constexpr int kSecondPoolYakumanLimit = 200;
 
 // Records of the first pool by score class (class 1 takes what is left). The classes that
 // only many fu reach (1 han 70 and 90 fu, 2 han 70 to 110 fu) are rare in play and rare
 // here; 1 han 110 fu needs more fu than one han leaves room for, and 16 is never produced.
-constexpr std::array<int, SCORE_CLASS_COUNT> FIRST_POOL_WEIGHTS = {
+constexpr std::array<int, SCORE_CLASS_COUNT> kFirstPoolWeights = {
     0,  // 0 no value: never
     0,  // 1: the rest
     5000, 2400, 5800, 400, 3800, 150,  2700, 0,    3300, 700,
@@ -38,7 +38,7 @@ constexpr std::array<int, SCORE_CLASS_COUNT> FIRST_POOL_WEIGHTS = {
     140,  10,   0,    0,   0,    0,    0,    0,          // yakuman
 };
 
-constexpr std::array<int, STYLE_COUNT> STYLE_WEIGHTS = {
+constexpr std::array<int, STYLE_COUNT> kStyleWeights = {
     300,  // common
     140,  // all simples
     80,   // flush
@@ -117,7 +117,7 @@ private:
                 useful += share.firstPool[c] > 0 ? m_hits[style][c] : 0;
             }
             useful += share.secondPool > 0 ? m_hard[style] : 0;
-            m_weight[style] = STYLE_WEIGHTS[style] * useful / m_deals[style];
+            m_weight[style] = kStyleWeights[style] * useful / m_deals[style];
             m_total += m_weight[style];
         }
     }
@@ -151,7 +151,7 @@ void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out) {
         const Accepted accepted{candidate.record, scoreClass, candidate.result.fu,
                                 ProblemDifficulty(candidate)};
         picker.Dealt(style, scoreClass,
-                     accepted.difficulty >= SECOND_POOL_DIFFICULTY && scoreClass < SCORE_YAKUMAN);
+                     accepted.difficulty >= kSecondPoolDifficulty && scoreClass < SCORE_YAKUMAN);
         if (share.firstPool[scoreClass] > 0 ||
             (out.attempts > relaxAfter && firstLeft > 0 && scoreClass < SCORE_YAKUMAN)) {
             if (share.firstPool[scoreClass] > 0) {
@@ -170,7 +170,7 @@ void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out) {
             continue;
         }
         const bool yakuman = scoreClass >= SCORE_YAKUMAN;
-        if (share.secondPool > 0 && accepted.difficulty >= SECOND_POOL_DIFFICULTY &&
+        if (share.secondPool > 0 && accepted.difficulty >= kSecondPoolDifficulty &&
             (!yakuman || share.secondPoolYakuman > 0)) {
             --share.secondPool;
             share.secondPoolYakuman -= yakuman ? 1 : 0;
@@ -180,7 +180,7 @@ void RunWorker(std::uint64_t seed, Share share, WorkerOutput& out) {
 }
 
 std::array<int, SCORE_CLASS_COUNT> FirstPoolQuotas() {
-    std::array<int, SCORE_CLASS_COUNT> quotas = FIRST_POOL_WEIGHTS;
+    std::array<int, SCORE_CLASS_COUNT> quotas = kFirstPoolWeights;
     int used = 0;
     for (int count : quotas) {
         used += count;
@@ -200,20 +200,20 @@ int main(int argc, char** argv) {
     const std::uint64_t seed = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 20261214u;
 
     const std::array<int, SCORE_CLASS_COUNT> quotas = FirstPoolQuotas();
-    std::array<Share, WORKERS> shares{};
+    std::array<Share, kWorkers> shares{};
     for (int c = 0; c < SCORE_CLASS_COUNT; ++c) {
-        for (int w = 0; w < WORKERS; ++w) {
-            shares[w].firstPool[c] = quotas[c] / WORKERS + (w < quotas[c] % WORKERS ? 1 : 0);
+        for (int w = 0; w < kWorkers; ++w) {
+            shares[w].firstPool[c] = quotas[c] / kWorkers + (w < quotas[c] % kWorkers ? 1 : 0);
         }
     }
-    for (int w = 0; w < WORKERS; ++w) {
+    for (int w = 0; w < kWorkers; ++w) {
         shares[w].secondPool =
-            SECOND_POOL_SIZE / WORKERS + (w < SECOND_POOL_SIZE % WORKERS ? 1 : 0);
-        shares[w].secondPoolYakuman = SECOND_POOL_YAKUMAN_LIMIT / WORKERS;
+            kSecondPoolSize / kWorkers + (w < kSecondPoolSize % kWorkers ? 1 : 0);
+        shares[w].secondPoolYakuman = kSecondPoolYakumanLimit / kWorkers;
     }
-    std::array<WorkerOutput, WORKERS> outputs;
+    std::array<WorkerOutput, kWorkers> outputs;
     std::vector<std::thread> threads;
-    for (int w = 0; w < WORKERS; ++w) {
+    for (int w = 0; w < kWorkers; ++w) {
         threads.emplace_back(RunWorker, seed * 1000003u + static_cast<std::uint64_t>(w), shares[w],
                              std::ref(outputs[w]));
     }

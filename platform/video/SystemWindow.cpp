@@ -1,0 +1,682 @@
+#include "platform/video/SystemWindow.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/video/KeyCodes.h"
+
+namespace platform {
+
+struct SystemWindow::NativeWindow {
+    SDL_Window* window = nullptr;
+    SDL_Cursor* arrow = nullptr;
+    SDL_Cursor* hand = nullptr;
+};
+
+namespace {
+
+// A user event whose only purpose is to end a wait for events.
+Uint32 WakeEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+struct ScancodeKey {
+    SDL_Scancode scancode;
+    unsigned char dik;
+};
+
+constexpr ScancodeKey kScancodeKeys[] = {
+    {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},
+    {SDL_SCANCODE_1, DIK_1},
+    {SDL_SCANCODE_2, DIK_2},
+    {SDL_SCANCODE_3, DIK_3},
+    {SDL_SCANCODE_4, DIK_4},
+    {SDL_SCANCODE_5, DIK_5},
+    {SDL_SCANCODE_6, DIK_6},
+    {SDL_SCANCODE_7, DIK_7},
+    {SDL_SCANCODE_8, DIK_8},
+    {SDL_SCANCODE_9, DIK_9},
+    {SDL_SCANCODE_0, DIK_0},
+    {SDL_SCANCODE_MINUS, DIK_MINUS},
+    {SDL_SCANCODE_EQUALS, DIK_EQUALS},
+    {SDL_SCANCODE_BACKSPACE, DIK_BACK},
+    {SDL_SCANCODE_TAB, DIK_TAB},
+    {SDL_SCANCODE_Q, DIK_Q},
+    {SDL_SCANCODE_W, DIK_W},
+    {SDL_SCANCODE_E, DIK_E},
+    {SDL_SCANCODE_R, DIK_R},
+    {SDL_SCANCODE_T, DIK_T},
+    {SDL_SCANCODE_Y, DIK_Y},
+    {SDL_SCANCODE_U, DIK_U},
+    {SDL_SCANCODE_I, DIK_I},
+    {SDL_SCANCODE_O, DIK_O},
+    {SDL_SCANCODE_P, DIK_P},
+    {SDL_SCANCODE_LEFTBRACKET, DIK_LBRACKET},
+    {SDL_SCANCODE_RIGHTBRACKET, DIK_RBRACKET},
+    {SDL_SCANCODE_RETURN, DIK_RETURN},
+    {SDL_SCANCODE_LCTRL, DIK_LCONTROL},
+    {SDL_SCANCODE_A, DIK_A},
+    {SDL_SCANCODE_S, DIK_S},
+    {SDL_SCANCODE_D, DIK_D},
+    {SDL_SCANCODE_F, DIK_F},
+    {SDL_SCANCODE_G, DIK_G},
+    {SDL_SCANCODE_H, DIK_H},
+    {SDL_SCANCODE_J, DIK_J},
+    {SDL_SCANCODE_K, DIK_K},
+    {SDL_SCANCODE_L, DIK_L},
+    {SDL_SCANCODE_SEMICOLON, DIK_SEMICOLON},
+    {SDL_SCANCODE_APOSTROPHE, DIK_APOSTROPHE},
+    {SDL_SCANCODE_GRAVE, DIK_GRAVE},
+    {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+    {SDL_SCANCODE_BACKSLASH, DIK_BACKSLASH},
+    {SDL_SCANCODE_NONUSHASH, DIK_BACKSLASH},
+    {SDL_SCANCODE_Z, DIK_Z},
+    {SDL_SCANCODE_X, DIK_X},
+    {SDL_SCANCODE_C, DIK_C},
+    {SDL_SCANCODE_V, DIK_V},
+    {SDL_SCANCODE_B, DIK_B},
+    {SDL_SCANCODE_N, DIK_N},
+    {SDL_SCANCODE_M, DIK_M},
+    {SDL_SCANCODE_COMMA, DIK_COMMA},
+    {SDL_SCANCODE_PERIOD, DIK_PERIOD},
+    {SDL_SCANCODE_SLASH, DIK_SLASH},
+    {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},
+    {SDL_SCANCODE_KP_MULTIPLY, DIK_MULTIPLY},
+    {SDL_SCANCODE_LALT, DIK_LMENU},
+    {SDL_SCANCODE_SPACE, DIK_SPACE},
+    {SDL_SCANCODE_CAPSLOCK, DIK_CAPITAL},
+    {SDL_SCANCODE_F1, DIK_F1},
+    {SDL_SCANCODE_F2, DIK_F2},
+    {SDL_SCANCODE_F3, DIK_F3},
+    {SDL_SCANCODE_F4, DIK_F4},
+    {SDL_SCANCODE_F5, DIK_F5},
+    {SDL_SCANCODE_F6, DIK_F6},
+    {SDL_SCANCODE_F7, DIK_F7},
+    {SDL_SCANCODE_F8, DIK_F8},
+    {SDL_SCANCODE_F9, DIK_F9},
+    {SDL_SCANCODE_F10, DIK_F10},
+    {SDL_SCANCODE_NUMLOCKCLEAR, DIK_NUMLOCK},
+    {SDL_SCANCODE_SCROLLLOCK, DIK_SCROLL},
+    {SDL_SCANCODE_KP_7, DIK_NUMPAD7},
+    {SDL_SCANCODE_KP_8, DIK_NUMPAD8},
+    {SDL_SCANCODE_KP_9, DIK_NUMPAD9},
+    {SDL_SCANCODE_KP_MINUS, DIK_SUBTRACT},
+    {SDL_SCANCODE_KP_4, DIK_NUMPAD4},
+    {SDL_SCANCODE_KP_5, DIK_NUMPAD5},
+    {SDL_SCANCODE_KP_6, DIK_NUMPAD6},
+    {SDL_SCANCODE_KP_PLUS, DIK_ADD},
+    {SDL_SCANCODE_KP_1, DIK_NUMPAD1},
+    {SDL_SCANCODE_KP_2, DIK_NUMPAD2},
+    {SDL_SCANCODE_KP_3, DIK_NUMPAD3},
+    {SDL_SCANCODE_KP_0, DIK_NUMPAD0},
+    {SDL_SCANCODE_KP_PERIOD, DIK_DECIMAL},
+    {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102},
+    {SDL_SCANCODE_F11, DIK_F11},
+    {SDL_SCANCODE_F12, DIK_F12},
+    {SDL_SCANCODE_INTERNATIONAL2, DIK_KANA},
+    {SDL_SCANCODE_INTERNATIONAL1, DIK_ABNT_C1},
+    {SDL_SCANCODE_INTERNATIONAL4, DIK_CONVERT},
+    {SDL_SCANCODE_INTERNATIONAL5, DIK_NOCONVERT},
+    {SDL_SCANCODE_INTERNATIONAL3, DIK_YEN},
+    {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+    {SDL_SCANCODE_RCTRL, DIK_RCONTROL},
+    {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
+    {SDL_SCANCODE_PRINTSCREEN, DIK_SYSRQ},
+    {SDL_SCANCODE_RALT, DIK_RMENU},
+    {SDL_SCANCODE_PAUSE, DIK_PAUSE},
+    {SDL_SCANCODE_HOME, DIK_HOME},
+    {SDL_SCANCODE_UP, DIK_UP},
+    {SDL_SCANCODE_PAGEUP, DIK_PRIOR},
+    {SDL_SCANCODE_LEFT, DIK_LEFT},
+    {SDL_SCANCODE_RIGHT, DIK_RIGHT},
+    {SDL_SCANCODE_END, DIK_END},
+    {SDL_SCANCODE_DOWN, DIK_DOWN},
+    {SDL_SCANCODE_PAGEDOWN, DIK_NEXT},
+    {SDL_SCANCODE_INSERT, DIK_INSERT},
+    {SDL_SCANCODE_DELETE, DIK_DELETE},
+    {SDL_SCANCODE_LGUI, DIK_LWIN},
+    {SDL_SCANCODE_RGUI, DIK_RWIN},
+    {SDL_SCANCODE_APPLICATION, DIK_APPS},
+};
+
+struct KeyTables {
+    unsigned char fromScancode[SDL_NUM_SCANCODES] = {};
+    SDL_Scancode fromDik[256] = {};
+    KeyTables() {
+        // Walk backwards so that where two scan codes share a key, the first row is the one
+        // the simulation sends.
+        for (size_t i = sizeof kScancodeKeys / sizeof kScancodeKeys[0]; i-- > 0;) {
+            fromScancode[kScancodeKeys[i].scancode] = kScancodeKeys[i].dik;
+            fromDik[kScancodeKeys[i].dik] = kScancodeKeys[i].scancode;
+        }
+    }
+};
+
+const KeyTables& Keys() {
+    static const KeyTables tables;
+    return tables;
+}
+
+int Clamp16(int value) {
+    return value < -32768 ? -32768 : value > 32767 ? 32767 : value;
+}
+
+}  // namespace
+
+unsigned KeyCodeFromScancode(int scancode) {
+    if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) return 0;
+    return Keys().fromScancode[scancode];
+}
+
+bool WindowRegion::Contains(int x, int y) const {
+    if (kind == WHOLE) return true;
+    if (x < left || x >= right || y < top || y >= bottom) return false;
+    if (kind == RECTANGLE) return true;
+    // Rounded corners: a point in a corner square counts when it lies inside the ellipse
+    // quarter of that corner, tested at the pixel's centre.
+    const int rx = ellipseWidth / 2;
+    const int ry = ellipseHeight / 2;
+    if (rx <= 0 || ry <= 0) return true;
+    const double px = x + 0.5;
+    const double py = y + 0.5;
+    double cx;
+    double cy;
+    if (px < left + rx) {
+        cx = left + rx;
+    } else if (px > right - rx) {
+        cx = right - rx;
+    } else {
+        return true;
+    }
+    if (py < top + ry) {
+        cy = top + ry;
+    } else if (py > bottom - ry) {
+        cy = bottom - ry;
+    } else {
+        return true;
+    }
+    const double dx = (px - cx) / rx;
+    const double dy = (py - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+SystemWindow::SystemWindow() : m_owner(std::this_thread::get_id()) {}
+
+SystemWindow::~SystemWindow() {
+    if (m_native != nullptr) {
+        if (m_native->window != nullptr) SDL_DestroyWindow(m_native->window);
+        if (m_native->arrow != nullptr) SDL_FreeCursor(m_native->arrow);
+        if (m_native->hand != nullptr) SDL_FreeCursor(m_native->hand);
+        delete m_native;
+    }
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int SystemWindow::Create(const CreateParams& params) {
+    m_owner = std::this_thread::get_id();
+    // The program ends through its own close handling, never because the last window closed.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (!m_videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            m_error = SDL_GetError();
+            return 1;
+        }
+        m_videoStarted = true;
+    }
+    WakeEventType();
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if ((params.style & STYLE_POPUP) != 0 || (params.style & STYLE_CAPTION) == 0)
+        flags |= SDL_WINDOW_BORDERLESS;
+    int x = SDL_WINDOWPOS_UNDEFINED;
+    int y = SDL_WINDOWPOS_UNDEFINED;
+    if (params.centre) x = y = SDL_WINDOWPOS_CENTERED;
+    SDL_Window* window =
+        SDL_CreateWindow(params.title.c_str(), x, y, params.width, params.height, flags);
+    if (window == nullptr) {
+        m_error = SDL_GetError();
+        return 2;
+    }
+    m_native = new NativeWindow;
+    m_native->window = window;
+    m_windowId = SDL_GetWindowID(window);
+    SDL_StopTextInput();
+    if ((params.style & STYLE_VISIBLE) != 0) Show();
+    // A headless display has no window manager to hand out the focus: such a window owns it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    m_focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0 ||
+                (driver != nullptr && std::strcmp(driver, "dummy") == 0);
+    return 0;
+}
+
+bool SystemWindow::IsCreated() const {
+    return m_native != nullptr && m_native->window != nullptr;
+}
+
+intptr_t SystemWindow::DefaultProcedure(const WindowMessage& message) {
+    switch (message.id) {
+        case WM_CLOSE:
+            Destroy();
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((message.wparam & 0xFFF0) == SC_MINIMIZE) Minimize();
+            if ((message.wparam & 0xFFF0) == SC_RESTORE) Restore();
+            if ((message.wparam & 0xFFF0) == SC_CLOSE) Send(WM_CLOSE);
+            return 0;
+        case WM_NCLBUTTONDOWN:
+            if (message.wparam == HTCAPTION && m_native != nullptr && m_leftDown) {
+                m_dragging = true;
+                SDL_GetGlobalMouseState(&m_dragStartX, &m_dragStartY);
+                GetPosition(m_dragWindowX, m_dragWindowY);
+            }
+            return 0;
+        case WM_SETCURSOR:
+            SetCursor(CURSOR_ARROW);
+            return 1;
+        case WM_COMETOFRONT:
+            BringToFront();
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void SystemWindow::Post(unsigned id, uintptr_t wparam, intptr_t lparam) {
+    {
+        std::lock_guard<std::mutex> guard(m_postedLock);
+        m_posted.push_back(WindowMessage{this, id, wparam, lparam});
+    }
+    Wake();
+}
+
+void SystemWindow::Wake() {
+    if (!m_videoStarted) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = WakeEventType();
+    SDL_PushEvent(&event);
+}
+
+intptr_t SystemWindow::Send(unsigned id, uintptr_t wparam, intptr_t lparam) {
+    return DispatchMessage(WindowMessage{this, id, wparam, lparam});
+}
+
+intptr_t SystemWindow::DispatchMessage(const WindowMessage& message) {
+    if (message.id == WM_QUIT) return 0;
+    if (m_procedure != nullptr) return m_procedure->OnWindowMessage(*this, message);
+    return DefaultProcedure(message);
+}
+
+void SystemWindow::Queue(unsigned id, uintptr_t wparam, intptr_t lparam) {
+    m_pending.push_back(WindowMessage{this, id, wparam, lparam});
+}
+
+void SystemWindow::TranslatePending() {
+    if (!m_videoStarted) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) Translate(&event);
+}
+
+bool SystemWindow::PeekMessage(WindowMessage& message) {
+    {
+        // Posted messages come before input, as on the desktop systems the engine grew up on.
+        std::lock_guard<std::mutex> guard(m_postedLock);
+        while (!m_posted.empty()) {
+            m_pending.push_front(m_posted.back());
+            m_posted.pop_back();
+        }
+    }
+    if (m_pending.empty()) TranslatePending();
+    if (!m_pending.empty()) {
+        message = m_pending.front();
+        m_pending.pop_front();
+        return true;
+    }
+    bool quit = false;
+    {
+        std::lock_guard<std::mutex> guard(m_postedLock);
+        if (m_posted.empty() && m_quitPosted) {
+            m_quitPosted = false;
+            quit = true;
+        }
+    }
+    if (quit) {
+        message = WindowMessage{this, WM_QUIT, static_cast<uintptr_t>(m_quitCode), 0};
+        return true;
+    }
+    return false;
+}
+
+int SystemWindow::GetMessage(WindowMessage& message) {
+    while (!PeekMessage(message)) {
+        if (!m_videoStarted) return -1;
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 1) Translate(&event);
+    }
+    return message.id == WM_QUIT ? 0 : 1;
+}
+
+void SystemWindow::PostQuit(int exitCode) {
+    {
+        std::lock_guard<std::mutex> guard(m_postedLock);
+        m_quitPosted = true;
+        m_quitCode = exitCode;
+    }
+    Wake();
+}
+
+void SystemWindow::Destroy() {
+    if (m_native == nullptr || m_native->window == nullptr) return;
+    Send(WM_DESTROY);
+    Send(WM_NCDESTROY);
+    SDL_DestroyWindow(m_native->window);
+    m_native->window = nullptr;
+}
+
+void SystemWindow::Translate(const void* raw) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    if (event.type == WakeEventType()) return;
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            Queue(WM_QUERYENDSESSION);
+            return;
+        case SDL_APP_LOWMEMORY:
+            Queue(WM_COMPACTING);
+            return;
+        default:
+            break;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.windowID != m_windowId) return;
+        int width = 0;
+        int height = 0;
+        GetClientSize(width, height);
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                Queue(WM_CLOSE);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                Queue(WM_PAINT);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                m_minimized = true;
+                Queue(WM_SIZE, SIZE_MINIMIZED, PackPoint(width, height));
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                m_minimized = false;
+                Queue(WM_SIZE, SIZE_RESTORED, PackPoint(width, height));
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                Queue(WM_MOVE, 0, PackPoint(event.window.data1, event.window.data2));
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                m_focused = true;
+                Queue(WM_ACTIVATEAPP, 1);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                m_focused = false;
+                ++m_focusLosses;
+                ClearInput();
+                Queue(WM_ACTIVATEAPP, 0);
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                m_mouseInside = true;
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+                m_mouseInside = false;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.windowID != 0 && event.key.windowID != m_windowId) return;
+            const unsigned dik = KeyCodeFromScancode(event.key.keysym.scancode);
+            const bool down = event.type == SDL_KEYDOWN;
+            const bool wasDown = dik != 0 && m_keys[dik] != 0;
+            if (dik != 0) m_keys[dik] = down ? 0x80 : 0;
+            const bool alt = m_keys[DIK_LMENU] != 0 || m_keys[DIK_RMENU] != 0 || dik == DIK_LMENU ||
+                             dik == DIK_RMENU;
+            const unsigned id =
+                down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+            intptr_t flags = 1;
+            if (wasDown) flags |= intptr_t{1} << 30;
+            if (!down) flags |= intptr_t{1} << 31;
+            Queue(id, dik, flags);
+            return;
+        }
+        case SDL_MOUSEMOTION: {
+            if (event.motion.windowID != 0 && event.motion.windowID != m_windowId) return;
+            m_mouseX = event.motion.x;
+            m_mouseY = event.motion.y;
+            if (m_dragging && m_native != nullptr && m_native->window != nullptr) {
+                int gx = 0;
+                int gy = 0;
+                SDL_GetGlobalMouseState(&gx, &gy);
+                SetPosition(m_dragWindowX + gx - m_dragStartX, m_dragWindowY + gy - m_dragStartY);
+            }
+            Queue(WM_SETCURSOR, 0, static_cast<intptr_t>(HTCLIENT | (WM_MOUSEMOVE << 16)));
+            Queue(WM_MOUSEMOVE, MouseFlags(), PackPoint(Clamp16(m_mouseX), Clamp16(m_mouseY)));
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.windowID != 0 && event.button.windowID != m_windowId) return;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            m_mouseX = event.button.x;
+            m_mouseY = event.button.y;
+            unsigned id;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                m_leftDown = down;
+                if (!down) m_dragging = false;
+                id = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                m_rightDown = down;
+                id = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            } else {
+                return;
+            }
+            Queue(id, MouseFlags(), PackPoint(Clamp16(m_mouseX), Clamp16(m_mouseY)));
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+uintptr_t SystemWindow::MouseFlags() const {
+    return (m_leftDown ? MK_LBUTTON : 0u) | (m_rightDown ? MK_RBUTTON : 0u);
+}
+
+void SystemWindow::ClearInput() {
+    std::memset(m_keys, 0, sizeof m_keys);
+    m_leftDown = false;
+    m_rightDown = false;
+    m_dragging = false;
+}
+
+void SystemWindow::Show() {
+    if (m_native != nullptr && m_native->window != nullptr) SDL_ShowWindow(m_native->window);
+}
+
+void SystemWindow::Hide() {
+    if (m_native != nullptr && m_native->window != nullptr) SDL_HideWindow(m_native->window);
+}
+
+void SystemWindow::Minimize() {
+    if (m_native == nullptr || m_native->window == nullptr) return;
+    SDL_MinimizeWindow(m_native->window);
+}
+
+void SystemWindow::Restore() {
+    if (m_native == nullptr || m_native->window == nullptr) return;
+    SDL_RestoreWindow(m_native->window);
+}
+
+void SystemWindow::BringToFront() {
+    if (m_native == nullptr || m_native->window == nullptr) return;
+    SDL_ShowWindow(m_native->window);
+    SDL_RestoreWindow(m_native->window);
+    SDL_RaiseWindow(m_native->window);
+    Queue(WM_ACTIVATEAPP, 1);
+}
+
+bool SystemWindow::IsMinimized() const {
+    if (m_native == nullptr || m_native->window == nullptr) return false;
+    return m_minimized || (SDL_GetWindowFlags(m_native->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void SystemWindow::SetPosition(int x, int y) {
+    if (m_native != nullptr && m_native->window != nullptr)
+        SDL_SetWindowPosition(m_native->window, x, y);
+}
+
+void SystemWindow::GetPosition(int& x, int& y) const {
+    x = y = 0;
+    if (m_native != nullptr && m_native->window != nullptr)
+        SDL_GetWindowPosition(m_native->window, &x, &y);
+}
+
+void SystemWindow::SetClientSize(int width, int height) {
+    if (m_native != nullptr && m_native->window != nullptr)
+        SDL_SetWindowSize(m_native->window, width, height);
+}
+
+void SystemWindow::GetClientSize(int& width, int& height) const {
+    width = height = 0;
+    if (m_native != nullptr && m_native->window != nullptr)
+        SDL_GetWindowSize(m_native->window, &width, &height);
+}
+
+void SystemWindow::SetFullScreen(bool fullScreen) {
+    if (m_native == nullptr || m_native->window == nullptr) return;
+    SDL_SetWindowFullscreen(m_native->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SystemWindow::SetCursor(Cursor cursor) {
+    m_cursor = cursor;
+    if (m_native == nullptr) return;
+    SDL_Cursor*& slot = cursor == CURSOR_HAND ? m_native->hand : m_native->arrow;
+    if (slot == nullptr) {
+        slot = SDL_CreateSystemCursor(cursor == CURSOR_HAND ? SDL_SYSTEM_CURSOR_HAND
+                                                            : SDL_SYSTEM_CURSOR_ARROW);
+    }
+    if (slot != nullptr) SDL_SetCursor(slot);
+}
+
+void SystemWindow::ShowCursor(bool show) {
+    if (m_videoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SystemWindow::EnableTextInput(bool enable) {
+    if (!m_videoStarted) return;
+    if (enable) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+void SystemWindow::GetScreenSize(int& width, int& height) {
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+        return;
+    }
+    width = 1024;
+    height = 768;
+}
+
+void SystemWindow::GetMousePosition(int& x, int& y) const {
+    x = m_mouseX;
+    y = m_mouseY;
+}
+
+bool SystemWindow::IsMouseInside() const {
+    int width = 0;
+    int height = 0;
+    GetClientSize(width, height);
+    return m_mouseX >= 0 && m_mouseY >= 0 && m_mouseX < width && m_mouseY < height;
+}
+
+void SystemWindow::WarpMouse(int x, int y) {
+    m_mouseX = x;
+    m_mouseY = y;
+    if (m_native != nullptr && m_native->window != nullptr)
+        SDL_WarpMouseInWindow(m_native->window, x, y);
+}
+
+void SystemWindow::SimulateKey(unsigned dik, bool down) {
+    if (!m_videoStarted || dik > 255) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = m_windowId;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = Keys().fromDik[dik];
+    SDL_PushEvent(&event);
+}
+
+void SystemWindow::SimulateMouseMove(int x, int y) {
+    if (!m_videoStarted) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = m_windowId;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+void SystemWindow::SimulateMouseButton(bool left, bool down, int x, int y) {
+    if (!m_videoStarted) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = m_windowId;
+    event.button.button = left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+void SystemWindow::PushWindowEvent(int kind) {
+    if (!m_videoStarted) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = m_windowId;
+    event.window.event = static_cast<Uint8>(kind);
+    SDL_PushEvent(&event);
+}
+
+void SystemWindow::SimulateFocus(bool gained) {
+    PushWindowEvent(gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
+void SystemWindow::SimulateCloseButton() {
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+}
+
+void SystemWindow::SimulateMinimize(bool minimized) {
+    PushWindowEvent(minimized ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED);
+}
+
+void SystemWindow::SimulateSessionEnd() {
+    if (!m_videoStarted) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace platform

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/video/WindowMessage.h"
+
+namespace platform {
+
+// The visible part of a window; the system cannot shape every window, so whatever presents
+// pixels draws outside it as black.
+struct WindowRegion {
+    enum Kind { WHOLE, RECTANGLE, ROUNDED };
+    Kind kind = WHOLE;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int ellipseWidth = 0;  // ROUNDED: the size of the ellipse that rounds each corner
+    int ellipseHeight = 0;
+
+    // True when client pixel (x, y) shows. An empty rectangle shows nothing.
+    bool Contains(int x, int y) const;
+};
+
+// The program's window with its message queue. Everything but Post runs on the thread that
+// called Create (the system's windowing library wants all its calls on one thread).
+class SystemWindow {
+public:
+    enum StyleFlag : uint32_t {
+        STYLE_CAPTION = 1,  // title bar and frame
+        STYLE_POPUP = 2,    // no frame at all
+        STYLE_MINIMIZE_BOX = 4,
+        STYLE_VISIBLE = 8,  // shown at once
+    };
+    struct CreateParams {
+        std::string title;  // UTF-8
+        int width = 640;    // client size
+        int height = 480;
+        uint32_t style = STYLE_CAPTION | STYLE_MINIMIZE_BOX | STYLE_VISIBLE;
+        bool centre = true;
+    };
+    enum Cursor { CURSOR_ARROW, CURSOR_HAND };
+
+    // Receives every message the window dispatches; its result is the message's result.
+    class Procedure {
+    public:
+        virtual ~Procedure() = default;
+        virtual intptr_t OnWindowMessage(SystemWindow& window, const WindowMessage& message) = 0;
+    };
+
+    SystemWindow();
+    SystemWindow(const SystemWindow&) = delete;
+    SystemWindow& operator=(const SystemWindow&) = delete;
+    ~SystemWindow();
+
+    // 0 created; 1 the video system could not start; 2 the window could not be made.
+    int Create(const CreateParams& params);
+    bool IsCreated() const;
+    const std::string& LastError() const { return m_error; }
+
+    void SetProcedure(Procedure* procedure) { m_procedure = procedure; }
+    // The built-in behaviour for a message no procedure handled: a close destroys the window,
+    // SC_MINIMIZE minimises, a caption press starts a drag, a set-cursor shows the arrow, a
+    // come-to-front request brings the window forward.
+    intptr_t DefaultProcedure(const WindowMessage& message);
+
+    // Queue. Post may be called from any thread and wakes a blocked GetMessage.
+    void Post(unsigned id, uintptr_t wparam = 0, intptr_t lparam = 0);
+    // Runs the procedure at once (owning thread).
+    intptr_t Send(unsigned id, uintptr_t wparam = 0, intptr_t lparam = 0);
+    // Next message without waiting; false when none.
+    bool PeekMessage(WindowMessage& message);
+    // Waits for a message: 1, or 0 when it is WM_QUIT.
+    int GetMessage(WindowMessage& message);
+    intptr_t DispatchMessage(const WindowMessage& message);
+    // WM_QUIT is delivered once the queue holds nothing else.
+    void PostQuit(int exitCode);
+    // Sends WM_DESTROY and WM_NCDESTROY, then removes the system window.
+    void Destroy();
+
+    // Placement and look.
+    void Show();
+    void Hide();
+    void Minimize();
+    void Restore();
+    void BringToFront();
+    bool IsMinimized() const;
+    void SetPosition(int x, int y);
+    void GetPosition(int& x, int& y) const;
+    void SetClientSize(int width, int height);
+    void GetClientSize(int& width, int& height) const;
+    void SetFullScreen(bool fullScreen);
+    void SetRegion(const WindowRegion& region) { m_region = region; }
+    const WindowRegion& GetRegion() const { return m_region; }
+    void SetCursor(Cursor cursor);
+    void ShowCursor(bool show);
+    // Text input (the input method) on or off.
+    void EnableTextInput(bool enable);
+    static void GetScreenSize(int& width, int& height);
+
+    // Input as seen through the messages dispatched so far.
+    bool HasFocus() const { return m_focused; }
+    // Rises at every loss of the input focus.
+    uint32_t FocusLossCount() const { return m_focusLosses; }
+    // 256 entries indexed by DIK code, 0x80 while the key is down.
+    const uint8_t* KeyTable() const { return m_keys; }
+    void GetMousePosition(int& x, int& y) const;
+    bool IsMouseInside() const;
+    bool IsLeftButtonDown() const { return m_leftDown; }
+    void WarpMouse(int x, int y);
+
+    // Headless input: feeds the same system events a real keyboard, mouse or window manager
+    // would, so they travel the whole translation path. Any thread.
+    void SimulateKey(unsigned dik, bool down);
+    void SimulateMouseMove(int x, int y);
+    void SimulateMouseButton(bool left, bool down, int x, int y);
+    void SimulateFocus(bool gained);
+    void SimulateCloseButton();
+    void SimulateMinimize(bool minimized);
+    void SimulateSessionEnd();
+
+private:
+    void TranslatePending();
+    void Translate(const void* event);
+    void Queue(unsigned id, uintptr_t wparam = 0, intptr_t lparam = 0);
+    void ClearInput();
+    void Wake();
+    void PushWindowEvent(int kind);
+    uintptr_t MouseFlags() const;
+
+    struct NativeWindow;
+    NativeWindow* m_native = nullptr;
+    // Read by Post and the simulation calls, which any thread may make.
+    std::atomic<uint32_t> m_windowId{0};
+    std::atomic<bool> m_videoStarted{false};
+    std::thread::id m_owner;
+    Procedure* m_procedure = nullptr;
+    std::string m_error;
+
+    std::deque<WindowMessage> m_pending;
+    std::mutex m_postedLock;
+    std::deque<WindowMessage> m_posted;
+    bool m_quitPosted = false;
+    int m_quitCode = 0;
+
+    WindowRegion m_region;
+    Cursor m_cursor = CURSOR_ARROW;
+    bool m_minimized = false;
+    bool m_focused = false;
+    uint32_t m_focusLosses = 0;
+    uint8_t m_keys[256] = {};
+    int m_mouseX = 0;
+    int m_mouseY = 0;
+    bool m_mouseInside = false;
+    bool m_leftDown = false;
+    bool m_rightDown = false;
+    bool m_dragging = false;
+    int m_dragStartX = 0;
+    int m_dragStartY = 0;
+    int m_dragWindowX = 0;
+    int m_dragWindowY = 0;
+};
+
+// The engine's key code for a system scan code (SDL numbering), 0 for keys it does not name.
+unsigned KeyCodeFromScancode(int scancode);
+
+}  // namespace platform

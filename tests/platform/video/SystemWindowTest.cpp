@@ -1,0 +1,289 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/video/KeyCodes.h"
+#include "platform/video/Keyboard.h"
+#include "platform/video/SystemWindow.h"
+
+namespace {
+
+// Records what it is given; answers 0 so the built-in behaviour runs.
+class Recorder : public platform::SystemWindow::Procedure {
+public:
+    intptr_t OnWindowMessage(platform::SystemWindow& window,
+                             const platform::WindowMessage& message) override {
+        seen.push_back(message);
+        return window.DefaultProcedure(message);
+    }
+    std::vector<platform::WindowMessage> seen;
+};
+
+class SystemWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        platform::SystemWindow::CreateParams params;
+        params.title = "test";
+        params.width = 320;
+        params.height = 200;
+        ASSERT_EQ(m_window.Create(params), 0) << m_window.LastError();
+        m_window.SetProcedure(&m_recorder);
+        Drain();
+        m_recorder.seen.clear();
+    }
+
+    // Dispatches everything queued; returns the ids in order.
+    std::vector<unsigned> Drain() {
+        std::vector<unsigned> ids;
+        platform::WindowMessage message;
+        while (m_window.PeekMessage(message)) {
+            ids.push_back(message.id);
+            m_window.DispatchMessage(message);
+        }
+        return ids;
+    }
+
+    void PushScancode(SDL_Scancode scancode, bool down) {
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.scancode = scancode;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+
+    platform::SystemWindow m_window;
+    Recorder m_recorder;
+};
+
+struct ScancodeRow {
+    SDL_Scancode scancode;
+    unsigned dik;  // the DirectInput number of that key
+};
+
+TEST_F(SystemWindowTest, KeysAreIndexedByDirectInputNumbers) {
+    const ScancodeRow rows[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01},    {SDL_SCANCODE_1, 0x02},        {SDL_SCANCODE_0, 0x0B},
+        {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},      {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_LCTRL, 0x1D},     {SDL_SCANCODE_A, 0x1E},        {SDL_SCANCODE_S, 0x1F},
+        {SDL_SCANCODE_LSHIFT, 0x2A},    {SDL_SCANCODE_RSHIFT, 0x36},   {SDL_SCANCODE_LALT, 0x38},
+        {SDL_SCANCODE_SPACE, 0x39},     {SDL_SCANCODE_F4, 0x3E},       {SDL_SCANCODE_KP_7, 71},
+        {SDL_SCANCODE_KP_0, 82},        {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},
+        {SDL_SCANCODE_RALT, 0xB8},      {SDL_SCANCODE_UP, 0xC8},       {SDL_SCANCODE_LEFT, 0xCB},
+        {SDL_SCANCODE_RIGHT, 0xCD},     {SDL_SCANCODE_DOWN, 0xD0},     {SDL_SCANCODE_DELETE, 0xD3},
+    };
+    for (const ScancodeRow& row : rows) {
+        SCOPED_TRACE(row.dik);
+        PushScancode(row.scancode, true);
+        Drain();
+        ASSERT_FALSE(m_recorder.seen.empty());
+        EXPECT_EQ(m_recorder.seen.back().wparam, row.dik);
+        EXPECT_EQ(m_window.KeyTable()[row.dik], 0x80);
+        PushScancode(row.scancode, false);
+        Drain();
+        EXPECT_EQ(m_window.KeyTable()[row.dik], 0);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(m_window.KeyTable()[i], 0) << i;
+    }
+    EXPECT_EQ(platform::KeyCodeFromScancode(SDL_SCANCODE_UNKNOWN), 0u);
+    EXPECT_EQ(platform::KeyCodeFromScancode(SDL_NUM_SCANCODES), 0u);
+}
+
+TEST_F(SystemWindowTest, KeyMessagesTellRepeatsReleasesAndAlt) {
+    m_window.SimulateKey(DIK_A, true);
+    m_window.SimulateKey(DIK_A, true);
+    m_window.SimulateKey(DIK_A, false);
+    m_window.SimulateKey(DIK_LMENU, true);
+    m_window.SimulateKey(DIK_F4, true);
+    m_window.SimulateKey(DIK_LMENU, false);
+    Drain();
+    ASSERT_EQ(m_recorder.seen.size(), 6u);
+    const intptr_t repeat = intptr_t{1} << 30;
+    const intptr_t released = intptr_t{1} << 31;
+    EXPECT_EQ(m_recorder.seen[0].id, WM_KEYDOWN);
+    EXPECT_EQ(m_recorder.seen[0].lparam & repeat, 0);
+    EXPECT_EQ(m_recorder.seen[1].lparam & repeat, repeat);
+    EXPECT_EQ(m_recorder.seen[2].id, WM_KEYUP);
+    EXPECT_EQ(m_recorder.seen[2].lparam & released, released);
+    EXPECT_EQ(m_recorder.seen[3].id, WM_SYSKEYDOWN);
+    EXPECT_EQ(m_recorder.seen[4].id, WM_SYSKEYDOWN);
+    EXPECT_EQ(m_recorder.seen[4].wparam, DIK_F4);
+    EXPECT_EQ(m_recorder.seen[5].id, WM_SYSKEYUP);
+}
+
+TEST_F(SystemWindowTest, FocusLossClearsKeysAndButtons) {
+    m_window.SimulateKey(DIK_SPACE, true);
+    m_window.SimulateMouseButton(true, true, 10, 10);
+    Drain();
+    ASSERT_EQ(m_window.KeyTable()[DIK_SPACE], 0x80);
+    ASSERT_TRUE(m_window.IsLeftButtonDown());
+    const uint32_t losses = m_window.FocusLossCount();
+    m_recorder.seen.clear();
+    m_window.SimulateFocus(false);
+    Drain();
+    EXPECT_EQ(m_window.KeyTable()[DIK_SPACE], 0);
+    EXPECT_FALSE(m_window.IsLeftButtonDown());
+    EXPECT_FALSE(m_window.HasFocus());
+    EXPECT_EQ(m_window.FocusLossCount(), losses + 1);
+    ASSERT_EQ(m_recorder.seen.size(), 1u);
+    EXPECT_EQ(m_recorder.seen[0].id, WM_ACTIVATEAPP);
+    EXPECT_EQ(m_recorder.seen[0].wparam, 0u);
+    m_window.SimulateFocus(true);
+    Drain();
+    EXPECT_TRUE(m_window.HasFocus());
+}
+
+TEST_F(SystemWindowTest, MouseMessagesPackPositionAndButtons) {
+    m_window.SimulateMouseMove(30, 40);
+    m_window.SimulateMouseButton(true, true, 31, 41);
+    m_window.SimulateMouseButton(false, true, 32, 42);
+    m_window.SimulateMouseMove(-5, 7);
+    m_window.SimulateMouseButton(true, false, -5, 7);
+    m_window.SimulateMouseButton(false, false, -5, 7);
+    const std::vector<unsigned> ids = Drain();
+    const std::vector<unsigned> expected = {WM_SETCURSOR,   WM_MOUSEMOVE, WM_LBUTTONDOWN,
+                                            WM_RBUTTONDOWN, WM_SETCURSOR, WM_MOUSEMOVE,
+                                            WM_LBUTTONUP,   WM_RBUTTONUP};
+    ASSERT_EQ(ids, expected);
+    const auto& seen = m_recorder.seen;
+    EXPECT_EQ(platform::PointX(seen[1].lparam), 30);
+    EXPECT_EQ(platform::PointY(seen[1].lparam), 40);
+    EXPECT_EQ(seen[1].wparam, 0u);
+    EXPECT_EQ(seen[2].wparam, unsigned{MK_LBUTTON});
+    EXPECT_EQ(seen[3].wparam, unsigned{MK_LBUTTON | MK_RBUTTON});
+    EXPECT_EQ(platform::PointX(seen[3].lparam), 32);
+    EXPECT_EQ(seen[5].wparam, unsigned{MK_LBUTTON | MK_RBUTTON});
+    EXPECT_EQ(platform::PointX(seen[5].lparam), -5);
+    EXPECT_EQ(platform::PointY(seen[5].lparam), 7);
+    EXPECT_EQ(seen[6].wparam, unsigned{MK_RBUTTON});
+    EXPECT_EQ(seen[7].wparam, 0u);
+    int x = 0;
+    int y = 0;
+    m_window.GetMousePosition(x, y);
+    EXPECT_EQ(x, -5);
+    EXPECT_EQ(y, 7);
+    EXPECT_FALSE(m_window.IsMouseInside());
+    m_window.SimulateMouseMove(319, 199);
+    Drain();
+    EXPECT_TRUE(m_window.IsMouseInside());
+    m_window.SimulateMouseMove(320, 100);
+    Drain();
+    EXPECT_FALSE(m_window.IsMouseInside());
+}
+
+TEST_F(SystemWindowTest, UnhandledCloseDestroysTheWindow) {
+    m_window.SimulateCloseButton();
+    EXPECT_EQ(Drain(), std::vector<unsigned>{WM_CLOSE});
+    std::vector<unsigned> ids;
+    for (const auto& message : m_recorder.seen) ids.push_back(message.id);
+    EXPECT_EQ(ids, (std::vector<unsigned>{WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_FALSE(m_window.IsCreated());
+}
+
+TEST_F(SystemWindowTest, SystemEventsBecomeTheirMessages) {
+    m_window.SimulateMinimize(true);
+    Drain();
+    EXPECT_TRUE(m_window.IsMinimized());
+    m_window.SimulateMinimize(false);
+    m_window.SimulateSessionEnd();
+    Drain();
+    EXPECT_FALSE(m_window.IsMinimized());
+    ASSERT_EQ(m_recorder.seen.size(), 3u);
+    EXPECT_EQ(m_recorder.seen[0].id, WM_SIZE);
+    EXPECT_EQ(m_recorder.seen[0].wparam, unsigned{SIZE_MINIMIZED});
+    EXPECT_EQ(m_recorder.seen[1].id, WM_SIZE);
+    EXPECT_EQ(m_recorder.seen[1].wparam, unsigned{SIZE_RESTORED});
+    EXPECT_EQ(m_recorder.seen[2].id, WM_QUERYENDSESSION);
+}
+
+TEST_F(SystemWindowTest, PostedMessagesComeFirstInOrderAndQuitComesLast) {
+    m_window.SimulateKey(DIK_A, true);
+    m_window.PostQuit(3);
+    m_window.Post(WM_APP + 1, 7, 8);
+    m_window.Post(WM_APP + 2);
+    platform::WindowMessage message;
+    std::vector<unsigned> ids;
+    int result;
+    while ((result = m_window.GetMessage(message)) == 1) ids.push_back(message.id);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(message.wparam, 3u);
+    EXPECT_EQ(ids, (std::vector<unsigned>{WM_APP + 1, WM_APP + 2, WM_KEYDOWN}));
+    EXPECT_FALSE(m_window.PeekMessage(message));
+}
+
+TEST_F(SystemWindowTest, PostFromAnotherThreadWakesAWaitingPump) {
+    std::thread poster([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        m_window.Post(WM_CLOSE);
+    });
+    platform::WindowMessage message;
+    EXPECT_EQ(m_window.GetMessage(message), 1);
+    EXPECT_EQ(message.id, WM_CLOSE);
+    poster.join();
+}
+
+TEST_F(SystemWindowTest, ForegroundKeyboardIsLostWithTheFocus) {
+    platform::KeyboardDevice foreground(&m_window, false);
+    platform::KeyboardDevice background(&m_window, true);
+    uint8_t table[256];
+    EXPECT_EQ(foreground.GetState(table), platform::KeyboardDevice::KEYBOARD_NOT_ACQUIRED);
+    ASSERT_EQ(foreground.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    ASSERT_EQ(background.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    m_window.SimulateKey(DIK_RETURN, true);
+    Drain();
+    ASSERT_EQ(foreground.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
+    EXPECT_EQ(table[DIK_RETURN], 0x80);
+
+    m_window.SimulateFocus(false);
+    m_window.SimulateFocus(true);
+    Drain();
+    // The focus came back, but the device saw it go.
+    EXPECT_EQ(foreground.GetState(table), platform::KeyboardDevice::KEYBOARD_INPUT_LOST);
+    EXPECT_FALSE(foreground.IsAcquired());
+    EXPECT_EQ(background.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
+    EXPECT_EQ(foreground.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+
+    m_window.SimulateFocus(false);
+    Drain();
+    EXPECT_EQ(foreground.Acquire(), platform::KeyboardDevice::KEYBOARD_NOT_ACQUIRED);
+    EXPECT_EQ(background.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
+}
+
+struct RegionRow {
+    const char* what;
+    platform::WindowRegion region;
+    int x;
+    int y;
+    bool inside;
+};
+
+TEST(WindowRegionTest, ContainsFollowsTheShape) {
+    using R = platform::WindowRegion;
+    const R whole{};
+    const R empty{R::RECTANGLE, 0, 0, 0, 0, 0, 0};
+    const R rect{R::RECTANGLE, 10, 20, 110, 220, 0, 0};
+    const R rounded{R::ROUNDED, 0, 0, 100, 50, 20, 20};
+    const RegionRow rows[] = {
+        {"whole window, any point", whole, -3, 5000, true},
+        {"empty region shows nothing", empty, 0, 0, false},
+        {"rectangle left-top is inside", rect, 10, 20, true},
+        {"rectangle right edge is outside", rect, 110, 100, false},
+        {"rectangle bottom edge is outside", rect, 50, 220, false},
+        {"rectangle last pixel", rect, 109, 219, true},
+        {"rounded corner pixel is cut", rounded, 0, 0, false},
+        {"rounded corner 2,2 is cut", rounded, 2, 2, false},
+        {"rounded corner 3,3 shows", rounded, 3, 3, true},
+        {"rounded top edge beside the corner", rounded, 10, 0, true},
+        {"rounded left edge beside the corner", rounded, 0, 10, true},
+        {"rounded far corner cut", rounded, 99, 49, false},
+        {"rounded centre", rounded, 50, 25, true},
+    };
+    for (const RegionRow& row : rows) {
+        EXPECT_EQ(row.region.Contains(row.x, row.y), row.inside) << row.what;
+    }
+}
+
+}  // namespace
