@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "draw/blit/Rect.h"
@@ -16,9 +17,9 @@ struct RotationEntry {
 };
 // Entry k: floor(65536 cos(2 pi k / 1024)), floor(65536 sin(2 pi k / 1024)), exact zeros at the
 // quarter turns.
-extern const RotationEntry RotationTable[1024];
+extern const std::array<RotationEntry, 1024> RotationTable;
 // Alpha 0..255 to the shift that brings two alpha-weighted weights near 256.
-extern const uint8_t ShiftTable[256];
+extern const std::array<uint8_t, 256> ShiftTable;
 // The 5 x 5 glow weights (out of 256), centre in the middle.
 extern const int32_t GlowKernel[5][5];
 // FadeTable[m][c] = c - floor(c x 50 x m / 65536): a channel darkened by a shadow of strength m.
@@ -74,12 +75,12 @@ void RotateBlitQuarter(CFastPlane* destination, CFastPlane* source, int angle, i
 void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, int x, int y,
                         int fractionX, int fractionY, const RECT* clip);
 // As the bilinear blit, nearest pixel, each channel scaled by the tint's first.
-void RotateBlitTinted(CFastPlane* destination, CFastPlane* source, uint32_t tint, int angle,
-                      int x, int y, int fractionX, int fractionY, const RECT* clip);
+void RotateBlitTinted(CFastPlane* destination, CFastPlane* source, uint32_t tint, int angle, int x,
+                      int y, int fractionX, int fractionY, const RECT* clip);
 // Stamps the turned source's alpha into the mask, cast down and to the right (plain: up to
 // 5 pixels, soft: a wider, fainter band up to 7 pixels). Stamps past the mask are dropped.
-void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int y,
-                       int fractionX, int fractionY, const RECT* clip);
+void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int y, int fractionX,
+                       int fractionY, const RECT* clip);
 void RotatedShadowMaskSoft(ByteMask* mask, CFastPlane* source, int angle, int x, int y,
                            int fractionX, int fractionY, const RECT* clip);
 
