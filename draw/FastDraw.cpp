@@ -138,10 +138,13 @@ CFastDraw::~CFastDraw() {
     m_conversionPlane.Release();
     m_primaryPlane.Release();
     // Planes that outlive the display must not reach back into it.
-    for (CFastPlane* plane : m_planes) {
-        plane->DetachOwner();
-    }
     m_planes.clear();
+    const std::vector<CFastPlane*> owned = m_ownedPlanes;
+    for (CFastPlane* plane : owned) {
+        if (plane != &m_primaryPlane && plane != &m_conversionPlane && plane != &m_backPlane) {
+            plane->DetachOwner();
+        }
+    }
     CThreadLocal<CFastDraw*>& current = CurrentDrawHolder();
     if (!current.IsUnset() && current.Get() == this) {
         current.ClearCurrentThread();
@@ -159,6 +162,14 @@ void CFastDraw::UnregisterPlane(CFastPlane* plane) {
     if (found != m_planes.end()) {
         m_planes.erase(found);
     }
+}
+
+void CFastDraw::AddOwnedPlane(CFastPlane* plane) {
+    m_ownedPlanes.push_back(plane);
+}
+
+void CFastDraw::RemoveOwnedPlane(CFastPlane* plane) {
+    std::erase(m_ownedPlanes, plane);
 }
 
 bool CFastDraw::IsRegistered(const CFastPlane* plane) const {
@@ -348,12 +359,15 @@ void CFastDraw::Present(const RECT* rect, bool notify) {
             s.top -= dy;
             d.bottom += dy;
         }
-        // The strips the picture leaves uncovered take the fill colour.
-        const uint32_t fill = source->GetFillColor() & 0xFFFFFF;
-        m_presenter->Fill({0, 0, m_width, d.top}, fill);
-        m_presenter->Fill({0, d.top, d.left, d.bottom}, fill);
-        m_presenter->Fill({d.right, d.top, m_width, d.bottom}, fill);
-        m_presenter->Fill({0, d.bottom, m_width, m_height}, fill);
+        if (m_fullScreen) {
+            // The strips the picture leaves uncovered take the fill colour; a window keeps
+            // what it showed there.
+            const uint32_t fill = source->GetFillColor() & 0xFFFFFF;
+            m_presenter->Fill({0, 0, m_width, d.top}, fill);
+            m_presenter->Fill({0, d.top, d.left, d.bottom}, fill);
+            m_presenter->Fill({d.right, d.top, m_width, d.bottom}, fill);
+            m_presenter->Fill({0, d.bottom, m_width, m_height}, fill);
+        }
         PresentRect(s, d.left, d.top);
     } else {
         RECT s = *rect;

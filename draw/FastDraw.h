@@ -89,6 +89,9 @@ public:
     void UnregisterPlane(CFastPlane* plane);
     bool IsRegistered(const CFastPlane* plane) const;
     size_t GetPlaneCount() const { return m_planes.size(); }
+    // Planes that name this display as their owner, so that they let go of it when it goes.
+    void AddOwnedPlane(CFastPlane* plane);
+    void RemoveOwnedPlane(CFastPlane* plane);
 
     CCriticalSection& GetLock() { return m_lock; }
 
@@ -113,6 +116,7 @@ private:
     CListenerList m_gdiListeners;
     uint8_t m_restorePending = 0;
     std::vector<CFastPlane*> m_planes;
+    std::vector<CFastPlane*> m_ownedPlanes;
     CFastPlane m_primaryPlane;
     CFastPlane m_conversionPlane;
     CFastPlane m_backPlane;

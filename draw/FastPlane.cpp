@@ -237,15 +237,24 @@ int CSurfaceBase::BltPlane(CSurfaceBase* source, int x, int y, const int* size,
 
 CFastPlane::CFastPlane(CFastDraw* owner) : m_owner(owner) {
     ResetColorKey();
+    if (m_owner != nullptr) {
+        m_owner->AddOwnedPlane(this);
+    }
 }
 
 CFastPlane::~CFastPlane() {
     CFastPlane::Release();
+    if (m_owner != nullptr) {
+        m_owner->RemoveOwnedPlane(this);
+    }
 }
 
 CFastDraw* CFastPlane::GetOwner() {
     if (m_owner != nullptr) {
         return m_owner;
+    }
+    if (m_ownerGone) {
+        return nullptr;
     }
     CThreadLocal<CFastDraw*>& current = CurrentDrawHolder();
     return current.IsUnset() ? nullptr : current.Get();
@@ -253,6 +262,7 @@ CFastDraw* CFastPlane::GetOwner() {
 
 void CFastPlane::DetachOwner() {
     m_owner = nullptr;
+    m_ownerGone = true;
 }
 
 int CFastPlane::GetSize(int& width, int& height) {

@@ -137,7 +137,7 @@ public:
 
     // The owner, else the calling thread's current display, else null.
     CFastDraw* GetOwner();
-    // The display goes away: the plane falls back to the thread's current display.
+    // The plane's display goes away: from then on the plane has none.
     void DetachOwner();
 
 private:
@@ -162,6 +162,7 @@ private:
     uint8_t m_primary = 0;
     uint8_t m_screenSurface = 0;
     CFastDraw* m_owner = nullptr;
+    bool m_ownerGone = false;
     uint8_t m_restoring = 0;
 };
 
