@@ -221,8 +221,8 @@ void BuildARGBPlaneC(CFastPlane* destination, CFastPlane* label, int w, int h, u
     Picture picture(label);
     Canvas canvas(destination, w, h);
     if (!canvas) return;
-    // The corners are cut at 45 degrees, `size` pixels along each edge.
-    const int chamfer = std::max(0, std::min({size, w / 2, h / 2}));
+    // The corners are cut at 45 degrees, half of `size` along each edge.
+    const int chamfer = std::max(0, std::min({size / 2, w / 2, h / 2}));
     const int ox = (w - picture.width) / 2, oy = (h - picture.height) / 2;
     // Edge codes: negative lightens, positive darkens; the light comes from the top left.
     enum Edge { TOP_LEFT, TOP, LEFT, TOP_RIGHT, BOTTOM_LEFT, RIGHT, BOTTOM, BOTTOM_RIGHT };
@@ -268,9 +268,9 @@ void BuildFramePlanes(CFastPlane* planes[3], CFastPlane* label, int w, int h, ui
                       uint32_t colourB) {
     Picture picture(label);
     const int ox = (w - picture.width) / 2, oy = (h - picture.height) / 2;
-    // The ring inside the band is darkened: by a half on the first face, a quarter on the
-    // second, so the second reads as lit.
-    static constexpr uint32_t kRingWeight[2] = {128, 192};
+    // The two-pixel ring inside the band is darkened: by a half on the first face, by a fifth
+    // on the second, so the second reads as lit.
+    static constexpr uint32_t kRingWeight[2] = {128, 208};
     for (int face = 0; face < 2; ++face) {
         Canvas canvas(planes[face], w, h);
         if (!canvas) continue;
@@ -283,8 +283,8 @@ void BuildFramePlanes(CFastPlane* planes[3], CFastPlane* label, int w, int h, ui
                 }
                 uint32_t plate = kOpaque | Gradient(x, y, w, h, colourA, colourB);
                 const int fx = std::min(x, w - 1 - x), fy = std::min(y, h - 1 - y);
-                if (std::min(fx, fy) == kFrameRadius ||
-                    RoundedCoverage(x, y, w, h, kFrameRadius + 1) < 255) {
+                if (std::min(fx, fy) <= kFrameRadius + 1 ||
+                    RoundedCoverage(x, y, w, h, kFrameRadius + 2) < 255) {
                     plate = kOpaque | Mix(plate, 0, kRingWeight[face]);
                 }
                 canvas.Put(x, y, WithLabel(plate, picture, x - ox, y - oy));
