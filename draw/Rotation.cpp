@@ -44,6 +44,66 @@ std::array<uint8_t, 256> BuildShiftTable() {
 
 CImageManager* screenUpdater = nullptr;
 
+}  // namespace
+
+const std::array<uint8_t, 256> ShiftTable = BuildShiftTable();
+
+namespace {
+
+// (x * wa + y * wb) >> 8 for the three colour channels at once, wa + wb <= 256: red and blue
+// share one multiply, green another, and no lane overflows into the next.
+uint32_t MixColour(uint32_t x, uint32_t y, uint32_t wa, uint32_t wb) {
+    const uint32_t redBlue = (((x & 0xFF00FF) * wa + (y & 0xFF00FF) * wb) >> 8) & 0xFF00FF;
+    const uint32_t green = (((x >> 8) & 0xFF) * wa + ((y >> 8) & 0xFF) * wb) & 0xFF00;
+    return redBlue | green;
+}
+
+// The alpha of LerpArgbByAlpha's result and the two colour weights it mixes with.
+struct LerpWeights {
+    uint32_t alpha;
+    uint32_t first;
+    uint32_t second;
+};
+
+LerpWeights WeightsOf(uint32_t alphaA, uint32_t alphaB, uint32_t wa, uint32_t wb) {
+    uint32_t ca = alphaA * wa, cb = alphaB * wb;
+    const uint32_t alpha = (ca + cb) >> 8;
+    if (ca < 256 || cb < 256) {
+        return cb >= 256 ? LerpWeights{alpha, 0, 256} : LerpWeights{alpha, 256, 0};
+    }
+    uint32_t k = ShiftTable[alpha];
+    // The table brings low alphas only to between 256 and 511: one more shift keeps the two
+    // weights within 256, so the remainder below never wraps.
+    while ((ca >> k) + (cb >> k) > 256) ++k;
+    ca >>= k;
+    cb >>= k;
+    const uint32_t r = 256 - ca - cb;
+    const uint32_t m = ((cb - ca) >> 7) - 1;
+    cb = std::min<uint32_t>(cb + (m & r), 256);
+    ca = std::min<uint32_t>(ca + (~m & r), 256 - cb);
+    return {alpha, ca, cb};
+}
+
+// The weights of two opaque pixels at 256 - u and u: a fully opaque 2 x 2 block is filtered
+// with these directly, to the same value.
+struct OpaqueWeights {
+    uint16_t first[257];
+    uint16_t second[257];
+};
+
+const OpaqueWeights& OpaqueWeightTable() {
+    static const OpaqueWeights table = [] {
+        OpaqueWeights w{};
+        for (uint32_t u = 0; u <= 256; ++u) {
+            const LerpWeights weights = WeightsOf(255, 255, 256 - u, u);
+            w.first[u] = static_cast<uint16_t>(weights.first);
+            w.second[u] = static_cast<uint16_t>(weights.second);
+        }
+        return w;
+    }();
+    return table;
+}
+
 uint32_t Alpha(uint32_t v) {
     return v >> 24;
 }
@@ -194,7 +254,6 @@ void ShadowStamp(ByteMask* mask, CFastPlane* source, int angle, int x, int y, in
 }  // namespace
 
 const std::array<RotationEntry, 1024> RotationTable = BuildRotationTable();
-const std::array<uint8_t, 256> ShiftTable = BuildShiftTable();
 
 // clang-format off
 const int32_t GlowKernel[5][5] = {
@@ -246,36 +305,12 @@ void BlendArgbOver256(uint32_t source, uint32_t* destination) {
         *destination = source;
         return;
     }
-    const uint32_t d = *destination;
-    uint32_t result = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t s = (source >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-        result |= ((s * a + t * (256 - a)) >> 8) << shift;
-    }
-    *destination = result;
+    *destination = 0xFF000000u | MixColour(source, *destination, a, 256 - a);
 }
 
 uint32_t LerpArgbByAlpha(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
-    uint32_t ca = Alpha(a) * wa, cb = Alpha(b) * wb;
-    const uint32_t alpha = (ca + cb) >> 8;
-    if (ca < 256 || cb < 256) {
-        return alpha << 24 | ((cb >= 256 ? b : a) & 0xFFFFFF);
-    }
-    uint32_t k = ShiftTable[alpha];
-    // The table brings low alphas only to between 256 and 511: one more shift keeps the two
-    // weights within 256, so the remainder below never wraps.
-    while ((ca >> k) + (cb >> k) > 256) ++k;
-    ca >>= k;
-    cb >>= k;
-    const uint32_t r = 256 - ca - cb;
-    const uint32_t m = ((cb - ca) >> 7) - 1;
-    cb = std::min<uint32_t>(cb + (m & r), 256);
-    ca = std::min<uint32_t>(ca + (~m & r), 256 - cb);
-    uint32_t result = alpha << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        result |= ((((a >> shift) & 0xFF) * ca + ((b >> shift) & 0xFF) * cb) >> 8) << shift;
-    }
-    return result;
+    const LerpWeights w = WeightsOf(Alpha(a), Alpha(b), wa, wb);
+    return w.alpha << 24 | MixColour(a, b, w.first, w.second);
 }
 
 void RotatedHalfExtents(int hw, int hh, const RotationEntry& entry, int& ex, int& ey) {
@@ -367,16 +402,32 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
     CSurfaceInfo* from = source->GetSurfaceInfo();
     PairLock lock(from, to);
     if (!lock) return;
-    InverseMap(from->GetWidth(), from->GetHeight(), angle, x, y, fractionX, fractionY, clip,
-               to->GetWidth(), to->GetHeight(), [&](int X, int Y, int64_t sx, int64_t sy) {
-                   const int ix = static_cast<int>(sx >> 16), iy = static_cast<int>(sy >> 16);
-                   const uint32_t u = (sx >> 8) & 0xFF, v = (sy >> 8) & 0xFF;
-                   const uint32_t top =
-                       LerpArgbByAlpha(Read(from, ix, iy), Read(from, ix + 1, iy), 256 - u, u);
-                   const uint32_t bottom = LerpArgbByAlpha(Read(from, ix, iy + 1),
-                                                           Read(from, ix + 1, iy + 1), 256 - u, u);
-                   BlendArgbOver256(LerpArgbByAlpha(top, bottom, 256 - v, v), PixelAt(to, X, Y));
-               });
+    const OpaqueWeights& opaque = OpaqueWeightTable();
+    const uint8_t* pixels = from->GetPixels();
+    const ptrdiff_t pitch = from->GetPitch();
+    InverseMap(
+        from->GetWidth(), from->GetHeight(), angle, x, y, fractionX, fractionY, clip,
+        to->GetWidth(), to->GetHeight(), [&](int X, int Y, int64_t sx, int64_t sy) {
+            const uint8_t* top = pixels + (sy >> 16) * pitch + (sx >> 16) * 4;
+            uint32_t p00, p10, p01, p11;
+            std::memcpy(&p00, top, 4);
+            std::memcpy(&p10, top + 4, 4);
+            std::memcpy(&p01, top + pitch, 4);
+            std::memcpy(&p11, top + pitch + 4, 4);
+            const uint32_t u = (sx >> 8) & 0xFF, v = (sy >> 8) & 0xFF;
+            uint32_t* target = PixelAt(to, X, Y);
+            if ((p00 & p10 & p01 & p11) >> 24 == 0xFF) {
+                // An opaque block: the same filter without the normalising steps.
+                const uint32_t upper = MixColour(p00, p10, opaque.first[u], opaque.second[u]);
+                const uint32_t lower = MixColour(p01, p11, opaque.first[u], opaque.second[u]);
+                *target = 0xFF000000u | MixColour(upper, lower, opaque.first[v], opaque.second[v]);
+                return;
+            }
+            if ((p00 | p10 | p01 | p11) >> 24 == 0) return;  // nothing to draw
+            const uint32_t upper = LerpArgbByAlpha(p00, p10, 256 - u, u);
+            const uint32_t lower = LerpArgbByAlpha(p01, p11, 256 - u, u);
+            BlendArgbOver256(LerpArgbByAlpha(upper, lower, 256 - v, v), target);
+        });
 }
 
 void RotateBlitTinted(CFastPlane* destination, CFastPlane* source, uint32_t tint, int angle, int x,
