@@ -41,21 +41,25 @@ int RenderScaled(CFontSettings settings, COLORREF colour, int x, int y, int scal
     settings.GetTextSize(bigWidth, bigHeight);
     if (bigWidth == 0 || bigHeight == 0) bigWidth = bigHeight = 1;
     CDIBSurface work;
+    // A new surface is clear already (transparent black, its fill colour).
     if (work.Create(bigWidth, bigHeight, 32, true) != 0) return 2;
-    work.Clear();
     settings.Draw(work.GetDC(), x * scale, y * scale);
     const DeviceContext* dc = work.GetDC();
     const uint32_t rgb = ToRgb(colour);
     const int columns = std::min(bigWidth / scale, w), rows = std::min(bigHeight / scale, h);
+    // Block sums row by row: the low (blue) byte of each pixel of the block's scale rows.
+    std::vector<uint32_t> sums(static_cast<size_t>(std::max(columns, 0)));
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            uint32_t sum = 0;
-            for (int dy = 0; dy < scale; ++dy) {
-                for (int dx = 0; dx < scale; ++dx) {
-                    sum += PixelOf(dc, c * scale + dx, r * scale + dy) & 0xFF;
-                }
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int dy = 0; dy < scale; ++dy) {
+            const uint8_t* row = dc->pixels + static_cast<ptrdiff_t>(r * scale + dy) * dc->pitch;
+            for (int c = 0; c < columns; ++c) {
+                const uint8_t* block = row + c * scale * 4;
+                for (int dx = 0; dx < scale; ++dx) sums[c] += block[dx * 4];
             }
-            out[static_cast<size_t>(r) * w + c] = (sum / (scale * scale)) << 24 | rgb;
+        }
+        for (int c = 0; c < columns; ++c) {
+            out[static_cast<size_t>(r) * w + c] = (sums[c] / (scale * scale)) << 24 | rgb;
         }
     }
     return 0;

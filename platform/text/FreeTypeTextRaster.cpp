@@ -43,6 +43,7 @@ constexpr int kBoldWeight = 600;
 constexpr int kBoldDivisor = 24;
 constexpr FT_Fixed kItalicShear = 0x4000;
 constexpr size_t kMaxCachedGlyphs = 8192;
+constexpr size_t kMaxKeptSizes = 64;
 
 // Vertical text. The installed fonts carry no vertical forms, so the characters that change
 // shape run along the line unturned (brackets, dashes, the long vowel mark: they read
@@ -184,6 +185,22 @@ struct Face {
 
 class FreeTypeRaster;
 
+// A pixel of a 24- or 32-bit target covered `cover` / 255 by a colour (B, G, R); a 32-bit
+// pixel's fourth byte becomes 0.
+void Blend(uint8_t* p, int bytes, uint32_t cover, const uint8_t* bgr) {
+    if (cover == 0) return;
+    if (cover == 255) {
+        p[0] = bgr[0];
+        p[1] = bgr[1];
+        p[2] = bgr[2];
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            p[k] = static_cast<uint8_t>((bgr[k] * cover + p[k] * (255 - cover)) / 255);
+        }
+    }
+    if (bytes == 4) p[3] = 0;
+}
+
 class FreeTypeFont final : public TextFont {
 public:
     FreeTypeFont(FreeTypeRaster& raster, Face* face, const FontRequest& request, bool vertical);
@@ -203,7 +220,6 @@ private:
 
     FreeTypeRaster& m_raster;
     Face* m_face;
-    FT_Size m_size = nullptr;
     FontRequest m_request;
     bool m_vertical;
     int m_ascent;
@@ -235,6 +251,29 @@ public:
     using GlyphKey = std::tuple<FT_Face, int, int, bool, bool, bool, char32_t>;
     std::map<GlyphKey, Glyph>& Cache() { return m_glyphs; }
     std::mutex& Lock() { return m_lock; }
+
+    // The face set to a cell height, made active. Sizes are kept: setting one up runs the
+    // font's own programs, which costs more than drawing a label.
+    void ActivateSize(const Face* face, int height) {
+        const auto key = std::make_pair(face->face, height);
+        auto found = m_sizes.find(key);
+        if (found == m_sizes.end()) {
+            if (m_sizes.size() >= kMaxKeptSizes) {
+                for (auto& entry : m_sizes) FT_Done_Size(entry.second);
+                m_sizes.clear();
+            }
+            FT_Size size = nullptr;
+            FT_New_Size(face->face, &size);
+            FT_Activate_Size(size);
+            const int total = face->ascent + face->descent;
+            // The em size that makes ascent + descent the cell height, in 26.6.
+            const FT_F26Dot6 em = static_cast<FT_F26Dot6>(
+                std::lround(64.0 * height * face->face->units_per_EM / total));
+            FT_Set_Char_Size(face->face, 0, std::max<FT_F26Dot6>(em, 64), 72, 72);
+            found = m_sizes.emplace(key, size).first;
+        }
+        FT_Activate_Size(found->second);
+    }
 
 private:
     Face* FaceFor(const std::string& sjisName) {
@@ -332,33 +371,25 @@ private:
     std::map<std::string, Face*> m_byFamily;
     std::set<std::string> m_warned;
     std::map<GlyphKey, Glyph> m_glyphs;
+    std::map<std::pair<FT_Face, int>, FT_Size> m_sizes;
 };
 
 FreeTypeFont::FreeTypeFont(FreeTypeRaster& raster, Face* face, const FontRequest& request,
                            bool vertical)
     : m_raster(raster), m_face(face), m_request(request), m_vertical(vertical) {
-    FT_New_Size(face->face, &m_size);
-    FT_Activate_Size(m_size);
     const int total = face->ascent + face->descent;
     m_height = request.height;
     m_ascent = (request.height * face->ascent + total / 2) / total;
-    // The em size that makes ascent + descent the cell height, in 26.6.
-    const FT_F26Dot6 em = static_cast<FT_F26Dot6>(
-        std::lround(64.0 * request.height * face->face->units_per_EM / total));
-    FT_Set_Char_Size(face->face, 0, std::max<FT_F26Dot6>(em, 64), 72, 72);
     if (request.weight >= kBoldWeight) {
         m_bold = std::max<FT_Pos>(32, 64 * request.height / kBoldDivisor);
     }
 }
 
-FreeTypeFont::~FreeTypeFont() {
-    std::lock_guard<std::mutex> guard(m_raster.Lock());
-    if (m_size != nullptr) FT_Done_Size(m_size);
-}
+FreeTypeFont::~FreeTypeFont() = default;
 
 Glyph FreeTypeFont::Render(char32_t code, bool turned) {
     FT_Face face = m_face->face;
-    FT_Activate_Size(m_size);
+    m_raster.ActivateSize(m_face, m_height);
     Glyph glyph;
     const FT_UInt index = FT_Get_Char_Index(face, code);
     const FT_Int32 target = m_request.antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
@@ -464,11 +495,9 @@ void FreeTypeFont::Draw(const TextTarget& target, int x, int y, std::string_view
     const uint8_t rgb[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
                             static_cast<uint8_t>(colour >> 16)};
     auto put = [&](int px, int py, uint32_t cover, const uint8_t* bgr) {
-        if (px < 0 || py < 0 || px >= target.width || py >= target.height || cover == 0) return;
-        uint8_t* p = target.pixels + static_cast<ptrdiff_t>(py) * target.pitch + px * bytes;
-        for (int k = 0; k < 3; ++k)
-            p[k] = static_cast<uint8_t>((bgr[k] * cover + p[k] * (255 - cover)) / 255);
-        if (bytes == 4) p[3] = 0;
+        if (px < 0 || py < 0 || px >= target.width || py >= target.height) return;
+        Blend(target.pixels + static_cast<ptrdiff_t>(py) * target.pitch + px * bytes, bytes, cover,
+              bgr);
     };
     const int width = Width(characters);
     if (background != nullptr) {
@@ -483,13 +512,21 @@ void FreeTypeFont::Draw(const TextTarget& target, int x, int y, std::string_view
     FT_Pos pen = 0;
     for (const Character& c : characters) {
         const Glyph& glyph = GlyphOf(c.code, Turns(c));
-        const int origin = x + static_cast<int>((pen + 32) >> 6);
-        for (int r = 0; r < glyph.rows; ++r) {
-            for (int k = 0; k < glyph.width; ++k) {
-                const uint8_t cover = glyph.coverage[static_cast<size_t>(r) * glyph.width + k];
+        const int left = x + static_cast<int>((pen + 32) >> 6) + glyph.left;
+        const int top = baseline - glyph.top;
+        // The glyph's rows and columns that fall on the target.
+        const int firstRow = std::max(0, -top), lastRow = std::min(glyph.rows, target.height - top);
+        const int firstColumn = std::max(0, -left);
+        const int lastColumn = std::min(glyph.width, target.width - left);
+        for (int r = firstRow; r < lastRow; ++r) {
+            const uint8_t* cover = glyph.coverage.data() + static_cast<size_t>(r) * glyph.width;
+            uint8_t* row = target.pixels + static_cast<ptrdiff_t>(top + r) * target.pitch;
+            for (int k = firstColumn; k < lastColumn; ++k) {
+                if (cover[k] == 0) continue;
                 // Without smoothing a pixel is drawn fully or not at all.
-                put(origin + glyph.left + k, baseline - glyph.top + r,
-                    m_request.antialiased ? cover : (cover >= 128 ? 255 : 0), rgb);
+                const uint32_t amount =
+                    m_request.antialiased ? cover[k] : (cover[k] >= 128 ? 255 : 0);
+                Blend(row + static_cast<ptrdiff_t>(left + k) * bytes, bytes, amount, rgb);
             }
         }
         pen += glyph.advance;
