@@ -71,8 +71,7 @@ int CDIBSurface::Create(int width, int height, int bitsPerPixel, bool alpha) {
     m_width = width;
     m_height = height;
     m_bitsPerPixel = bitsPerPixel;
-    m_context =
-        DeviceContext{m_pixels.data(), static_cast<int32_t>(pitch), width, height, bytes * 8};
+    m_context = DeviceContext{m_pixels.data(), static_cast<int>(pitch), width, height, bytes};
     m_surfaceInfo->SetMemory(m_pixels.data(), static_cast<int32_t>(pitch), SIZE{width, height},
                              TypeOfDepth(bitsPerPixel, alpha));
     return 0;
@@ -128,7 +127,7 @@ int CDIBSurface::CaptureFromDC(HDC source, const RECT* rect, int bitsPerPixel) {
         Create(rect->right - rect->left, rect->bottom - rect->top, bitsPerPixel, false) != 0) {
         return 1;
     }
-    const int from = source->bitsPerPixel / 8, to = m_context.bitsPerPixel / 8;
+    const int from = source->bytesPerPixel, to = m_context.bytesPerPixel;
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x) {
             const int sx = rect->left + x, sy = rect->top + y;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/PixelTarget.h"
+
 namespace {
 
 uint32_t Little32(const uint8_t* p) {
@@ -13,16 +15,6 @@ uint32_t Little32(const uint8_t* p) {
 
 uint16_t Little16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-// One channel of a pixel value widened to 8 bits by its mask.
-uint8_t ByMask(uint32_t value, uint32_t mask) {
-    if (mask == 0) return 0;
-    const int shift = __builtin_ctz(mask);
-    const uint32_t bits = mask >> shift;
-    const uint32_t v = (value >> shift) & bits;
-    const int width = 32 - __builtin_clz(bits);
-    return static_cast<uint8_t>(width >= 8 ? v >> (width - 8) : v << (8 - width));
 }
 
 }  // namespace
@@ -77,7 +69,7 @@ int DrawDibBits(HDC context, const uint8_t* header, size_t headerBytes, const ui
         if (uint64_t{colours} * 4 > tableBytes) return 1;
     }
 
-    const int out = context->bitsPerPixel / 8;
+    const int out = context->bytesPerPixel;
     if (out != 3 && out != 4) return 1;
     const int width = std::min(h.width, context->width);
     const int rows = std::min(height, context->height);
@@ -97,9 +89,9 @@ int DrawDibBits(HDC context, const uint8_t* header, size_t headerBytes, const ui
                 r = table[index * 4 + 2];
             } else if (bitCount == 16 || bitCount == 32) {
                 const uint32_t v = bitCount == 16 ? Little16(row + x * 2) : Little32(row + x * 4);
-                r = ByMask(v, masks[0]);
-                g = ByMask(v, masks[1]);
-                b = ByMask(v, masks[2]);
+                r = platform::ChannelByMask(v, masks[0]);
+                g = platform::ChannelByMask(v, masks[1]);
+                b = platform::ChannelByMask(v, masks[2]);
             } else {
                 b = row[x * 3];
                 g = row[x * 3 + 1];

@@ -370,23 +370,8 @@ void CFastDraw::Present(const RECT* rect, bool notify) {
         }
         PresentRect(s, d.left, d.top);
     } else {
-        RECT s = *rect;
-        int x = s.left + dx, y = s.top + dy;
-        // Cut the moved rectangle to the screen, moving the source edges by the same amounts.
-        if (x < 0) {
-            s.left -= x;
-            x = 0;
-        }
-        if (y < 0) {
-            s.top -= y;
-            y = 0;
-        }
-        s.right = std::min(s.right, s.left + (m_width - x));
-        s.bottom = std::min(s.bottom, s.top + (m_height - y));
-        if (s.left >= s.right || s.top >= s.bottom) {
-            return;
-        }
-        PresentRect(s, x, y);
+        // The screen cuts the moved rectangle to itself, moving the source edges along.
+        PresentRect(*rect, rect->left + dx, rect->top + dy);
     }
     m_presenter->Flush();
 }

@@ -27,21 +27,8 @@ bool IsPlaneType(int type) {
 
 // The alpha type a plane takes on a screen of type t; SURFACE_NONE for a screen without one.
 int ScreenAlphaPartner(int screenType) {
-    switch (screenType) {
-        case RGB565:
-            return ARGB4565;
-        case RGB888:
-        case XRGB8888:
-            return ARGB8888;
-        case BGR888:
-        case XBGR8888:
-            return ABGR8888;
-        case Palette8:
-        case RGB555:
-            return ARGB4555;
-        default:
-            return SURFACE_NONE;
-    }
+    return screenType >= Palette8 && screenType <= XBGR8888 ? GetAlphaType(screenType)
+                                                            : SURFACE_NONE;
 }
 
 // Planes larger than this many bytes are refused rather than attempted.
@@ -591,7 +578,7 @@ HDC CFastPlane::BeginPaint() {
     m_context.pitch = m_surfaceInfo->GetPitch();
     m_context.width = m_surfaceInfo->GetWidth();
     m_context.height = m_surfaceInfo->GetHeight();
-    m_context.bitsPerPixel = bytes * 8;
+    m_context.bytesPerPixel = bytes;
     m_painting = true;
     return &m_context;
 }

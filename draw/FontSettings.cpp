@@ -139,8 +139,7 @@ void CFontSettings::Draw(HDC context, int x, int y) const {
     if (m_text.empty() || context == nullptr) return;
     std::unique_ptr<platform::TextFont> font = MakeFont(*this, m_underline, m_strikeOut);
     if (!font) return;
-    const platform::TextTarget target{context->pixels, context->pitch, context->width,
-                                      context->height, context->bitsPerPixel / 8};
+    const platform::PixelTarget& target = *context;
     const std::vector<std::string_view> lines = Lines(m_text);
     const uint32_t background = ToRgb(m_backgroundColour);
     auto drawLines = [&](int left, int top, COLORREF colour, bool opaque) {

@@ -339,7 +339,7 @@ int CImageLoader::Draw(HDC context) {
     }
     if (m_picture) {
         // Transparent pixels leave what is under them, as a picture drawn over a surface does.
-        const int bytes = context->bitsPerPixel / 8;
+        const int bytes = context->bytesPerPixel;
         if (bytes != 3 && bytes != 4) return 1;
         const int width = std::min(m_width, context->width);
         const int height = std::min(m_height, context->height);

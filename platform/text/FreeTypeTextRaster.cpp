@@ -207,7 +207,7 @@ public:
     ~FreeTypeFont() override;
 
     void Measure(std::string_view line, int& width, int& height) override;
-    void Draw(const TextTarget& target, int x, int y, std::string_view line, uint32_t colour,
+    void Draw(const PixelTarget& target, int x, int y, std::string_view line, uint32_t colour,
               const uint32_t* background) override;
 
 private:
@@ -487,7 +487,7 @@ void FreeTypeFont::Measure(std::string_view line, int& width, int& height) {
     height = m_height;
 }
 
-void FreeTypeFont::Draw(const TextTarget& target, int x, int y, std::string_view line,
+void FreeTypeFont::Draw(const PixelTarget& target, int x, int y, std::string_view line,
                         uint32_t colour, const uint32_t* background) {
     std::lock_guard<std::mutex> guard(m_raster.Lock());
     const std::vector<Character> characters = Decode(line);

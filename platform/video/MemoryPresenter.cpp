@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/PixelTarget.h"
 #include "platform/video/Presenter.h"
 
 namespace platform {
@@ -9,16 +10,6 @@ namespace {
 
 int BytesOf(const PresenterFormat& format) {
     return (format.bitCount + 7) / 8;
-}
-
-// One channel of a pixel value widened to 8 bits by its mask.
-uint32_t Channel(uint32_t value, uint32_t mask) {
-    if (mask == 0) return 0;
-    const int shift = __builtin_ctz(mask);
-    const uint32_t bits = mask >> shift;
-    const uint32_t v = (value >> shift) & bits;
-    const int width = 32 - __builtin_clz(bits);
-    return width >= 8 ? v >> (width - 8) : v << (8 - width);
 }
 
 // A screen held in memory: what is copied becomes visible at the next Flush.
@@ -93,9 +84,10 @@ public:
                             m_shown.data() + static_cast<size_t>(y) * m_pitch +
                                 static_cast<size_t>(x) * bytes,
                             bytes);
-                pixels[static_cast<size_t>(y) * m_width + x] = Channel(v, m_format.redMask) << 16 |
-                                                               Channel(v, m_format.greenMask) << 8 |
-                                                               Channel(v, m_format.blueMask);
+                pixels[static_cast<size_t>(y) * m_width + x] =
+                    uint32_t{ChannelByMask(v, m_format.redMask)} << 16 |
+                    uint32_t{ChannelByMask(v, m_format.greenMask)} << 8 |
+                    uint32_t{ChannelByMask(v, m_format.blueMask)};
             }
         }
         return true;

@@ -132,19 +132,24 @@ TEST(FastPlaneTest, KeyedBlitSkipsTheColourOfTheKeyPixel) {
 TEST(FastPlaneTest, RestoreReloadsWhereTheScreenNoLongerFits) {
     ScratchFolder folder;
     const std::string path = WritePicture(folder, "picture.kga", 0xFF000000);
-    auto draw565 = Display(kScreen565);
-    CFastPlane loaded(draw565.get());
-    ASSERT_EQ(loaded.Load(path), 0);
-    SetPixel(loaded, 0, 0, 0xFFABCDEF);
-    EXPECT_EQ(loaded.Restore(), 0);
-    EXPECT_EQ(PlanePixels(loaded)[0], 0xFF000000u);
-
+    // An ARGB8888 picture is loaded again on a 16-bit screen and kept on a 32-bit one.
+    // clang-format off
+    const struct { platform::PresenterFormat screen; uint32_t afterRestore; } rows[] = {
+        {kScreen565, 0xFF000000u},
+        {kScreen32, 0xFFABCDEFu},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        auto draw = Display(row.screen);
+        CFastPlane loaded(draw.get());
+        ASSERT_EQ(loaded.Load(path), 0);
+        SetPixel(loaded, 0, 0, 0xFFABCDEF);
+        EXPECT_EQ(loaded.Restore(), 0);
+        EXPECT_EQ(PlanePixels(loaded)[0], row.afterRestore);
+    }
     auto draw32 = Display(kScreen32);
     CFastPlane kept(draw32.get());
     ASSERT_EQ(kept.Load(path), 0);
-    SetPixel(kept, 0, 0, 0xFFABCDEF);
-    EXPECT_EQ(kept.Restore(), 0);
-    EXPECT_EQ(PlanePixels(kept)[0], 0xFFABCDEFu);
 
     // Clone: an empty plane of the same display.
     COwningPtr<CSurfaceBase> clone = kept.Clone();
@@ -172,7 +177,7 @@ TEST(FastPlaneTest, PaintContextsPairUp) {
     HDC context = plane.BeginPaint();
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->width, 8);
-    EXPECT_EQ(context->bitsPerPixel, 32);
+    EXPECT_EQ(context->bytesPerPixel, 4);
     EXPECT_EQ(plane.BeginPaint(), nullptr);
     plane.EndPaint();
     plane.EndPaint();

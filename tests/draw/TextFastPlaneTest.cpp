@@ -46,7 +46,7 @@ public:
         for (int a : Advances(line, m_height)) width += a;
         height = m_height;
     }
-    void Draw(const platform::TextTarget& target, int x, int y, std::string_view line,
+    void Draw(const platform::PixelTarget& target, int x, int y, std::string_view line,
               uint32_t colour, const uint32_t* background) override {
         int pen = x;
         for (int advance : Advances(line, m_height)) {
