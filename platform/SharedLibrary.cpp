@@ -27,8 +27,12 @@ SharedLibrary::~SharedLibrary() {
 }
 
 int SharedLibrary::Open(const std::string& name) {
+    return OpenInFolder(GetPlugInFolder(), name);
+}
+
+int SharedLibrary::OpenInFolder(const std::string& folder, const std::string& name) {
     Close();
-    const std::string path = PlugInPath(name);
+    const std::string path = PlugInPathIn(folder, name);
     if (path.empty()) {
         m_error = "not a plain plug-in name: " + name;
         return 1;
@@ -66,12 +70,16 @@ void SetPlugInFolder(const std::string& folder) {
 }
 
 std::string PlugInPath(const std::string& name) {
+    return PlugInPathIn(GetPlugInFolder(), name);
+}
+
+std::string PlugInPathIn(const std::string& folder, const std::string& name) {
     if (name.empty() || name[0] == '.' || name.find_first_of("/\\") != std::string::npos ||
         name.find('\0') != std::string::npos) {
         return std::string();
     }
     const std::string file = EndsWithDll(name) ? name.substr(0, name.size() - 4) + ".so" : name;
-    return GetPlugInFolder() + "/" + file;
+    return folder + "/" + file;
 }
 
 }  // namespace platform

@@ -16,6 +16,8 @@ public:
     // Opens the plug-in `name` from the plug-in folder. 0 opened; 1 the name is not a plain
     // file name; 2 the library could not be loaded (LastError tells why).
     int Open(const std::string& name);
+    // The same from another fixed folder (a system path), with the same rule for the name.
+    int OpenInFolder(const std::string& folder, const std::string& name);
     // 0 closed (or nothing open), 1 the system refused.
     int Close();
     bool IsOpen() const { return m_handle != nullptr; }
@@ -35,5 +37,6 @@ void SetPlugInFolder(const std::string& folder);
 // folder part ('/' or '\\'), starts with '.', or is empty. A Windows library name ending in
 // ".dll" (any case) stands for the same name ending in ".so".
 std::string PlugInPath(const std::string& name);
+std::string PlugInPathIn(const std::string& folder, const std::string& name);
 
 }  // namespace platform

@@ -62,6 +62,9 @@ public:
     // 0 created; 1 the video system could not start; 2 the window could not be made.
     int Create(const CreateParams& params);
     bool IsCreated() const;
+    // The system's number for the window (0 before Create): how other parts of this layer
+    // find the same window.
+    uint32_t SystemId() const { return m_windowId.load(); }
     const std::string& LastError() const { return m_error; }
 
     void SetProcedure(Procedure* procedure) { m_procedure = procedure; }

@@ -1,0 +1,112 @@
+#include "draw/PngDecoder.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+// libpng reports errors by longjmp back into the function that called it: these functions
+// keep only plain C values in their frames, so nothing with a destructor is jumped over.
+
+namespace {
+
+constexpr size_t kSignatureBytes = 8;
+// The largest ancillary chunk read into memory.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void ReadFromBuffer(png_structp png, png_bytep out, png_size_t count) {
+    Reader* reader = static_cast<Reader*>(png_get_io_ptr(png));
+    if (count > reader->size - reader->at) {
+        png_error(png, "read past the end of the file");
+    }
+    std::memcpy(out, reader->data + reader->at, count);
+    reader->at += count;
+}
+
+void Silent(png_structp, png_const_charp) {}
+
+void ErrorJump(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+png_structp MakeReader(Reader* reader, int maxSide) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, Silent);
+    if (png == nullptr) return nullptr;
+    png_set_read_fn(png, reader, ReadFromBuffer);
+    png_set_sig_bytes(png, static_cast<int>(kSignatureBytes));
+    png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    return png;
+}
+
+}  // namespace
+
+int ReadPngSize(const uint8_t* data, size_t size, int maxSide, int& width, int& height) {
+    if (size < kSignatureBytes) return 1;
+    Reader reader{data, size, kSignatureBytes};
+    png_structp png = MakeReader(&reader, maxSide);
+    if (png == nullptr) return 1;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        return 1;
+    }
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colourType = 0;
+    const png_uint_32 got =
+        png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (got == 0) return 1;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return 0;
+}
+
+int DecodePngPixels(const uint8_t* data, size_t size, int width, int height, uint8_t* pixels) {
+    if (size < kSignatureBytes || width <= 0 || height <= 0) return 1;
+    Reader reader{data, size, kSignatureBytes};
+    png_structp png = MakeReader(&reader, width > height ? width : height);
+    if (png == nullptr) return 1;
+    png_infop info = png_create_info_struct(png);
+    // One row pointer per row, allocated before the jump point so the error path frees it.
+    png_bytep* rows = static_cast<png_bytep*>(png_malloc_warn(png, sizeof(png_bytep) * height));
+    if (info == nullptr || rows == nullptr || setjmp(png_jmpbuf(png))) {
+        if (rows != nullptr) png_free(png, rows);
+        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        return 1;
+    }
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colourType = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
+    if (w != static_cast<png_uint_32>(width) || h != static_cast<png_uint_32>(height)) {
+        png_error(png, "size changed");
+    }
+    const bool grey = (colourType & PNG_COLOR_MASK_COLOR) == 0;
+    if (colourType == PNG_COLOR_TYPE_PALETTE || (grey && depth < 8) ||
+        png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
+        png_set_expand(png);
+    }
+    png_set_strip_16(png);
+    if (grey) png_set_gray_to_rgb(png);
+    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
+        png_error(png, "unexpected row size");
+    }
+    for (int y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * width * 4;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    png_free(png, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 0;
+}

@@ -1,0 +1,474 @@
+#include "draw/Rotation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
+#include "draw/FastPlane.h"
+#include "draw/SurfaceInfo.h"
+#include "engine/TrigTables.h"
+
+namespace {
+
+std::array<RotationEntry, 1024> BuildRotationTable() {
+    std::array<RotationEntry, 1024> table{};
+    for (int k = 0; k < 1024; ++k) {
+        const double angle = 2 * std::numbers::pi * k / 1024;
+        table[k] = {static_cast<int32_t>(std::floor(65536 * std::cos(angle))),
+                    static_cast<int32_t>(std::floor(65536 * std::sin(angle)))};
+    }
+    // The quarter turns are exact; the floating-point form leaves a stray -1 at some of them.
+    table[0] = {65536, 0};
+    table[256] = {0, 65536};
+    table[512] = {-65536, 0};
+    table[768] = {0, -65536};
+    return table;
+}
+
+std::array<uint8_t, 256> BuildShiftTable() {
+    std::array<uint8_t, 256> table{};
+    for (int a = 0; a < 256; ++a) {
+        table[a] = a < 2     ? 0
+                   : a < 4   ? 1
+                   : a < 8   ? 2
+                   : a < 16  ? 3
+                   : a < 32  ? 4
+                   : a < 64  ? 6
+                   : a < 128 ? 7
+                             : 8;
+    }
+    return table;
+}
+
+CImageManager* screenUpdater = nullptr;
+
+uint32_t Alpha(uint32_t v) {
+    return v >> 24;
+}
+
+// Locks two 32-bit surfaces for a rotated blit, source first; false (nothing locked) when
+// either has no pixels, is not 32-bit, they are one surface, or a lock fails.
+class PairLock {
+public:
+    PairLock(CSurfaceInfo* source, CSurfaceInfo* destination)
+        : m_source(source), m_destination(destination) {
+        if (source == nullptr || destination == nullptr || source == destination ||
+            !source->IsValid() || !destination->IsValid() || source->GetBytesPerPixel() != 4 ||
+            destination->GetBytesPerPixel() != 4 || source->Lock() != 0) {
+            return;
+        }
+        if (destination->Lock() != 0) {
+            source->Unlock();
+            return;
+        }
+        m_locked = true;
+    }
+    ~PairLock() {
+        if (m_locked) {
+            m_destination->Unlock();
+            m_source->Unlock();
+        }
+    }
+    PairLock(const PairLock&) = delete;
+    PairLock& operator=(const PairLock&) = delete;
+    explicit operator bool() const { return m_locked; }
+
+private:
+    CSurfaceInfo* m_source;
+    CSurfaceInfo* m_destination;
+    bool m_locked = false;
+};
+
+class SingleLock {
+public:
+    explicit SingleLock(CSurfaceInfo* info) : m_info(info) {
+        m_locked = info != nullptr && info->IsValid() && info->GetBytesPerPixel() == 4 &&
+                   info->Lock() == 0;
+    }
+    ~SingleLock() {
+        if (m_locked) m_info->Unlock();
+    }
+    SingleLock(const SingleLock&) = delete;
+    SingleLock& operator=(const SingleLock&) = delete;
+    explicit operator bool() const { return m_locked; }
+
+private:
+    CSurfaceInfo* m_info;
+    bool m_locked = false;
+};
+
+uint32_t* PixelAt(CSurfaceInfo* info, int x, int y) {
+    return reinterpret_cast<uint32_t*>(info->GetPixels() +
+                                       static_cast<ptrdiff_t>(y) * info->GetPitch()) +
+           x;
+}
+
+uint32_t Read(const CSurfaceInfo* info, int x, int y) {
+    uint32_t v;
+    std::memcpy(&v,
+                info->GetPixels() + static_cast<ptrdiff_t>(y) * info->GetPitch() +
+                    static_cast<ptrdiff_t>(x) * 4,
+                4);
+    return v;
+}
+
+// The box a rotated blit writes: the turned source's box about (x, y), cut to the clip and to
+// the target area. False when nothing is left.
+bool DestinationBox(int x, int y, int ex, int ey, const RECT* clip, int width, int height,
+                    RECT& box) {
+    box = {x - ex, y - ey, x + ex + 1, y + ey + 1};
+    if (clip != nullptr) {
+        box.left = std::max(box.left, clip->left);
+        box.top = std::max(box.top, clip->top);
+        box.right = std::min(box.right, clip->right);
+        box.bottom = std::min(box.bottom, clip->bottom);
+    }
+    box = ClampToSize(&box, width, height);
+    return box.left < box.right && box.top < box.bottom;
+}
+
+// Walks the destination box of an arbitrary-angle operation and calls visit(X, Y, sx, sy) for
+// each position whose 2 x 2 source block lies inside the source (16.16 source coordinates).
+template <class Visit>
+void InverseMap(int sourceWidth, int sourceHeight, int angle, int x, int y, int fractionX,
+                int fractionY, const RECT* clip, int targetWidth, int targetHeight, Visit&& visit) {
+    const RotationEntry& e = RotationTable[angle & 0x3FF];
+    int ex = 0, ey = 0;
+    RotatedHalfExtents(sourceWidth / 2, sourceHeight / 2, e, ex, ey);
+    RECT box;
+    if (!DestinationBox(x, y, ex, ey, clip, targetWidth, targetHeight, box)) return;
+    const int64_t limitX = int64_t{sourceWidth} * 65536 - 65537;
+    const int64_t limitY = int64_t{sourceHeight} * 65536 - 65537;
+    const int64_t c = e.cos, s = e.sin;
+    const int64_t dx0 = box.left - x;
+    int64_t rowX =
+        int64_t{sourceWidth / 2} * 65536 + (fractionX & 0xFFFF) + c * dx0 - s * (box.top - y);
+    int64_t rowY =
+        int64_t{sourceHeight / 2} * 65536 + (fractionY & 0xFFFF) + s * dx0 + c * (box.top - y);
+    for (int Y = box.top; Y < box.bottom; ++Y, rowX -= s, rowY += c) {
+        int64_t sx = rowX, sy = rowY;
+        bool entered = false;
+        for (int X = box.left; X < box.right; ++X, sx += c, sy += s) {
+            if (sx >= 0 && sx <= limitX && sy >= 0 && sy <= limitY) {
+                entered = true;
+                visit(X, Y, sx, sy);
+            } else if (entered) {
+                break;  // the inside of a row is one span
+            }
+        }
+    }
+}
+
+// The bilinear alpha of the 2 x 2 block at (sx, sy) and whether the block is fully opaque.
+uint32_t BlockAlpha(const CSurfaceInfo* source, int64_t sx, int64_t sy, bool& opaque) {
+    const int ix = static_cast<int>(sx >> 16), iy = static_cast<int>(sy >> 16);
+    const uint32_t u = (sx >> 8) & 0xFF, v = (sy >> 8) & 0xFF;
+    const uint32_t a00 = Alpha(Read(source, ix, iy)), a10 = Alpha(Read(source, ix + 1, iy));
+    const uint32_t a01 = Alpha(Read(source, ix, iy + 1));
+    const uint32_t a11 = Alpha(Read(source, ix + 1, iy + 1));
+    opaque = a00 + a10 + a01 + a11 >= 1018;
+    return ((a01 * (256 - u) + a11 * u) * v + (a00 * (256 - u) + a10 * u) * (256 - v)) >> 16;
+}
+
+// Raises a mask byte to at least value; positions past the mask are dropped.
+void Raise(ByteMask* mask, int x, int y, uint32_t value) {
+    if (x < 0 || y < 0 || x >= mask->width || y >= mask->height) return;
+    uint8_t& byte = mask->pixels[static_cast<size_t>(y) * mask->width + x];
+    byte = std::max<uint8_t>(byte, static_cast<uint8_t>(value));
+}
+
+template <class Stamp>
+void ShadowStamp(ByteMask* mask, CFastPlane* source, int angle, int x, int y, int fractionX,
+                 int fractionY, const RECT* clip, Stamp&& stamp) {
+    if (mask == nullptr || mask->pixels == nullptr || source == nullptr) return;
+    CSurfaceInfo* info = source->GetSurfaceInfo();
+    SingleLock lock(info);
+    if (!lock) return;
+    InverseMap(info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip,
+               mask->width, mask->height,
+               [&](int X, int Y, int64_t sx, int64_t sy) { stamp(X, Y, sx, sy, info); });
+}
+
+}  // namespace
+
+const std::array<RotationEntry, 1024> RotationTable = BuildRotationTable();
+const std::array<uint8_t, 256> ShiftTable = BuildShiftTable();
+
+// clang-format off
+const int32_t GlowKernel[5][5] = {
+    {35, 197, 252, 197, 35},
+    {197, 256, 256, 256, 197},
+    {252, 256, 256, 256, 252},
+    {197, 256, 256, 256, 197},
+    {35, 197, 252, 197, 35},
+};
+// clang-format on
+
+uint8_t FadeTable[256][256];
+
+void BuildFadeTable() {
+    static bool built = false;
+    if (built) return;
+    for (int m = 0; m < 256; ++m) {
+        for (int c = 0; c < 256; ++c) {
+            FadeTable[m][c] = static_cast<uint8_t>(c - c * 50 * m / 65536);
+        }
+    }
+    built = true;
+}
+
+uint8_t* ByteMask::Alloc(int w, int h) {
+    Free();
+    if (w <= 0 || h <= 0) return nullptr;
+    pixels = new uint8_t[static_cast<size_t>(w) * h];
+    width = w;
+    height = h;
+    return pixels;
+}
+
+void ByteMask::Free() {
+    delete[] pixels;
+    pixels = nullptr;
+    width = 0;
+    height = 0;
+}
+
+void ByteMask::Clear() {
+    if (pixels != nullptr) std::memset(pixels, 0, static_cast<size_t>(width) * height);
+}
+
+void BlendArgbOver256(uint32_t source, uint32_t* destination) {
+    const uint32_t a = Alpha(source);
+    if (a == 0) return;
+    if (a == 255) {
+        *destination = source;
+        return;
+    }
+    const uint32_t d = *destination;
+    uint32_t result = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t s = (source >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+        result |= ((s * a + t * (256 - a)) >> 8) << shift;
+    }
+    *destination = result;
+}
+
+uint32_t LerpArgbByAlpha(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
+    uint32_t ca = Alpha(a) * wa, cb = Alpha(b) * wb;
+    const uint32_t alpha = (ca + cb) >> 8;
+    if (ca < 256 || cb < 256) {
+        return alpha << 24 | ((cb >= 256 ? b : a) & 0xFFFFFF);
+    }
+    uint32_t k = ShiftTable[alpha];
+    // The table brings low alphas only to between 256 and 511: one more shift keeps the two
+    // weights within 256, so the remainder below never wraps.
+    while ((ca >> k) + (cb >> k) > 256) ++k;
+    ca >>= k;
+    cb >>= k;
+    const uint32_t r = 256 - ca - cb;
+    const uint32_t m = ((cb - ca) >> 7) - 1;
+    cb = std::min<uint32_t>(cb + (m & r), 256);
+    ca = std::min<uint32_t>(ca + (~m & r), 256 - cb);
+    uint32_t result = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        result |= ((((a >> shift) & 0xFF) * ca + ((b >> shift) & 0xFF) * cb) >> 8) << shift;
+    }
+    return result;
+}
+
+void RotatedHalfExtents(int hw, int hh, const RotationEntry& entry, int& ex, int& ey) {
+    const int64_t c = entry.cos, s = entry.sin;
+    const int64_t x = std::max(std::llabs(hh * s - hw * c), std::llabs(hw * c + hh * s));
+    const int64_t y = std::max(std::llabs(hw * s + hh * c), std::llabs(hh * c - hw * s));
+    ex = static_cast<int>((x + 0xFFFF) >> 16);
+    ey = static_cast<int>((y + 0xFFFF) >> 16);
+}
+
+int RotatedBounds(RECT* out, CFastPlane* plane, int angle, int x, int y, int, int) {
+    CSurfaceInfo* info = plane != nullptr ? plane->GetSurfaceInfo() : nullptr;
+    if (info == nullptr || !info->IsValid()) return 0;
+    const int locked = info->Lock();
+    if (locked != 0) return locked;
+    int ex = 0, ey = 0;
+    RotatedHalfExtents(info->GetWidth() / 2, info->GetHeight() / 2, RotationTable[angle & 0x3FF],
+                       ex, ey);
+    *out = {x - ex, y - ey, x + ex + 1, y + ey + 1};
+    return info->Unlock();
+}
+
+void RotatedRect(int x, int y, CFastPlane* plane, RECT* out, uint8_t angle) {
+    int w = 0, h = 0;
+    plane->GetSize(w, h);
+    const int32_t* cosine = GetTrigTables().cosine;
+    const int64_t c = cosine[(2 * angle) & 0x1FF], s = cosine[(2 * angle - 128) & 0x1FF];
+    const int64_t X = int64_t{x} * 65536, Y = int64_t{y} * 65536;
+    const int64_t xs[4] = {X, X + w * c, X + w * c - h * s, X - h * s};
+    const int64_t ys[4] = {Y, Y + w * s, Y + w * s + h * c, Y + h * c};
+    // 16.16 to whole pixels, halves away from zero.
+    auto round = [](int64_t v) {
+        return static_cast<int32_t>(v >= 0 ? (v + 32768) >> 16 : -((-v + 32768) >> 16));
+    };
+    RECT r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int i = 0; i < 4; ++i) {
+        r.left = std::min(r.left, round(xs[i]));
+        r.top = std::min(r.top, round(ys[i]));
+        r.right = std::max(r.right, round(xs[i]) + 1);
+        r.bottom = std::max(r.bottom, round(ys[i]) + 1);
+    }
+    *out = r;
+}
+
+int RectsOverlap(const RECT& a, const RECT& b) {
+    return static_cast<int>((a.right > b.left) & (b.right > a.left) & (a.bottom > b.top) &
+                            (b.bottom > a.top));
+}
+
+void RotateBlitQuarter(CFastPlane* destination, CFastPlane* source, int angle, int x, int y, int,
+                       int, const RECT* clip) {
+    if (destination == nullptr || source == nullptr) return;
+    CSurfaceInfo* to = destination->GetSurfaceInfo();
+    CSurfaceInfo* from = source->GetSurfaceInfo();
+    PairLock lock(from, to);
+    if (!lock) return;
+    const int q = (angle / 256) & 3;
+    RECT box{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    if (clip != nullptr) box = *clip;
+    box = ClampToSize(&box, to->GetWidth(), to->GetHeight());
+    for (int j = 0; j < from->GetHeight(); ++j) {
+        for (int i = 0; i < from->GetWidth(); ++i) {
+            int X, Y;
+            switch (q) {
+                case 0:
+                    X = x + i, Y = y + j;
+                    break;
+                case 1:
+                    X = x - j, Y = y + i;
+                    break;
+                case 2:
+                    X = x - i, Y = y - j;
+                    break;
+                default:
+                    X = x + j, Y = y - i;
+                    break;
+            }
+            if (X >= box.left && X < box.right && Y >= box.top && Y < box.bottom) {
+                BlendArgbOver256(Read(from, i, j), PixelAt(to, X, Y));
+            }
+        }
+    }
+}
+
+void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, int x, int y,
+                        int fractionX, int fractionY, const RECT* clip) {
+    if (destination == nullptr || source == nullptr) return;
+    CSurfaceInfo* to = destination->GetSurfaceInfo();
+    CSurfaceInfo* from = source->GetSurfaceInfo();
+    PairLock lock(from, to);
+    if (!lock) return;
+    InverseMap(from->GetWidth(), from->GetHeight(), angle, x, y, fractionX, fractionY, clip,
+               to->GetWidth(), to->GetHeight(), [&](int X, int Y, int64_t sx, int64_t sy) {
+                   const int ix = static_cast<int>(sx >> 16), iy = static_cast<int>(sy >> 16);
+                   const uint32_t u = (sx >> 8) & 0xFF, v = (sy >> 8) & 0xFF;
+                   const uint32_t top =
+                       LerpArgbByAlpha(Read(from, ix, iy), Read(from, ix + 1, iy), 256 - u, u);
+                   const uint32_t bottom = LerpArgbByAlpha(Read(from, ix, iy + 1),
+                                                           Read(from, ix + 1, iy + 1), 256 - u, u);
+                   BlendArgbOver256(LerpArgbByAlpha(top, bottom, 256 - v, v), PixelAt(to, X, Y));
+               });
+}
+
+void RotateBlitTinted(CFastPlane* destination, CFastPlane* source, uint32_t tint, int angle, int x,
+                      int y, int fractionX, int fractionY, const RECT* clip) {
+    if (destination == nullptr || source == nullptr) return;
+    CSurfaceInfo* to = destination->GetSurfaceInfo();
+    CSurfaceInfo* from = source->GetSurfaceInfo();
+    PairLock lock(from, to);
+    if (!lock) return;
+    InverseMap(from->GetWidth(), from->GetHeight(), angle, x, y, fractionX, fractionY, clip,
+               to->GetWidth(), to->GetHeight(), [&](int X, int Y, int64_t sx, int64_t sy) {
+                   const uint32_t p =
+                       Read(from, static_cast<int>(sx >> 16), static_cast<int>(sy >> 16));
+                   uint32_t tinted = 0;
+                   for (int shift = 0; shift < 32; shift += 8) {
+                       tinted |= (((p >> shift) & 0xFF) * ((tint >> shift) & 0xFF) / 255) << shift;
+                   }
+                   BlendArgbOver256(tinted, PixelAt(to, X, Y));
+               });
+}
+
+void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int y, int fractionX,
+                       int fractionY, const RECT* clip) {
+    ShadowStamp(mask, source, angle, x, y, fractionX, fractionY, clip,
+                [&](int X, int Y, int64_t sx, int64_t sy, const CSurfaceInfo* info) {
+                    bool opaque = false;
+                    const uint32_t alpha = BlockAlpha(info, sx, sy, opaque);
+                    const uint32_t j = opaque ? 255 : alpha;
+                    for (int k = 1; k <= 5; ++k) Raise(mask, X + k, Y + k, j);
+                });
+}
+
+void RotatedShadowMaskSoft(ByteMask* mask, CFastPlane* source, int angle, int x, int y,
+                           int fractionX, int fractionY, const RECT* clip) {
+    ShadowStamp(mask, source, angle, x, y, fractionX, fractionY, clip,
+                [&](int X, int Y, int64_t sx, int64_t sy, const CSurfaceInfo* info) {
+                    bool opaque = false;
+                    const uint32_t s = BlockAlpha(info, sx, sy, opaque);
+                    const uint32_t t = (s >> 1) + (s >> 2), u = (t >> 1) + (t >> 2);
+                    for (int k = 0; k < 4; ++k) {
+                        Raise(mask, X + 3 + k, Y + 4 + k, t);
+                        Raise(mask, X + 4 + k, Y + 3 + k, t);
+                    }
+                    Raise(mask, X + 7, Y + 7, u);
+                });
+}
+
+void ClearAlphaMask(ByteMask* mask, const RECT& rect) {
+    if (mask == nullptr || mask->pixels == nullptr) return;
+    const RECT r = ClampToSize(&rect, mask->width, mask->height);
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (r.left < r.right) {
+            std::memset(mask->pixels + static_cast<size_t>(y) * mask->width + r.left, 0,
+                        r.right - r.left);
+        }
+    }
+}
+
+void ApplyAlphaMask(ByteMask* mask, CFastPlane* plane, const RECT& rect) {
+    if (mask == nullptr || mask->pixels == nullptr || plane == nullptr) return;
+    CSurfaceInfo* info = plane->GetSurfaceInfo();
+    SingleLock lock(info);
+    if (!lock) return;
+    RECT r = ClampToSize(&rect, mask->width, mask->height);
+    r = ClampToSize(&r, info->GetWidth(), info->GetHeight());
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint8_t* shade = mask->pixels + static_cast<size_t>(y) * mask->width;
+        uint32_t* row = PixelAt(info, 0, y);
+        for (int x = r.left; x < r.right; ++x) {
+            const uint8_t* fade = FadeTable[shade[x]];
+            const uint32_t p = row[x];
+            row[x] = 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
+                     uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
+        }
+    }
+}
+
+void ForEachPixelInRect(uint32_t colour, CFastPlane* plane, const RECT& rect) {
+    if (plane == nullptr) return;
+    CSurfaceInfo* info = plane->GetSurfaceInfo();
+    SingleLock lock(info);
+    if (!lock) return;
+    const RECT r = ClampToSize(&rect, info->GetWidth(), info->GetHeight());
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) BlendArgbOver256(colour, PixelAt(info, x, y));
+    }
+}
+
+CImageManager* GetScreenUpdater() {
+    return screenUpdater;
+}
+
+void SetScreenUpdater(CImageManager* store) {
+    screenUpdater = store;
+}
