@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kCellSize = 1 << CDirtyRegion::CELL_SHIFT;
-constexpr int kPresentRectsMin = 2;
 constexpr int kPresentRectsMax = 15;
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr int kRotationSteps = 1024;
@@ -378,11 +377,11 @@ void CSpriteRenderer::CopyToScreen(CFastPlane* target) {
 
 void CSpriteRenderer::Present(CFastDraw* display, bool force) {
     const int count = static_cast<int>(m_dirty.Rects().size());
-    if (!IsActive() || force || display->IsFullScreen() || count < kPresentRectsMin ||
-        count > kPresentRectsMax) {
+    if (!IsActive() || force || display->IsFullScreen() || count > kPresentRectsMax) {
         display->Present(nullptr, true);
         return;
     }
+    // An unchanged frame is already on the screen; a changed one shows only its changes.
     for (const RECT& rect : m_dirty.Rects()) {
         const RECT out = OutputRect(rect);
         display->Present(&out, true);
