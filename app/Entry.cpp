@@ -32,21 +32,19 @@ bool DataFilesPresent(const std::string& folder) {
 }  // namespace
 
 int RunTrainer(const TrainerSettings& settings) {
-    ResetShellGlobals();
-    if (settings.crashGuard) {
-        PrepareCrashReports();
-        platform::InstallCrashGuard(ReportFault);
-    }
+    PrepareCrashReports();
+    if (settings.crashGuard) platform::InstallCrashGuard(ReportFault);
     platform::InstanceLock lock;
     const bool otherRunning =
         lock.Acquire(settings.instanceName) == platform::InstanceLock::HELD_ELSEWHERE;
     CAppStartup startup;
     startup.Init(nullptr, nullptr, "", 0);
-    Shell().mouseClickTime = static_cast<int32_t>(std::time(nullptr));
     if (otherRunning) {
         ActivateRunningInstance(settings.instanceName);
         return EXIT_ALREADY_RUNNING;
     }
+    ResetShellGlobals();
+    Shell().mouseClickTime = static_cast<int32_t>(std::time(nullptr));
 
     std::string folder = settings.programFolder;
     while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();

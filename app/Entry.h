@@ -12,8 +12,8 @@ struct TrainerSettings {
     std::string programFolder;
     // The single-instance lock: one running trainer per name (per user).
     std::string instanceName = "TOBIREK_SCORE";
-    // Reports fatal signals through the crash report (the program does; tests leave it to
-    // their sanitizers).
+    // Reports fatal signals through the crash report (the program does; tests leave them to
+    // their sanitizers). Exceptions leaving the frame loop are reported either way.
     bool crashGuard = true;
     CFrameObserver* observer = nullptr;
 };
