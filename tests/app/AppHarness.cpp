@@ -181,26 +181,27 @@ void AppHarness::KeyUp(int key) {
 
 void AppHarness::Tap(int key) {
     KeyDown(key);
+    if (!RunFrames(1)) return;
+    KeyUp(key);
     RunFrames(1);
-    if (IsRunning()) KeyUp(key);
 }
 
 void AppHarness::MoveMouse(int x, int y) {
+    m_mouseX = x;
+    m_mouseY = y;
     Window()->SimulateMouseMove(x, y);
 }
 
 void AppHarness::MouseButton(bool down) {
-    int x = 0;
-    int y = 0;
-    Window()->GetMousePosition(x, y);
-    Window()->SimulateMouseButton(true, down, x, y);
+    Window()->SimulateMouseButton(true, down, m_mouseX, m_mouseY);
 }
 
 void AppHarness::Click(int x, int y) {
     MoveMouse(x, y);
-    Window()->SimulateMouseButton(true, true, x, y);
+    MouseButton(true);
+    if (!RunFrames(1)) return;
+    MouseButton(false);
     RunFrames(1);
-    if (IsRunning()) Window()->SimulateMouseButton(true, false, x, y);
 }
 
 void AppHarness::EndSession() {

@@ -24,7 +24,7 @@ class CSceneManager;
 //     app.Start();                     // runs the first frame
 //     app.RunFrames(4);                // boot, image set, title
 //     EXPECT_EQ(app.Scene(), TITLE);
-//     app.Tap(DIK_RETURN);             // Enter held for one frame
+//     app.Tap(DIK_RETURN);             // Enter down for a frame, up for the next
 //     app.DumpFrame("title.png");
 //     EXPECT_EQ(app.Finish(), 0);      // closes the window and waits for the exit code
 //
@@ -91,11 +91,13 @@ public:
     // Input, seen by the next frame. Keys are DirectInput codes.
     void KeyDown(int key);
     void KeyUp(int key);
-    // Down for one frame (which runs), then up.
+    // Down for one frame, up in the next (both run): a key must be seen up for a frame
+    // before it can be pushed again.
     void Tap(int key);
     void MoveMouse(int x, int y);
+    // The left button, where the mouse was last moved to.
     void MouseButton(bool down);
-    // Moves there, presses for one frame (which runs), releases.
+    // Moves there, presses for one frame, releases in the next (both run).
     void Click(int x, int y);
     // What the desktop sends when the session ends (SIGTERM reaches the program this way).
     void EndSession();
@@ -138,6 +140,8 @@ private:
     bool m_free = false;  // frames run without stopping (the run is being ended)
     int m_budget = 0;
     int m_exitCode = -1;
+    int m_mouseX = 0;
+    int m_mouseY = 0;
 
     std::vector<FrameRecord> m_frames;
     std::vector<int> m_sounds;
