@@ -6,11 +6,12 @@
 #include "app/ImageManager.h"
 #include "app/SjisText.h"
 #include "app/SpriteRenderer.h"
+#include "app/Widgets.h"
 #include "draw/TextFastPlane.h"
 
 namespace {
 
-constexpr int32_t kNoColour = -1;
+constexpr int32_t kNoTagColour = -1;
 constexpr int32_t kBoldWeight = 700;
 constexpr int32_t kUnderlineRise = 2;
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -105,12 +106,12 @@ int32_t TagColour(const std::string& tag) {
 }
 
 struct MarkupState {
-    std::vector<int32_t> colours{kNoColour};
+    std::vector<int32_t> colours{kNoTagColour};
     std::vector<int32_t> sizes{CMarkupText::INITIAL_SIZE};
     bool underline = false;
     bool bold = false;
     bool shadow = false;
-    int32_t shadowColour = kNoColour;
+    int32_t shadowColour = kNoTagColour;
     bool gothic = false;
     bool proportional = true;
     int32_t gapDivisor = CMarkupText::INITIAL_GAP_DIVISOR;
@@ -184,9 +185,11 @@ void RenderText(CMarkupRun& run, const std::string& text, const MarkupState& sta
     CFontSettings& font = run.text->GetFont();
     font.SetText(text);
     font.SetSize(state.sizes.back());
-    font.SetColor(state.colours.back() == kNoColour ? kDefaultTextColour
-                                                    : static_cast<uint32_t>(state.colours.back()));
-    if (state.shadow) font.SetShadowColor(static_cast<uint32_t>(state.shadowColour));
+    const int32_t colour = state.colours.back();
+    font.SetColor(
+        TextColorRef(colour == kNoTagColour ? kDefaultTextColour : static_cast<uint32_t>(colour)));
+    font.SetShadowColor(state.shadow ? TextColorRef(static_cast<uint32_t>(state.shadowColour))
+                                     : kNoColour);
     if (state.bold) font.SetWeight(kBoldWeight);
     font.SetShadowOffset(0, 0);
     font.SetFontName(MarkupFaceName(state.proportional, state.gothic));

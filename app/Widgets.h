@@ -9,6 +9,12 @@
 class CSpriteRenderer;
 class CTextFastPlane;
 
+// The shell names text colours 0x00RRGGBB; the text settings take them as the desktop's
+// 0x00BBGGRR.
+constexpr uint32_t TextColorRef(uint32_t rgb) {
+    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 // Five filled rectangles with one style and layer: the four one-pixel edges in the edge
 // colour and the inside in the fill colour.
 void DrawFrameBox(CSpriteRenderer& renderer, int x, int y, int width, int height,
