@@ -36,24 +36,6 @@ void BuildLabelFaces(CFastPlane (&faces)[3], const std::string& label, int fontS
     BuildFramePlanes(planes, &text, width, height, colourA, colourB);
 }
 
-struct Pointer {
-    int x = 0;
-    int y = 0;
-    bool leftPushed = false;
-    bool leftHeld = false;
-    bool rightPushed = false;
-};
-
-Pointer ReadPointer(CGameApp* application) {
-    Pointer pointer;
-    CMouseInput& mouse = application->GetMouseInput();
-    mouse.GetPos(pointer.x, pointer.y);
-    pointer.leftPushed = mouse.IsLeftPushed();
-    pointer.leftHeld = mouse.IsLeft();
-    pointer.rightPushed = mouse.IsRightPushed();
-    return pointer;
-}
-
 int FrameCounter() {
     return static_cast<int>(Shell().frameCounter);
 }
@@ -80,6 +62,59 @@ int BlinkedState(int state, uint8_t blink) {
     return state;
 }
 
+CButtonBase::Pointer CButtonBase::ReadPointer() {
+    Pointer pointer;
+    CMouseInput& mouse = GetOwner()->GetMouseInput();
+    mouse.GetPos(pointer.x, pointer.y);
+    pointer.leftPushed = mouse.IsLeftPushed();
+    pointer.leftHeld = mouse.IsLeft();
+    pointer.rightPushed = mouse.IsRightPushed();
+    return pointer;
+}
+
+bool CButtonBase::Contains(const Pointer& pointer) const {
+    return IsInside(pointer.x, pointer.y, m_x, m_y, m_width, m_height);
+}
+
+void CButtonBase::FollowLeftButton(bool inside, const Pointer& pointer) {
+    if (!inside) {
+        m_pressed = 0;
+        return;
+    }
+    m_pressed = m_pressed != 0 ? pointer.leftHeld : pointer.leftPushed;
+}
+
+void CButtonBase::FollowKey(bool held, bool pushed, const Pointer& pointer) {
+    if (pointer.leftPushed) return;
+    m_pressed = m_pressed != 0 ? held : pushed;
+}
+
+void CButtonBase::ReportPress(uint8_t* clicked, bool sound, bool disabled) {
+    if (m_pressed != 0 && m_wasPressed == 0) {
+        if (sound) PlaySe(GetOwner(), SE_BUTTON_PRESS);
+        *clicked = 1;
+    }
+    m_wasPressed = m_pressed;
+    m_state = disabled         ? BUTTON_DISABLED
+              : m_pressed != 0 ? BUTTON_PRESSED
+              : m_hover != 0   ? BUTTON_HOVER
+                               : BUTTON_NORMAL;
+}
+
+void CButtonBase::Forget() {
+    m_hover = 0;
+    m_pressed = 0;
+    m_wasPressed = 0;
+    m_state = BUTTON_NORMAL;
+}
+
+void CButtonBase::DrawState(CFastPlane* const (&pictures)[3], int layer) {
+    if (m_hidden != 0) return;
+    const int state = BlinkedState(m_state, m_blink);
+    if (state == BUTTON_DISABLED) return;
+    GetOwner()->GetSpriteRenderer().AddRotatedSprite(pictures[state], m_x, m_y, 0, layer, 1);
+}
+
 CButton::LabelColours CButton::ColoursOfStyle(int style, uint32_t colourA, uint32_t colourB) {
     switch (style) {
         case 1:
@@ -96,14 +131,10 @@ CButton::LabelColours CButton::ColoursOfStyle(int style, uint32_t colourA, uint3
 CButton::CButton(ButtonPosition position, const std::string& label, int key1, int key2,
                  uint8_t* clicked, uint8_t* hover, const ButtonSize* size, int fontSize, int style,
                  uint32_t colourA, uint32_t colourB)
-    : m_x(position.x),
-      m_y(position.y),
-      m_fontSize(fontSize),
-      m_key1(key1),
-      m_key2(key2),
-      m_clicked(clicked),
-      m_hoverFlag(hover) {
+    : m_fontSize(fontSize), m_key1(key1), m_key2(key2), m_clicked(clicked), m_hoverFlag(hover) {
     const ButtonSize faces = size != nullptr ? *size : ButtonSize{};
+    m_x = position.x;
+    m_y = position.y;
     m_width = faces.width;
     m_height = faces.height;
     const LabelColours colours = ColoursOfStyle(style, colourA, colourB);
@@ -116,12 +147,9 @@ CButton::CButton(ButtonPosition position, const std::string& label, int key1, in
 
 CButton::CButton(PictureTag, ButtonPosition position, int set, int index, int key1, int key2,
                  uint8_t* clicked, uint8_t* hover)
-    : m_x(position.x),
-      m_y(position.y),
-      m_key1(key1),
-      m_key2(key2),
-      m_clicked(clicked),
-      m_hoverFlag(hover) {
+    : m_key1(key1), m_key2(key2), m_clicked(clicked), m_hoverFlag(hover) {
+    m_x = position.x;
+    m_y = position.y;
     CImageManager& images = GetOwner()->GetImageManager();
     for (int sub = 0; sub < 3; ++sub) m_pictures[sub] = images.Get(set, index, sub);
     PlaneSize(m_pictures[0], m_width, m_height);
@@ -159,8 +187,9 @@ void CButton::Update() {
     *m_clicked = 0;
     if (m_hoverFlag != nullptr) *m_hoverFlag = 0;
     if (m_hidden != 0) return;
-    const Pointer pointer = ReadPointer(GetOwner());
-    if (m_mouseLockOut == 0 && IsInside(pointer.x, pointer.y, m_x, m_y, m_width, m_height)) {
+    const Pointer pointer = ReadPointer();
+    const bool inside = m_mouseLockOut == 0 && Contains(pointer);
+    if (inside) {
         Shell().pointerOverButton = 1;
         if (m_hoverFlag != nullptr) {
             *m_hoverFlag = 1;
@@ -168,11 +197,9 @@ void CButton::Update() {
             if (m_hover == 0) PlaySe(GetOwner(), SE_BUTTON_HOVER);
             m_hover = 1;
         }
-        m_pressed = m_pressed != 0 ? pointer.leftHeld : pointer.leftPushed;
     } else {
         // In a group the group owns the hover look (the keyboard focus).
         if (m_hoverFlag == nullptr) m_hover = 0;
-        m_pressed = 0;
         if (m_mouseLockOut != 0) {
             const int dx = pointer.x - m_mouseX;
             const int dy = pointer.y - m_mouseY;
@@ -182,29 +209,18 @@ void CButton::Update() {
             }
         }
     }
-    if (m_keysEnabled != 0 && (m_key1 != NO_KEY || m_key2 != NO_KEY) && !pointer.leftPushed) {
-        m_pressed = m_pressed != 0 ? KeyHeld() : KeyPushed();
+    FollowLeftButton(inside, pointer);
+    if (m_keysEnabled != 0 && (m_key1 != NO_KEY || m_key2 != NO_KEY)) {
+        FollowKey(KeyHeld(), KeyPushed(), pointer);
     }
-    if (m_pressed != 0 && m_wasPressed == 0) {
-        PlaySe(GetOwner(), SE_BUTTON_PRESS);
-        *m_clicked = 1;
-    }
-    m_wasPressed = m_pressed;
-    m_state = m_disabled != 0  ? BUTTON_DISABLED
-              : m_pressed != 0 ? BUTTON_PRESSED
-              : m_hover != 0   ? BUTTON_HOVER
-                               : BUTTON_NORMAL;
+    ReportPress(m_clicked, true, m_disabled != 0);
     m_counter = (m_counter + 1) % kArrowCounterPeriod;
 }
 
 void CButton::Draw() {
-    if (m_hidden != 0) return;
-    const int state = BlinkedState(m_state, m_blink);
-    if (state == BUTTON_DISABLED) return;
-    CSpriteRenderer& renderer = GetOwner()->GetSpriteRenderer();
-    renderer.AddRotatedSprite(m_pictures[state], m_x, m_y, 0, BUTTON_LAYER, 1);
-    if (m_showsArrow != 0 && m_hover != 0) {
-        renderer.AddRotatedSprite(
+    DrawState(m_pictures, BUTTON_LAYER);
+    if (m_hidden == 0 && m_showsArrow != 0 && m_hover != 0 && m_state != BUTTON_DISABLED) {
+        GetOwner()->GetSpriteRenderer().AddRotatedSprite(
             GetOwner()->GetImageManager().Get(kFocusArrowSet, kFocusArrowIndex, 0),
             m_x - kArrowLeft + m_counter / kArrowCounterStep, m_y + m_height / 2 - kArrowRise, 0,
             FOCUS_ARROW_LAYER, 1);
@@ -214,8 +230,10 @@ void CButton::Draw() {
 CButtonSized::CButtonSized(ButtonPosition position, const std::string& label, int key,
                            uint8_t* clicked, uint8_t* hover, const ButtonSize* size, int fontSize,
                            uint32_t colourA, uint32_t colourB)
-    : m_x(position.x), m_y(position.y), m_key(key), m_clicked(clicked), m_hoverFlag(hover) {
+    : m_key(key), m_clicked(clicked), m_hoverFlag(hover) {
     const ButtonSize faces = size != nullptr ? *size : ButtonSize{};
+    m_x = position.x;
+    m_y = position.y;
     m_width = faces.width;
     m_height = faces.height;
     BuildLabelFaces(m_labels, label, fontSize, m_width, m_height, colourA, colourB);
@@ -228,46 +246,33 @@ CButtonSized::~CButtonSized() {
 void CButtonSized::Update() {
     if (m_hidden != 0) return;
     *m_clicked = 0;
-    const Pointer pointer = ReadPointer(GetOwner());
-    CKeyInput& keys = GetOwner()->GetKeyInput();
-    if (IsInside(pointer.x, pointer.y, m_x, m_y, m_width, m_height)) {
+    const Pointer pointer = ReadPointer();
+    const bool inside = Contains(pointer);
+    if (inside) {
         Shell().pointerOverButton = 1;
         // The hover flag marks only the first frame of a hover.
         if (m_hoverFlag != nullptr) *m_hoverFlag = m_hover == 0 ? 1 : 0;
         if (m_hover == 0) PlaySe(GetOwner(), SE_BUTTON_HOVER);
         m_hover = 1;
-        m_pressed = m_pressed != 0 ? pointer.leftHeld : pointer.leftPushed;
-    } else {
-        if (m_hoverFlag == nullptr || *m_hoverFlag != 0) m_hover = 0;
-        m_pressed = 0;
+    } else if (m_hoverFlag == nullptr || *m_hoverFlag != 0) {
+        m_hover = 0;
     }
-    if (m_key != NO_KEY && !pointer.leftPushed) {
-        m_pressed = m_pressed != 0 ? keys.IsPressed(m_key) : keys.IsPushed(m_key);
+    FollowLeftButton(inside, pointer);
+    if (m_key != NO_KEY) {
+        CKeyInput& keys = GetOwner()->GetKeyInput();
+        FollowKey(keys.IsPressed(m_key), keys.IsPushed(m_key), pointer);
     }
-    if (m_pressed != 0 && m_wasPressed == 0) {
-        PlaySe(GetOwner(), SE_BUTTON_PRESS);
-        *m_clicked = 1;
-    }
-    m_wasPressed = m_pressed;
-    m_state = m_disabled != 0  ? BUTTON_DISABLED
-              : m_pressed != 0 ? BUTTON_PRESSED
-              : m_hover != 0   ? BUTTON_HOVER
-                               : BUTTON_NORMAL;
+    ReportPress(m_clicked, true, m_disabled != 0);
 }
 
 void CButtonSized::Draw() {
-    if (m_hidden != 0) return;
-    const int state = BlinkedState(m_state, m_blink);
-    if (state == BUTTON_DISABLED) return;
-    GetOwner()->GetSpriteRenderer().AddRotatedSprite(&m_labels[state], m_x, m_y, 0, BUTTON_LAYER,
-                                                     1);
+    CFastPlane* const faces[3] = {&m_labels[0], &m_labels[1], &m_labels[2]};
+    DrawState(faces, BUTTON_LAYER);
 }
 
 CPushButton::CPushButton(ButtonPosition position, int index, int id, int value, int key,
                          int32_t* indexOffset, uint8_t* clicked, uint8_t* disabled, uint8_t* hover)
-    : m_x(position.x),
-      m_y(position.y),
-      m_index(index),
+    : m_index(index),
       m_id(id),
       m_value(value),
       m_key(key),
@@ -275,6 +280,8 @@ CPushButton::CPushButton(ButtonPosition position, int index, int id, int value, 
       m_clicked(clicked),
       m_disabled(disabled),
       m_hoverFlag(hover) {
+    m_x = position.x;
+    m_y = position.y;
     PlaneSize(GetOwner()->GetImageManager().Get(kCaptionButtonSet, index, 0), m_width, m_height);
     m_width -= kHitShrinkWidth;
     m_height -= kHitShrinkHeight;
@@ -282,51 +289,39 @@ CPushButton::CPushButton(ButtonPosition position, int index, int id, int value, 
 
 void CPushButton::Update() {
     if (m_hidden != 0) {
-        m_hover = 0;
-        m_pressed = 0;
-        m_wasPressed = 0;
-        m_state = BUTTON_NORMAL;
+        Forget();
         return;
     }
     *m_clicked = 0;
-    const Pointer pointer = ReadPointer(GetOwner());
-    if (IsInside(pointer.x, pointer.y, m_x, m_y, m_width, m_height)) {
+    const Pointer pointer = ReadPointer();
+    const bool inside = Contains(pointer);
+    if (inside) {
         Shell().pointerOverButton = 1;
         if (m_hoverFlag != nullptr) *m_hoverFlag = 1;
         if (m_hover == 0) PlaySe(GetOwner(), SE_BUTTON_HOVER);
-        m_hover = 1;
-        m_pressed = m_pressed != 0 ? pointer.leftHeld : pointer.leftPushed;
-    } else {
-        m_hover = 0;
-        m_pressed = 0;
     }
-    CKeyInput& keys = GetOwner()->GetKeyInput();
-    if (m_key != NO_KEY && !pointer.leftPushed) {
-        m_pressed = m_pressed != 0 ? keys.IsPressed(m_key) : keys.IsPushed(m_key);
+    m_hover = inside ? 1 : 0;
+    FollowLeftButton(inside, pointer);
+    if (m_key != NO_KEY) {
+        CKeyInput& keys = GetOwner()->GetKeyInput();
+        FollowKey(keys.IsPressed(m_key), keys.IsPushed(m_key), pointer);
     }
-    if (m_pressed != 0 && m_wasPressed == 0) {
-        PlaySe(GetOwner(), SE_BUTTON_PRESS);
-        *m_clicked = 1;
-    }
-    m_wasPressed = m_pressed;
-    m_state = (m_disabled != nullptr && *m_disabled != 0) ? BUTTON_DISABLED
-              : m_pressed != 0                            ? BUTTON_PRESSED
-              : m_hover != 0                              ? BUTTON_HOVER
-                                                          : BUTTON_NORMAL;
+    ReportPress(m_clicked, true, m_disabled != nullptr && *m_disabled != 0);
 }
 
 void CPushButton::Draw() {
-    if (m_hidden != 0) return;
-    const int state = BlinkedState(m_state, m_blink);
-    if (state == BUTTON_DISABLED) return;
-    const int offset = m_indexOffset != nullptr ? *m_indexOffset : 0;
-    GetOwner()->GetSpriteRenderer().AddRotatedSprite(
-        GetOwner()->GetImageManager().Get(kCaptionButtonSet, m_index + offset, state), m_x, m_y, 0,
-        BUTTON_LAYER, 1);
+    const int index = m_index + (m_indexOffset != nullptr ? *m_indexOffset : 0);
+    CImageManager& images = GetOwner()->GetImageManager();
+    CFastPlane* const pictures[3] = {images.Get(kCaptionButtonSet, index, 0),
+                                     images.Get(kCaptionButtonSet, index, 1),
+                                     images.Get(kCaptionButtonSet, index, 2)};
+    DrawState(pictures, BUTTON_LAYER);
 }
 
 CHoverArea::CHoverArea(ButtonPosition position, int set, uint8_t* clicked)
-    : m_x(position.x), m_y(position.y), m_set(set), m_clicked(clicked) {
+    : m_set(set), m_clicked(clicked) {
+    m_x = position.x;
+    m_y = position.y;
     PlaneSize(GetOwner()->GetImageManager().Get(set, 0, 0), m_width, m_height);
     m_width -= kHitShrinkWidth;
     m_height -= kHitShrinkHeight;
@@ -334,29 +329,21 @@ CHoverArea::CHoverArea(ButtonPosition position, int set, uint8_t* clicked)
 
 void CHoverArea::Update() {
     if (m_hidden != 0) {
-        m_hover = 0;
-        m_pressed = 0;
-        m_wasPressed = 0;
-        m_state = BUTTON_NORMAL;
+        Forget();
         return;
     }
     *m_clicked = 0;
-    const Pointer pointer = ReadPointer(GetOwner());
-    if (IsInside(pointer.x, pointer.y, m_x, m_y, m_width, m_height)) {
-        Shell().pointerOverButton = 1;
-        m_hover = 1;
-        m_pressed = m_pressed != 0 ? pointer.leftHeld : pointer.leftPushed;
-    } else {
-        m_hover = 0;
-        m_pressed = 0;
-    }
-    if (m_pressed != 0 && m_wasPressed == 0) *m_clicked = 1;
-    m_wasPressed = m_pressed;
-    m_state = m_pressed != 0 ? BUTTON_PRESSED : m_hover != 0 ? BUTTON_HOVER : BUTTON_NORMAL;
+    const Pointer pointer = ReadPointer();
+    const bool inside = Contains(pointer);
+    if (inside) Shell().pointerOverButton = 1;
+    m_hover = inside ? 1 : 0;
+    FollowLeftButton(inside, pointer);
+    ReportPress(m_clicked, false, false);
 }
 
 void CHoverArea::Draw() {
     if (m_hidden != 0) return;
+    // The same picture whatever the state.
     GetOwner()->GetSpriteRenderer().AddRotatedSprite(GetOwner()->GetImageManager().Get(m_set, 0, 0),
                                                      m_x, m_y, 0, HOVER_AREA_LAYER, 1);
 }

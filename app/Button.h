@@ -39,10 +39,62 @@ enum ButtonState : int32_t {
     BUTTON_DISABLED = 3,
 };
 
+// What every button keeps and how it follows the mouse and reports a press. Subclasses
+// choose the keys, the sounds and the picture.
+class CButtonBase : public CTaskObject, public CBlinkSwitch {
+public:
+    void SetBlink(uint8_t blink) override { m_blink = blink; }
+    void SetHidden(bool hidden) { m_hidden = hidden ? 1 : 0; }
+    bool IsHidden() const { return m_hidden != 0; }
+    int GetState() const { return m_state; }
+    bool IsHover() const { return m_hover != 0; }
+    void SetHover(bool hover) { m_hover = hover ? 1 : 0; }
+    int GetX() const { return m_x; }
+    int GetY() const { return m_y; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+
+protected:
+    struct Pointer {
+        int x = 0;
+        int y = 0;
+        bool leftPushed = false;
+        bool leftHeld = false;
+        bool rightPushed = false;
+    };
+
+    Pointer ReadPointer();
+    bool Contains(const Pointer& pointer) const;
+    // Inside: the press follows the left button (held keeps it, a push starts it); outside
+    // there is none.
+    void FollowLeftButton(bool inside, const Pointer& pointer);
+    // A key press as the mouse's: held keeps it, a push starts it (not in a frame whose left
+    // button went down).
+    void FollowKey(bool held, bool pushed, const Pointer& pointer);
+    // A press that began this frame sets the clicked byte (and plays 112 when asked); then the
+    // state is worked out.
+    void ReportPress(uint8_t* clicked, bool sound, bool disabled);
+    // A hidden button forgets its hover and press.
+    void Forget();
+    // Queues the picture of the state (blinking as asked); nothing for a disabled button.
+    void DrawState(CFastPlane* const (&pictures)[3], int layer);
+
+    int32_t m_state = BUTTON_NORMAL;
+    uint8_t m_hover = 0;
+    uint8_t m_pressed = 0;
+    uint8_t m_wasPressed = 0;
+    uint8_t m_hidden = 0;
+    uint8_t m_blink = 0;
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+};
+
 // The push button of the drill screens: a text label on three built faces, or three
 // pictures of the image store. Its Update reads the mouse and the keys and reports a press
 // once, on the frame it goes down, through the clicked byte (and, in a group, the group).
-class CButton : public CTaskObject, public CBlinkSwitch {
+class CButton : public CButtonBase {
 public:
     // Label colours by style 1..3 (any other style keeps the given colours).
     struct LabelColours {
@@ -64,24 +116,15 @@ public:
 
     void Update() override;
     void Draw() override;
-    void SetBlink(uint8_t blink) override { m_blink = blink; }
 
     // Gives the button the keyboard focus look: hover and mouse lock-out, the mouse's place
     // remembered.
     void TakeFocus();
-    int GetState() const { return m_state; }
-    bool IsHover() const { return m_hover != 0; }
-    void SetHover(bool hover) { m_hover = hover ? 1 : 0; }
     bool IsMouseLockedOut() const { return m_mouseLockOut != 0; }
-    void SetHidden(bool hidden) { m_hidden = hidden ? 1 : 0; }
     void SetShowsArrow(bool shows) { m_showsArrow = shows ? 1 : 0; }
     void SetKeysEnabled(bool enabled) { m_keysEnabled = enabled ? 1 : 0; }
     void SetClickedFlag(uint8_t* clicked) { m_clicked = clicked; }
     void SetHoverFlag(uint8_t* hover) { m_hoverFlag = hover; }
-    int GetX() const { return m_x; }
-    int GetY() const { return m_y; }
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
     CFastPlane* GetPicture(int state) const { return m_pictures[state]; }
 
 private:
@@ -91,18 +134,9 @@ private:
     bool KeyPushed();
     bool KeyHeld();
 
-    int32_t m_state = BUTTON_NORMAL;
-    uint8_t m_hover = 0;
-    uint8_t m_pressed = 0;
     uint8_t m_disabled = 0;
-    uint8_t m_wasPressed = 0;
-    uint8_t m_hidden = 0;
     uint8_t m_showsArrow = 0;
     uint8_t m_mouseLockOut = 0;
-    int32_t m_x = 0;
-    int32_t m_y = 0;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
     int32_t m_fontSize = 0;
     uint32_t m_colourA = 0;
     uint32_t m_colourB = 0;
@@ -113,14 +147,13 @@ private:
     uint8_t* m_hoverFlag = nullptr;
     int32_t m_mouseX = 0;
     int32_t m_mouseY = 0;
-    uint8_t m_blink = 0;
     uint8_t m_keysEnabled = 1;
     CFastPlane m_labels[3];
     CFastPlane* m_pictures[3] = {};
 };
 
 // A text button of the panels and dialogs: one key, no keyboard focus.
-class CButtonSized : public CTaskObject, public CBlinkSwitch {
+class CButtonSized : public CButtonBase {
 public:
     CButtonSized(ButtonPosition position, const std::string& label, int key, uint8_t* clicked,
                  uint8_t* hover, const ButtonSize* size, int fontSize, uint32_t colourA,
@@ -129,22 +162,9 @@ public:
 
     void Update() override;
     void Draw() override;
-    void SetBlink(uint8_t blink) override { m_blink = blink; }
-    void SetHidden(bool hidden) { m_hidden = hidden ? 1 : 0; }
-    int GetState() const { return m_state; }
 
 private:
-    int32_t m_state = BUTTON_NORMAL;
-    uint8_t m_hover = 0;
-    uint8_t m_pressed = 0;
     uint8_t m_disabled = 0;
-    uint8_t m_wasPressed = 0;
-    uint8_t m_hidden = 0;
-    uint8_t m_blink = 0;
-    int32_t m_x = 0;
-    int32_t m_y = 0;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
     int32_t m_key = NO_KEY;
     uint8_t* m_clicked = nullptr;
     uint8_t* m_hoverFlag = nullptr;
@@ -153,32 +173,20 @@ private:
 
 // A picture button on image set 34 (the caption bar's minimise and close): its picture is
 // (34, index + *indexOffset, state).
-class CPushButton : public CTaskObject, public CBlinkSwitch {
+class CPushButton : public CButtonBase {
 public:
     CPushButton(ButtonPosition position, int index, int id, int value, int key,
                 int32_t* indexOffset, uint8_t* clicked, uint8_t* disabled, uint8_t* hover);
 
     void Update() override;
     void Draw() override;
-    void SetBlink(uint8_t blink) override { m_blink = blink; }
-    void SetHidden(bool hidden) { m_hidden = hidden ? 1 : 0; }
-    int GetState() const { return m_state; }
     int GetId() const { return m_id; }
+    int GetValue() const { return m_value; }
 
 private:
-    int32_t m_state = BUTTON_NORMAL;
-    uint8_t m_hover = 0;
-    uint8_t m_pressed = 0;
-    uint8_t m_wasPressed = 0;
-    uint8_t m_hidden = 0;
-    uint8_t m_blink = 0;
-    int32_t m_x = 0;
-    int32_t m_y = 0;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
     int32_t m_index = 0;
     int32_t m_id = 0;
-    int32_t m_value = 0;  // kept for the table screens' menu, never read
+    int32_t m_value = 0;  // kept for the table screens' menu
     int32_t m_key = NO_KEY;
     int32_t* m_indexOffset = nullptr;
     uint8_t* m_clicked = nullptr;
@@ -187,26 +195,14 @@ private:
 };
 
 // A clickable picture (the link banner): picture (set, 0, 0), no sounds.
-class CHoverArea : public CTaskObject {
+class CHoverArea : public CButtonBase {
 public:
     CHoverArea(ButtonPosition position, int set, uint8_t* clicked);
 
     void Update() override;
     void Draw() override;
-    void SetHidden(bool hidden) { m_hidden = hidden ? 1 : 0; }
-    bool IsHidden() const { return m_hidden != 0; }
-    int GetState() const { return m_state; }
 
 private:
-    int32_t m_state = BUTTON_NORMAL;
-    uint8_t m_hover = 0;
-    uint8_t m_pressed = 0;
-    uint8_t m_wasPressed = 0;
-    uint8_t m_hidden = 0;
-    int32_t m_x = 0;
-    int32_t m_y = 0;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
     int32_t m_set = 0;
     uint8_t* m_clicked = nullptr;
 };

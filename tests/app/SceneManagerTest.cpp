@@ -10,6 +10,8 @@
 #include "app/MenuLauncherScene.h"
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
+#include "app/ShellGlobals.h"
+#include "draw/FastDraw.h"
 
 namespace {
 
@@ -121,6 +123,41 @@ TEST(SceneManagerTest, IntroIsFollowedByTheMenuOneFrameAfterItIsDone) {
     EXPECT_EQ(launcher->GetStep(), CMenuLauncherScene::STEP_DONE);
     app.DumpFrame("menu_placeholder.png");
     app.Finish();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CaptionBarTest, DragStripWantsTheHandAndTheCloseButtonQuits) {
+    AppHarness app;
+    app.Start();
+    ASSERT_TRUE(app.RunFrames(5));
+    RequestScene(&app.App(), MENU);
+    ASSERT_TRUE(app.RunFrames(2));
+    ASSERT_NE(app.Manager()->GetCaptionBar(), nullptr);
+    // The narrow strip of the menu: x from 768.
+    app.MoveMouse(700, 10);
+    ASSERT_TRUE(app.RunFrames(1));
+    EXPECT_EQ(Shell().forcedHand, 0);
+    app.MoveMouse(800, 10);
+    ASSERT_TRUE(app.RunFrames(1));
+    EXPECT_EQ(Shell().forcedHand, 1);
+    EXPECT_EQ(GetScreenCursor(), SCREEN_CURSOR_HAND);
+    app.MoveMouse(800, 40);
+    ASSERT_TRUE(app.RunFrames(1));
+    EXPECT_EQ(Shell().forcedHand, 0);
+    EXPECT_EQ(GetScreenCursor(), SCREEN_CURSOR_NONE);
+    // Over the close button the strip is not looked at; hovering plays 114, a press 112.
+    app.ClearSounds();
+    app.MoveMouse(1005, 12);
+    ASSERT_TRUE(app.RunFrames(1));
+    EXPECT_EQ(GetScreenCursor(), SCREEN_CURSOR_HAND);
+    EXPECT_EQ(app.Sounds(), std::vector<int>{SE_BUTTON_HOVER});
+    app.Click(1005, 12);
+    EXPECT_EQ(app.Sounds(), (std::vector<int>{SE_BUTTON_HOVER, SE_BUTTON_PRESS}));
+    EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL);
+    EXPECT_EQ(app.Frames().back().scene, QUIT);
 }
 
 }  // namespace
