@@ -13,6 +13,7 @@ namespace {
 
 constexpr int32_t kNoTagColour = -1;
 constexpr int32_t kBoldWeight = 700;
+constexpr int32_t kLargestFontSize = 256;
 constexpr int32_t kUnderlineRise = 2;
 constexpr uint32_t kOpaque = 0xFF000000u;
 // A run outside every colour tag is drawn in white.
@@ -155,7 +156,8 @@ struct MarkupState {
                 if (closing) {
                     Pop(sizes);
                 } else {
-                    sizes.push_back(TagNumber(tag, 0));
+                    // The texts are data: a size no screen could show is cut back.
+                    sizes.push_back(std::clamp(TagNumber(tag, 0), 1, kLargestFontSize));
                 }
                 break;
             case 'u':

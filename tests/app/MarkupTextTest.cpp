@@ -205,6 +205,12 @@ TEST_F(MarkupTextTest, TagsTokensAndTablesFollowTheirByteRules) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]->colour, 0x10305F);
     EXPECT_EQ(runs[0]->height, 24 + kPad);
+    // Sizes come from data: one no screen could show is cut back to 1..256.
+    CMarkupText sizes("<s100000>a<s-4>b", 400);
+    runs = Runs(sizes);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0]->height, 256 + kPad);
+    EXPECT_EQ(runs[1]->height, 1 + kPad);
     // A table block: its lines are marked, stay at the origin and do not move the next line.
     CMarkupText table("top\n<table>\nin1\nin2\n</table>\nafter", 400);
     ASSERT_EQ(table.GetLines().size(), 4u);
