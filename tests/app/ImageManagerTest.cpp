@@ -7,7 +7,9 @@
 
 #include "app/ImageManager.h"
 #include "app/SjisText.h"
+#include "data/FilePath.h"
 #include "draw/FastPlane.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -46,6 +48,9 @@ std::string ArchiveName(const std::string& entry) {
 class ImageManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The build puts image.qzd beside the test program; other suites may have moved the
+        // base directory elsewhere.
+        SetBaseDirectory(platform::ExecutableFolder().c_str());
         store = new CImageManager;
         store->LoadAll();
     }
