@@ -304,6 +304,39 @@ bool MakeDirectory(std::string_view path) {
     return errno == EEXIST && stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool MakeNativeFolders(const std::string& native) {
+    if (native.empty() || native[0] != '/') {
+        return false;
+    }
+    for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
+        const std::string part = native.substr(0, slash);
+        struct stat info;
+        const bool folder = stat(part.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        if (!folder && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos || slash + 1 == native.size()) {
+            return true;
+        }
+    }
+}
+
+std::string UserStateFolder(std::string_view name) {
+    std::string folder;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+        folder = state;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        folder = std::string(home) + "/.local/state";
+    } else {
+        return std::string();
+    }
+    if (!name.empty()) {
+        folder += '/';
+        folder += name;
+    }
+    return MakeNativeFolders(folder) ? folder : std::string();
+}
+
 std::FILE* OpenStream(std::string_view path, const char* mode) {
     std::string native = ToNativePath(path);
     return native.empty() ? nullptr : std::fopen(native.c_str(), mode);

@@ -52,6 +52,15 @@ bool RemoveFile(std::string_view path);
 // Creates one folder; true when it exists afterwards.
 bool MakeDirectory(std::string_view path);
 
+// Creates a native folder and the missing folders above it (owner-only): true when it
+// exists afterwards.
+bool MakeNativeFolders(const std::string& native);
+
+// The per-user folder for the program's own state files (crash reports):
+// "$XDG_STATE_HOME/<name>", else "~/.local/state/<name>", created when missing. Native
+// spelling; empty when no such folder can be made.
+std::string UserStateFolder(std::string_view name);
+
 // fopen of the path with a C runtime mode; null when it cannot be opened.
 std::FILE* OpenStream(std::string_view path, const char* mode);
 

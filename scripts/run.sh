@@ -5,8 +5,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/ensure-packages.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMJ_TESTS=OFF
 cmake --build "$root/build/release"
-program="$root/build/release/bin/scoredrill"
-if [ -x "$program" ]; then
-  exec "$program" "$@"
-fi
-echo "built; the trainer's program is not part of this build yet"
+exec "$root/build/release/bin/scoredrill"

@@ -110,6 +110,7 @@ void CSeList::PlaySe(int number) {
 }
 
 void CSeList::PlaySeMode(int number, int mode) {
+    if (m_observer) m_observer(number, mode);
     switch (mode) {
         case 1:
             Play(number, 0, 0, true);

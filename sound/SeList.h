@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -56,6 +57,10 @@ public:
     void PlaySeMode(int number, int mode);
     // Seat 0 mode 0, 1 mode 4, 2 mode 3, 3 mode 2; other values are used as the mode.
     void PlaySeForSeat(int number, int seat);
+    // Sees every effect asked for (number, mode) before it plays; tests record the effects
+    // of a scripted run with it. An empty function removes it.
+    using PlayObserver = std::function<void(int number, int mode)>;
+    void SetPlayObserver(PlayObserver observer) { m_observer = std::move(observer); }
     void StopSe(int number);
     void StopAllSe();
 
@@ -80,5 +85,6 @@ private:
     CListCountingPolicy* m_policy = nullptr;
     COwningPtr<CSoundListCache> m_cache;
     std::set<int> m_playing;
+    PlayObserver m_observer;
     Effect m_effects[kCapacity];
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -18,9 +19,23 @@ bool HasDisplay() {
     return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
+std::mutex g_handlerLock;
+MessageBoxHandler g_handler;
+
 }  // namespace
 
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::lock_guard<std::mutex> guard(g_handlerLock);
+    g_handler = std::move(handler);
+}
+
 int ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon) {
+    MessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_handlerLock);
+        handler = g_handler;
+    }
+    if (handler) return handler(caption, text, icon);
     if (HasDisplay()) {
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         if (icon == MESSAGE_BOX_ERROR) flags = SDL_MESSAGEBOX_ERROR;

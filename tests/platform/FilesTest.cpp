@@ -209,4 +209,54 @@ TEST_F(FilesOnDisk, TemporaryFilesStreamsAndRemoval) {
     EXPECT_FALSE(platform::MakeDirectory(m_program + "s.txt")) << "a file is in the way";
 }
 
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        m_had = std::getenv(name) != nullptr;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        if (m_had) {
+            setenv(m_name, m_old.c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
+    ScratchFolder folder;
+    const std::string state = (folder.Native() / "state").string();
+    {
+        ScopedEnvironment xdg("XDG_STATE_HOME", state.c_str());
+        EXPECT_EQ(platform::UserStateFolder("drill"), state + "/drill");
+        EXPECT_TRUE(fs::is_directory(state + "/drill"));
+    }
+    {
+        ScopedEnvironment xdg("XDG_STATE_HOME", "relative/is/ignored");
+        ScopedEnvironment home("HOME", folder.Native().c_str());
+        EXPECT_EQ(platform::UserStateFolder("drill"),
+                  folder.Native().string() + "/.local/state/drill");
+    }
+    {
+        ScopedEnvironment xdg("XDG_STATE_HOME", nullptr);
+        ScopedEnvironment home("HOME", nullptr);
+        EXPECT_EQ(platform::UserStateFolder("drill"), "");
+    }
+    folder.Put("file", std::string("x"));
+    ScopedEnvironment blocked("XDG_STATE_HOME", (folder.Native() / "file").c_str());
+    EXPECT_EQ(platform::UserStateFolder("drill"), "") << "a file stands where the folder goes";
+}
+
 }  // namespace

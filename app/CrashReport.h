@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "platform/CrashGuard.h"
+
+// Crash reports, appended to "exception.txt" in the user's state folder for the program
+// ("$XDG_STATE_HOME/scoredrill", else "~/.local/state/scoredrill").
+
+// Fixes the report file's path (the folder is made now); the entry calls it before any
+// thread starts, so that a fault handler only has to open the file.
+void PrepareCrashReports();
+// The report file's native path; empty when no state folder could be made (no report is
+// then written, the box still follows).
+const std::string& CrashReportPath();
+
+// Out of memory in the frame loop: sets the exit-page flag, appends the management-memory
+// report with the exception's description and shows the box.
+void ReportOutOfMemory(const char* description);
+// Any other exception that leaves the frame loop: the drawing-memory report with the
+// exception's text, and its box.
+void ReportException(const char* description);
+// A fatal signal (through the crash guard): the drawing-memory report with the signal as
+// the code, its si_code as the flags and the fault address. Called from a signal handler:
+// plain system calls only, and the box text goes to standard error.
+void ReportFault(const platform::FaultInfo& fault);
+
+// The box texts ("続行不能"), by kind, for the current record-file flag.
+std::string OutOfMemoryBoxText();
+std::string FaultBoxText();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+class CFrameObserver;
+
+// What a run of the trainer is given. The program fills it from where it was started; the
+// test harness gives a scratch folder, a lock name of its own and an observer of the frames.
+struct TrainerSettings {
+    // The folder holding "audio.qzd", "image.qzd", "param.qzd" and "qzs.dat" and the saves
+    // (program spelling); it becomes the base directory.
+    std::string programFolder;
+    // The single-instance lock: one running trainer per name (per user).
+    std::string instanceName = "TOBIREK_SCORE";
+    // Reports fatal signals through the crash report (the program does; tests leave them to
+    // their sanitizers). Exceptions leaving the frame loop are reported either way.
+    bool crashGuard = true;
+    CFrameObserver* observer = nullptr;
+};
+
+// Exit codes of a run.
+enum TrainerExit : int {
+    EXIT_NORMAL = 0,
+    EXIT_ALREADY_RUNNING = 1,  // another trainer runs; it was asked to come to the front
+    EXIT_DATA_MISSING = 2,     // a data file is missing beside the program
+};
+
+// The data files the trainer cannot start without, in the order they are checked.
+inline constexpr const char* REQUIRED_DATA_FILES[] = {"audio.qzd", "image.qzd", "param.qzd",
+                                                      "qzs.dat"};
+
+// The whole run on the calling thread: the single-instance check, the data-file check, the
+// game data, the application thread with its window and frame loop, the wait for it to end,
+// the clean-up and the thanks link. Returns the exit code.
+int RunTrainer(const TrainerSettings& settings);

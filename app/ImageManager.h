@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class CFastPlane;
+
+// The key of picture (set, index, sub): set x 65536 + sub x 256 + index. Index and sub stay
+// below 256, so keys never collide.
+constexpr uint32_t MakeImageKey(int set, int index, int sub) {
+    return static_cast<uint32_t>(set) * 65536u + static_cast<uint32_t>(sub) * 256u +
+           static_cast<uint32_t>(index);
+}
+
+// The program's ready-made pictures: the whole image set, decoded once from the image
+// archive into ARGB planes and looked up by (set, index, sub). The store owns every plane.
+class CImageManager {
+public:
+    // Empty; publishes itself as the current store.
+    CImageManager();
+    // Clears the current store, then deletes every plane.
+    ~CImageManager();
+    CImageManager(const CImageManager&) = delete;
+    CImageManager& operator=(const CImageManager&) = delete;
+
+    // The store constructed last (null when none exists), for code without an application.
+    static CImageManager* Current();
+
+    // The plane of the key; null for a key never loaded (a null entry stays for it).
+    CFastPlane* Get(int set, int index, int sub = 0);
+    // The face of a tile value: set 5 small, else 7 dark, else 6; the red fives 251..253,
+    // the backs 255 (blue) and 254, every other value its kind.
+    CFastPlane* GetTile(int tile, uint8_t small, uint8_t dark, uint8_t blueBack);
+    // A new plane for the key, loaded from the path (a missing or undecodable picture leaves
+    // it empty). Each key is loaded once.
+    void Load(const std::string& path, int set, int index, int sub);
+    // The whole image set in its order, then the built pictures.
+    void LoadAll();
+
+    // Whether the display set-up has filled the store; the store itself never reads it.
+    uint8_t loaded = 0;
+
+    size_t GetCount() const { return m_images.size(); }
+    void ForEach(const std::function<void(uint32_t key, CFastPlane* plane)>& visit) const;
+
+private:
+    void LoadBuiltBalloons();
+    void LoadBuiltMarkers();
+    void ComposeTable();
+    // A new empty plane stored under the key, for the builders to fill.
+    CFastPlane* AddEmpty(int set, int index, int sub);
+
+    std::map<uint32_t, CFastPlane*> m_images;
+};

@@ -1,0 +1,81 @@
+#include "app/OperationLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/SjisText.h"
+#include "platform/Files.h"
+#include "platform/video/MessageBox.h"
+
+namespace {
+
+constexpr std::size_t kFormatLimit = 512;
+
+}  // namespace
+
+COperationLog& COperationLog::Instance() {
+    static COperationLog log;
+    return log;
+}
+
+const std::string& COperationLog::FilePath() {
+    // The folder is made whenever the path is built; the first path is the one kept.
+    const std::string folder = platform::TemporaryDirectory() + SjisText("Tobi-Rekログ");
+    platform::MakeDirectory(folder);
+    if (m_filePath.empty()) m_filePath = folder + "\\" + SjisText("Tobi-Rek動作ログ.txt");
+    return m_filePath;
+}
+
+void FormatAsctime(std::time_t time, char (&text)[ASCTIME_SIZE]) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    if (std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &local) == 0) text[0] = '\0';
+}
+
+void COperationLog::WriteTime(std::time_t time) {
+    char text[ASCTIME_SIZE];
+    FormatAsctime(time, text);
+    WriteText(text);
+}
+
+void COperationLog::WriteNumber(int value) {
+    WriteText(std::to_string(value));
+}
+
+void COperationLog::WriteText(const std::string& text) {
+    m_buffer += text;
+    FlushIfFull();
+}
+
+void COperationLog::WriteFormat(const char* format, ...) {
+    char text[kFormatLimit + 1];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    WriteText(text);
+}
+
+void COperationLog::FlushIfFull() {
+    if (m_buffer.size() <= FLUSH_THRESHOLD) return;
+    std::string taken;
+    taken.swap(m_buffer);
+    AppendToFile(taken);
+}
+
+void COperationLog::AppendToFile(const std::string& text) {
+    const std::string& path = FilePath();
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+        if (std::FILE* file = platform::OpenStream(path, "ab")) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
+            return;
+        }
+        std::this_thread::yield();
+    }
+    platform::ShowMessageBox("ディスクがいっぱいです", "ディスクがいっぱいです",
+                             platform::MESSAGE_BOX_ERROR);
+    std::_Exit(1);
+}

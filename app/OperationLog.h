@@ -1,0 +1,42 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// The C library's asctime form of a local time, "Sun Sep 16 01:03:52 1973\n", written into
+// a caller's buffer without allocating (the crash report calls it from a signal handler).
+inline constexpr std::size_t ASCTIME_SIZE = 32;
+void FormatAsctime(std::time_t time, char (&text)[ASCTIME_SIZE]);
+
+// A buffered text log in the temporary folder ("Tobi-Rekログ\Tobi-Rek動作ログ.txt"). Writers
+// append to the buffer; past FLUSH_THRESHOLD bytes the buffer is appended to the file. The
+// program carries it without writing to it. Application thread only.
+class COperationLog {
+public:
+    static constexpr std::size_t FLUSH_THRESHOLD = 8192;
+    static constexpr int OPEN_ATTEMPTS = 257;
+
+    // The program's log.
+    static COperationLog& Instance();
+    COperationLog() = default;
+
+    // A time in the C library's asctime form, a decimal number, a text, a formatted text
+    // of at most 512 characters.
+    void WriteTime(std::time_t time);
+    void WriteNumber(int value);
+    void WriteText(const std::string& text);
+    void WriteFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // The file's path (program spelling), made (with its folder) on first use.
+    const std::string& FilePath();
+    const std::string& Buffer() const { return m_buffer; }
+
+private:
+    void FlushIfFull();
+    // Appends the taken text to the file; when it cannot be opened after OPEN_ATTEMPTS
+    // tries the "disk full" box is shown and the process ends with exit code 1.
+    void AppendToFile(const std::string& text);
+
+    std::string m_buffer;
+    std::string m_filePath;
+};

@@ -1,0 +1,241 @@
+#include "AppHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/SceneManager.h"
+#include "data/IniFile.h"
+#include "draw/FastDraw.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+#include "platform/image/PngWriter.h"
+#include "platform/video/Presenter.h"
+#include "sound/SeList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build puts the data files beside the test programs.
+fs::path BuiltDataFolder() {
+    return fs::path(platform::ToNativePath(platform::ExecutableFolder()));
+}
+
+}  // namespace
+
+AppHarness::AppHarness() : AppHarness(Options()) {}
+
+AppHarness::AppHarness(Options options) : m_options(std::move(options)) {}
+
+AppHarness::~AppHarness() {
+    if (m_entry.joinable()) Finish();
+    platform::SetMessageBoxHandler(nullptr);
+    platform::SetClock(nullptr);
+    if (CSeList* list = CSeList::Instance()) list->SetPlayObserver(nullptr);
+}
+
+void AppHarness::Prepare() {
+    for (const char* name : REQUIRED_DATA_FILES) {
+        bool missing = false;
+        for (const std::string& omitted : m_options.missingFiles) missing |= omitted == name;
+        if (missing) continue;
+        fs::create_symlink(BuiltDataFolder() / name, m_folder.Native() / name);
+    }
+    if (!m_options.configIni.empty()) m_folder.Put("config.ini", m_options.configIni);
+    setenv("XDG_STATE_HOME", (m_folder.Native() / "state").c_str(), 1);
+    setenv("SCOREDRILL_OPEN_LINKS", "0", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Each run reads its own settings file.
+    CIniFile::CloseAll();
+    platform::SetClock(&m_clock);
+    platform::Srand(m_options.seed);
+    platform::SetMessageBoxHandler(
+        [this](const std::string& caption, const std::string& text, platform::MessageBoxIcon icon) {
+            std::lock_guard<std::mutex> guard(m_boxLock);
+            m_boxes.push_back({caption, text, icon});
+            return 0;
+        });
+    m_settings.programFolder = m_folder.Program();
+    m_settings.instanceName = m_options.instanceName;
+    m_settings.crashGuard = false;
+    m_settings.observer = this;
+}
+
+void AppHarness::Start() {
+    Prepare();
+    m_entry = std::thread([this] {
+        const int code = RunTrainer(m_settings);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_exitCode = code;
+        m_ended = true;
+        m_app = nullptr;
+        m_changed.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(m_lock);
+    WaitParked(lock);
+}
+
+void AppHarness::OnFrameEnd(CGameApp& app) {
+    if (m_frames.empty()) {
+        // The effect list exists from the loop's set-up on.
+        app.GetSeList()->SetPlayObserver([this](int number, int) { m_sounds.push_back(number); });
+    }
+    CSceneManager* manager = nullptr;
+    if (CSceneHost* host = app.GetSceneHost()) manager = host->GetManager();
+    FrameRecord record;
+    record.frame = app.GetFrameNumber();
+    record.scene = app.GetGameData()->currentScene;
+    record.mode = manager != nullptr ? manager->GetCurrentMode() : 0;
+    record.captionBar = manager != nullptr && manager->GetCaptionBar() != nullptr;
+    record.clockMs = app.GetPlayClockMs();
+    m_frames.push_back(record);
+
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_app = &app;
+    if (m_free) return;
+    if (m_budget > 0 && --m_budget > 0) return;
+    m_parked = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_budget > 0 || m_free; });
+    m_parked = false;
+}
+
+bool AppHarness::WaitParked(std::unique_lock<std::mutex>& lock) {
+    m_changed.wait(lock, [this] { return (m_parked && m_budget == 0) || m_ended; });
+    return !m_ended;
+}
+
+bool AppHarness::RunFrames(int n) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_ended) return false;
+    if (n <= 0) return true;
+    // The thread parks again only once the budget is used up.
+    m_budget = n;
+    m_changed.notify_all();
+    return WaitParked(lock);
+}
+
+bool AppHarness::RunUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        if (!RunFrames(1)) return false;
+    }
+    return done();
+}
+
+int AppHarness::Finish() {
+    if (IsRunning()) {
+        Window()->SimulateCloseButton();
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_free = true;
+        m_changed.notify_all();
+    }
+    return WaitForExit();
+}
+
+int AppHarness::WaitForExit() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_free = true;
+        m_changed.notify_all();
+    }
+    if (m_entry.joinable()) m_entry.join();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_exitCode;
+}
+
+bool AppHarness::IsRunning() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return !m_ended && m_entry.joinable();
+}
+
+CGameApp& AppHarness::App() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    EXPECT_NE(m_app, nullptr) << "the trainer is not between two frames";
+    return *m_app;
+}
+
+platform::SystemWindow* AppHarness::Window() {
+    return App().GetWindowHandle();
+}
+
+CSceneManager* AppHarness::Manager() {
+    CSceneHost* host = App().GetSceneHost();
+    return host != nullptr ? host->GetManager() : nullptr;
+}
+
+int32_t AppHarness::Scene() {
+    return App().GetGameData()->currentScene;
+}
+
+void AppHarness::KeyDown(int key) {
+    Window()->SimulateKey(static_cast<unsigned>(key), true);
+}
+
+void AppHarness::KeyUp(int key) {
+    Window()->SimulateKey(static_cast<unsigned>(key), false);
+}
+
+void AppHarness::Tap(int key) {
+    KeyDown(key);
+    if (!RunFrames(1)) return;
+    KeyUp(key);
+    RunFrames(1);
+}
+
+void AppHarness::MoveMouse(int x, int y) {
+    m_mouseX = x;
+    m_mouseY = y;
+    Window()->SimulateMouseMove(x, y);
+}
+
+void AppHarness::MouseButton(bool down) {
+    Window()->SimulateMouseButton(true, down, m_mouseX, m_mouseY);
+}
+
+void AppHarness::Click(int x, int y) {
+    MoveMouse(x, y);
+    MouseButton(true);
+    if (!RunFrames(1)) return;
+    MouseButton(false);
+    RunFrames(1);
+}
+
+void AppHarness::EndSession() {
+    Window()->SimulateSessionEnd();
+}
+
+std::vector<AppHarness::Sprite> AppHarness::Sprites() {
+    std::vector<Sprite> sprites;
+    for (const CDrawItem& item : App().GetSpriteRenderer().GetItems()) {
+        sprites.push_back({item.plane, item.x, item.y, item.angle, item.layer, item.kind,
+                           item.style, item.colour});
+    }
+    return sprites;
+}
+
+std::string AppHarness::DumpFrame(const std::string& name) {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    platform::Presenter* presenter = App().GetDraw()->GetPresenter();
+    if (presenter == nullptr || !presenter->ReadFrame(pixels, width, height)) {
+        ADD_FAILURE() << "no frame to dump";
+        return std::string();
+    }
+    const char* folder = std::getenv("MJ_FRAME_DUMPS");
+    const fs::path path =
+        (folder != nullptr && folder[0] != '\0' ? fs::path(folder) : m_folder.Native()) / name;
+    if (!platform::WritePng(path.string(), pixels.data(), width, height, false)) {
+        ADD_FAILURE() << "cannot write " << path;
+    }
+    return path.string();
+}
+
+std::vector<AppHarness::Box> AppHarness::Boxes() {
+    std::lock_guard<std::mutex> guard(m_boxLock);
+    return m_boxes;
+}

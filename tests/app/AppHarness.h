@@ -1,0 +1,150 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Entry.h"
+#include "app/GameApp.h"
+#include "platform/Clock.h"
+#include "platform/video/MessageBox.h"
+#include "tests/platform/ScratchFolder.h"
+
+class CSceneManager;
+
+// Runs the real trainer (entry, application thread, CGameApp frame loop) headless, one frame
+// at a time, from a test:
+//
+//     AppHarness app;
+//     app.Start();                     // runs the first frame
+//     app.RunFrames(4);                // boot, image set, title
+//     EXPECT_EQ(app.Scene(), TITLE);
+//     app.Tap(DIK_RETURN);             // Enter down for a frame, up for the next
+//     app.DumpFrame("title.png");
+//     EXPECT_EQ(app.Finish(), 0);      // closes the window and waits for the exit code
+//
+// The program folder is a scratch folder with the built data files linked in, the state
+// folder lies inside it, the clock is a manual one that the frame timer advances by the frame
+// time (33 or 34 ms a frame, nothing sleeps), the one random generator is seeded, links are
+// never opened, and every message box is recorded (and answered OK). Between frames the
+// application thread waits inside the loop, so the test may read anything of it.
+class AppHarness : public CFrameObserver {
+public:
+    struct Options {
+        // Data files left out of the program folder.
+        std::vector<std::string> missingFiles;
+        // Written as "config.ini" when not empty.
+        std::string configIni;
+        uint32_t seed = 1;
+        std::string instanceName = "SCOREDRILL_TEST";
+    };
+    struct Box {
+        std::string caption;
+        std::string text;
+        platform::MessageBoxIcon icon;
+    };
+    // The state after each frame, for scene-switch scripts.
+    struct FrameRecord {
+        uint32_t frame;
+        int32_t scene;  // CGameData's current scene
+        int32_t mode;   // the window mode, 0 before the manager exists
+        bool captionBar;
+        uint32_t clockMs;
+    };
+    // What the renderer drew in a frame.
+    struct Sprite {
+        CFastPlane* plane;
+        int x;
+        int y;
+        int angle;
+        int layer;
+        int kind;
+        int style;
+        uint32_t colour;
+    };
+
+    AppHarness();
+    explicit AppHarness(Options options);
+    // Ends a run still going (closes the window) and waits for it.
+    ~AppHarness() override;
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
+
+    // Starts the run and returns after its first frame, or when it ended without one.
+    void Start();
+    // Lets n frames run; false when the run ended first.
+    bool RunFrames(int n);
+    // Runs frames until done() holds after one (checked before the first too); false when
+    // maxFrames ran out or the run ended first.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames);
+    // Closes the window as its close button does, lets the run end and returns its exit code.
+    int Finish();
+    // Waits for a run that ends by itself; its exit code.
+    int WaitForExit();
+    bool IsRunning() const;
+
+    // Input, seen by the next frame. Keys are DirectInput codes.
+    void KeyDown(int key);
+    void KeyUp(int key);
+    // Down for one frame, up in the next (both run): a key must be seen up for a frame
+    // before it can be pushed again.
+    void Tap(int key);
+    void MoveMouse(int x, int y);
+    // The left button, where the mouse was last moved to.
+    void MouseButton(bool down);
+    // Moves there, presses for one frame, releases in the next (both run).
+    void Click(int x, int y);
+    // What the desktop sends when the session ends (SIGTERM reaches the program this way).
+    void EndSession();
+
+    // The running trainer, between frames only.
+    CGameApp& App();
+    CSceneManager* Manager();
+    int32_t Scene();
+    std::vector<Sprite> Sprites();
+    // Dumps the picture the window shows (outside the window's region black) as PNG; the
+    // file goes to $MJ_FRAME_DUMPS when set, else the scratch folder. Its full path.
+    std::string DumpFrame(const std::string& name);
+
+    const std::vector<FrameRecord>& Frames() const { return m_frames; }
+    const std::vector<int>& Sounds() const { return m_sounds; }
+    void ClearSounds() { m_sounds.clear(); }
+    std::vector<Box> Boxes();
+    const ScratchFolder& Folder() const { return m_folder; }
+    platform::ManualClock& Clock() { return m_clock; }
+
+    void OnFrameEnd(CGameApp& app) override;
+
+private:
+    void Prepare();
+    // Waits until the application thread parks or the run ends; true when parked.
+    bool WaitParked(std::unique_lock<std::mutex>& lock);
+    platform::SystemWindow* Window();
+
+    Options m_options;
+    ScratchFolder m_folder;
+    platform::ManualClock m_clock{1000};
+    TrainerSettings m_settings;
+    std::thread m_entry;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    CGameApp* m_app = nullptr;
+    bool m_parked = false;
+    bool m_ended = false;
+    bool m_free = false;  // frames run without stopping (the run is being ended)
+    int m_budget = 0;
+    int m_exitCode = -1;
+    int m_mouseX = 0;
+    int m_mouseY = 0;
+
+    std::vector<FrameRecord> m_frames;
+    std::vector<int> m_sounds;
+    std::mutex m_boxLock;
+    std::vector<Box> m_boxes;
+};

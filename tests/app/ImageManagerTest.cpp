@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/ImageManager.h"
+#include "app/SjisText.h"
+#include "data/FilePath.h"
+#include "draw/FastPlane.h"
+#include "platform/Files.h"
+
+namespace {
+
+struct Size {
+    int width;
+    int height;
+};
+
+// The image table of the build: entry path (with '/') -> size.
+std::map<std::string, Size> ImageTable() {
+    const char* source = std::getenv("MJ_SOURCE_DIR");
+    std::ifstream in(std::string(source != nullptr ? source : ".") + "/assets/images/sizes.csv");
+    std::map<std::string, Size> table;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::stringstream fields(line);
+        std::string path, width, height;
+        std::getline(fields, path, ',');
+        std::getline(fields, width, ',');
+        std::getline(fields, height, ',');
+        table[path] = Size{std::stoi(width), std::stoi(height)};
+    }
+    return table;
+}
+
+// The archive name of an entry of the table (Shift-JIS, '\').
+std::string ArchiveName(const std::string& entry) {
+    std::string name = "image\\" + entry;
+    for (char& c : name) {
+        if (c == '/') c = '\\';
+    }
+    return SjisText(name);
+}
+
+class ImageManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The build puts image.qzd beside the test program; other suites may have moved the
+        // base directory elsewhere.
+        SetBaseDirectory(platform::ExecutableFolder().c_str());
+        store = new CImageManager;
+        store->LoadAll();
+    }
+    static void TearDownTestSuite() {
+        delete store;
+        store = nullptr;
+    }
+    static CImageManager* store;
+};
+
+CImageManager* ImageManagerTest::store = nullptr;
+
+TEST_F(ImageManagerTest, EveryPictureOfTheTableIsLoadedAtItsSize) {
+    const std::map<std::string, Size> table = ImageTable();
+    ASSERT_EQ(table.size(), 342u);
+    std::map<std::string, CFastPlane*> byName;
+    store->ForEach([&](uint32_t, CFastPlane* plane) {
+        if (plane != nullptr && !plane->GetFileName().empty()) byName[plane->GetFileName()] = plane;
+    });
+    EXPECT_EQ(byName.size(), table.size()) << "each picture under one key";
+    for (const auto& [entry, size] : table) {
+        const auto found = byName.find(ArchiveName(entry));
+        ASSERT_NE(found, byName.end()) << entry;
+        int width = 0;
+        int height = 0;
+        ASSERT_EQ(found->second->GetSize(width, height), 0) << entry;
+        EXPECT_EQ(width, size.width) << entry;
+        EXPECT_EQ(height, size.height) << entry;
+        EXPECT_EQ(found->second->GetSurfaceType(), ARGB8888) << entry;
+    }
+    // 342 pictures and the five built ones.
+    EXPECT_EQ(store->GetCount(), 347u);
+}
+
+TEST_F(ImageManagerTest, KeysFollowTheImageSet) {
+    // clang-format off
+    struct Row { int set, index, sub; const char* entry; };
+    const Row rows[] = {
+        {0, 0, 0, "title/titleprototype.psd"},
+        {45, 5, 0, "widget/dan_6.psd"},
+        {4, 2, 0, "widget/mw_result.psd"},
+        {5, 0, 0, "smallpainew/01_wan.psd"},
+        {6, 17, 0, "middlepainew/09_pin.psd"},
+        {7, 33, 0, "middlepaidark/chun.psd"},
+        {5, 251, 0, "smallpainew/05_wan_aka.psd"},
+        {6, 253, 0, "middlepainew/05_sou_aka.psd"},
+        {7, 255, 0, "middlepaidark/fuse_1bl.psd"},
+        {7, 254, 0, "middlepaidark/fuse_1gr.psd"},
+        {9, 1, 4, "smallpainew/fuse3040_5gr.psd"},
+        {13, 9, 1, "nakibutton/nakibutton_agarazu-hover.psd"},
+        {16, 4, 0, "misc/dora5.psd"},
+        {22, 2, 3, "center/center_light3.psd"},
+        {24, 1, 6, "misc/diceminired6.psd"},
+        {25, 0, 1, "misc/dicewhite1.psd"},
+        {34, 15, 2, "newbutton/corner_minimum-press.psd"},
+        {34, 18, 0, "newbutton/btn_to_qz-base.psd"},
+        {35, 0, 1, "resultbutton/result_next-hover.psd"},
+        {37, 2, 0, "miscnew/buttonenable_left.psd"},
+        {47, 29, 0, "qzs/button_9_c.psd"},
+        {47, 35, 0, "qzs/button_ok_c_b.psd"},
+        {47, 37, 0, "qzs/あがり状況.psd"},
+        {47, 42, 0, "qzs/time_plate.psd"},
+        {48, 0, 0, "widget/background_welcome.psd"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        CFastPlane* plane = store->Get(row.set, row.index, row.sub);
+        ASSERT_NE(plane, nullptr) << row.entry;
+        EXPECT_EQ(plane->GetFileName(), ArchiveName(row.entry)) << row.entry;
+    }
+    EXPECT_EQ(store->Get(13, 0, 2), nullptr) << "call buttons have no pressed picture";
+}
+
+TEST_F(ImageManagerTest, BuiltPicturesHaveTheirSizes) {
+    // clang-format off
+    struct Row { int set, index, width, height; };
+    const Row rows[] = {{14, 0, 128, 64}, {14, 1, 192, 96}, {14, 2, 256, 128}, {37, 0, 24, 24}, {37, 1, 32, 32}};
+    // clang-format on
+    for (const Row& row : rows) {
+        int width = 0;
+        int height = 0;
+        ASSERT_EQ(store->Get(row.set, row.index, 0)->GetSize(width, height), 0);
+        EXPECT_EQ(width, row.width);
+        EXPECT_EQ(height, row.height);
+    }
+}
+
+TEST_F(ImageManagerTest, TableCarriesTheCentrePlateAt304) {
+    CFastPlane* table = store->Get(4, 0, 0);
+    CFastPlane* centre = store->Get(22, 0, 0);
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(centre->GetSize(width, height), 0);
+    int checked = 0;
+    for (int y = 0; y < height; y += 7) {
+        for (int x = 0; x < width; x += 7) {
+            uint32_t plate = 0;
+            uint32_t onTable = 0;
+            centre->GetSurfaceInfo()->GetPixel(x, y, &plate);
+            if ((plate >> 24) != 0xFF) continue;
+            table->GetSurfaceInfo()->GetPixel(304 + x, 304 + y, &onTable);
+            EXPECT_EQ(onTable & 0xFFFFFF, plate & 0xFFFFFF) << x << "," << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST_F(ImageManagerTest, TileFacesByValue) {
+    // clang-format off
+    struct Row { int tile; uint8_t small, dark, blue; int set, index; };
+    const Row rows[] = {
+        {4, 0, 0, 0, 6, 251},     // copy 0 of the five of characters: the red five
+        {68, 0, 0, 0, 6, 4},      // copy 1 of it
+        {13, 1, 0, 0, 5, 252},
+        {22, 0, 1, 0, 7, 253},
+        {0, 0, 0, 0, 6, 0},
+        {33 + 192, 0, 1, 0, 7, 33},
+        {255, 1, 0, 0, 5, 254},   // the green back
+        {255, 1, 0, 1, 5, 255},   // the blue back
+        {255, 0, 0, 1, 6, 255},
+        {27, 1, 1, 0, 5, 27},     // small wins over dark
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        EXPECT_EQ(store->GetTile(row.tile, row.small, row.dark, row.blue),
+                  store->Get(row.set, row.index, 0))
+            << row.tile;
+    }
+}
+
+TEST(ImageStoreTest, MissingPictureStaysAnEmptyPlaneAndCurrentFollowsTheStore) {
+    EXPECT_EQ(CImageManager::Current(), nullptr);
+    {
+        CImageManager store;
+        EXPECT_EQ(CImageManager::Current(), &store);
+        store.Load("image\\no\\such.psd", 30, 1, 2);
+        CFastPlane* plane = store.Get(30, 1, 2);
+        ASSERT_NE(plane, nullptr);
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(plane->GetSize(width, height), 1);
+        EXPECT_EQ(store.Get(30, 1, 3), nullptr);
+        EXPECT_EQ(MakeImageKey(30, 1, 2), 30u * 65536 + 2 * 256 + 1);
+    }
+    EXPECT_EQ(CImageManager::Current(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The whole program run through the harness: start-up, the boot and title frames, the ways
+// a run ends, crash reports and the links of "config.ini".
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "AppHarness.h"
+#include "app/ImageManager.h"
+#include "app/SceneId.h"
+#include "app/SceneManager.h"
+#include "app/ScreenRegistry.h"
+#include "app/ShellGlobals.h"
+#include "engine/Exception.h"
+#include "platform/video/KeyCodes.h"
+
+namespace {
+
+const char kBrokenCaption[] = "実行できません";
+const char kBrokenText[] =
+    "Tobi-Rekゾルフェン 無料版フォルダが壊れています。\nTobi-Rekゾルフェン "
+    "無料版をインストールしなおして下さい。";
+
+// Puts a screen maker in place for one test.
+class ScopedScreen {
+public:
+    ScopedScreen(ScreenKind kind, ScreenMaker maker) : m_kind(kind) { RegisterScreen(kind, maker); }
+    ~ScopedScreen() { RegisterScreen(m_kind, nullptr); }
+
+private:
+    ScreenKind m_kind;
+};
+
+TEST(StartupTest, BootShowsTheTitleOnItsFifthFrameAndLoadsTheImageSetOnce) {
+    AppHarness app;
+    app.Start();
+    ASSERT_TRUE(app.RunFrames(5));
+    // clang-format off
+    struct Row { int32_t scene; int32_t mode; };
+    const Row expected[] = {
+        {0, WINDOW_ROUNDED},      // 1: the manager is made; Step asks for the boot scene
+        {BOOT, WINDOW_BOOT},      // 2: boot opens
+        {BOOT, WINDOW_BOOT},      // 3: its second update makes the display set-up
+        {BOOT, WINDOW_BOOT},      // 4
+        {BOOT, WINDOW_BOOT},      // 5: its fourth update asks for the title
+        {TITLE, WINDOW_ROUNDED},  // 6: the title, the first scene with a visible window
+    };
+    // clang-format on
+    ASSERT_EQ(app.Frames().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(app.Frames()[i].scene, expected[i].scene) << "frame " << i + 1;
+        EXPECT_EQ(app.Frames()[i].mode, expected[i].mode) << "frame " << i + 1;
+        EXPECT_FALSE(app.Frames()[i].captionBar);
+    }
+    CImageManager& images = app.App().GetImageManager();
+    EXPECT_EQ(images.loaded, 1);
+    EXPECT_EQ(images.GetCount(), 347u);
+    EXPECT_EQ(app.App().GetSpriteRenderer().GetWidth(), 1024);
+    const platform::WindowRegion& region = app.App().GetWindowHandle()->GetRegion();
+    EXPECT_EQ(region.kind, platform::WindowRegion::ROUNDED);
+    EXPECT_EQ(region.left, 120);
+    EXPECT_EQ(region.bottom, 648);
+    app.DumpFrame("startup_title.png");
+    // The title was asked for once: the queue is empty and the title stays.
+    ASSERT_TRUE(app.RunFrames(3));
+    EXPECT_TRUE(app.App().GetGameData()->ScreenRequestQueue.empty());
+    EXPECT_EQ(app.Scene(), TITLE);
+    EXPECT_EQ(app.Finish(), EXIT_NORMAL);
+    EXPECT_TRUE(app.Boxes().empty());
+}
+
+TEST(StartupTest, MissingDataFileShowsTheBrokenFolderBoxAndOpensNoWindow) {
+    for (const char* missing : REQUIRED_DATA_FILES) {
+        AppHarness::Options options;
+        options.missingFiles = {missing};
+        AppHarness app(options);
+        app.Start();
+        EXPECT_EQ(app.WaitForExit(), EXIT_DATA_MISSING) << missing;
+        EXPECT_TRUE(app.Frames().empty()) << missing;
+        const std::vector<AppHarness::Box> boxes = app.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << missing;
+        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
+        EXPECT_EQ(boxes[0].text, kBrokenText);
+        EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR);
+    }
+}
+
+TEST(StartupTest, SecondStartExitsWithOneWhileTheFirstRunsOn) {
+    AppHarness first;
+    first.Start();
+    ASSERT_TRUE(first.RunFrames(1));
+    TrainerSettings second;
+    second.programFolder = first.Folder().Program();
+    second.instanceName = AppHarness::Options().instanceName;
+    second.crashGuard = false;
+    EXPECT_EQ(RunTrainer(second), EXIT_ALREADY_RUNNING);
+    EXPECT_TRUE(first.Boxes().empty());
+    EXPECT_TRUE(first.RunFrames(2));
+    EXPECT_EQ(first.Finish(), EXIT_NORMAL);
+}
+
+TEST(StartupTest, AltF4AsksForTheQuitSceneWhichClosesTheWindow) {
+    AppHarness app;
+    app.Start();
+    ASSERT_TRUE(app.RunFrames(5));
+    app.KeyDown(DIK_LMENU);
+    ASSERT_TRUE(app.RunFrames(1));
+    app.KeyDown(DIK_F4);
+    ASSERT_TRUE(app.RunFrames(1));
+    EXPECT_EQ(app.App().GetGameData()->ScreenRequestQueue.front(), QUIT);
+    // The next frame kills the title, the one after opens 29 and closes the window.
+    EXPECT_FALSE(app.RunFrames(3));
+    EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL);
+    EXPECT_EQ(app.Frames().back().scene, QUIT);
+}
+
+TEST(StartupTest, EndOfSessionClosesTheProgramThroughTheQuitScene) {
+    AppHarness app;
+    app.Start();
+    ASSERT_TRUE(app.RunFrames(6));
+    app.EndSession();
+    EXPECT_FALSE(app.RunFrames(5));
+    EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL);
+    EXPECT_EQ(app.Frames().back().scene, QUIT);
+}
+
+TEST(StartupTest, PlayClockDoesNotCountTimeTheLoopWasBlocked) {
+    AppHarness app;
+    app.Start();
+    ASSERT_TRUE(app.RunFrames(7));
+    const uint32_t before = app.Frames().back().clockMs;
+    // A modal box or a stopped process: a minute passes between two frames.
+    app.Clock().Advance(60000);
+    ASSERT_TRUE(app.RunFrames(1));
+    const uint32_t blocked = app.Frames().back().clockMs - before;
+    EXPECT_LE(blocked, CGameApp::MAX_PLAY_STEP_MS);
+    EXPECT_GE(blocked, 33u);
+    // The late frame did not sleep; from the next one on, thirty frames are one second.
+    ASSERT_TRUE(app.RunFrames(1));
+    const uint32_t mark = app.Frames().back().clockMs;
+    ASSERT_TRUE(app.RunFrames(30));
+    EXPECT_EQ(app.Frames().back().clockMs - mark, 1000u);
+    app.Finish();
+}
+
+// Screens that fail in their first update.
+class ThrowingScreen : public CTaskObject {
+public:
+    enum Kind { OUT_OF_MEMORY, ENGINE_FAULT, LANGUAGE_FAULT };
+    explicit ThrowingScreen(Kind kind) : m_kind(kind) {}
+    void Update() override {
+        if (m_kind == OUT_OF_MEMORY) throw std::bad_alloc();
+        if (m_kind == ENGINE_FAULT) throw CNullPointerException();
+        throw std::runtime_error("broken screen");
+    }
+
+private:
+    Kind m_kind;
+};
+
+TEST(StartupTest, ExceptionInTheLoopWritesTheReportShowsTheBoxAndEndsWithoutTheLink) {
+    // clang-format off
+    struct Row { ScreenMaker maker; const char* kind; const char* boxStart; const char* code; };
+    const Row rows[] = {
+        {[](int) -> CTaskObject* { return new ThrowingScreen(ThrowingScreen::OUT_OF_MEMORY); },
+         "例外を検出しました（管理系）", "管理用メモリが不足しているため、", "例外コード：std::bad_alloc\n"},
+        {[](int) -> CTaskObject* { return new ThrowingScreen(ThrowingScreen::ENGINE_FAULT); },
+         "例外を検出しました（描画系）", "描画用メモリが不足しているため、", "例外コード："},
+        {[](int) -> CTaskObject* { return new ThrowingScreen(ThrowingScreen::LANGUAGE_FAULT); },
+         "例外を検出しました（描画系）", "描画用メモリが不足しているため、", "例外コード：broken screen\n"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        ScopedScreen screen(SCREEN_TITLE, row.maker);
+        AppHarness app;
+        app.Start();
+        EXPECT_FALSE(app.RunFrames(10)) << row.kind;
+        EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL) << row.kind;
+        const std::vector<AppHarness::Box> boxes = app.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << row.kind;
+        EXPECT_EQ(boxes[0].caption, "続行不能");
+        EXPECT_EQ(boxes[0].text.rfind(row.boxStart, 0), 0u) << boxes[0].text;
+        const std::vector<uint8_t> bytes = app.Folder().Get("state/scoredrill/exception.txt");
+        const std::string report(bytes.begin(), bytes.end());
+        EXPECT_NE(report.find(row.kind), std::string::npos) << report;
+        EXPECT_NE(report.find(row.code), std::string::npos) << report;
+        EXPECT_EQ(Shell().exitPageFlag, 1) << "no link is opened after a crash report";
+    }
+}
+
+TEST(StartupTest, LinksAreTheSiteAddressFollowedByTheCampaignKeysCutTo255) {
+    {
+        AppHarness app;
+        app.Start();
+        EXPECT_EQ(Shell().cpLink, PRODUCT_SITE);
+        EXPECT_EQ(Shell().thanksLink, PRODUCT_SITE);
+        app.Finish();
+        EXPECT_EQ(Shell().exitPageFlag, 0) << "a normal exit opens the thanks link";
+    }
+    {
+        AppHarness::Options options;
+        options.configIni = "[OTHER]\r\nCP_URL=x\r\n[CAMPAIGN]\r\nCP_URL=cp/index.html\r\n";
+        AppHarness app(options);
+        app.Start();
+        EXPECT_EQ(Shell().cpLink, std::string(PRODUCT_SITE) + "cp/index.html");
+        EXPECT_EQ(Shell().thanksLink, PRODUCT_SITE);
+        app.Finish();
+    }
+    {
+        AppHarness::Options options;
+        options.configIni = "[CAMPAIGN]\r\nTHANKS_URL=" + std::string(300, 't') + "\r\n";
+        AppHarness app(options);
+        app.Start();
+        EXPECT_EQ(Shell().thanksLink.size(), 255u);
+        EXPECT_EQ(Shell().thanksLink,
+                  (std::string(PRODUCT_SITE) + std::string(300, 't')).substr(0, 255));
+        app.Finish();
+    }
+}
+
+}  // namespace
