@@ -162,6 +162,28 @@ std::string TemporaryDirectory() {
     return path;
 }
 
+std::string UserStateFolder() {
+    std::string folder;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+        folder = state;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        folder = std::string(home) + "/.local/state";
+    } else {
+        return std::string();
+    }
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        struct stat info {};
+        const bool isFolder = stat(part.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        if (!isFolder && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return std::string();
+        }
+        if (slash == std::string::npos) {
+            return folder;
+        }
+    }
+}
+
 bool MakeTemporaryFile(std::string& path) {
     std::string native = ToNativePath(TemporaryDirectory() + "KRBXXXXXX.tmp");
     if (native.empty()) {

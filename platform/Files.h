@@ -31,6 +31,11 @@ std::string CurrentDirectory();
 // The folder for temporary files ($TMPDIR or /tmp), with a trailing '\'.
 std::string TemporaryDirectory();
 
+// The user's folder for state the program keeps between runs (logs, crash reports), in the
+// system's spelling: $XDG_STATE_HOME when it is absolute, else ~/.local/state, created with
+// mode 0700 when missing. Empty when neither can be found or made.
+std::string UserStateFolder();
+
 // Creates a new empty file "KRB??????.tmp" in the temporary folder and stores its path.
 bool MakeTemporaryFile(std::string& path);
 

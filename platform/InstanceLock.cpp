@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Files.h"
+
 namespace platform {
 
 namespace {
@@ -21,14 +23,6 @@ std::atomic<InstanceLock*> processLock{nullptr};
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (!IsFolder(part) && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
 }
 
 // The lock name becomes part of file names: anything but a plain name character is replaced.
@@ -62,14 +56,8 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 std::string InstanceLockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && IsFolder(runtime)) return runtime;
-    std::string folder;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
-        folder = state;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        folder = std::string(home) + "/.local/state";
-    }
-    if (!folder.empty() && MakeFolders(folder)) return folder;
-    return "/tmp";
+    const std::string folder = UserStateFolder();
+    return folder.empty() ? std::string("/tmp") : folder;
 }
 
 InstanceLock::~InstanceLock() {

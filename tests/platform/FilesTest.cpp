@@ -10,6 +10,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -174,3 +175,30 @@ TEST_F(FilesOnDisk, TemporaryFilesStreamsAndRemoval) {
 }
 
 }  // namespace
+
+namespace {
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+}  // namespace
+
+TEST(Files, UserStateFolderFollowsXdgAndIsMadePrivate) {
+    ScratchFolder scratch;
+    const fs::path state = scratch.Native() / "state" / "deeper";
+    {
+        ScopedEnvironment xdg("XDG_STATE_HOME", state.c_str());
+        EXPECT_EQ(platform::UserStateFolder(), state.string());
+        EXPECT_TRUE(fs::is_directory(state));
+        EXPECT_EQ(ModeOf(state), 0700u);
+    }
+    // A relative XDG value is not a place: the home folder's ~/.local/state is used.
+    ScopedEnvironment relative("XDG_STATE_HOME", "relative/state");
+    ScopedEnvironment home("HOME", scratch.Native().c_str());
+    EXPECT_EQ(platform::UserStateFolder(), (scratch.Native() / ".local/state").string());
+    EXPECT_TRUE(fs::is_directory(scratch.Native() / ".local/state"));
+    ScopedEnvironment noHome("HOME", nullptr);
+    EXPECT_EQ(platform::UserStateFolder(), "");
+}
