@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Child processes, started with an argument vector and never through a shell, so no
+// character of an argument has a meaning beyond itself. Process ids are the system's.
+
+enum ProgramLookup {
+    PROGRAM_AT_PATH = 0,    // `program` is the file to run, as given
+    PROGRAM_ON_SEARCH = 1,  // a bare name is looked up in $PATH
+};
+
+// Starts `program` with `arguments` (arguments[0] is the name the child sees) and this
+// process's environment; no descriptor of ours is inherited (ours are all close-on-exec).
+// The child's id, or 0 when it could not be started.
+int StartProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 ProgramLookup lookup);
+
+// Waits until the child has ended and collects it, or until `timeoutMs` have passed on the
+// installed clock (the wait sleeps in short real slices). True when it has ended.
+bool WaitProcess(int id, uint32_t timeoutMs);
+
+// Ends the child at once (SIGKILL) and collects it.
+void KillProcess(int id);
+
+// Collects the child if it has ended, without waiting; true when it has (or is not ours).
+bool ReapProcess(int id);
+
+}  // namespace platform
