@@ -36,8 +36,9 @@ int UploadByFtp(const FtpUploadRequest& request) {
         request.source == nullptr || std::fseek(request.source, 0, SEEK_SET) != 0) {
         return FTP_REFUSED;
     }
+    // A folder opens for reading too, but has no bytes to send.
     struct stat info {};
-    if (fstat(fileno(request.source), &info) != 0) {
+    if (fstat(fileno(request.source), &info) != 0 || !S_ISREG(info.st_mode)) {
         return FTP_REFUSED;
     }
     EnsureCurl();

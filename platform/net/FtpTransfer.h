@@ -23,7 +23,7 @@ struct FtpUploadRequest {
     // The file name on the server, stored in the folder the login starts in. It is sent
     // percent-escaped; a name with a separator, a control character, "." or ".." is refused.
     std::string_view remoteName;
-    std::FILE* source = nullptr;  // read from its start, in binary
+    std::FILE* source = nullptr;  // a regular file, read from its start, in binary
     uint32_t timeoutMs = 0;       // for the whole upload, real time; 0 none
 };
 
