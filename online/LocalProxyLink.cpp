@@ -81,11 +81,11 @@ void LocalProxyLink::Start() {
     const ProxyObjectNames names = MakeProxyObjectNames(kProxyBaseName, m_serverName, getpid());
     const char* failure = nullptr;
     if (!validServer ||
-        m_mapping.Create(names.mapping, kProxyMappingBytes) != platform::SHARED_OK) {
+        m_objects.mapping.Create(names.mapping, kProxyMappingBytes) != platform::SHARED_OK) {
         failure = kCreateMappingFailed;
-    } else if (m_eventA.Create(names.eventA) != platform::SHARED_OK) {
+    } else if (m_objects.eventA.Create(names.eventA) != platform::SHARED_OK) {
         failure = kCreateEventAFailed;
-    } else if (m_eventB.Create(names.eventB) != platform::SHARED_OK) {
+    } else if (m_objects.eventB.Create(names.eventB) != platform::SHARED_OK) {
         failure = kCreateEventBFailed;
     } else if (!Launch()) {
         failure = kCreateProcessFailed;
@@ -93,9 +93,7 @@ void LocalProxyLink::Start() {
     if (failure != nullptr) {
         WriteNetworkLog(failure);
         // Nothing made so far outlives the failed start.
-        m_mapping.Close();
-        m_eventA.Close();
-        m_eventB.Close();
+        m_objects.Close();
         return;
     }
     m_running = true;
@@ -139,14 +137,14 @@ uint8_t LocalProxyLink::Request(bool pumpMessages, std::string& reply, const cha
 
     for (int restarts = 0;;) {
         // A signal left by a proxy that was ended while answering is not this request's.
-        m_eventB.Reset();
-        if (WriteProxyRequest(record, m_mapping.Data(), m_mapping.Size()) == 0) {
+        m_objects.eventB.Reset();
+        if (WriteProxyRequest(record, m_objects.mapping.Data(), m_objects.mapping.Size()) == 0) {
             return Fail(kRequestTooLarge);
         }
-        if (!m_eventA.Set()) {
+        if (!m_objects.eventA.Set()) {
             return Fail(kSetEventFailed);
         }
-        const platform::NamedEvent::WaitResult waited = m_eventB.Wait(kAnswerTimeoutMs);
+        const platform::NamedEvent::WaitResult waited = m_objects.eventB.Wait(kAnswerTimeoutMs);
         if (waited == platform::NamedEvent::SIGNALLED) {
             break;
         }
@@ -168,7 +166,7 @@ uint8_t LocalProxyLink::Request(bool pumpMessages, std::string& reply, const cha
     }
 
     std::string_view answer;
-    switch (ReadProxyReply(m_mapping.Data(), m_mapping.Size(), answer)) {
+    switch (ReadProxyReply(m_objects.mapping.Data(), m_objects.mapping.Size(), answer)) {
         case PROXY_REPLY_OK:
             break;
         case PROXY_REPLY_TOO_LONG:
@@ -190,8 +188,8 @@ void LocalProxyLink::Shutdown() {
     if (!m_running) {
         return;
     }
-    m_mapping.Data()[0] = PROXY_END;
-    if (!m_eventA.Set()) {
+    m_objects.mapping.Data()[0] = PROXY_END;
+    if (!m_objects.eventA.Set()) {
         WriteNetworkLog(kShutdownSetEventFailed);
         Close();
         return;
@@ -206,9 +204,7 @@ void LocalProxyLink::Close() {
     if (!m_running) {
         return;
     }
-    m_mapping.Close();
-    m_eventA.Close();
-    m_eventB.Close();
+    m_objects.Close();
     if (m_process != 0) {
         WriteNetworkLog(kForceTermination);
         platform::KillProcess(m_process);

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "online/Http.h"
-#include "platform/NamedEvent.h"
-#include "platform/SharedMemory.h"
+#include "online/ProxyObjects.h"
 
 // Hands the online library's HTTP requests to the local proxy program, which performs them
 // and passes the replies back through a shared 4 MiB mapping and two events (ProxyRecords.h).
@@ -54,8 +53,6 @@ private:
 
     bool m_running = false;
     std::string m_serverName;
-    platform::SharedMemory m_mapping;
-    platform::NamedEvent m_eventA;
-    platform::NamedEvent m_eventB;
+    ProxyObjects m_objects;
     int m_process = 0;
 };

@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "online/Http.h"
-#include "online/ProxyRecords.h"
-#include "platform/NamedEvent.h"
-#include "platform/SharedMemory.h"
+#include "online/ProxyObjects.h"
 #include "platform/net/HostName.h"
 
 namespace {
@@ -100,18 +98,14 @@ int main(int argc, char** argv) {
     }
     const ProxyObjectNames names =
         MakeProxyObjectNames(options.baseName, options.serverName, options.clientId);
-    platform::SharedMemory mapping;
-    platform::NamedEvent eventA;
-    platform::NamedEvent eventB;
-    if (mapping.Open(names.mapping, kProxyMappingBytes) != platform::SHARED_OK ||
-        eventA.Open(names.eventA) != platform::SHARED_OK ||
-        eventB.Open(names.eventB) != platform::SHARED_OK) {
+    ProxyObjects objects;
+    if (!objects.Open(names)) {
         std::fprintf(stderr, "TobiRekProxy: the client's shared objects cannot be opened\n");
         return 1;
     }
     for (;;) {
         const platform::NamedEvent::WaitResult waited =
-            eventA.Wait(static_cast<uint32_t>(options.pollMs));
+            objects.eventA.Wait(static_cast<uint32_t>(options.pollMs));
         if (waited == platform::NamedEvent::WAIT_FAILED) {
             break;
         }
@@ -121,11 +115,11 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        if (mapping.Data()[0] == PROXY_END) {
+        if (objects.mapping.Data()[0] == PROXY_END) {
             break;
         }
-        Serve(options.serverName, mapping);
-        eventB.Set();
+        Serve(options.serverName, objects.mapping);
+        objects.eventB.Set();
     }
     CHttp::ShutdownAll();
     return 0;

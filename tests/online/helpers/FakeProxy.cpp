@@ -15,9 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "online/ProxyRecords.h"
-#include "platform/NamedEvent.h"
-#include "platform/SharedMemory.h"
+#include "online/ProxyObjects.h"
 
 namespace {
 
@@ -50,17 +48,13 @@ int main(int argc, char** argv) {
         std::getenv("MJ_FAKE_PROXY_MODE") ? std::getenv("MJ_FAKE_PROXY_MODE") : "";
     const int client = std::atoi(argv[8]);
     const ProxyObjectNames names = MakeProxyObjectNames(argv[2], argv[4], client);
-    platform::SharedMemory mapping;
-    platform::NamedEvent eventA;
-    platform::NamedEvent eventB;
-    if (mapping.Open(names.mapping, kProxyMappingBytes) != platform::SHARED_OK ||
-        eventA.Open(names.eventA) != platform::SHARED_OK ||
-        eventB.Open(names.eventB) != platform::SHARED_OK) {
+    ProxyObjects objects;
+    if (!objects.Open(names)) {
         return 1;
     }
     Note("start");
     for (;;) {
-        const platform::NamedEvent::WaitResult waited = eventA.Wait(100);
+        const platform::NamedEvent::WaitResult waited = objects.eventA.Wait(100);
         if (waited == platform::NamedEvent::WAIT_FAILED) {
             return 1;
         }
@@ -71,7 +65,7 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        uint8_t* data = mapping.Data();
+        uint8_t* data = objects.mapping.Data();
         if (data[0] == PROXY_END) {
             Note("end");
             if (mode == "stubborn") {
@@ -87,13 +81,13 @@ int main(int argc, char** argv) {
             data[1] = 0;
             std::memset(data + 2, 0xFF, 4);
         } else if (mode == "error") {
-            WriteProxyReply(1, "", data, mapping.Size());
+            WriteProxyReply(1, "", data, objects.mapping.Size());
         } else if (mode == "record") {
             const std::string hex = Hex(data, 24);
-            WriteProxyReply(0, hex, data, mapping.Size());
+            WriteProxyReply(0, hex, data, objects.mapping.Size());
         } else {
-            WriteProxyReply(0, "ok", data, mapping.Size());
+            WriteProxyReply(0, "ok", data, objects.mapping.Size());
         }
-        eventB.Set();
+        objects.eventB.Set();
     }
 }
