@@ -78,6 +78,6 @@ void EnsureServerSession(const std::string& address, uint16_t port = kServerPort
 // Frees the connection and queue. The exit-time call.
 void ShutdownSockets();
 // Sends a request through the queue and waits for the next reply. false when a reply
-// arrived; true when it gave up: after more than 3 s on the installed clock, or without a
-// connection and queue.
+// arrived; true when it gave up: after more than 3 s on the installed clock, when the
+// connection is lost, or without a connection and queue. Unanswered messages stay queued.
 bool ExchangeMessage(const std::string& request, std::string& reply);

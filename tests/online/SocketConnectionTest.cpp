@@ -182,6 +182,17 @@ TEST_F(SocketClient, JunkOrSilenceKeepsTheSessionWantedWithinTheBound) {
     EXPECT_EQ(SharedMessageQueue()->PendingCount(), 1u);
 }
 
+TEST_F(SocketClient, AnExchangeOnALostConnectionGivesUpAtOnce) {
+    SessionEchoServer server;
+    ASSERT_NE(OpenSession(server.Port()), 0);
+    SharedSocketConnection()->Close();
+    platform::ManualClock frozen(0);
+    InstalledClock installed(frozen);
+    std::string reply;
+    EXPECT_TRUE(ExchangeMessage("lost", reply));
+    EXPECT_EQ(SharedMessageQueue()->PendingCount(), 1u);
+}
+
 TEST_F(SocketClient, WithoutTheObjectsNothingHappens) {
     std::string reply;
     EXPECT_TRUE(ExchangeMessage("early", reply));
