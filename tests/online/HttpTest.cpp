@@ -47,6 +47,8 @@ TEST_F(HttpClient, TheRequestCarriesItsHeadersAndTheFormTypeOnlyWithABody) {
               0);
     const std::vector<RecordedRequest> seen = m_server.Requests();
     ASSERT_EQ(seen.size(), 3u);
+    // The connection is kept between requests.
+    EXPECT_EQ(m_server.ConnectionCount(), 1u);
     EXPECT_EQ(seen[0].head, "GET /s.cgi?u1. HTTP/1.1\r\n" + HostLine() + "\r\n");
     EXPECT_EQ(seen[1].head, "POST /post.cgi HTTP/1.1\r\n" + HostLine() +
                                 "content-type: application/x-www-form-urlencoded\r\n"
@@ -95,6 +97,8 @@ TEST_F(HttpClient, FailuresAreRetriedFromFreshHandlesUntilOneSucceeds) {
     ASSERT_EQ(Get(reply), 0);
     EXPECT_EQ(reply, "done");
     EXPECT_EQ(m_server.RequestCount(), 4u);
+    // Each attempt after a failure starts from new handles, so on a new connection.
+    EXPECT_EQ(m_server.ConnectionCount(), 4u);
     EXPECT_EQ(CHttp::FailureCounters().SendFailures, 2u);
     EXPECT_EQ(CHttp::FailureCounters().StatusFailures, 1u);
     // One 150 ms pause after each failed attempt.

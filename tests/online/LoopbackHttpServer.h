@@ -57,6 +57,7 @@ public:
     ~LoopbackHttpServer() { m_listener.Stop(); }
 
     uint16_t Port() const { return m_listener.Port(); }
+    std::size_t ConnectionCount() { return m_listener.ConnectionCount(); }
 
     void Script(std::vector<ScriptedReply> replies) {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -38,6 +38,11 @@ public:
 
     uint16_t Port() const { return m_port; }
     int ListeningHandle() const { return m_handle; }
+    // Connections accepted so far.
+    std::size_t ConnectionCount() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_connections.size();
+    }
 
     // Serves every accepted connection with `serve` on a thread of its own.
     template <typename Serve>
