@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "online/Http.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr std::size_t kMessageBytes = 4096;
-constexpr int kPeerRounds = 300;
 
 struct Bench {
     LoopbackHttpServer server;
@@ -71,51 +71,53 @@ bool ThroughChttp(std::string& reply) {
            reply.size() == kMessageBytes;
 }
 
-// Seconds per round trip of the peer, measured once.
-double PeerSeconds() {
-    static const double seconds = [] {
-        PlainCurl curl;
-        curl.Run();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kPeerRounds; ++i) {
-            curl.Run();
-        }
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        return spent.count() / kPeerRounds;
-    }();
-    return seconds;
-}
+// Wall seconds per round trip of the last run of each client.
+double chttpSeconds = 0;
+double plainCurlSeconds = 0;
 
-void ChttpRoundTrip(benchmark::State& state) {
-    std::string reply;
-    if (!ThroughChttp(reply)) {
+template <typename Request>
+void TimeRoundTrips(benchmark::State& state, Request request, double& secondsPerRoundTrip) {
+    if (!request()) {
         state.SkipWithError("the request failed");
         return;
     }
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (!ThroughChttp(reply)) {
+        if (!request()) {
             state.SkipWithError("the request failed");
-            break;
+            return;
         }
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    const double own = spent.count() / static_cast<double>(state.iterations());
-    state.counters["round_trip_us"] = own * 1e6;
-    state.counters["plain_curl_us"] = PeerSeconds() * 1e6;
-    state.counters["speed_vs_curl"] = PeerSeconds() / own;
+    secondsPerRoundTrip = spent.count() / static_cast<double>(state.iterations());
+    state.counters["connections"] = static_cast<double>(Setup().server.ConnectionCount());
 }
-BENCHMARK(ChttpRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void ChttpRoundTrip(benchmark::State& state) {
+    std::string reply;
+    TimeRoundTrips(
+        state, [&reply] { return ThroughChttp(reply); }, chttpSeconds);
+    const HttpFailureCounters& failures = CHttp::FailureCounters();
+    state.counters["retried"] =
+        failures.SendFailures + failures.ReadFailures + failures.StatusFailures;
+}
+BENCHMARK(ChttpRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 void PlainCurlPeer(benchmark::State& state) {
     PlainCurl curl;
-    for (auto _ : state) {
-        if (!curl.Run()) {
-            state.SkipWithError("the request failed");
-            break;
-        }
-    }
+    TimeRoundTrips(
+        state, [&curl] { return curl.Run(); }, plainCurlSeconds);
 }
-BENCHMARK(PlainCurlPeer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainCurlPeer)->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (chttpSeconds > 0 && plainCurlSeconds > 0) {
+        std::printf("4 KB round trip: CHttp %.1f us, plain libcurl %.1f us, speed ratio %.2f\n",
+                    chttpSeconds * 1e6, plainCurlSeconds * 1e6, plainCurlSeconds / chttpSeconds);
+    }
+    return 0;
+}
