@@ -66,7 +66,7 @@ constexpr char kDrawingKind[] = "例外を検出しました（描画系）";
 }  // namespace
 
 void PrepareCrashReports() {
-    const std::string folder = platform::UserStateFolder("scoredrill");
+    const std::string folder = platform::UserStateFolder();
     g_reportPathText = folder.empty() ? std::string() : folder + "/exception.txt";
     if (g_reportPathText.size() >= sizeof g_reportPath) g_reportPathText.clear();
     std::memcpy(g_reportPath, g_reportPathText.c_str(), g_reportPathText.size() + 1);

@@ -40,9 +40,19 @@ class CComPlayer : public CTableListenerBase {
 public:
     uint8_t tileCount = 0;
     uint8_t suitRemainders[4] = {0, 0, 0, 0};
+    // Analysis values that the online server's state message carries for the seat; kept
+    // with the player, read by nothing here.
+    int32_t ti_at = 0;
+    int32_t ti_ad = 0;
+    bool ti_ap = false;
+    int32_t ti_ct[4] = {0, 0, 0, 0};
+    int32_t ti_cd[4] = {0, 0, 0, 0};
+    bool ti_cp[4] = {false, false, false, false};
     int suitCounts[4] = {0, 0, 0, 0};
     TileCounts kindCounts{};
     int shapeClass = 0;
+    std::array<int32_t, TILE_KIND_COUNT> ti_frn{};
+    std::bitset<4> ti_tgc{0xF};  // the suits, all four
     int lastSuit = -1;
     int lastDrawnKind = 255;
     int classBeforeDraw = 0;

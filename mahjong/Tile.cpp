@@ -50,6 +50,12 @@ std::string IntToText(int value) {
     return buffer;
 }
 
+std::string UIntToText(unsigned value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%u", value);
+    return buffer;
+}
+
 int CountTiles(const Tile* tiles, int tileCount, TileCounts& counts, int suitCounts[4]) {
     counts.fill(0);
     for (int suit = 0; suit < 4; ++suit) {

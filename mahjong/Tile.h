@@ -158,6 +158,8 @@ std::string& TileName(std::string& text, int kind);
 std::string& TileText(std::string& text, Tile tile);
 // Decimal text of a 32-bit value.
 std::string IntToText(int value);
+// Decimal text of an unsigned 32-bit value.
+std::string UIntToText(unsigned value);
 
 // Hand counts: kinds 0..33 of every tile that is not 255; other values are not counted.
 // Returns the number of tiles counted. suitCounts gets characters, circles, bamboos, honours.

@@ -56,10 +56,12 @@ bool MakeDirectory(std::string_view path);
 // exists afterwards.
 bool MakeNativeFolders(const std::string& native);
 
-// The per-user folder for the program's own state files (crash reports):
-// "$XDG_STATE_HOME/<name>", else "~/.local/state/<name>", created when missing. Native
-// spelling; empty when no such folder can be made.
-std::string UserStateFolder(std::string_view name);
+// The per-user folder for state the program keeps between runs (logs, crash reports, the
+// instance lock): "$XDG_STATE_HOME/<name>" when that is absolute, else
+// "~/.local/state/<name>", created with mode 0700 when missing. Native spelling; empty when
+// no such folder can be found or made.
+inline constexpr std::string_view kStateFolderName = "scoredrill";
+std::string UserStateFolder(std::string_view name = kStateFolderName);
 
 // fopen of the path with a C runtime mode; null when it cannot be opened.
 std::FILE* OpenStream(std::string_view path, const char* mode);

@@ -57,7 +57,7 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 std::string InstanceLockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && IsFolder(runtime)) return runtime;
-    const std::string folder = UserStateFolder("");
+    const std::string folder = UserStateFolder();
     return folder.empty() ? std::string("/tmp") : folder;
 }
 

@@ -1,17 +1,24 @@
 #include "platform/Process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <thread>
+
+#include "platform/Clock.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
+
+// The longest real sleep between two looks at a child and the installed clock.
+constexpr long kWaitSliceNs = 2 * 1000 * 1000;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -25,17 +32,66 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-int LaunchProcess(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return 1;
-    std::vector<char*> arguments;
-    arguments.reserve(argv.size() + 1);
-    for (const std::string& argument : argv)
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
-        return 2;
+int StartProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 ProgramLookup lookup) {
+    if (program.empty()) {
+        return 0;
     }
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t id = 0;
+    const int result =
+        lookup == PROGRAM_ON_SEARCH
+            ? posix_spawnp(&id, program.c_str(), nullptr, nullptr, argv.data(), environ)
+            : posix_spawn(&id, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    return result == 0 ? id : 0;
+}
+
+bool ReapProcess(int id) {
+    // Ids of 0 and below name process groups to waitpid: never ours to collect.
+    if (id <= 0) {
+        return true;
+    }
+    int status = 0;
+    const pid_t result = waitpid(id, &status, WNOHANG);
+    return result == id || (result < 0 && errno == ECHILD);
+}
+
+bool WaitProcess(int id, uint32_t timeoutMs) {
+    const uint32_t start = NowMs();
+    for (;;) {
+        if (ReapProcess(id)) {
+            return true;
+        }
+        if (NowMs() - start >= timeoutMs) {
+            return false;
+        }
+        const timespec slice{0, kWaitSliceNs};
+        nanosleep(&slice, nullptr);
+    }
+}
+
+void KillProcess(int id) {
+    if (id <= 0) {
+        return;
+    }
+    if (kill(id, SIGKILL) == 0 || errno != ESRCH) {
+        int status = 0;
+        while (waitpid(id, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        ReapProcess(id);
+    }
+}
+
+int StartDetached(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0].empty()) return 1;
+    const int child = StartProcess(arguments[0], arguments, PROGRAM_ON_SEARCH);
+    if (child == 0) return 2;
     // Collects the exit so no finished child lingers; the program never waits for it.
     std::thread([child] {
         int status = 0;
@@ -46,7 +102,7 @@ int LaunchProcess(const std::vector<std::string>& argv) {
 }
 
 bool IsOpenableLink(std::string_view link) {
-    if (link.size() > MAX_LINK_LENGTH) return false;
+    if (link.size() > kMaxLinkLength) return false;
     std::size_t start = 0;
     if (StartsWithNoCase(link, "https://")) {
         start = 8;
@@ -65,7 +121,7 @@ bool IsOpenableLink(std::string_view link) {
 
 int OpenLink(std::string_view link) {
     if (!IsOpenableLink(link)) return 1;
-    return LaunchProcess({"xdg-open", std::string(link)}) == 0 ? 0 : 2;
+    return StartDetached({"xdg-open", std::string(link)}) == 0 ? 0 : 2;
 }
 
 }  // namespace platform

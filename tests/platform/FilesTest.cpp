@@ -10,6 +10,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -209,32 +210,6 @@ TEST_F(FilesOnDisk, TemporaryFilesStreamsAndRemoval) {
     EXPECT_FALSE(platform::MakeDirectory(m_program + "s.txt")) << "a file is in the way";
 }
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        m_had = std::getenv(name) != nullptr;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        if (m_had) {
-            setenv(m_name, m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
 TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
     ScratchFolder folder;
     const std::string state = (folder.Native() / "state").string();
@@ -242,6 +217,10 @@ TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
         ScopedEnvironment xdg("XDG_STATE_HOME", state.c_str());
         EXPECT_EQ(platform::UserStateFolder("drill"), state + "/drill");
         EXPECT_TRUE(fs::is_directory(state + "/drill"));
+        struct stat info {};
+        ASSERT_EQ(stat(state.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << "made private";
+        EXPECT_EQ(platform::UserStateFolder(), state + "/" + std::string(platform::kStateFolderName));
     }
     {
         ScopedEnvironment xdg("XDG_STATE_HOME", "relative/is/ignored");

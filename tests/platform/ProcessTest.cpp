@@ -1,12 +1,48 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "ScratchFolder.h"
 #include "platform/Process.h"
+#include "tests/platform/ScratchFolder.h"
+#include "tests/platform/SteppingClock.h"
 
 namespace {
+
+TEST(Process, StartsByPathOrBySearchAndCollectsTheChild) {
+    const int byPath = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
+    ASSERT_GT(byPath, 0);
+    EXPECT_TRUE(platform::WaitProcess(byPath, 10000));
+    // Collected: no process of that id is left, not even a zombie.
+    EXPECT_NE(kill(byPath, 0), 0);
+
+    // A bare name is not looked up unless asked.
+    EXPECT_EQ(platform::StartProcess("true", {"true"}, platform::PROGRAM_AT_PATH), 0);
+    const int bySearch = platform::StartProcess("true", {"true"}, platform::PROGRAM_ON_SEARCH);
+    ASSERT_GT(bySearch, 0);
+    EXPECT_TRUE(platform::WaitProcess(bySearch, 10000));
+    EXPECT_EQ(platform::StartProcess("", {""}, platform::PROGRAM_ON_SEARCH), 0);
+}
+
+TEST(Process, AWaitEndsByTheClockAndAKillCollects) {
+    const int id = platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    ASSERT_GT(id, 0);
+    {
+        SteppingClock clock(0, 500);
+        InstalledClock installed(clock);
+        EXPECT_FALSE(platform::WaitProcess(id, 3000));
+        EXPECT_GE(clock.Peek(), 3000u);
+    }
+    EXPECT_FALSE(platform::ReapProcess(id));
+    platform::KillProcess(id);
+    EXPECT_NE(kill(id, 0), 0);
+    // Ids that would name process groups are never waited for.
+    EXPECT_TRUE(platform::ReapProcess(0));
+    EXPECT_TRUE(platform::ReapProcess(-1));
+}
 
 bool WaitForFile(const ScratchFolder& folder, const std::string& name) {
     for (int i = 0; i < 500; ++i) {
@@ -18,23 +54,23 @@ bool WaitForFile(const ScratchFolder& folder, const std::string& name) {
 
 // The arguments reach the program as they are: no shell splits them or runs a second
 // command written into one.
-TEST(ProcessTest, ArgumentsAreHandedOverWithoutAShell) {
+TEST(Process, ArgumentsAreHandedOverWithoutAShell) {
     ScratchFolder folder;
     const std::string odd = "a b; touch injected $(touch substituted)";
-    ASSERT_EQ(platform::LaunchProcess({"touch", (folder.Native() / odd).string()}), 0);
+    ASSERT_EQ(platform::StartDetached({"touch", (folder.Native() / odd).string()}), 0);
     ASSERT_TRUE(WaitForFile(folder, odd));
     EXPECT_FALSE(folder.Exists("injected"));
     EXPECT_FALSE(folder.Exists("substituted"));
     EXPECT_FALSE(folder.Exists("a b"));
 }
 
-TEST(ProcessTest, EmptyVectorOrUnknownProgramIsRefused) {
-    EXPECT_EQ(platform::LaunchProcess({}), 1);
-    EXPECT_EQ(platform::LaunchProcess({""}), 1);
-    EXPECT_EQ(platform::LaunchProcess({"no-such-program-anywhere-9f2c"}), 2);
+TEST(Process, EmptyVectorOrUnknownProgramIsRefused) {
+    EXPECT_EQ(platform::StartDetached({}), 1);
+    EXPECT_EQ(platform::StartDetached({""}), 1);
+    EXPECT_EQ(platform::StartDetached({"no-such-program-anywhere-9f2c"}), 2);
 }
 
-TEST(ProcessTest, OnlyPlainWebLinksMayBeOpened) {
+TEST(Process, OnlyPlainWebLinksMayBeOpened) {
     // clang-format off
     struct Row { const char* link; bool openable; };
     const Row rows[] = {
@@ -56,9 +92,9 @@ TEST(ProcessTest, OnlyPlainWebLinksMayBeOpened) {
     for (const Row& row : rows)
         EXPECT_EQ(platform::IsOpenableLink(row.link), row.openable) << row.link;
     EXPECT_TRUE(
-        platform::IsOpenableLink("https://a/" + std::string(platform::MAX_LINK_LENGTH - 10, 'x')));
+        platform::IsOpenableLink("https://a/" + std::string(platform::kMaxLinkLength - 10, 'x')));
     EXPECT_FALSE(
-        platform::IsOpenableLink("https://a/" + std::string(platform::MAX_LINK_LENGTH - 9, 'x')));
+        platform::IsOpenableLink("https://a/" + std::string(platform::kMaxLinkLength - 9, 'x')));
     EXPECT_EQ(platform::OpenLink("file:///etc/passwd"), 1);
 }
 

@@ -1,0 +1,75 @@
+// Feeds outside bytes to the record protocol: the client queue's decoder in pieces of the
+// fuzzer's choosing, the server's session table, and a payload's trip through encoding and
+// decoding, which must give it back unchanged.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "online/MessageQueue.h"
+#include "online/SessionTable.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+void FeedInPieces(CMessageQueue& queue, const uint8_t* data, size_t size, size_t piece) {
+    for (size_t at = 0; at < size; at += piece) {
+        queue.Feed(data + at, std::min(piece, size - at));
+    }
+}
+
+void Decode(const uint8_t* data, size_t size) {
+    const size_t piece = size > 0 ? 1 + data[0] % 64 : 1;
+    CMessageQueue queue;
+    FeedInPieces(queue, data, size, piece);
+    Check(queue.IncomingBytes() <= CMessageQueue::kMaxBufferBytes + piece);
+    Check(queue.ReplyCount() <= CMessageQueue::kMaxMessages);
+    queue.ExtractSessionId();
+    std::string reply;
+    for (int taken = 0; queue.HasReply() && taken < 4096; ++taken) {
+        queue.TakeReply(reply);
+    }
+    queue.TakeReply(reply);
+    uint8_t out[4096];
+    queue.Encode(out, sizeof out, false);
+
+    CSessionTable table;
+    for (size_t at = 0; at < size; at += piece) {
+        const uint32_t handle = data[at] % 4;
+        table.Dispatch(handle, data + at, std::min(piece, size - at));
+    }
+}
+
+void RoundTrip(const uint8_t* data, size_t size) {
+    std::string payload(reinterpret_cast<const char*>(data), size);
+    payload.erase(std::remove(payload.begin(), payload.end(), '\0'), payload.end());
+    CMessageQueue sender;
+    Check(sender.AppendOutgoing(payload.data(), payload.size()));
+    Check(sender.QueueOutgoing());
+    std::string wire;
+    uint8_t out[512];
+    do {
+        wire.append(reinterpret_cast<char*>(out), sender.Encode(out, sizeof out, true));
+    } while (sender.HasEncoded());
+    CMessageQueue receiver;
+    FeedInPieces(receiver, reinterpret_cast<const uint8_t*>(wire.data()), wire.size(),
+                 size > 0 ? 1 + data[size - 1] % 97 : 1);
+    Check(receiver.HasReply());
+    std::string reply;
+    receiver.TakeReply(reply);
+    Check(reply == payload);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Decode(data, size);
+    RoundTrip(data, size);
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "online/Http.h"
+
+#include <algorithm>
+
+#include "online/TraceLog.h"
+#include "platform/Clock.h"
+#include "platform/net/HttpTransfer.h"
+
+namespace {
+
+constexpr uint16_t kSecurePort = 443;
+// Between two messages dispatched while a reply is read.
+constexpr uint32_t kPumpIntervalMs = 30;
+constexpr uint32_t kRetryPauseMs = 150;
+constexpr uint32_t kPumpingRetryPauseMs = 100;
+constexpr char kFormContentType[] = "content-type: application/x-www-form-urlencoded";
+
+// The retry settings; the first request of the process uses the short one.
+struct RetryProfile {
+    uint32_t budgetMs;
+    // Attempt number above which a pumping request pauses the shorter time.
+    int pumpingAttempts;
+};
+constexpr RetryProfile kFirstRequestProfile{5000, 2};
+constexpr RetryProfile kLaterRequestProfile{120000, 4};
+
+struct ProcessState {
+    std::unique_ptr<platform::net::HttpSession> session;
+    std::map<std::string, std::unique_ptr<CHttp>> registry;
+    bool firstRequestPending = true;
+    bool resetPending = false;
+    HttpFailureCounters counters;
+};
+
+ProcessState& State() {
+    // The trace log is made first so that it outlives the objects whose destructors trace.
+    SharedTraceLog();
+    static ProcessState state;
+    return state;
+}
+
+const RetryProfile& ActiveProfile() {
+    return State().firstRequestPending ? kFirstRequestProfile : kLaterRequestProfile;
+}
+
+// "Name: value\r\n" lines into single lines; a bare CR or LF stays in its line, where the
+// transfer refuses it.
+std::vector<std::string> HeaderLines(const char* extraHeaders, bool withBody) {
+    std::vector<std::string> lines;
+    const std::string text = extraHeaders != nullptr ? extraHeaders : "";
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        start = end + 2;
+    }
+    if (withBody) {
+        lines.emplace_back(kFormContentType);
+    }
+    return lines;
+}
+
+}  // namespace
+
+CHttp::CHttp(const std::string& hostName) : m_name(hostName) {
+    ONLINE_TRACE("CHttp::CHttp");
+    InitWinInet();
+}
+
+CHttp::~CHttp() {
+    ONLINE_TRACE("CHttp::~CHttp");
+    CloseConnection();
+}
+
+void CHttp::InitWinInet() {
+    ProcessState& state = State();
+    if (state.session) {
+        return;
+    }
+    ONLINE_TRACE("CHttp::InitWinInet");
+    auto session = std::make_unique<platform::net::HttpSession>();
+    if (session->IsValid()) {
+        state.session = std::move(session);
+    }
+}
+
+void CHttp::CloseConnection() {
+    m_connection.reset();
+}
+
+uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const char* objectName,
+                       uint16_t port, const char* extraHeaders, const char* verb, const char* body,
+                       bool secure, const MessagePump& pump) {
+    ONLINE_TRACE("CHttp::Request");
+    ProcessState& state = State();
+    replyBuffer.clear();
+    const std::string bodyText = body != nullptr ? body : "";
+    platform::net::HttpRequest request;
+    request.host = m_name;
+    request.port = port;
+    request.secure = secure || port == kSecurePort;
+    request.target = objectName != nullptr ? objectName : "";
+    request.verb = verb != nullptr && verb[0] != '\0' ? verb : "GET";
+    request.headers = HeaderLines(extraHeaders, body != nullptr);
+    request.body = body != nullptr ? &bodyText : nullptr;
+    request.maxReplyBytes = kMaxHttpReplyBytes;
+    uint32_t lastPump = platform::NowMs();
+    request.onData = [&] {
+        if (pumpMessages && pump && platform::NowMs() - lastPump > kPumpIntervalMs) {
+            lastPump = platform::NowMs();
+            pump();
+        }
+    };
+
+    const uint32_t start = platform::NowMs();
+    std::string reply;
+    for (int attempt = 1;; ++attempt) {
+        ONLINE_TRACE("CHttp::Request");
+        if (state.resetPending) {
+            state.resetPending = false;
+            CloseConnection();
+            state.session.reset();
+        }
+        InitWinInet();
+        bool stop = false;
+        if (!state.session) {
+            ++state.counters.NoRootHandleFailures;
+            state.resetPending = true;
+        } else {
+            if (!m_connection) {
+                auto connection = std::make_unique<platform::net::HttpConnection>(*state.session);
+                if (connection->IsValid()) {
+                    m_connection = std::move(connection);
+                }
+            }
+            if (!m_connection) {
+                ++state.counters.ConnectFailures;
+                state.resetPending = true;
+            } else {
+                const uint32_t elapsed = platform::NowMs() - start;
+                const uint32_t budget = ActiveProfile().budgetMs;
+                request.timeoutMs = elapsed < budget ? budget - elapsed : 1;
+                ONLINE_TRACE("CHttp::Request");
+                switch (m_connection->Perform(request, reply)) {
+                    case platform::net::HTTP_DONE:
+                        break;
+                    case platform::net::HTTP_REFUSED:
+                        // Nothing can be sent for this request: trying again cannot help.
+                        stop = true;
+                        break;
+                    case platform::net::HTTP_SEND_FAILED:
+                        ++state.counters.SendFailures;
+                        state.resetPending = true;
+                        break;
+                    case platform::net::HTTP_BAD_STATUS:
+                        ++state.counters.StatusFailures;
+                        state.resetPending = true;
+                        break;
+                    case platform::net::HTTP_TOO_LARGE:
+                        // The same reply would come again.
+                        ++state.counters.ReadFailures;
+                        stop = true;
+                        break;
+                    default:
+                        ++state.counters.ReadFailures;
+                        state.resetPending = true;
+                        break;
+                }
+            }
+        }
+        if (!state.resetPending && !stop) {
+            ONLINE_TRACE("CHttp::Request");
+            state.firstRequestPending = false;
+            replyBuffer.assign(reply.begin(), reply.end());
+            return 0;
+        }
+        if (!stop) {
+            const RetryProfile& profile = ActiveProfile();
+            const bool pumping = pumpMessages && pump && attempt > profile.pumpingAttempts;
+            platform::SleepMs(pumping ? kPumpingRetryPauseMs : kRetryPauseMs);
+            stop = platform::NowMs() - start > profile.budgetMs;
+        }
+        if (stop) {
+            ONLINE_TRACE("CHttp::Request");
+            state.firstRequestPending = false;
+            return 1;
+        }
+    }
+}
+
+uint8_t CHttp::Request(bool pumpMessages, std::string& reply, const char* objectName, uint16_t port,
+                       const char* extraHeaders, const char* verb, const char* body, bool secure,
+                       const MessagePump& pump) {
+    ONLINE_TRACE("CHttp::Request");
+    std::vector<char> replyBuffer;
+    const uint8_t result = Request(pumpMessages, replyBuffer, objectName, port, extraHeaders, verb,
+                                   body, secure, pump);
+    reply.clear();
+    if (result == 0) {
+        reply.assign(replyBuffer.data(),
+                     std::find(replyBuffer.begin(), replyBuffer.end(), '\0') - replyBuffer.begin());
+    }
+    State().firstRequestPending = false;
+    return result;
+}
+
+void CHttp::Shutdown() {
+    ONLINE_TRACE("CHttp::Shutdown");
+    CloseConnection();
+    ONLINE_TRACE("CHttp::Shutdown");
+    State().session.reset();
+}
+
+CHttp* CHttp::Instance(const std::string& hostName) {
+    auto& registry = State().registry;
+    auto found = registry.find(hostName);
+    if (found == registry.end()) {
+        ONLINE_TRACE("CHttp::Instance");
+        found = registry.emplace(hostName, std::make_unique<CHttp>(hostName)).first;
+    }
+    ONLINE_TRACE("CHttp::Instance");
+    return found->second.get();
+}
+
+void CHttp::InstanceDelete() {
+    DeleteInstances("CHttp::InstanceDelete");
+}
+
+void CHttp::ShutdownAll() {
+    DeleteInstances("CHttp::ShutdownAll");
+    ONLINE_TRACE("CHttp::ShutdownAll");
+    State().session.reset();
+}
+
+void CHttp::DeleteInstances(const char* traceName) {
+    ONLINE_TRACE(traceName);
+    auto& registry = State().registry;
+    for (auto& entry : registry) {
+        entry.second.reset();
+    }
+    ONLINE_TRACE(traceName);
+    registry.clear();
+}
+
+const HttpFailureCounters& CHttp::FailureCounters() {
+    return State().counters;
+}
+
+bool CHttp::IsSessionOpen() {
+    return State().session != nullptr;
+}
+
+std::size_t CHttp::InstanceCount() {
+    return State().registry.size();
+}
+
+void CHttp::ResetProcessState() {
+    ProcessState& state = State();
+    state.registry.clear();
+    state.session.reset();
+    state.firstRequestPending = true;
+    state.resetPending = false;
+    state.counters = HttpFailureCounters{};
+}

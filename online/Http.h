@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::net {
+class HttpConnection;
+}
+
+// Longest reply a request accepts: what one proxy reply record can carry back.
+inline constexpr std::size_t kMaxHttpReplyBytes = 4194298;
+
+// Failed request steps, one count per kind; only ever incremented.
+struct HttpFailureCounters {
+    uint32_t NoRootHandleFailures = 0;  // the process's HTTP session could not be opened
+    uint32_t ConnectFailures = 0;       // no connection object for the host
+    uint32_t SendFailures = 0;          // no reply: connecting or sending failed
+    uint32_t ReadFailures = 0;          // the reply broke off, was too long or led astray
+    uint32_t StatusFailures = 0;        // the server answered with a status outside 2xx
+};
+
+// Called now and then while a reply is read, so a window stays responsive.
+using MessagePump = std::function<void()>;
+
+// The HTTP client of one server host. Objects live in a process-wide registry by host name
+// and share one process-wide session (the root handle); each keeps its own connection.
+// A request retries every failed step from fresh handles until its time budget is spent:
+// 5 s for the first request of the process, 120 s after that. All calls from one thread.
+class CHttp {
+public:
+    explicit CHttp(const std::string& hostName);
+    ~CHttp();
+    CHttp(const CHttp&) = delete;
+    CHttp& operator=(const CHttp&) = delete;
+
+    // Opens the process's session (the root handle) if none is open.
+    static void InitWinInet();
+
+    // Sends one request and reads the reply. objectName is the path and query, verb "GET"
+    // or "POST" (null: "GET"); a body (even an empty one) is sent form-encoded with its
+    // content type. extraHeaders are "Name: value" lines each ended by CR LF. Port 443
+    // makes the request secure. The pump is called at most every 30 ms while the reply is
+    // read, when pumpMessages is set. 0 on success, 1 on failure (with an empty reply).
+    // The raw form keeps every byte of the reply.
+    uint8_t Request(bool pumpMessages, std::vector<char>& replyBuffer, const char* objectName,
+                    uint16_t port, const char* extraHeaders, const char* verb, const char* body,
+                    bool secure, const MessagePump& pump);
+    // The text form: the reply up to its first NUL byte.
+    uint8_t Request(bool pumpMessages, std::string& reply, const char* objectName, uint16_t port,
+                    const char* extraHeaders, const char* verb, const char* body, bool secure,
+                    const MessagePump& pump);
+
+    // Closes this object's connection, then the process's session.
+    void Shutdown();
+
+    const std::string& HostName() const { return m_name; }
+
+    // The registered object of a host, made and registered on first use.
+    static CHttp* Instance(const std::string& hostName);
+    // Destroys every registered object; the session stays open.
+    static void InstanceDelete();
+    // InstanceDelete, then the session is closed. The exit-time call.
+    static void ShutdownAll();
+
+    static const HttpFailureCounters& FailureCounters();
+    static bool IsSessionOpen();
+    static std::size_t InstanceCount();
+    // Back to the state of a new process: everything closed and destroyed, the first-request
+    // profile pending again and the counters at 0 (tests).
+    static void ResetProcessState();
+
+private:
+    void CloseConnection();
+    // Destroys every registered object under the trace name of the calling operation.
+    static void DeleteInstances(const char* traceName);
+
+    std::string m_name;
+    std::unique_ptr<platform::net::HttpConnection> m_connection;
+};

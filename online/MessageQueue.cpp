@@ -1,0 +1,310 @@
+#include "online/MessageQueue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "data/BitCodec.h"
+#include "mahjong/Tile.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr uint8_t kSessionRequestByte = 0x10;
+constexpr std::size_t kIdBytes = 4;
+// A message or acknowledgement: session text, kind, at least one more byte and the "$$".
+constexpr std::size_t kMinMessageRecord = 8;
+constexpr char kMessageKind = 'p';
+constexpr char kAcknowledgementKind = 'a';
+constexpr uint8_t kLowestIdByte = 0x20;
+constexpr uint32_t kNoSessionId = 0x2A2A2A2A;  // "****"
+
+// The decimal number at the front of [at, end); false when it passes 32 bits.
+bool ReadNumber(const char*& at, const char* end, uint32_t& value) {
+    uint64_t number = 0;
+    while (at < end && *at >= '0' && *at <= '9') {
+        number = number * 10 + static_cast<uint64_t>(*at - '0');
+        if (number > UINT32_MAX) {
+            return false;
+        }
+        ++at;
+    }
+    value = static_cast<uint32_t>(number);
+    return true;
+}
+
+// Past the first '$' at or after `at`; false when there is none before `end`.
+bool SkipPastDollar(const char*& at, const char* end) {
+    const char* dollar = std::find(at, end, '$');
+    if (dollar == end) {
+        return false;
+    }
+    at = dollar + 1;
+    return true;
+}
+
+}  // namespace
+
+uint32_t SessionIdOf(const uint8_t bytes[4]) {
+    uint32_t id = 0;
+    for (std::size_t i = 0; i < kIdBytes; ++i) {
+        if (bytes[i] < kLowestIdByte) {
+            return 0;
+        }
+        id |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    }
+    return id == kNoSessionId ? 0 : id;
+}
+
+CMessageQueue::CMessageQueue() {
+    m_incoming.reserve(1024);
+    m_outgoing.reserve(1024);
+    m_encoded.reserve(1024);
+}
+
+bool CMessageQueue::Append(std::string& buffer, const void* bytes, std::size_t n) {
+    if (n > kMaxBufferBytes - buffer.size()) {
+        return false;
+    }
+    buffer.append(static_cast<const char*>(bytes), n);
+    return true;
+}
+
+bool CMessageQueue::AppendOutgoing(const void* bytes, std::size_t n) {
+    if (std::memchr(bytes, 0, n) != nullptr) {
+        return false;
+    }
+    return Append(m_outgoing, bytes, n);
+}
+
+bool CMessageQueue::AppendEncoded(const void* bytes, std::size_t n) {
+    return Append(m_encoded, bytes, n);
+}
+
+bool CMessageQueue::QueueOutgoing() {
+    if (m_pending.size() >= kMaxMessages && m_pending.count(m_nextSendNumber) == 0) {
+        return false;
+    }
+    m_pending[m_nextSendNumber] = m_outgoing;
+    ++m_nextSendNumber;
+    m_outgoing.clear();
+    return true;
+}
+
+void CMessageQueue::SetSessionId(uint32_t id) {
+    m_sessionId = id;
+    m_sessionText.clear();
+    for (std::size_t i = 0; i < kIdBytes && ((id >> (8 * i)) & 0xFF) != 0; ++i) {
+        m_sessionText.push_back(static_cast<char>((id >> (8 * i)) & 0xFF));
+    }
+    m_idPending = true;
+    m_requestSeen = false;
+}
+
+std::string CMessageQueue::MessageRecord(uint32_t number, const std::string& payload) const {
+    std::string record = m_sessionText;
+    record.push_back(kMessageKind);
+    record.append(UIntToText(number)).append("$");
+    record.append(IntToText(static_cast<int>(payload.size()))).append("$");
+    record.append(payload);
+    record.push_back('\0');
+    return record;
+}
+
+bool CMessageQueue::AppendRecord(const std::string& record) {
+    return Append(m_encoded, record.data(), record.size());
+}
+
+bool CMessageQueue::AppendAcknowledgement() {
+    std::vector<int32_t> numbers;
+    for (const uint32_t number : m_acks) {
+        numbers.push_back(static_cast<int32_t>(number));
+    }
+    std::string list;
+    BitCodec::PutIntVector(list, numbers);
+    std::string record = m_sessionText + "a0$";
+    record.append(IntToText(static_cast<int>(list.size()))).append("$").append(list);
+    record.push_back('\0');
+    if (!AppendRecord(record)) {
+        return false;
+    }
+    m_acks.clear();
+    return true;
+}
+
+std::size_t CMessageQueue::Encode(uint8_t* dst, std::size_t max, bool force) {
+    if (max == 0) {
+        return 0;
+    }
+    if (m_idPending && !force) {
+        if (max < kIdBytes + 1) {
+            dst[0] = 0;
+            return 1;
+        }
+        for (std::size_t i = 0; i < kIdBytes; ++i) {
+            dst[i] = static_cast<uint8_t>(m_sessionId >> (8 * i));
+        }
+        dst[kIdBytes] = 0;
+        m_idPending = false;
+        return kIdBytes + 1;
+    }
+    if (m_encoded.empty()) {
+        if (!m_pending.empty()) {
+            const uint32_t second = platform::NowMs() / 1000;
+            if (second != m_resendSecond) {
+                m_resendSecond = second;
+                for (const auto& [number, payload] : m_pending) {
+                    if (!AppendRecord(MessageRecord(number, payload))) {
+                        break;
+                    }
+                }
+            } else {
+                const auto& [number, payload] = *m_pending.rbegin();
+                AppendRecord(MessageRecord(number, payload));
+            }
+            if (!m_acks.empty()) {
+                AppendAcknowledgement();
+            }
+        } else if (m_acks.empty() || !AppendAcknowledgement()) {
+            dst[0] = 0;
+            return 1;
+        }
+    }
+    const std::size_t count = std::min(max, m_encoded.size());
+    std::memcpy(dst, m_encoded.data(), count);
+    m_encoded.erase(0, count);
+    return count;
+}
+
+void CMessageQueue::DecodeRecord(const char* record, std::size_t length) {
+    if (length == kIdBytes) {
+        m_requestSeen = std::all_of(record, record + length, [](char c) {
+            return static_cast<uint8_t>(c) == kSessionRequestByte;
+        });
+        return;
+    }
+    if (length < kMinMessageRecord) {
+        return;
+    }
+    const char* end = record + length;
+    const char kind = record[kIdBytes];
+    const char* at = record + kIdBytes + 1;
+    uint32_t number = 0;
+    uint32_t payloadLength = 0;
+    if (!ReadNumber(at, end, number)) {
+        return;
+    }
+    at = std::max(at, record + kIdBytes + 2);
+    if (!SkipPastDollar(at, end) || !ReadNumber(at, end, payloadLength) ||
+        !SkipPastDollar(at, end) || static_cast<std::size_t>(end - at) != payloadLength) {
+        return;
+    }
+    m_lastSenderId = SessionIdOf(reinterpret_cast<const uint8_t*>(record));
+    const std::string payload(at, end);
+    if (kind == kAcknowledgementKind) {
+        std::vector<int32_t> numbers;
+        BitCodec::GetIntVector(payload, 0, numbers);
+        for (const int32_t acknowledged : numbers) {
+            m_pending.erase(static_cast<uint32_t>(acknowledged));
+        }
+    } else if (kind == kMessageKind) {
+        // A message already handed out is only acknowledged again.
+        if (number < m_nextReplyNumber) {
+            if (m_acks.size() < kMaxMessages) {
+                m_acks.insert(number);
+            }
+        } else if (m_replies.size() < kMaxMessages || m_replies.count(number) != 0) {
+            m_replies[number] = payload;
+        }
+    }
+}
+
+void CMessageQueue::Feed(const void* bytes, std::size_t n) {
+    // Received bytes are taken whole; only an overlong incomplete record is dropped below.
+    m_incoming.append(static_cast<const char*>(bytes), n);
+    // Decoded records are cut off in one go at the end; `consumed` is where the rest starts
+    // (the terminating zero of the last record decoded stays in front).
+    std::size_t consumed = 0;
+    for (;;) {
+        const std::size_t start = m_incoming.find_first_not_of('\0', consumed);
+        if (start == std::string::npos) {
+            m_incoming.assign(1, '\0');
+            consumed = 0;
+            break;
+        }
+        const std::size_t end = m_incoming.find('\0', start);
+        if (end == std::string::npos) {
+            break;
+        }
+        DecodeRecord(m_incoming.data() + start, end - start);
+        consumed = end;
+    }
+    m_incoming.erase(0, consumed);
+    if (m_incoming.size() > kMaxBufferBytes) {
+        m_incoming.assign(1, '\0');
+    }
+    for (const auto& entry : m_replies) {
+        if (m_acks.size() >= kMaxMessages) {
+            break;
+        }
+        m_acks.insert(entry.first);
+    }
+}
+
+bool CMessageQueue::HasReply() const {
+    return m_replies.count(m_nextReplyNumber) != 0;
+}
+
+void CMessageQueue::TakeReply(std::string& out) {
+    out.clear();
+    if (m_replies.empty() || m_replies.rbegin()->first < m_nextReplyNumber) {
+        return;
+    }
+    m_replies.erase(m_replies.begin(), m_replies.lower_bound(m_nextReplyNumber));
+    const auto found = m_replies.find(m_nextReplyNumber);
+    if (found != m_replies.end()) {
+        out = std::move(found->second);
+        m_replies.erase(found);
+    }
+    ++m_nextReplyNumber;
+}
+
+void CMessageQueue::Reset() {
+    m_incoming.clear();
+    m_outgoing.clear();
+    m_encoded.clear();
+}
+
+uint32_t CMessageQueue::ExtractSessionId() const {
+    const std::size_t start = m_incoming.find_first_not_of('\0');
+    if (start != std::string::npos && m_incoming.size() - start >= kIdBytes &&
+        m_incoming.find('\0', start) >= start + kIdBytes) {
+        return SessionIdOf(reinterpret_cast<const uint8_t*>(m_incoming.data() + start));
+    }
+    return m_lastSenderId;
+}
+
+void CMessageQueue::MergeFrom(const CMessageQueue& other) {
+    m_incoming = other.m_incoming;
+    m_outgoing = other.m_outgoing;
+    m_encoded = other.m_encoded;
+    m_idPending = other.m_idPending;
+    m_sessionId = other.m_sessionId;
+    m_nextSendNumber = std::max(m_nextSendNumber, other.m_nextSendNumber);
+    m_nextReplyNumber = std::max(m_nextReplyNumber, other.m_nextReplyNumber);
+    for (const auto& entry : other.m_pending) {
+        if (m_pending.size() < kMaxMessages) {
+            m_pending.insert(entry);
+        }
+    }
+    for (const auto& entry : other.m_replies) {
+        if (m_replies.size() < kMaxMessages) {
+            m_replies.insert(entry);
+        }
+    }
+    for (const uint32_t number : other.m_acks) {
+        if (m_acks.size() < kMaxMessages) {
+            m_acks.insert(number);
+        }
+    }
+}

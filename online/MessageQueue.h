@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+// The framing layer of the online game protocol. Each direction of the connection is a run
+// of records ended by a zero byte (single zero bytes between them are filler):
+//   session request   0x10 0x10 0x10 0x10
+//   session id        the four id bytes, lowest first
+//   message           session text, 'p', number, '$', payload length, '$', payload
+//   acknowledgement   session text, "a0$", length of L, '$', L = the numbers (PutIntVector)
+// The session text is the four id bytes, or "****" before an id is known. Messages are kept
+// and resent until acknowledged; received ones are handed out in number order.
+// Every buffer and table has a bound; what would pass it is dropped (and so, for a received
+// message, not acknowledged and sent again by the peer). Single-threaded.
+class CMessageQueue {
+public:
+    // Bound of each byte buffer (received, being built, encoded).
+    static constexpr std::size_t kMaxBufferBytes = 1 << 20;
+    // Bound of the unacknowledged, the received and the to-be-acknowledged messages each.
+    static constexpr std::size_t kMaxMessages = 1024;
+    static constexpr char kNoSessionText[] = "****";
+
+    CMessageQueue();
+
+    // Adds payload bytes to the message being built; false (nothing added) when it would
+    // pass the bound or holds a zero byte, which no record may carry.
+    bool AppendOutgoing(const void* bytes, std::size_t n);
+    // Files the message being built under the next number; false (kept) while the
+    // unacknowledged messages are at their bound.
+    bool QueueOutgoing();
+    // Writes up to max bytes of records to dst and returns their count: the session-id
+    // record when due (not with force), else what is left encoded, else the pending messages
+    // (all of them once per clock second, otherwise the newest) and the acknowledgements,
+    // else a single zero byte.
+    std::size_t Encode(uint8_t* dst, std::size_t max, bool force);
+    // Decodes received bytes; an incomplete record waits for the rest.
+    void Feed(const void* bytes, std::size_t n);
+    bool HasReply() const;
+    // The next reply in number order; empty when there is none.
+    void TakeReply(std::string& out);
+    // Empties the three byte buffers; messages, numbers and the id stay.
+    void Reset();
+    void SetSessionId(uint32_t id);
+    // Adds bytes to the encoded output (a zero byte ends a record); false past the bound.
+    bool AppendEncoded(const void* bytes, std::size_t n);
+    // The session id a returning client presents: the four bytes at the front of its
+    // incomplete record, or else those of the last record it completed. 0 when none.
+    uint32_t ExtractSessionId() const;
+    // Takes over the state of another connection's queue: its buffers, id and numbers, and
+    // the messages this one lacks.
+    void MergeFrom(const CMessageQueue& other);
+
+    bool RequestSeen() const { return m_requestSeen; }
+    bool HasEncoded() const { return !m_encoded.empty(); }
+    uint32_t SessionId() const { return m_sessionId; }
+    const std::string& SessionText() const { return m_sessionText; }
+    std::size_t PendingCount() const { return m_pending.size(); }
+    std::size_t ReplyCount() const { return m_replies.size(); }
+    std::size_t IncomingBytes() const { return m_incoming.size(); }
+    uint32_t NextSendNumber() const { return m_nextSendNumber; }
+    uint32_t NextReplyNumber() const { return m_nextReplyNumber; }
+
+private:
+    bool Append(std::string& buffer, const void* bytes, std::size_t n);
+    // False (nothing added) when the record would pass the encoded bound.
+    bool AppendRecord(const std::string& record);
+    std::string MessageRecord(uint32_t number, const std::string& payload) const;
+    bool AppendAcknowledgement();
+    // Decodes one record of `length` bytes.
+    void DecodeRecord(const char* record, std::size_t length);
+
+    std::string m_incoming;
+    std::string m_outgoing;
+    std::string m_encoded;
+    std::optional<uint32_t> m_resendSecond;
+    bool m_idPending = false;
+    uint32_t m_sessionId = 0;
+    std::string m_sessionText = kNoSessionText;
+    bool m_requestSeen = false;
+    std::map<uint32_t, std::string> m_pending;
+    std::map<uint32_t, std::string> m_replies;
+    uint32_t m_nextSendNumber = 0;
+    uint32_t m_nextReplyNumber = 0;
+    std::set<uint32_t> m_acks;
+    // The session id at the front of the last complete record, 0 when it carried none.
+    uint32_t m_lastSenderId = 0;
+};
+
+// The session id of four record bytes (lowest first), or 0 when they cannot be one: every
+// byte of an id is at least 0x20, and "****" stands for no id.
+uint32_t SessionIdOf(const uint8_t bytes[4]);

@@ -1,0 +1,109 @@
+#include "platform/SharedMemory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kMaxSharedNameBytes = 200;
+
+// Owned by this user and closed to everyone else.
+bool IsPrivate(const struct stat& info) {
+    return info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+bool IsSharedObjectName(const std::string& name) {
+    return !name.empty() && name.size() <= kMaxSharedNameBytes &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+SharedMemory::~SharedMemory() {
+    Close();
+}
+
+int SharedMemory::Create(const std::string& name, std::size_t size) {
+    Close();
+    if (!IsSharedObjectName(name) || size == 0) {
+        return SHARED_BAD_NAME;
+    }
+    const std::string path = "/" + name;
+    int handle = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (handle < 0 && errno == EEXIST) {
+        // Only our own leftover may be removed; the sticky /dev/shm refuses another user's.
+        if (shm_unlink(path.c_str()) != 0) {
+            return SHARED_EXISTS;
+        }
+        handle = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    if (handle < 0) {
+        return errno == EEXIST ? SHARED_EXISTS : SHARED_REFUSED;
+    }
+    // The umask may only have narrowed the mode; make it exact.
+    if (fchmod(handle, 0600) != 0 || ftruncate(handle, static_cast<off_t>(size)) != 0) {
+        close(handle);
+        shm_unlink(path.c_str());
+        return SHARED_REFUSED;
+    }
+    const int result = Map(handle, size);
+    if (result != SHARED_OK) {
+        shm_unlink(path.c_str());
+        return result;
+    }
+    m_name = path;
+    return SHARED_OK;
+}
+
+int SharedMemory::Open(const std::string& name, std::size_t size) {
+    Close();
+    if (!IsSharedObjectName(name) || size == 0) {
+        return SHARED_BAD_NAME;
+    }
+    const std::string path = "/" + name;
+    const int handle = shm_open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (handle < 0) {
+        return SHARED_REFUSED;
+    }
+    struct stat info {};
+    if (fstat(handle, &info) != 0 || !IsPrivate(info)) {
+        close(handle);
+        return SHARED_NOT_OURS;
+    }
+    if (info.st_size != static_cast<off_t>(size)) {
+        close(handle);
+        return SHARED_WRONG_SIZE;
+    }
+    return Map(handle, size);
+}
+
+int SharedMemory::Map(int handle, std::size_t size) {
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, handle, 0);
+    close(handle);
+    if (data == MAP_FAILED) {
+        return SHARED_REFUSED;
+    }
+    m_data = static_cast<uint8_t*>(data);
+    m_size = size;
+    return SHARED_OK;
+}
+
+void SharedMemory::Close() {
+    if (m_data != nullptr) {
+        munmap(m_data, m_size);
+        m_data = nullptr;
+        m_size = 0;
+    }
+    if (!m_name.empty()) {
+        shm_unlink(m_name.c_str());
+        m_name.clear();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "online/Http.h"
+#include "online/TraceLog.h"
+#include "platform/Clock.h"
+#include "tests/online/LoopbackHttpServer.h"
+#include "tests/platform/SteppingClock.h"
+
+namespace {
+
+constexpr char kHost[] = "127.0.0.1";
+
+class HttpClient : public testing::Test {
+protected:
+    HttpClient() { CHttp::ResetProcessState(); }
+    ~HttpClient() override { CHttp::ResetProcessState(); }
+
+    uint8_t Get(std::string& reply, const char* target = "/x") {
+        return CHttp::Instance(kHost)->Request(false, reply, target, m_server.Port(), nullptr,
+                                               "GET", nullptr, false, MessagePump());
+    }
+    // A port nothing listens on: every attempt fails at once.
+    static uint16_t ClosedPort() {
+        LoopbackListener listener;
+        return listener.Port();
+    }
+    std::string HostLine() { return "Host: 127.0.0.1:" + std::to_string(m_server.Port()) + "\r\n"; }
+
+    LoopbackHttpServer m_server;
+    platform::ManualClock m_clock{50000};
+    InstalledClock m_installed{m_clock};
+};
+
+TEST_F(HttpClient, TheRequestCarriesItsHeadersAndTheFormTypeOnlyWithABody) {
+    std::string reply;
+    CHttp* http = CHttp::Instance(kHost);
+    ASSERT_EQ(Get(reply, "s.cgi?u1."), 0);
+    EXPECT_EQ(reply, "ok");
+    ASSERT_EQ(http->Request(false, reply, "/post.cgi", m_server.Port(), nullptr, "POST", "u2.",
+                            false, MessagePump()),
+              0);
+    ASSERT_EQ(http->Request(false, reply, "/h", m_server.Port(), "X-One: 1\r\nX-Two: 2\r\n", "POST",
+                            "", false, MessagePump()),
+              0);
+    const std::vector<RecordedRequest> seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    // The connection is kept between requests.
+    EXPECT_EQ(m_server.ConnectionCount(), 1u);
+    EXPECT_EQ(seen[0].head, "GET /s.cgi?u1. HTTP/1.1\r\n" + HostLine() + "\r\n");
+    EXPECT_EQ(seen[1].head, "POST /post.cgi HTTP/1.1\r\n" + HostLine() +
+                                "content-type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: 3\r\n\r\n");
+    EXPECT_EQ(seen[1].body, "u2.");
+    // An empty body is still a body.
+    EXPECT_EQ(seen[2].head, "POST /h HTTP/1.1\r\n" + HostLine() +
+                                "X-One: 1\r\nX-Two: 2\r\n"
+                                "content-type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: 0\r\n\r\n");
+}
+
+TEST_F(HttpClient, RepliesOfEverySizeAndTheTextFormCutsAtANul) {
+    // clang-format off
+    const std::vector<std::string> bodies = {"", std::string(4096, 'r'), std::string(1 << 20, 's')};
+    // clang-format on
+    for (const std::string& body : bodies) {
+        m_server.Script({ScriptedReply::Answer(body)});
+        std::string reply = "old";
+        ASSERT_EQ(Get(reply), 0);
+        EXPECT_EQ(reply, body) << body.size();
+    }
+    const std::string withNul("ab\0cd", 5);
+    m_server.Script({ScriptedReply::Answer(withNul), ScriptedReply::Answer(withNul)});
+    std::string text;
+    ASSERT_EQ(Get(text), 0);
+    EXPECT_EQ(text, "ab");
+    std::vector<char> raw;
+    ASSERT_EQ(CHttp::Instance(kHost)->Request(false, raw, "/", m_server.Port(), nullptr, "GET",
+                                              nullptr, false, MessagePump()),
+              0);
+    EXPECT_EQ(std::string(raw.begin(), raw.end()), withNul);
+
+    // A slow reply is waited for.
+    ScriptedReply slow = ScriptedReply::Answer("late");
+    slow.delayMs = 200;
+    m_server.Script({slow});
+    ASSERT_EQ(Get(text), 0);
+    EXPECT_EQ(text, "late");
+}
+
+TEST_F(HttpClient, FailuresAreRetriedFromFreshHandlesUntilOneSucceeds) {
+    m_server.Script({ScriptedReply::Close(), ScriptedReply::Answer("busy", 500),
+                     ScriptedReply::Close(), ScriptedReply::Answer("done")});
+    std::string reply;
+    ASSERT_EQ(Get(reply), 0);
+    EXPECT_EQ(reply, "done");
+    EXPECT_EQ(m_server.RequestCount(), 4u);
+    // Each attempt after a failure starts from new handles, so on a new connection.
+    EXPECT_EQ(m_server.ConnectionCount(), 4u);
+    EXPECT_EQ(CHttp::FailureCounters().SendFailures, 2u);
+    EXPECT_EQ(CHttp::FailureCounters().StatusFailures, 1u);
+    // One 150 ms pause after each failed attempt.
+    EXPECT_EQ(m_clock.SleepCalls(), 3u);
+    EXPECT_EQ(m_clock.TotalSlept(), 450u);
+}
+
+TEST_F(HttpClient, TheFirstRequestHasFiveSecondsAndLaterOnesTwoMinutes) {
+    CHttp* http = CHttp::Instance(kHost);
+    const uint16_t closed = ClosedPort();
+    std::string reply = "kept?";
+    uint32_t start = m_clock.NowMs();
+    EXPECT_EQ(
+        http->Request(false, reply, "/", closed, nullptr, "GET", nullptr, false, MessagePump()), 1);
+    EXPECT_EQ(reply, "");
+    uint32_t spent = m_clock.NowMs() - start;
+    EXPECT_GT(spent, 5000u);
+    EXPECT_LE(spent, 5150u);
+    EXPECT_EQ(CHttp::FailureCounters().SendFailures, m_clock.SleepCalls());
+
+    start = m_clock.NowMs();
+    EXPECT_EQ(
+        http->Request(false, reply, "/", closed, nullptr, "GET", nullptr, false, MessagePump()), 1);
+    spent = m_clock.NowMs() - start;
+    EXPECT_GT(spent, 120000u);
+    EXPECT_LE(spent, 120150u);
+}
+
+TEST_F(HttpClient, APumpingRequestPausesLessAfterItsFirstAttemptsAndPumpsWhileReading) {
+    int pumped = 0;
+    const MessagePump pump = [&pumped] { ++pumped; };
+    std::string reply;
+    CHttp* http = CHttp::Instance(kHost);
+    EXPECT_EQ(http->Request(true, reply, "/", ClosedPort(), nullptr, "GET", nullptr, false, pump),
+              1);
+    // The first profile: attempts 1 and 2 pause 150 ms, the rest 100 ms.
+    const uint32_t sleeps = m_clock.SleepCalls();
+    EXPECT_EQ(m_clock.TotalSlept(), 2 * 150 + (sleeps - 2) * 100);
+    EXPECT_EQ(pumped, 0);
+
+    // While a long reply is read, the pump runs when 30 ms have passed since the last.
+    SteppingClock stepping(0, 7);
+    InstalledClock installed(stepping);
+    m_server.Script({ScriptedReply::Answer(std::string(1 << 20, 'p')),
+                     ScriptedReply::Answer(std::string(1 << 20, 'p'))});
+    ASSERT_EQ(
+        http->Request(true, reply, "/", m_server.Port(), nullptr, "GET", nullptr, false, pump), 0);
+    EXPECT_GT(pumped, 0);
+    const int afterPumping = pumped;
+    ASSERT_EQ(
+        http->Request(false, reply, "/", m_server.Port(), nullptr, "GET", nullptr, false, pump), 0);
+    EXPECT_EQ(pumped, afterPumping);
+}
+
+TEST_F(HttpClient, WhatCannotSucceedIsNotTried) {
+    std::string reply;
+    // Too long a reply comes back the same on every attempt.
+    m_server.Script({ScriptedReply::Answer(std::string(kMaxHttpReplyBytes + 1, 'L'))});
+    EXPECT_EQ(Get(reply), 1);
+    EXPECT_EQ(m_server.RequestCount(), 1u);
+    EXPECT_EQ(m_clock.SleepCalls(), 0u);
+    m_server.Script({ScriptedReply::Answer(std::string(kMaxHttpReplyBytes, 'L'))});
+    EXPECT_EQ(Get(reply), 0);
+    EXPECT_EQ(reply.size(), kMaxHttpReplyBytes);
+
+    // A host name of 2,000 characters, or one with a space, reaches no buffer and no server.
+    for (const std::string& host : {std::string(2000, 'h'), std::string("127.0.0.1 x")}) {
+        EXPECT_EQ(CHttp::Instance(host)->Request(false, reply, "/", m_server.Port(), nullptr, "GET",
+                                                 nullptr, false, MessagePump()),
+                  1);
+    }
+    EXPECT_EQ(m_server.RequestCount(), 2u);
+    EXPECT_EQ(m_clock.SleepCalls(), 0u);
+}
+
+TEST_F(HttpClient, RegistryAndShutdown) {
+    // The exit-time call with nothing made closes nothing and is the last trace point.
+    CHttp::ShutdownAll();
+    EXPECT_EQ(CHttp::InstanceCount(), 0u);
+    EXPECT_FALSE(CHttp::IsSessionOpen());
+    EXPECT_EQ(SharedTraceLog().Newest().functionName, "CHttp::ShutdownAll");
+
+    CHttp* first = CHttp::Instance("a.example");
+    EXPECT_EQ(CHttp::Instance("a.example"), first);
+    CHttp::Instance("b.example");
+    EXPECT_TRUE(CHttp::IsSessionOpen());
+    EXPECT_EQ(CHttp::InstanceCount(), 2u);
+    EXPECT_EQ(SharedTraceLog().Newest().functionName, "CHttp::Instance");
+
+    CHttp::InstanceDelete();
+    EXPECT_EQ(CHttp::InstanceCount(), 0u);
+    EXPECT_TRUE(CHttp::IsSessionOpen());
+    EXPECT_EQ(CHttp::Instance("a.example")->HostName(), "a.example");
+    EXPECT_EQ(CHttp::InstanceCount(), 1u);
+
+    CHttp::Instance("a.example")->Shutdown();
+    EXPECT_FALSE(CHttp::IsSessionOpen());
+    CHttp::ShutdownAll();
+    EXPECT_EQ(CHttp::InstanceCount(), 0u);
+    EXPECT_FALSE(CHttp::IsSessionOpen());
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/LocalProxyLink.h"
+#include "online/NetworkLog.h"
+#include "online/ProxyRecords.h"
+#include "tests/online/ProxyTestSupport.h"
+#include "tests/platform/SteppingClock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fake proxy in one of its modes, for the life of the fixture.
+class ProxyLink : public ProxyLinkFixture {
+protected:
+    ProxyLink() : m_events("MJ_FAKE_PROXY_LOG", (m_state.Native() / "fake.log").c_str()) {
+        LocalProxyLink::SetProgramPath(ProgramFolder() + "/fake_proxy");
+    }
+
+    // The fake proxies' own notes: "start", "request", "end".
+    std::vector<std::string> FakeEvents() {
+        std::ifstream in(m_state.Native() / "fake.log");
+        std::vector<std::string> events;
+        for (std::string line; std::getline(in, line);) {
+            events.push_back(line);
+        }
+        return events;
+    }
+    long CountOf(const std::vector<std::string>& lines, const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line);
+    }
+    uint8_t Get(LocalProxyLink& link, std::string& reply) {
+        return link.Request(false, reply, "/a", 80, nullptr, "GET", nullptr, false, MessagePump());
+    }
+
+    ScopedEnvironment m_events;
+};
+
+TEST(ProxyRecords, TheRequestRecordByteForByte) {
+    ProxyRequest request;
+    request.pumpMessages = true;
+    request.objectName = "abcde";
+    request.port = 0x1F90;
+    request.verb = "GET";
+    std::vector<uint8_t> mapping(32, 0xEE);
+    ASSERT_EQ(WriteProxyRequest(request, mapping.data(), mapping.size()), 17u);
+    // clang-format off
+    const std::vector<uint8_t> expected = {0, 1, 'a', 'b', 'c', 'd', 'e', 0, 0x90, 0x1F, 0, 'G', 'E', 'T', 0, 0, 0};
+    // clang-format on
+    EXPECT_EQ(std::vector<uint8_t>(mapping.begin(), mapping.begin() + 17), expected);
+    // The bytes after the record keep what they held.
+    EXPECT_EQ(mapping[17], 0xEE);
+
+    ProxyRequest read;
+    ASSERT_TRUE(ReadProxyRequest(mapping.data(), mapping.size(), read));
+    EXPECT_EQ(read.objectName, "abcde");
+    EXPECT_EQ(read.port, 0x1F90);
+    EXPECT_EQ(read.verb, "GET");
+    EXPECT_TRUE(read.pumpMessages);
+    EXPECT_FALSE(read.secure);
+    // A record must end inside the mapping, and must not fit where it does not.
+    EXPECT_FALSE(ReadProxyRequest(mapping.data(), 16, read));
+    EXPECT_EQ(WriteProxyRequest(request, mapping.data(), 16), 0u);
+}
+
+TEST(ProxyRecords, AReplyLengthPastTheMappingIsRefused) {
+    std::vector<uint8_t> mapping(64, 0);
+    ASSERT_TRUE(WriteProxyReply(0, "hello", mapping.data(), mapping.size()));
+    std::string_view reply;
+    ASSERT_EQ(ReadProxyReply(mapping.data(), mapping.size(), reply), PROXY_REPLY_OK);
+    EXPECT_EQ(reply, "hello");
+    EXPECT_FALSE(WriteProxyReply(0, std::string(59, 'x'), mapping.data(), mapping.size()));
+    std::memset(mapping.data() + 2, 0xFF, 4);
+    EXPECT_EQ(ReadProxyReply(mapping.data(), mapping.size(), reply), PROXY_REPLY_TOO_LONG);
+    mapping[1] = 3;
+    EXPECT_EQ(ReadProxyReply(mapping.data(), mapping.size(), reply), PROXY_REPLY_FAILED);
+}
+
+TEST_F(ProxyLink, TheProxySeesTheRecordTheLinkWrote) {
+    ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "record");
+    LocalProxyLink* link = LocalProxyLink::Instance("record.test");
+    ASSERT_TRUE(link->IsRunning());
+    std::string reply;
+    ASSERT_EQ(
+        link->Request(true, reply, "abcde", 0x1F90, nullptr, "GET", nullptr, false, MessagePump()),
+        0);
+    // 17 bytes of record; the rest of a fresh mapping is zero.
+    EXPECT_EQ(reply,
+              "000161626364650090"
+              "1f00474554000000"
+              "00000000000000");
+    link->Shutdown();
+    EXPECT_FALSE(link->IsRunning());
+    EXPECT_EQ(LogMessages(), std::vector<std::string>());
+}
+
+// A clock that lets each request the fake proxies have received buy 5 s of time, so a wait
+// for an answer times out only after its proxy holds the request, however slowly the
+// proxies start.
+class RequestPacedClock final : public platform::Clock {
+public:
+    explicit RequestPacedClock(std::function<long()> requests) : m_requests(std::move(requests)) {}
+    uint32_t NowMs() override {
+        const uint32_t allowed = 5000 * static_cast<uint32_t>(m_requests());
+        m_now = std::min(m_now + 1000, std::max(m_now, allowed));
+        return m_now;
+    }
+    void SleepMs(uint32_t ms) override { m_now += ms; }
+
+private:
+    std::function<long()> m_requests;
+    uint32_t m_now = 0;
+};
+
+TEST_F(ProxyLink, AProxyThatNeverAnswersIsRestartedTenTimesThenGivenUp) {
+    ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "silent");
+    RequestPacedClock clock([this] { return CountOf(FakeEvents(), "request"); });
+    InstalledClock installed(clock);
+    LocalProxyLink* link = LocalProxyLink::Instance("silent.test");
+    std::string reply = "before";
+    EXPECT_EQ(Get(*link, reply), 1);
+    EXPECT_EQ(reply, "before");
+    EXPECT_FALSE(link->IsRunning());
+
+    std::vector<std::string> expected(10, "Force timeout working...");
+    expected.push_back("Retry Out!");
+    EXPECT_EQ(LogMessages(), expected);
+    // The first proxy and ten restarts; the same request sent ten times; the last proxy,
+    // which never got it, asked to end.
+    const std::vector<std::string> events = FakeEvents();
+    EXPECT_EQ(CountOf(events, "start"), 11);
+    EXPECT_EQ(CountOf(events, "request"), 10);
+    EXPECT_EQ(CountOf(events, "end"), 1);
+}
+
+TEST_F(ProxyLink, AProxyThatIgnoresTheEndIsKilled) {
+    ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "stubborn");
+    LocalProxyLink* link = LocalProxyLink::Instance("stubborn.test");
+    std::string reply;
+    ASSERT_EQ(Get(*link, reply), 0);
+    EXPECT_EQ(reply, "ok");
+    const int proxy = link->ProxyProcessId();
+    ASSERT_GT(proxy, 0);
+    {
+        SteppingClock clock(0, 500);
+        InstalledClock installed(clock);
+        link->Shutdown();
+    }
+    EXPECT_FALSE(link->IsRunning());
+    EXPECT_NE(kill(proxy, 0), 0);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{"Force proxy termination working..."});
+}
+
+TEST_F(ProxyLink, BadRepliesFailTheRequestAndShutTheLinkDown) {
+    // clang-format off
+    struct Case { const char* mode; const char* server; const char* message; };
+    const Case cases[] = {
+        {"oversize", "oversize.test", "Reply length out of range from Proxy."},
+        {"error", "error.test", "Recieve error signal from Proxy."},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", c.mode);
+        LocalProxyLink* link = LocalProxyLink::Instance(c.server);
+        std::string reply = "before";
+        EXPECT_EQ(Get(*link, reply), 1) << c.mode;
+        EXPECT_EQ(reply, "before") << c.mode;
+        EXPECT_FALSE(link->IsRunning()) << c.mode;
+        const std::vector<std::string> messages = LogMessages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(CountOf(messages, c.message), 1) << c.mode;
+    }
+    // A link that is not running starts again for its next request.
+    ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "");
+    LocalProxyLink* link = LocalProxyLink::Instance("error.test");
+    std::string reply;
+    EXPECT_EQ(Get(*link, reply), 0);
+    EXPECT_EQ(reply, "ok");
+    EXPECT_EQ(CountOf(FakeEvents(), "start"), 3);
+    link->Shutdown();
+}
+
+TEST_F(ProxyLink, ServerNamesThatAreNotHostNamesStartNothing) {
+    // clang-format off
+    const std::vector<std::string> names = {"a\" -t 1 -p 1 \"", "a;b", "", std::string(200, 'h'), "../x"};
+    // clang-format on
+    for (const std::string& name : names) {
+        LocalProxyLink* link = LocalProxyLink::Instance(name);
+        EXPECT_FALSE(link->IsRunning()) << name;
+        std::string reply = "kept";
+        EXPECT_EQ(Get(*link, reply), 1) << name;
+        EXPECT_EQ(reply, "kept");
+    }
+    EXPECT_EQ(FakeEvents(), std::vector<std::string>());
+    const std::vector<std::string> messages = LogMessages();
+    EXPECT_EQ(CountOf(messages, "Failure CreateFileMapping Function."),
+              static_cast<long>(2 * names.size()));
+}
+
+TEST_F(ProxyLink, TheLogIsPrivateAndFollowsNoLink) {
+    WriteNetworkLog("first");
+    WriteNetworkLog("second");
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"first", "second"}));
+    struct stat info {};
+    ASSERT_EQ(stat(NetworkLogPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    fs::remove(NetworkLogPath());
+    const fs::path target = m_state.Native() / "elsewhere";
+    std::ofstream(target) << "untouched";
+    fs::create_symlink(target, NetworkLogPath());
+    WriteNetworkLog("planted");
+    std::ifstream in(target);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "untouched");
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/BitCodec.h"
+#include "online/MessageQueue.h"
+#include "platform/Clock.h"
+#include "tests/platform/SteppingClock.h"
+
+namespace {
+
+// The records as the wire format spells them, written here independently of the queue.
+std::string Message(const std::string& session, unsigned number, const std::string& payload) {
+    return session + "p" + std::to_string(number) + "$" + std::to_string(payload.size()) + "$" +
+           payload + std::string(1, '\0');
+}
+std::string Acknowledgement(const std::string& session, const std::vector<int32_t>& numbers) {
+    std::string list;
+    BitCodec::PutIntVector(list, numbers);
+    return session + "a0$" + std::to_string(list.size()) + "$" + list + std::string(1, '\0');
+}
+
+class MessageQueue : public testing::Test {
+protected:
+    // Everything one Encode call gives.
+    std::string Encode(CMessageQueue& queue, std::size_t max = 1 << 16, bool force = true) {
+        std::vector<uint8_t> buffer(max);
+        const std::size_t n = queue.Encode(buffer.data(), max, force);
+        return std::string(buffer.begin(), buffer.begin() + static_cast<long>(n));
+    }
+    void Send(CMessageQueue& queue, const std::string& payload) {
+        ASSERT_TRUE(queue.AppendOutgoing(payload.data(), payload.size()));
+        ASSERT_TRUE(queue.QueueOutgoing());
+    }
+    void Feed(CMessageQueue& queue, const std::string& bytes) {
+        queue.Feed(bytes.data(), bytes.size());
+    }
+    std::vector<std::string> TakeAll(CMessageQueue& queue) {
+        std::vector<std::string> replies;
+        while (queue.HasReply()) {
+            replies.emplace_back();
+            queue.TakeReply(replies.back());
+        }
+        return replies;
+    }
+
+    platform::ManualClock m_clock{5000};
+    InstalledClock m_installed{m_clock};
+};
+
+TEST_F(MessageQueue, EncodesTheRecordsByteForByte) {
+    CMessageQueue queue;
+    EXPECT_EQ(Encode(queue), std::string(1, '\0'));
+    Send(queue, "abc");
+    EXPECT_EQ(Encode(queue), std::string("****p0$3$abc\0", 13));
+    // A new second resends everything pending; within it only the newest goes again.
+    Send(queue, "de");
+    EXPECT_EQ(Encode(queue), Message("****", 1, "de"));
+    m_clock.Advance(1000);
+    EXPECT_EQ(Encode(queue), Message("****", 0, "abc") + Message("****", 1, "de"));
+    EXPECT_EQ(Encode(queue), Message("****", 1, "de"));
+
+    // Received messages are acknowledged with the pending ones, and alone when none is.
+    Feed(queue, Message("ABCD", 0, "r0") + Message("ABCD", 2, "r2"));
+    EXPECT_EQ(Encode(queue), Message("****", 1, "de") + Acknowledgement("****", {0, 2}));
+    Feed(queue, Acknowledgement("ABCD", {0, 1, 7}));
+    EXPECT_EQ(queue.PendingCount(), 0u);
+    EXPECT_EQ(Encode(queue), Acknowledgement("****", {0, 2}));
+}
+
+TEST_F(MessageQueue, TheSessionIdRecordAndTheSessionText) {
+    CMessageQueue queue;
+    queue.SetSessionId(0x44434241);
+    EXPECT_EQ(queue.SessionText(), "ABCD");
+    // Not yet: the buffer has no room for it.
+    EXPECT_EQ(Encode(queue, 4, false), std::string(1, '\0'));
+    EXPECT_EQ(Encode(queue, 0, false), "");
+    // Forced encoding never sends it.
+    EXPECT_EQ(Encode(queue, 16, true), std::string(1, '\0'));
+    EXPECT_EQ(Encode(queue, 16, false), std::string("ABCD\0", 5));
+    EXPECT_EQ(Encode(queue, 16, false), std::string(1, '\0'));
+    Send(queue, "x");
+    EXPECT_EQ(Encode(queue), Message("ABCD", 0, "x"));
+}
+
+TEST_F(MessageQueue, AnySplitOfTheStreamDecodesAlike) {
+    // clang-format off
+    const std::string stream =
+        std::string("\0\0", 2) + Message("WXYZ", 1, "second") + std::string(1, '\0') +
+        Message("WXYZ", 0, "first") + Acknowledgement("WXYZ", {0}) +
+        Message("WXYZ", 2, "third$with$dollars") + std::string("\x10\x10\x10\x10\0", 5);
+    // clang-format on
+    for (std::size_t split = 0; split <= stream.size(); ++split) {
+        CMessageQueue queue;
+        Send(queue, "mine");
+        Feed(queue, stream.substr(0, split));
+        Feed(queue, stream.substr(split));
+        EXPECT_EQ(TakeAll(queue),
+                  (std::vector<std::string>{"first", "second", "third$with$dollars"}))
+            << split;
+        EXPECT_EQ(queue.PendingCount(), 0u) << split;
+        EXPECT_TRUE(queue.RequestSeen()) << split;
+    }
+    CMessageQueue bytewise;
+    for (const char c : stream) {
+        bytewise.Feed(&c, 1);
+    }
+    EXPECT_EQ(TakeAll(bytewise),
+              (std::vector<std::string>{"first", "second", "third$with$dollars"}));
+}
+
+TEST_F(MessageQueue, MalformedRecordsAreDropped) {
+    // clang-format off
+    struct Case { const char* name; std::string record; };
+    const std::vector<Case> cases = {
+        {"LengthSaysMore", std::string("ABCDp0$4$abc\0", 13)},
+        {"LengthSaysLess", std::string("ABCDp0$2$abc\0", 13)},
+        {"NoDollars", std::string("ABCDp0abc\0", 10)},
+        {"OneDollar", std::string("ABCDp0$3abc\0", 12)},
+        {"ShortRecord", std::string("ABCDp0$\0", 8)},
+        {"SevenBytes", std::string("ABCDp0$", 7) + std::string(1, '\0')},
+        {"UnknownKind", std::string("ABCDq0$3$abc\0", 13)},
+        {"NumberPast32Bits", std::string("ABCDp4294967296$3$abc\0", 22)},
+        {"LengthPast32Bits", std::string("ABCDp0$99999999999999999999$abc\0", 32)},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CMessageQueue queue;
+        Feed(queue, c.record);
+        EXPECT_EQ(queue.ReplyCount(), 0u) << c.name;
+        EXPECT_FALSE(queue.HasReply()) << c.name;
+        // The stream goes on after it.
+        Feed(queue, Message("ABCD", 0, "fine"));
+        EXPECT_EQ(TakeAll(queue), std::vector<std::string>{"fine"}) << c.name;
+    }
+    CMessageQueue requests;
+    Feed(requests, std::string("\x10\x10\x10\x10\0", 5));
+    EXPECT_TRUE(requests.RequestSeen());
+    Feed(requests, std::string("\x10\x10\x10\x11\0", 5));
+    EXPECT_FALSE(requests.RequestSeen());
+}
+
+TEST_F(MessageQueue, RepliesComeInNumberOrder) {
+    CMessageQueue queue;
+    std::string out = "stale";
+    queue.TakeReply(out);  // nothing there at all
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(queue.NextReplyNumber(), 0u);
+
+    Feed(queue, Message("ABCD", 1, "one"));
+    EXPECT_FALSE(queue.HasReply());
+    Feed(queue, Message("ABCD", 0, "zero"));
+    EXPECT_EQ(TakeAll(queue), (std::vector<std::string>{"zero", "one"}));
+    // A message already handed out is only acknowledged again.
+    Feed(queue, Message("ABCD", 0, "zero again"));
+    EXPECT_EQ(queue.ReplyCount(), 0u);
+    EXPECT_EQ(Encode(queue), Acknowledgement("****", {0, 1}));
+    // An empty reply is a reply.
+    Feed(queue, Message("ABCD", 2, ""));
+    ASSERT_TRUE(queue.HasReply());
+    queue.TakeReply(out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(queue.NextReplyNumber(), 3u);
+}
+
+TEST_F(MessageQueue, ALongRecordLeavesInPieces) {
+    CMessageQueue queue;
+    const std::string payload(10000, 'L');
+    Send(queue, payload);
+    std::string wire;
+    for (int piece = 0; piece < 3; ++piece) {
+        wire += Encode(queue, 4096);
+    }
+    EXPECT_FALSE(queue.HasEncoded());
+    EXPECT_EQ(wire, Message("****", 0, payload));
+    CMessageQueue peer;
+    Feed(peer, wire);
+    EXPECT_EQ(TakeAll(peer), std::vector<std::string>{payload});
+}
+
+TEST_F(MessageQueue, EveryBufferAndTableIsBounded) {
+    CMessageQueue queue;
+    const std::string big(CMessageQueue::kMaxBufferBytes, 'b');
+    EXPECT_TRUE(queue.AppendOutgoing(big.data(), big.size() - 1));
+    EXPECT_FALSE(queue.AppendOutgoing("xy", 2));
+    EXPECT_FALSE(queue.AppendOutgoing("\0", 1));  // no record may carry a zero byte
+    EXPECT_FALSE(queue.AppendEncoded(big.data(), big.size() + 1));
+
+    // An incomplete record that passes the bound can never be whole: it goes.
+    Feed(queue, "ABCDp0$");
+    Feed(queue, big);
+    EXPECT_LE(queue.IncomingBytes(), 1u);
+
+    // Received messages beyond the bound are not kept, so not acknowledged: sent again.
+    for (unsigned number = 1; number <= CMessageQueue::kMaxMessages + 100; ++number) {
+        Feed(queue, Message("ABCD", number, "r"));
+    }
+    EXPECT_EQ(queue.ReplyCount(), CMessageQueue::kMaxMessages);
+
+    CMessageQueue sender;
+    for (std::size_t i = 0; i < CMessageQueue::kMaxMessages; ++i) {
+        Send(sender, "p");
+    }
+    EXPECT_TRUE(sender.AppendOutgoing("p", 1));
+    EXPECT_FALSE(sender.QueueOutgoing());
+    EXPECT_EQ(sender.PendingCount(), CMessageQueue::kMaxMessages);
+}
+
+TEST_F(MessageQueue, TheSessionIdOfAReturningClient) {
+    // clang-format off
+    struct Case { const char* name; std::string bytes; uint32_t id; };
+    const std::vector<Case> cases = {
+        {"IncompleteRecord", std::string("\0\0WXYZp3$5$ab", 13), 0x5A595857},
+        {"AfterACompleteRecord", Message("WXYZ", 0, "x"), 0x5A595857},
+        {"ThreeBytesOnly", std::string("\0WXY", 4), 0},
+        {"NoIdYet", Message("****", 0, "x"), 0},
+        {"ControlByte", std::string("W\x1FYZp", 5), 0},
+        {"Nothing", std::string(3, '\0'), 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CMessageQueue queue;
+        Feed(queue, c.bytes);
+        EXPECT_EQ(queue.ExtractSessionId(), c.id) << c.name;
+    }
+    const uint8_t id[4] = {'A', 'B', 'C', 'D'};
+    EXPECT_EQ(SessionIdOf(id), 0x44434241u);
+}
+
+TEST_F(MessageQueue, MergeTakesTheOtherConnectionsState) {
+    CMessageQueue session;
+    Send(session, "kept");
+    Feed(session, Message("ABCD", 5, "mine"));
+    CMessageQueue other;
+    other.SetSessionId(0x44434241);
+    Send(other, "theirs0");
+    Send(other, "theirs1");
+    Send(other, "theirs2");
+    Feed(other, Message("ABCD", 5, "their five") + Message("ABCD", 6, "six") + "ABCDp7");
+    session.MergeFrom(other);
+    EXPECT_EQ(session.SessionId(), 0x44434241u);
+    EXPECT_EQ(session.SessionText(), "****");
+    EXPECT_EQ(session.NextSendNumber(), 3u);
+    EXPECT_EQ(session.PendingCount(), 3u);
+    EXPECT_EQ(session.ReplyCount(), 2u);
+    EXPECT_EQ(session.IncomingBytes(), other.IncomingBytes());
+    // Its own payload wins where both hold a number. (The zero byte ends the other's
+    // incomplete record, which is then dropped.)
+    Feed(session, std::string(1, '\0') + Message("ABCD", 0, "z") + Message("ABCD", 1, "o") + Message("ABCD", 2, "t") +
+                      Message("ABCD", 3, "h") + Message("ABCD", 4, "f"));
+    const std::vector<std::string> replies = TakeAll(session);
+    ASSERT_EQ(replies.size(), 7u);
+    EXPECT_EQ(replies[5], "mine");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "online/LocalProxyLink.h"
+#include "online/NetworkLog.h"
+#include "platform/Files.h"
+#include "tests/platform/ScopedEnvironment.h"
+#include "tests/platform/ScratchFolder.h"
+
+// The folder of the test programs, where the proxy programs are built too.
+inline std::string ProgramFolder() {
+    return platform::ToNativePath(platform::ExecutableFolder());
+}
+
+// The shared objects of this process's proxy links that exist now.
+inline std::vector<std::string> LeftoverProxyObjects() {
+    std::vector<std::string> found;
+    const std::string mark = " " + std::to_string(getpid()) + " ";
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("Tobi-Rek Local Proxy") != std::string::npos &&
+            name.find(mark) != std::string::npos) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// True when this process has no child left, running or ended but not collected.
+inline bool NoChildProcesses() {
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// A state folder of its own for the network log, checked for leftovers at the end.
+class ProxyLinkFixture : public testing::Test {
+protected:
+    ProxyLinkFixture() : m_xdg("XDG_STATE_HOME", m_state.Native().c_str()) {}
+    ~ProxyLinkFixture() override {
+        LocalProxyLink::SetProgramPath(std::string());
+        EXPECT_EQ(LeftoverProxyObjects(), std::vector<std::string>());
+        EXPECT_TRUE(NoChildProcesses());
+    }
+
+    // The messages of the network log, each record's format checked on the way.
+    std::vector<std::string> LogMessages() {
+        std::ifstream in(NetworkLogPath(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        // asctime's 24 characters and line end, then ": [pid] message" and a line end.
+        const std::regex record(
+            "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} "
+            "[0-9]{4}\n: \\[([0-9]+)\\] ([^\n]*)\n");
+        std::vector<std::string> messages;
+        auto at = text.cbegin();
+        std::smatch match;
+        while (at != text.cend()) {
+            if (!std::regex_search(at, text.cend(), match, record,
+                                   std::regex_constants::match_continuous)) {
+                ADD_FAILURE() << "not a log record: " << std::string(at, text.cend());
+                break;
+            }
+            EXPECT_EQ(match[1].str(), std::to_string(getpid()));
+            messages.push_back(match[2].str());
+            at = match[0].second;
+        }
+        return messages;
+    }
+
+    ScratchFolder m_state;
+    ScopedEnvironment m_xdg;
+};

@@ -1,0 +1,109 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/NamedEvent.h"
+#include "platform/SharedMemory.h"
+#include "tests/platform/SteppingClock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names of this process only, so parallel runs never meet.
+std::string TestName(const char* what) {
+    return "mj-test " + std::to_string(getpid()) + " " + what;
+}
+
+// Where the system keeps the objects.
+fs::path MemoryFile(const std::string& name) {
+    return fs::path("/dev/shm") / name;
+}
+fs::path EventFile(const std::string& name) {
+    return fs::path("/dev/shm") / ("sem." + name);
+}
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+TEST(SharedMemory, CreatorAndOpenerShareBytesAndTheNameGoesWithTheCreator) {
+    const std::string name = TestName("share");
+    {
+        platform::SharedMemory created;
+        ASSERT_EQ(created.Create(name, 4096), platform::SHARED_OK);
+        EXPECT_EQ(ModeOf(MemoryFile(name)), 0600u);
+        platform::SharedMemory opened;
+        ASSERT_EQ(opened.Open(name, 4096), platform::SHARED_OK);
+        std::memcpy(created.Data(), "hello", 5);
+        EXPECT_EQ(std::memcmp(opened.Data(), "hello", 5), 0);
+        EXPECT_EQ(opened.Open(name, 8192), platform::SHARED_WRONG_SIZE);
+        // The opener closing leaves the name; the creator closing removes it.
+        opened.Close();
+        EXPECT_TRUE(fs::exists(MemoryFile(name)));
+    }
+    EXPECT_FALSE(fs::exists(MemoryFile(name)));
+}
+
+TEST(SharedMemory, RefusesBadNamesAndObjectsOpenToOthers) {
+    platform::SharedMemory memory;
+    // clang-format off
+    for (const std::string& bad : {std::string(), std::string("a/b"), std::string(201, 'x')}) {
+        EXPECT_EQ(memory.Create(bad, 16), platform::SHARED_BAD_NAME) << bad;
+        EXPECT_EQ(memory.Open(bad, 16), platform::SHARED_BAD_NAME) << bad;
+    }
+    // clang-format on
+    const std::string name = TestName("open to others");
+    const std::string path = "/" + name;
+    const int handle = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(handle, 0);
+    fchmod(handle, 0644);
+    ASSERT_EQ(ftruncate(handle, 16), 0);
+    close(handle);
+    EXPECT_EQ(memory.Open(name, 16), platform::SHARED_NOT_OURS);
+    EXPECT_FALSE(memory.IsOpen());
+    // A leftover of our own is replaced by a fresh private object on Create.
+    ASSERT_EQ(memory.Create(name, 32), platform::SHARED_OK);
+    EXPECT_EQ(ModeOf(MemoryFile(name)), 0600u);
+    EXPECT_EQ(fs::file_size(MemoryFile(name)), 32u);
+    memory.Close();
+    EXPECT_FALSE(fs::exists(MemoryFile(name)));
+}
+
+TEST(NamedEvent, ASetWakesOneWaitAndTheWaitTimesOutByTheClock) {
+    const std::string name = TestName("event");
+    SteppingClock clock(0, 100);
+    InstalledClock installed(clock);
+    {
+        platform::NamedEvent created;
+        ASSERT_EQ(created.Create(name), platform::SHARED_OK);
+        EXPECT_EQ(ModeOf(EventFile(name)) & 077, 0u);
+        platform::NamedEvent opened;
+        ASSERT_EQ(opened.Open(name), platform::SHARED_OK);
+
+        EXPECT_EQ(opened.Wait(1000), platform::NamedEvent::TIMED_OUT);
+        EXPECT_GE(clock.Peek(), 1000u);
+        // Two sets before a wait are one signal, as with an auto-reset event.
+        ASSERT_TRUE(created.Set());
+        ASSERT_TRUE(created.Set());
+        EXPECT_EQ(opened.Wait(1000), platform::NamedEvent::SIGNALLED);
+        EXPECT_EQ(opened.Wait(1000), platform::NamedEvent::TIMED_OUT);
+        ASSERT_TRUE(created.Set());
+        opened.Reset();
+        EXPECT_EQ(opened.Wait(1000), platform::NamedEvent::TIMED_OUT);
+        EXPECT_TRUE(fs::exists(EventFile(name)));
+    }
+    EXPECT_FALSE(fs::exists(EventFile(name)));
+    platform::NamedEvent closed;
+    EXPECT_EQ(closed.Wait(10), platform::NamedEvent::WAIT_FAILED);
+    EXPECT_FALSE(closed.Set());
+}
+
+}  // namespace
