@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mahjong/CpuHandTests.h"
+#include "mahjong/CpuHandChecks.h"
 #include "mahjong/Shanten.h"
 #include "mahjong/SuitDecomposition.h"
 #include "mahjong/TableState.h"

@@ -7,7 +7,7 @@
 
 #include "mahjong/HandResult.h"
 #include "mahjong/Shanten.h"
-#include "mahjong/SuitTests.h"
+#include "mahjong/SuitChecks.h"
 #include "mahjong/TableListener.h"
 
 class CTableState;

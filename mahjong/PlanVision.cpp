@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "mahjong/CpuHandTests.h"
+#include "mahjong/CpuHandChecks.h"
 #include "mahjong/HandEvaluation.h"
 #include "mahjong/Scoring.h"
 #include "mahjong/Shanten.h"

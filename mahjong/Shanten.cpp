@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "mahjong/SuitChecks.h"
 #include "mahjong/SuitDecomposition.h"
-#include "mahjong/SuitTests.h"
 #include "mahjong/Tile.h"
 
 namespace {

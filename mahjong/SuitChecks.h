@@ -4,7 +4,7 @@
 
 #include "mahjong/Tile.h"
 
-// Small tests on the nine counts of one number suit, built on the greedy walk of
+// Small checks on the nine counts of one number suit, built on the greedy walk of
 // IsSuitComplete. Each works on a copy: the caller's counts stay as they are.
 
 // Number of tiles in the nine counts.

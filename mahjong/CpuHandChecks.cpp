@@ -1,10 +1,10 @@
-#include "mahjong/CpuHandTests.h"
+#include "mahjong/CpuHandChecks.h"
 
 #include <algorithm>
 #include <array>
 
+#include "mahjong/SuitChecks.h"
 #include "mahjong/SuitDecomposition.h"
-#include "mahjong/SuitTests.h"
 
 namespace {
 

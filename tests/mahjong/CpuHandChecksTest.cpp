@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mahjong/CpuHandTests.h"
+#include "mahjong/CpuHandChecks.h"
 #include "tests/mahjong/HandNotation.h"
 
 namespace {
@@ -66,7 +66,7 @@ const CpuCase CPU_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Hands, CpuYakuCases, testing::ValuesIn(CPU_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CpuHandTests, FindLastBlockReadsTheMeldAndPairLeft) {
+TEST(CpuHandChecks, FindLastBlockReadsTheMeldAndPairLeft) {
     struct Row {
         const char* tiles;
         bool found;

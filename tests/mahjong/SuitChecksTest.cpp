@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/SuitTests.h"
+#include "mahjong/SuitChecks.h"
 #include "tests/mahjong/SuitReference.h"
 
 namespace {
@@ -48,7 +48,7 @@ bool WaitingWithPair(Suit& c) {
     return false;
 }
 
-TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits) {
+TEST(SuitChecks, EveryTestMatchesItsDefinitionOnSampledSuits) {
     // Every 53rd suit of at most 14 tiles, each count 0..4.
     int checked = 0;
     for (int index = 0; index < SUIT_INDEX_COUNT; index += 53) {
@@ -88,7 +88,7 @@ TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits) {
     EXPECT_GT(checked, 5000);
 }
 
-TEST(SuitTests, CallFlags) {
+TEST(SuitChecks, CallFlags) {
     struct Row {
         const char* name;
         Suit counts;
@@ -118,7 +118,7 @@ TEST(SuitTests, CallFlags) {
     }
 }
 
-TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
+TEST(SuitChecks, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
     // Every 97th suit of at most 14 tiles, placed as the circles (bits 9..17).
     const int base = 9;
     for (int index = 0; index < SUIT_INDEX_COUNT; index += 97) {
@@ -155,7 +155,7 @@ TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
     }
 }
 
-TEST(SuitTests, HonourKindSetsAndClasses) {
+TEST(SuitChecks, HonourKindSetsAndClasses) {
     struct Row {
         const char* name;
         int counts[7];
@@ -216,7 +216,7 @@ TEST(SuitTests, HonourKindSetsAndClasses) {
     }
 }
 
-TEST(SuitTests, GreedyWalkTripletKinds) {
+TEST(SuitChecks, GreedyWalkTripletKinds) {
     struct Row {
         const char* name;
         Suit counts;
@@ -238,7 +238,7 @@ TEST(SuitTests, GreedyWalkTripletKinds) {
     }
 }
 
-TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits) {
+TEST(SuitChecks, ClassesMatchTheirDefinitionsOnSampledSuits) {
     for (int index = 0; index < SUIT_INDEX_COUNT; index += 89) {
         Suit c;
         const int tiles = SuitOfIndex(index, c.data());
@@ -251,7 +251,7 @@ TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits) {
     }
 }
 
-TEST(SuitTests, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
+TEST(SuitChecks, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
     using Take = bool (*)(int*, int);
     using Put = void (*)(int*, int);
     struct Row {

@@ -1,4 +1,4 @@
-#include "mahjong/SuitTests.h"
+#include "mahjong/SuitChecks.h"
 
 #include <algorithm>
 
