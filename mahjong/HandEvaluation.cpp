@@ -20,14 +20,13 @@ struct DeclaredMelds {
     int red = 0;
 };
 
+// The tiles of one win with its situation.
 struct HandInput {
     Tile winTile;
     int winKind;
     std::span<const Tile> concealedTiles;
     std::span<const CMentsu> melds;
-    int riichiKind;
-    bool ippatsu, tsumo, chankan, rinshan, houtei, haitei, firstTurn;
-    int roundWind, seatWind;
+    const WinSituation& situation;
     std::span<const Tile> doraIndicators, uraIndicators;
 };
 
@@ -71,8 +70,9 @@ int CheckInput(const HandInput& in) {
     for (const CMentsu& meld : in.melds) {
         if (!IsValidMeld(meld)) return EVAL_BAD_MELD;
     }
-    if (in.roundWind < KIND_EAST || in.roundWind > KIND_NORTH || in.seatWind < KIND_EAST ||
-        in.seatWind > KIND_NORTH) {
+    const WinSituation& situation = in.situation;
+    if (situation.roundWind < KIND_EAST || situation.roundWind > KIND_NORTH ||
+        situation.seatWind < KIND_EAST || situation.seatWind > KIND_NORTH) {
         return EVAL_BAD_WIND;
     }
     for (std::span<const Tile> list : {in.doraIndicators, in.uraIndicators}) {
@@ -152,11 +152,12 @@ int IndicatedCount(std::span<const Tile> indicators, const Counts& counts,
 uint64_t SituationYaku(const HandInput& in, const Counts& counts, const DeclaredMelds& declared,
                        int& dora, int& ura, int& aka) {
     const TileCounts& all = counts.all;
+    const WinSituation& situation = in.situation;
     uint64_t yaku = 0;
     ura = 0;
-    if (in.riichiKind != 0) {
-        yaku |= Bit(in.riichiKind == 1 ? YAKU_RIICHI : YAKU_DOUBLE_RIICHI);
-        if (in.ippatsu) yaku |= Bit(YAKU_IPPATSU);
+    if (situation.riichiKind != RIICHI_NONE) {
+        yaku |= Bit(situation.riichiKind == RIICHI_SINGLE ? YAKU_RIICHI : YAKU_DOUBLE_RIICHI);
+        if (situation.Has(WIN_IPPATSU)) yaku |= Bit(YAKU_IPPATSU);
         ura = IndicatedCount(in.uraIndicators, counts, declared);
         if (ura > 0) yaku |= Bit(YAKU_URA_DORA);
     }
@@ -167,27 +168,30 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
         aka = counts.concealedRed + declared.red;
         if (aka > 0) yaku |= Bit(YAKU_AKA_DORA);
     }
-    if (in.tsumo && declared.concealed) yaku |= Bit(YAKU_MENZEN_TSUMO);
-    if (in.chankan) {
+    const bool tsumo = situation.Has(WIN_TSUMO);
+    if (tsumo && declared.concealed) yaku |= Bit(YAKU_MENZEN_TSUMO);
+    if (situation.Has(WIN_CHANKAN)) {
         yaku |= Bit(YAKU_CHANKAN);
-    } else if (in.rinshan) {
+    } else if (situation.Has(WIN_RINSHAN)) {
         yaku |= Bit(YAKU_RINSHAN);
-    } else if (in.houtei) {
+    } else if (situation.Has(WIN_HOUTEI)) {
         yaku |= Bit(YAKU_HOUTEI);
-    } else if (in.haitei) {
+    } else if (situation.Has(WIN_HAITEI)) {
         yaku |= Bit(YAKU_HAITEI);
-    } else if (in.firstTurn) {
-        if (!in.tsumo) {
+    } else if (situation.Has(WIN_FIRST_TURN)) {
+        if (!tsumo) {
             yaku |= Bit(YAKU_RENHOU);
         } else {
-            yaku |= Bit(in.seatWind == KIND_EAST ? YAKU_TENHOU : YAKU_CHIIHOU);
+            yaku |= Bit(situation.seatWind == KIND_EAST ? YAKU_TENHOU : YAKU_CHIIHOU);
         }
     }
-    if (in.roundWind == in.seatWind) {
-        if (all[in.roundWind] == 3) yaku |= Bit(in.roundWind - 10);
+    const int roundWind = situation.roundWind;
+    const int seatWind = situation.seatWind;
+    if (roundWind == seatWind) {
+        if (all[roundWind] == 3) yaku |= Bit(roundWind - 10);
     } else {
-        if (all[in.roundWind] == 3) yaku |= Bit(in.roundWind - 6);
-        if (all[in.seatWind] == 3) yaku |= Bit(in.seatWind - 6);
+        if (all[roundWind] == 3) yaku |= Bit(roundWind - 6);
+        if (all[seatWind] == 3) yaku |= Bit(seatWind - 6);
     }
     int dragons = 0;
     for (int k = KIND_WHITE; k <= KIND_RED; ++k) {
@@ -254,7 +258,7 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
         orphanTiles += all[OrphanKinds[i]];
     }
     if (orphans && orphanTiles == 14) {
-        bool dealerFirst = in.firstTurn && in.seatWind == KIND_EAST;
+        bool dealerFirst = situation.Has(WIN_FIRST_TURN) && seatWind == KIND_EAST;
         yaku |= Bit(dealerFirst || all[in.winKind] != 2 ? YAKU_THIRTEEN_ORPHANS
                                                         : YAKU_THIRTEEN_ORPHANS_13_SIDED);
     }
@@ -484,7 +488,8 @@ int Evaluate(CHandResult& best, const HandInput& in) {
     }
 
     CHandResult candidate;
-    if (in.riichiKind != 0) {
+    const WinSituation& situation = in.situation;
+    if (situation.riichiKind != RIICHI_NONE) {
         best.i_rch = candidate.i_rch = 1;
     }
     int dora = 0, ura = 0, aka = 0;
@@ -527,7 +532,7 @@ int Evaluate(CHandResult& best, const HandInput& in) {
                 suits[suit] += 2;
                 continue;
             }
-            bool pairNonValue = !IsValuePair(k, in.roundWind, in.seatWind);
+            bool pairNonValue = !IsValuePair(k, situation.roundWind, situation.seatWind);
             Reading plain;
             for (int s = 0; s < 4; ++s) {
                 if (s != suit && suits[s] != 0) readSuit(s);
@@ -541,8 +546,8 @@ int Evaluate(CHandResult& best, const HandInput& in) {
             auto judge = [&](const Reading& reading) {
                 JudgeDecomposition(candidate, situationYaku, dora, ura, aka, reading.allTriplets,
                                    reading.allSequences, reading.concealedTriplets,
-                                   reading.handSequences, in.melds, declared.concealed, in.tsumo,
-                                   pairNonValue, k, in.winTile);
+                                   reading.handSequences, in.melds, declared.concealed,
+                                   situation.Has(WIN_TSUMO), pairNonValue, k, in.winTile);
                 if (IsBetter(candidate, best)) {
                     best = candidate;
                     found = true;
@@ -588,7 +593,8 @@ int Evaluate(CHandResult& best, const HandInput& in) {
         }
     }
 
-    if (in.firstTurn && in.tsumo && (best.yaku & Bit(YAKU_SUUANKOU_TANKI))) {
+    if (situation.Has(WIN_FIRST_TURN) && situation.Has(WIN_TSUMO) &&
+        (best.yaku & Bit(YAKU_SUUANKOU_TANKI))) {
         best.yaku = (best.yaku & ~Bit(YAKU_SUUANKOU_TANKI)) | Bit(YAKU_SUUANKOU);
         best.ComputeScore();
     }
@@ -605,7 +611,7 @@ int Evaluate(CHandResult& best, const HandInput& in) {
                    best.sp_type != SHAPE_REGULAR;
     if (found && !special) {
         FixWaitAndTiles(best, in.concealedTiles, in.melds, in.winTile,
-                        !IsValuePair(best.head, in.roundWind, in.seatWind));
+                        !IsValuePair(best.head, situation.roundWind, situation.seatWind));
     }
     return EVAL_OK;
 }
@@ -613,13 +619,10 @@ int Evaluate(CHandResult& best, const HandInput& in) {
 }  // namespace
 
 int EvaluateHand(CHandResult& result, Tile winTile, std::span<const Tile> concealedTiles,
-                 std::span<const CMentsu> melds, int riichiKind, bool ippatsu, bool tsumo,
-                 bool chankan, bool rinshan, bool houtei, bool haitei, bool firstTurn,
-                 int roundWind, int seatWind, std::span<const Tile> doraIndicators,
-                 std::span<const Tile> uraIndicators) {
-    HandInput in{winTile,   KindOf(winTile), concealedTiles, melds,        riichiKind, ippatsu,
-                 tsumo,     chankan,         rinshan,        houtei,       haitei,     firstTurn,
-                 roundWind, seatWind,        doraIndicators, uraIndicators};
+                 std::span<const CMentsu> melds, const WinSituation& situation,
+                 std::span<const Tile> doraIndicators, std::span<const Tile> uraIndicators) {
+    const HandInput in{winTile,   KindOf(winTile), concealedTiles, melds,
+                       situation, doraIndicators,  uraIndicators};
     ResetResult(result);
     int status = CheckInput(in);
     if (status == EVAL_OK) {
@@ -629,9 +632,29 @@ int EvaluateHand(CHandResult& result, Tile winTile, std::span<const Tile> concea
         ResetResult(result);
         return status;
     }
-    result.i_oya = seatWind == KIND_EAST;
+    result.i_oya = situation.seatWind == KIND_EAST;
     result.c_pai.assign(concealedTiles.begin(), concealedTiles.end());
     return EVAL_OK;
+}
+
+int EvaluateHand(CHandResult& result, Tile winTile, std::span<const Tile> concealedTiles,
+                 std::span<const CMentsu> melds, int riichiKind, bool ippatsu, bool tsumo,
+                 bool chankan, bool rinshan, bool houtei, bool haitei, bool firstTurn,
+                 int roundWind, int seatWind, std::span<const Tile> doraIndicators,
+                 std::span<const Tile> uraIndicators) {
+    WinSituation situation;
+    situation.riichiKind = riichiKind;
+    situation.Set(WIN_IPPATSU, ippatsu);
+    situation.Set(WIN_TSUMO, tsumo);
+    situation.Set(WIN_CHANKAN, chankan);
+    situation.Set(WIN_RINSHAN, rinshan);
+    situation.Set(WIN_HOUTEI, houtei);
+    situation.Set(WIN_HAITEI, haitei);
+    situation.Set(WIN_FIRST_TURN, firstTurn);
+    situation.roundWind = roundWind;
+    situation.seatWind = seatWind;
+    return EvaluateHand(result, winTile, concealedTiles, melds, situation, doraIndicators,
+                        uraIndicators);
 }
 
 int EvaluateHandWrapper(CHandResult& result, Tile winTile, std::span<const Tile> concealedTiles,

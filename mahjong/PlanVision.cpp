@@ -46,9 +46,12 @@ int WinClass(const std::vector<Tile>& rest, int x, std::span<const CMentsu> meld
     std::vector<Tile> tiles(rest);
     const Tile win = MakeTile(1, x);
     tiles.push_back(win);
+    WinSituation situation;
+    situation.Set(WIN_TSUMO, tsumo);
+    situation.roundWind = roundWind;
+    situation.seatWind = seatWind;
     CHandResult result;
-    EvaluateHand(result, win, tiles, melds, 0, false, tsumo, false, false, false, false, false,
-                 roundWind, seatWind, dora, {});
+    EvaluateHand(result, win, tiles, melds, situation, dora, {});
     return result.scalias;
 }
 

@@ -52,8 +52,8 @@ TEST(QuestionHandTest, ConcealedTilesAreSortedByKindKeepingRecordOrderWithinAKin
     EXPECT_EQ(expected, hand.concealedTiles);
     EXPECT_EQ(0x02, hand.winningTile);
     EXPECT_TRUE(hand.melds.empty());
-    EXPECT_EQ(27, hand.roundWind);
-    EXPECT_EQ(27, hand.seatWind);
+    EXPECT_EQ(27, hand.situation.roundWind);
+    EXPECT_EQ(27, hand.situation.seatWind);
     EXPECT_EQ(std::vector<Tile>{33}, hand.doraIndicators);
     EXPECT_EQ(std::vector<Tile>{30}, hand.uraIndicators);
 }
@@ -128,10 +128,12 @@ TEST(QuestionHandTest, FlagsAndRiichiKind) {
         r[PR_RIICHI] = row.riichi;
         CQuestionHand hand;
         ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(r.data()));
-        const std::array<bool, 7> actual = {hand.ippatsu, hand.tsumo,  hand.chankan,  hand.rinshan,
-                                            hand.houtei,  hand.haitei, hand.firstTurn};
+        const WinSituation& s = hand.situation;
+        const std::array<bool, 7> actual = {
+            s.Has(WIN_IPPATSU), s.Has(WIN_TSUMO),  s.Has(WIN_CHANKAN),   s.Has(WIN_RINSHAN),
+            s.Has(WIN_HOUTEI),  s.Has(WIN_HAITEI), s.Has(WIN_FIRST_TURN)};
         EXPECT_EQ(row.expected, actual) << "flags " << int(row.flags);
-        EXPECT_EQ(row.riichi, hand.riichiKind);
+        EXPECT_EQ(row.riichi, hand.situation.riichiKind);
     }
 }
 
@@ -145,9 +147,8 @@ TEST(QuestionHandTest, SecondRecordLeavesNothingOfTheFirst) {
     ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(BaseRecord().data()));
     EXPECT_TRUE(hand.melds.empty());
     EXPECT_EQ(14u, hand.concealedTiles.size());
-    EXPECT_FALSE(hand.ippatsu || hand.tsumo || hand.chankan || hand.rinshan || hand.houtei ||
-                 hand.haitei || hand.firstTurn);
-    EXPECT_EQ(0, hand.riichiKind);
+    EXPECT_EQ(0, hand.situation.flags);
+    EXPECT_EQ(0, hand.situation.riichiKind);
     EXPECT_EQ(std::vector<Tile>{33}, hand.doraIndicators);
 }
 

@@ -65,7 +65,7 @@ TEST_P(EvaluateHandTable, ScoresTheBestReading) {
     }
     EXPECT_EQ(YakuList(BitsOf(c.yaku)), YakuList(result.yaku));
     EXPECT_EQ(c.payment, PaymentForScoreId(result.scalias, result.i_tsm, result.i_oya));
-    EXPECT_EQ(situation.seatWind == KIND_EAST, result.i_oya != 0);
+    EXPECT_EQ(situation.win.seatWind == KIND_EAST, result.i_oya != 0);
     EXPECT_EQ(hand.concealed, result.c_pai);
 }
 

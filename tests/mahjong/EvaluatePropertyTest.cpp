@@ -17,14 +17,14 @@ std::string Describe(const RandomHand& deal) {
     for (const CMentsu& meld : deal.hand.melds) {
         text << " [" << meld.typ << ' ' << meld.min << " from " << meld.frm << ']';
     }
-    const Situation& s = deal.situation;
-    text << " riichi " << s.riichi << (s.ippatsu ? " ippatsu" : "") << (s.tsumo ? " tsumo" : " ron")
-         << (s.haitei ? " haitei" : "") << (s.houtei ? " houtei" : "")
-         << (s.rinshan ? " rinshan" : "") << " round " << s.roundWind << " seat " << s.seatWind
-         << " dora";
-    for (Tile tile : s.dora) text << ' ' << tile;
+    const WinSituation& s = deal.situation.win;
+    text << " riichi " << s.riichiKind << (s.Has(WIN_IPPATSU) ? " ippatsu" : "")
+         << (s.Has(WIN_TSUMO) ? " tsumo" : " ron") << (s.Has(WIN_HAITEI) ? " haitei" : "")
+         << (s.Has(WIN_HOUTEI) ? " houtei" : "") << (s.Has(WIN_RINSHAN) ? " rinshan" : "")
+         << " round " << s.roundWind << " seat " << s.seatWind << " dora";
+    for (Tile tile : deal.situation.dora) text << ' ' << tile;
     text << " ura";
-    for (Tile tile : s.ura) text << ' ' << tile;
+    for (Tile tile : deal.situation.ura) text << ' ' << tile;
     return text.str();
 }
 

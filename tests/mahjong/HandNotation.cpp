@@ -143,27 +143,27 @@ Situation ParseSituation(const std::string& text) {
     std::string word;
     while (words >> word) {
         if (word == "riichi")
-            situation.riichi = 1;
+            situation.win.riichiKind = RIICHI_SINGLE;
         else if (word == "double")
-            situation.riichi = 2;
+            situation.win.riichiKind = RIICHI_DOUBLE;
         else if (word == "ippatsu")
-            situation.ippatsu = true;
+            situation.win.Set(WIN_IPPATSU, true);
         else if (word == "tsumo")
-            situation.tsumo = true;
+            situation.win.Set(WIN_TSUMO, true);
         else if (word == "chankan")
-            situation.chankan = true;
+            situation.win.Set(WIN_CHANKAN, true);
         else if (word == "rinshan")
-            situation.rinshan = true;
+            situation.win.Set(WIN_RINSHAN, true);
         else if (word == "houtei")
-            situation.houtei = true;
+            situation.win.Set(WIN_HOUTEI, true);
         else if (word == "haitei")
-            situation.haitei = true;
+            situation.win.Set(WIN_HAITEI, true);
         else if (word == "first")
-            situation.firstTurn = true;
+            situation.win.Set(WIN_FIRST_TURN, true);
         else if (word.rfind("round:", 0) == 0)
-            situation.roundWind = WindOf(word.substr(6));
+            situation.win.roundWind = WindOf(word.substr(6));
         else if (word.rfind("seat:", 0) == 0)
-            situation.seatWind = WindOf(word.substr(5));
+            situation.win.seatWind = WindOf(word.substr(5));
         else if (word.rfind("dora:", 0) == 0)
             situation.dora = ParseTiles(word.substr(5));
         else if (word.rfind("ura:", 0) == 0)
@@ -174,8 +174,7 @@ Situation ParseSituation(const std::string& text) {
     return situation;
 }
 
-int EvaluateTestHand(CHandResult& result, const TestHand& hand, const Situation& s) {
-    return EvaluateHand(result, hand.win, hand.concealed, hand.melds, s.riichi, s.ippatsu, s.tsumo,
-                        s.chankan, s.rinshan, s.houtei, s.haitei, s.firstTurn, s.roundWind,
-                        s.seatWind, s.dora, s.ura);
+int EvaluateTestHand(CHandResult& result, const TestHand& hand, const Situation& situation) {
+    return EvaluateHand(result, hand.win, hand.concealed, hand.melds, situation.win, situation.dora,
+                        situation.ura);
 }

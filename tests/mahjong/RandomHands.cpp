@@ -147,23 +147,26 @@ bool CRandomHandDealer::DealSevenPairs(RandomHand& out) {
 }
 
 void CRandomHandDealer::DealSituation(RandomHand& out, bool concealed, bool hasQuad) {
-    Situation& s = out.situation;
-    s.tsumo = Chance(50);
+    WinSituation& s = out.situation.win;
+    const bool tsumo = Chance(50);
+    s.Set(WIN_TSUMO, tsumo);
     if (concealed && Chance(40)) {
-        s.riichi = Chance(10) ? 2 : 1;
-        s.ippatsu = Chance(20);
+        s.riichiKind = Chance(10) ? RIICHI_DOUBLE : RIICHI_SINGLE;
+        s.Set(WIN_IPPATSU, Chance(20));
     }
     int special = Below(100);
     if (special < 4) {
-        (s.tsumo ? s.haitei : s.houtei) = true;
-    } else if (special < 8 && hasQuad && s.tsumo) {
-        s.rinshan = true;
+        s.Set(tsumo ? WIN_HAITEI : WIN_HOUTEI, true);
+    } else if (special < 8 && hasQuad && tsumo) {
+        s.Set(WIN_RINSHAN, true);
     }
     s.roundWind = KIND_EAST + Below(2);
     s.seatWind = KIND_EAST + Below(4);
     int indicators = 1 + Below(3);
     for (int i = 0; i < indicators; ++i) {
-        s.dora.push_back(MakeTile(Below(4), Below(TILE_KIND_COUNT)));
-        if (s.riichi != 0) s.ura.push_back(MakeTile(Below(4), Below(TILE_KIND_COUNT)));
+        out.situation.dora.push_back(MakeTile(Below(4), Below(TILE_KIND_COUNT)));
+        if (s.riichiKind != RIICHI_NONE) {
+            out.situation.ura.push_back(MakeTile(Below(4), Below(TILE_KIND_COUNT)));
+        }
     }
 }

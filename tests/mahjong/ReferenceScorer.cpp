@@ -56,7 +56,7 @@ int NextDora(int kind) {
 }
 
 bool ValueKind(int kind, const Situation& s) {
-    return Dragon(kind) || kind == s.roundWind || kind == s.seatWind;
+    return Dragon(kind) || kind == s.win.roundWind || kind == s.win.seatWind;
 }
 
 struct Facts {
@@ -88,10 +88,12 @@ struct Common {
 Common CommonYaku(const Facts& f, const Situation& s, bool sevenPairs) {
     Common c;
     bool closed = f.concealedHand;
-    if (s.riichi != 0) c.han += s.riichi == 1 ? 1 : 2;
-    if (s.riichi != 0 && s.ippatsu) c.han += 1;
-    if (s.tsumo && closed) c.han += 1;
-    if (s.haitei || s.houtei || s.rinshan || s.chankan) c.han += 1;
+    if (s.win.riichiKind != 0) c.han += s.win.riichiKind == 1 ? 1 : 2;
+    if (s.win.riichiKind != 0 && s.win.Has(WIN_IPPATSU)) c.han += 1;
+    if (s.win.Has(WIN_TSUMO) && closed) c.han += 1;
+    if (s.win.Has(WIN_HAITEI) || s.win.Has(WIN_HOUTEI) || s.win.Has(WIN_RINSHAN) ||
+        s.win.Has(WIN_CHANKAN))
+        c.han += 1;
     int terminals = 0, honours = 0, simples = 0;
     int suitTiles[4] = {};
     for (int k = 0; k < 34; ++k) {
@@ -159,7 +161,7 @@ enum class Wait { Tanki, Shanpon, Ryanmen, Penchan, Kanchan };
 ReferenceScore ScoreSplit(std::vector<Block> blocks, int pair, Wait wait, int waitBlock,
                           const Facts& f, const Situation& s, const Common& common) {
     bool closed = f.concealedHand;
-    if (wait == Wait::Shanpon && !s.tsumo) blocks[waitBlock].open = true;
+    if (wait == Wait::Shanpon && !s.win.Has(WIN_TSUMO)) blocks[waitBlock].open = true;
     int han = common.han;
     int yakumanHan = common.yakumanHan;
 
@@ -177,8 +179,8 @@ ReferenceScore ScoreSplit(std::vector<Block> blocks, int pair, Wait wait, int wa
     for (const Block& b : blocks) {
         if (b.shape == Shape::Sequence) continue;
         if (Dragon(b.kind)) han += 1;
-        if (b.kind == s.roundWind) han += 1;
-        if (b.kind == s.seatWind) han += 1;
+        if (b.kind == s.win.roundWind) han += 1;
+        if (b.kind == s.win.seatWind) han += 1;
     }
     int dragonTriplets = 0, windTriplets = 0;
     for (const Block& b : blocks) {
@@ -255,12 +257,12 @@ ReferenceScore ScoreSplit(std::vector<Block> blocks, int pair, Wait wait, int wa
     if (outside && sequences > 0) han += anyHonour ? (closed ? 2 : 1) : (closed ? 3 : 2);
 
     int fu;
-    if (pinfu && s.tsumo) {
+    if (pinfu && s.win.Has(WIN_TSUMO)) {
         fu = 20;
     } else {
         fu = 20;
-        if (closed && !s.tsumo) fu += 10;
-        if (s.tsumo) fu += 2;
+        if (closed && !s.win.Has(WIN_TSUMO)) fu += 10;
+        if (s.win.Has(WIN_TSUMO)) fu += 2;
         if (wait == Wait::Tanki || wait == Wait::Penchan || wait == Wait::Kanchan) fu += 2;
         if (ValueKind(pair, s)) fu += 2;
         for (const Block& b : blocks) {
@@ -329,7 +331,7 @@ ReferenceScore ReferenceBestScore(const TestHand& hand, const Situation& s) {
         for (Tile tile : indicators) total += f.counts[NextDora(tile & 63)];
         return total;
     };
-    f.dora = countIndicated(s.dora) + (s.riichi != 0 ? countIndicated(s.ura) : 0);
+    f.dora = countIndicated(s.dora) + (s.win.riichiKind != 0 ? countIndicated(s.ura) : 0);
 
     ReferenceScore best;
     bool any = false;
