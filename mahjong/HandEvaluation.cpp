@@ -32,9 +32,9 @@ struct HandInput {
 
 struct Counts {
     TileCounts hand{};
-    int handSuits[4] = {};
+    int handSuits[kCountedSuitCount] = {};
     TileCounts all{};
-    int allSuits[4] = {};
+    int allSuits[kCountedSuitCount] = {};
     int concealedRed = 0;
     int concealedCount = 0;
 };
@@ -118,7 +118,7 @@ bool BuildCounts(const HandInput& in, uint64_t quadKinds, Counts& counts) {
         counts.concealedRed += IsRedFive(tile);
     }
     counts.all = counts.hand;
-    for (int s = 0; s < 4; ++s) counts.allSuits[s] = counts.handSuits[s];
+    for (int s = 0; s < kCountedSuitCount; ++s) counts.allSuits[s] = counts.handSuits[s];
     for (const CMentsu& meld : in.melds) {
         if (meld.typ == SHUNTSU) {
             for (int i = 0; i < 3; ++i) ++counts.all[meld.min + i];
@@ -134,7 +134,8 @@ bool BuildCounts(const HandInput& in, uint64_t quadKinds, Counts& counts) {
             overFour = overFour || counts.all[kind] + static_cast<int>(quadKinds >> kind & 1) > 4;
         }
     }
-    return !overFour && counts.concealedCount + 3 * static_cast<int>(in.melds.size()) == 14;
+    return !overFour &&
+           counts.concealedCount + 3 * static_cast<int>(in.melds.size()) == kWinningHandTiles;
 }
 
 int IndicatedCount(std::span<const Tile> indicators, const Counts& counts,
@@ -164,7 +165,7 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
     dora = IndicatedCount(in.doraIndicators, counts, declared);
     if (dora > 0) yaku |= Bit(YAKU_DORA);
     aka = 0;
-    if (all[4] != 0 || all[13] != 0 || all[22] != 0) {
+    if (CountOfKinds(all, kRedFiveKinds) != 0) {
         aka = counts.concealedRed + declared.red;
         if (aka > 0) yaku |= Bit(YAKU_AKA_DORA);
     }
@@ -193,43 +194,43 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
         if (all[roundWind] == 3) yaku |= Bit(roundWind - 6);
         if (all[seatWind] == 3) yaku |= Bit(seatWind - 6);
     }
-    int dragons = 0;
-    for (int k = KIND_WHITE; k <= KIND_RED; ++k) {
-        if (all[k] == 3) yaku |= Bit(YAKU_WHITE + k - KIND_WHITE);
-        dragons += all[k];
+    for (int kind : kDragonKinds) {
+        if (all[kind] == 3) yaku |= Bit(YAKU_WHITE + kind - KIND_WHITE);
     }
+    // A triplet of every dragon (or wind), or of all but one and a pair of that one.
+    int dragons = CountOfKinds(all, kDragonKinds);
     if (dragons == 9) yaku |= Bit(YAKU_DAISANGEN);
     if (dragons == 8) yaku |= Bit(YAKU_SHOUSANGEN);
-    int winds = all[27] + all[28] + all[29] + all[30];
+    int winds = CountOfKinds(all, kWindKinds);
     if (winds == 12) yaku |= Bit(YAKU_DAISUUSHII);
     if (winds == 11) yaku |= Bit(YAKU_SHOUSUUSHII);
 
-    int terminals = all[0] + all[8] + all[9] + all[17] + all[18] + all[26];
+    int terminals = CountOfKinds(all, kTerminalKinds);
     int honours = counts.allSuits[SUIT_HONOURS];
-    int numberTiles = 14 - honours;
+    int numberTiles = kWinningHandTiles - honours;
     if (terminals + honours == 0) {
         yaku |= Bit(YAKU_TANYAO);
     } else if (terminals == numberTiles) {
-        if (terminals == 14) {
+        if (terminals == kWinningHandTiles) {
             yaku |= Bit(YAKU_CHINROUTOU);
-        } else if (honours == 14) {
+        } else if (honours == kWinningHandTiles) {
             yaku |= Bit(YAKU_TSUUIISOU);
         } else {
             yaku |= Bit(YAKU_HONROUTOU);
         }
     }
-    if (all[19] + all[20] + all[21] + all[23] + all[25] + all[32] == 14) {
+    if (CountOfKinds(all, kGreenKinds) == kWinningHandTiles) {
         yaku |= Bit(YAKU_RYUUIISOU);
     } else {
         bool flush = false;
-        for (int s = 0; s < 3; ++s) {
-            if (counts.allSuits[s] == 14) {
+        for (int s = 0; s < kNumberSuitCount; ++s) {
+            if (counts.allSuits[s] == kWinningHandTiles) {
                 yaku |= Bit(YAKU_CHINITSU);
                 flush = true;
                 break;
             }
         }
-        for (int s = 0; s < 3 && !flush; ++s) {
+        for (int s = 0; s < kNumberSuitCount && !flush; ++s) {
             if (counts.allSuits[s] == numberTiles) {
                 yaku |= Bit(YAKU_HONITSU);
                 break;
@@ -239,11 +240,12 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
     if (declared.quadCount == 4) yaku |= Bit(YAKU_SUUKANTSU);
     if (declared.quadCount == 3) yaku |= Bit(YAKU_SANKANTSU);
 
-    for (int s = 0; s < 3; ++s) {
-        if (counts.handSuits[s] < 13) continue;
-        const int* c = &counts.hand[9 * s];
-        bool gates = c[0] >= 3 && c[8] >= 3;
-        for (int i = 1; i <= 7 && gates; ++i) gates = c[i] >= 1;
+    // Nine gates: 1112345678999 of one suit and one more tile of it, all concealed.
+    for (int s = 0; s < kNumberSuitCount; ++s) {
+        if (counts.handSuits[s] < kWinningHandTiles - 1) continue;
+        const int* c = &counts.hand[SuitBase(s)];
+        bool gates = c[0] >= 3 && c[kSuitKindCount - 1] >= 3;
+        for (int i = 1; i < kSuitKindCount - 1 && gates; ++i) gates = c[i] >= 1;
         if (gates) {
             bool pure = !(yaku & Bit(YAKU_TENHOU)) && counts.hand[in.winKind] % 2 == 0;
             yaku |= Bit(pure ? YAKU_PURE_NINE_GATES : YAKU_NINE_GATES);
@@ -251,13 +253,14 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
     }
 
     // Thirteen orphans: every terminal and honour kind, and no other tile.
-    bool orphans = terminals + honours == 14;
+    bool orphans = terminals + honours == kWinningHandTiles;
     int orphanTiles = 0;
-    for (int i = 0; i < 13 && orphans; ++i) {
-        orphans = all[OrphanKinds[i]] != 0;
-        orphanTiles += all[OrphanKinds[i]];
+    for (int kind : OrphanKinds) {
+        if (!orphans) break;
+        orphans = all[kind] != 0;
+        orphanTiles += all[kind];
     }
-    if (orphans && orphanTiles == 14) {
+    if (orphans && orphanTiles == kWinningHandTiles) {
         bool dealerFirst = situation.Has(WIN_FIRST_TURN) && seatWind == KIND_EAST;
         yaku |= Bit(dealerFirst || all[in.winKind] != 2 ? YAKU_THIRTEEN_ORPHANS
                                                         : YAKU_THIRTEEN_ORPHANS_13_SIDED);
@@ -273,8 +276,15 @@ bool IsBetter(const CHandResult& candidate, const CHandResult& best) {
     return candidate.fu > best.fu;
 }
 
+// Whether kindSet (bit k for kind k) holds a character kind and the kinds of the same
+// number in circles and bamboos.
+bool InAllNumberSuits(uint64_t kindSet, int kind) {
+    return kind < SuitBase(SUIT_CIRCLES) && (kindSet >> (kind + SuitBase(SUIT_CIRCLES)) & 1) &&
+           (kindSet >> (kind + SuitBase(SUIT_BAMBOOS)) & 1);
+}
+
 bool IsValuePair(int kind, int roundWind, int seatWind) {
-    return kind >= KIND_WHITE || kind == roundWind || kind == seatWind;
+    return IsDragon(kind) || kind == roundWind || kind == seatWind;
 }
 
 void Append(KindList& target, const KindList& source) {
@@ -364,10 +374,7 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
     for (int i = 0; i < allTriplets.count; ++i) tripletSet |= uint64_t{1} << allTriplets.kinds[i];
 
     for (int i = 0; i < allTriplets.count; ++i) {
-        int x = allTriplets.kinds[i];
-        if (x < 9 && (tripletSet >> (x + 9) & 1) && (tripletSet >> (x + 18) & 1)) {
-            yaku |= Bit(YAKU_SANSHOKU_DOUKOU);
-        }
+        if (InAllNumberSuits(tripletSet, allTriplets.kinds[i])) yaku |= Bit(YAKU_SANSHOKU_DOUKOU);
     }
 
     // Repeated sequences: three alike make one repeat, four alike two.
@@ -388,11 +395,11 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
     if (repeat[1] >= 0 && repeat[1] == repeat[0]) repeat[1] = repeat[2];
 
     for (int i = 0; i < allSequences.count; ++i) {
-        int x = allSequences.kinds[i];
-        if (x < 9 && (sequenceSet >> (x + 9) & 1) && (sequenceSet >> (x + 18) & 1)) {
-            yaku |= Bit(YAKU_SANSHOKU);
-        }
-        if (NumberOf(x) == 0 && (sequenceSet >> (x + 3) & 1) && (sequenceSet >> (x + 6) & 1)) {
+        int start = allSequences.kinds[i];
+        if (InAllNumberSuits(sequenceSet, start)) yaku |= Bit(YAKU_SANSHOKU);
+        // 1-2-3, 4-5-6 and 7-8-9 of one suit.
+        if (NumberOf(start) == 0 && (sequenceSet >> (start + 3) & 1) &&
+            (sequenceSet >> (start + 6) & 1)) {
             yaku |= Bit(YAKU_ITTSU);
         }
     }
@@ -407,12 +414,12 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
         yaku |= Bit(withHonour ? YAKU_CHANTA : YAKU_JUNCHAN);
     }
 
-    int w = KindOf(winTile);
-    int n = NumberOf(w);
+    int winKind = KindOf(winTile);
+    int winNumber = NumberOf(winKind);
     int allCount = allTriplets.count;
     int concealedCount = concealedTriplets.count;
     if (allCount == 4 && concealedCount == 4) {
-        if (pairKind == w) {
+        if (pairKind == winKind) {
             yaku |= Bit(YAKU_SUUANKOU_TANKI);
         } else if (tsumo) {
             yaku |= Bit(YAKU_SUUANKOU);
@@ -420,20 +427,20 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
             yaku |= Bit(YAKU_SANANKOU) | Bit(YAKU_TOITOI);
         }
     } else if (allCount == 4) {
-        if ((tsumo || pairKind == w) && concealedCount == 3) yaku |= Bit(YAKU_SANANKOU);
+        if ((tsumo || pairKind == winKind) && concealedCount == 3) yaku |= Bit(YAKU_SANANKOU);
         yaku |= Bit(YAKU_TOITOI);
     } else if (concealedCount == 3) {
-        if (tsumo || pairKind == w) {
+        if (tsumo || pairKind == winKind) {
             yaku |= Bit(YAKU_SANANKOU);
         } else {
             // On a ron the three triplets stay concealed only when the winning tile
             // completed a concealed sequence.
-            if (n >= 1 && (handStarts >> (w - 1) & 1)) {
+            if (winNumber >= 1 && (handStarts >> (winKind - 1) & 1)) {
                 result.machi = WAIT_KANCHAN;
-            } else if (n >= 2 && (handStarts >> (w - 2) & 1)) {
-                result.machi = n == 2 ? WAIT_PENCHAN : WAIT_RYANMEN;
-            } else if (handStarts >> w & 1) {
-                result.machi = n == 6 ? WAIT_PENCHAN : WAIT_RYANMEN;
+            } else if (winNumber >= 2 && (handStarts >> (winKind - 2) & 1)) {
+                result.machi = winNumber == 2 ? WAIT_PENCHAN : WAIT_RYANMEN;
+            } else if (handStarts >> winKind & 1) {
+                result.machi = winNumber == 6 ? WAIT_PENCHAN : WAIT_RYANMEN;
             }
             if (result.machi != WAIT_UNDEFINED) yaku |= Bit(YAKU_SANANKOU);
         }
@@ -441,12 +448,12 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
 
     bool pinfuShape = concealed && pairNonValue && handSequences.count == 4 &&
                       (result.machi == WAIT_UNDEFINED || result.machi == WAIT_RYANMEN);
-    if (pinfuShape &&
-        ((n >= 3 && (handStarts >> (w - 2) & 1)) || (n <= 5 && w < 27 && (handStarts >> w & 1)))) {
+    if (pinfuShape && ((winNumber >= 3 && (handStarts >> (winKind - 2) & 1)) ||
+                       (winNumber <= 5 && IsNumberKind(winKind) && (handStarts >> winKind & 1)))) {
         result.machi = WAIT_RYANMEN;
         yaku |= Bit(YAKU_PINFU);
     } else if (result.machi == WAIT_UNDEFINED) {
-        result.machi = WaitKindOf(pairKind, w, handStarts);
+        result.machi = WaitKindOf(pairKind, winKind, handStarts);
     }
     result.yaku = yaku;
 
@@ -471,7 +478,7 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
     result.mentsu[4].Set(pairKind, pairKind, NO_TILE, NO_TILE, MELD_FROM_OWN);
     result.mentsu[4].fu = pairNonValue ? 0 : 2;
 
-    OpenShanponRonTriplet(result, w);
+    OpenShanponRonTriplet(result, winKind);
     result.i_mzn = concealed;
     result.ComputeScore();
     result.sp_type = SHAPE_REGULAR;
@@ -504,29 +511,30 @@ int Evaluate(CHandResult& best, const HandInput& in) {
         int* suits = counts.handSuits;
         // A suit that does not hold the pair reads the same for every pair kind.
         // The suit of 2, 5, 8, ... tiles holds the pair and is read per pair kind instead.
-        KindList suitSequences[4], suitTriplets[4];
-        bool suitRead[4] = {};
+        KindList suitSequences[kCountedSuitCount], suitTriplets[kCountedSuitCount];
+        bool suitRead[kCountedSuitCount] = {};
         auto readSuit = [&](int s) {
             if (!suitRead[s]) {
-                DecomposeSuit(&hand[9 * s], 9 * s, suitSequences[s], suitTriplets[s]);
+                DecomposeSuit(&hand[SuitBase(s)], SuitBase(s), suitSequences[s], suitTriplets[s]);
                 suitRead[s] = true;
             }
         };
-        for (int s = 0; s < 4; ++s) {
+        for (int s = 0; s < kCountedSuitCount; ++s) {
             if (suits[s] != 0 && suits[s] % 3 != 2) readSuit(s);
         }
         for (int k = 0; k < TILE_KIND_COUNT; ++k) {
             int suit = TileSuitTable[k];
             // Only a suit of 2, 5, 8, ... tiles can give up the pair and still come apart.
             if (suits[suit] % 3 != 2) {
-                k = suit == SUIT_HONOURS ? TILE_KIND_COUNT : 9 * suit + 8;
+                k = suit == SUIT_HONOURS ? TILE_KIND_COUNT : SuitBase(suit) + kSuitKindCount - 1;
                 continue;
             }
             if (hand[k] < 2) continue;
             hand[k] -= 2;
             suits[suit] -= 2;
             KindList pairSequences, pairTriplets;
-            bool complete = DecomposeSuit(&hand[9 * suit], 9 * suit, pairSequences, pairTriplets);
+            bool complete =
+                DecomposeSuit(&hand[SuitBase(suit)], SuitBase(suit), pairSequences, pairTriplets);
             if (suits[suit] != 0 && !(suits[suit] % 3 == 0 && complete)) {
                 hand[k] += 2;
                 suits[suit] += 2;
@@ -534,7 +542,7 @@ int Evaluate(CHandResult& best, const HandInput& in) {
             }
             bool pairNonValue = !IsValuePair(k, situation.roundWind, situation.seatWind);
             Reading plain;
-            for (int s = 0; s < 4; ++s) {
+            for (int s = 0; s < kCountedSuitCount; ++s) {
                 if (s != suit && suits[s] != 0) readSuit(s);
                 Append(plain.handSequences, s == suit ? pairSequences : suitSequences[s]);
                 Append(plain.handTriplets, s == suit ? pairTriplets : suitTriplets[s]);
@@ -560,8 +568,8 @@ int Evaluate(CHandResult& best, const HandInput& in) {
             if (plain.handTriplets.count >= 3) {
                 for (int i = 0; i < plain.handTriplets.count; ++i) {
                     int x = plain.handTriplets.kinds[i];
-                    if (x < 27 && NumberOf(x) <= 6 && plain.handTriplets.Contains(x + 1) &&
-                        plain.handTriplets.Contains(x + 2)) {
+                    if (IsNumberKind(x) && NumberOf(x) <= kLastSequenceStart &&
+                        plain.handTriplets.Contains(x + 1) && plain.handTriplets.Contains(x + 2)) {
                         starts[starts[0] < 0 ? 0 : 1] = x;
                     }
                 }
@@ -603,7 +611,7 @@ int Evaluate(CHandResult& best, const HandInput& in) {
         if (best.sp_type == SHAPE_SEVEN_PAIRS) {
             // The cleared seven-pairs han must leave the total too.
             ComputeHan(best);
-            best.scalias = ScoreClass(25, best.han, true);
+            best.scalias = ScoreClass(kSevenPairsFu, best.han, true);
         }
     }
     bool special = (best.yaku & (Bit(YAKU_CHIITOITSU) | Bit(YAKU_THIRTEEN_ORPHANS) |

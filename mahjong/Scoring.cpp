@@ -190,7 +190,7 @@ bool ClearNonYakumanIfYakuman(uint64_t& yaku) {
 void ComputeFu(CHandResult& result) {
     bool pinfu = (result.yaku & YakuBit(YAKU_PINFU)) != 0;
     if (result.yaku & YakuBit(YAKU_CHIITOITSU)) {
-        result.fu = 25;
+        result.fu = kSevenPairsFu;
         return;
     }
     int fu;
@@ -253,7 +253,7 @@ int SevenPairsResult(CHandResult& result, uint64_t situationYaku, int dora, int 
     result.i_mzn = 1;
     ComputeFu(result);
     ComputeHan(result);
-    result.scalias = ScoreClass(25, result.han, true);
+    result.scalias = ScoreClass(kSevenPairsFu, result.han, true);
     result.sp_type = SHAPE_SEVEN_PAIRS;
     return result.scalias;
 }

@@ -79,6 +79,9 @@ constexpr int SCORE_SANBAIMAN = 20;
 constexpr int SCORE_YAKUMAN = 21;
 constexpr int SCORE_CLASS_COUNT = 29;
 
+// Fu of every seven-pairs hand.
+constexpr int kSevenPairsFu = 25;
+
 // Han of a yaku in the closed (concealed) or open column; 13 or more is a yakuman.
 int YakuHan(int yaku, bool concealed);
 // Shift-JIS name of a yaku, "" outside 0..55.

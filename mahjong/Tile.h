@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,42 @@ constexpr int KIND_NORTH = 30;
 constexpr int KIND_WHITE = 31;
 constexpr int KIND_GREEN = 32;
 constexpr int KIND_RED = 33;
+
+// Kinds per number suit (numbers 0..8 in each) and the honour kinds (KIND_EAST..KIND_RED).
+constexpr int kSuitKindCount = 9;
+constexpr int kHonourKindCount = 7;
+// The number suits come first; a hand's tiles are counted in these and the honours.
+constexpr int kNumberSuitCount = 3;
+constexpr int kCountedSuitCount = 4;
+// The highest number (0-based) that starts a sequence: 7-8-9.
+constexpr int kLastSequenceStart = 6;
+// Tiles of a winning hand, a quad counting three.
+constexpr int kWinningHandTiles = 14;
+
+// First kind of a suit: 0, 9 and 18 for the number suits, KIND_EAST for the honours.
+constexpr int SuitBase(int suit) {
+    return kSuitKindCount * suit;
+}
+// The kind of a number tile, the number as printed (1..9).
+constexpr int SuitKind(int suit, int number) {
+    return SuitBase(suit) + number - 1;
+}
+constexpr bool IsNumberKind(int kind) {
+    return kind >= 0 && kind < KIND_EAST;
+}
+
+// Kind sets.
+inline constexpr int kRedFiveKinds[3] = {SuitKind(SUIT_CHARACTERS, 5), SuitKind(SUIT_CIRCLES, 5),
+                                         SuitKind(SUIT_BAMBOOS, 5)};
+inline constexpr int kTerminalKinds[6] = {
+    SuitKind(SUIT_CHARACTERS, 1), SuitKind(SUIT_CHARACTERS, 9), SuitKind(SUIT_CIRCLES, 1),
+    SuitKind(SUIT_CIRCLES, 9),    SuitKind(SUIT_BAMBOOS, 1),    SuitKind(SUIT_BAMBOOS, 9)};
+inline constexpr int kWindKinds[4] = {KIND_EAST, KIND_SOUTH, KIND_WEST, KIND_NORTH};
+inline constexpr int kDragonKinds[3] = {KIND_WHITE, KIND_GREEN, KIND_RED};
+// The all-green hand's kinds: 2, 3, 4, 6 and 8 of bamboos and the green dragon.
+inline constexpr int kGreenKinds[6] = {SuitKind(SUIT_BAMBOOS, 2), SuitKind(SUIT_BAMBOOS, 3),
+                                       SuitKind(SUIT_BAMBOOS, 4), SuitKind(SUIT_BAMBOOS, 6),
+                                       SuitKind(SUIT_BAMBOOS, 8), KIND_GREEN};
 
 // Attribute bits of TileAttributes.
 constexpr uint8_t TILE_ATTR_TERMINAL_OR_HONOUR = 1 << 1;
@@ -158,6 +195,14 @@ std::string& TileName(std::string& text, int kind);
 std::string& TileText(std::string& text, Tile tile);
 // Decimal text of a 32-bit value.
 std::string IntToText(int value);
+
+// Number of tiles of the counts whose kind is in the set.
+template <std::size_t N>
+constexpr int CountOfKinds(const TileCounts& counts, const int (&kinds)[N]) {
+    int total = 0;
+    for (int kind : kinds) total += counts[kind];
+    return total;
+}
 
 // Hand counts: kinds 0..33 of every tile that is not 255; other values are not counted.
 // Returns the number of tiles counted. suitCounts gets characters, circles, bamboos, honours.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "mahjong/Commands.h"
 #include "mahjong/Tile.h"
@@ -38,6 +41,48 @@ TEST(TileTables, MatchTheKindLayout) {
     for (int value = TILE_TABLE_KINDS; value < 64; ++value) {
         EXPECT_EQ(0, TileAttributes[value]) << value;
     }
+}
+
+// The named kind sets and kind helpers against the same model.
+TEST(TileTables, KindSetsMatchTheKindLayout) {
+    std::set<int> fives, terminals, winds, dragons, greens;
+    for (int kind = 0; kind < 34; ++kind) {
+        SCOPED_TRACE(kind);
+        const bool numberTile = kind < 27;
+        const int number = kind % 9 + 1;  // as printed, for number tiles
+        if (numberTile && number == 5) fives.insert(kind);
+        if (numberTile && (number == 1 || number == 9)) terminals.insert(kind);
+        if (kind >= 27 && kind <= 30) winds.insert(kind);
+        if (kind >= 31) dragons.insert(kind);
+        const bool greenNumber =
+            number == 2 || number == 3 || number == 4 || number == 6 || number == 8;
+        if ((kind >= 18 && numberTile && greenNumber) || kind == 32) greens.insert(kind);
+        EXPECT_EQ(numberTile, IsNumberKind(kind));
+        if (numberTile) {
+            EXPECT_EQ(kind, SuitKind(kind / 9, number));
+        }
+    }
+    auto setOf = [](const auto& kinds) {
+        return std::set<int>(std::begin(kinds), std::end(kinds));
+    };
+    EXPECT_EQ(fives, setOf(kRedFiveKinds));
+    EXPECT_EQ(terminals, setOf(kTerminalKinds));
+    EXPECT_EQ(winds, setOf(kWindKinds));
+    EXPECT_EQ(dragons, setOf(kDragonKinds));
+    EXPECT_EQ(greens, setOf(kGreenKinds));
+    EXPECT_EQ((std::vector<int>{0, 9, 18, 27}),
+              (std::vector<int>{SuitBase(SUIT_CHARACTERS), SuitBase(SUIT_CIRCLES),
+                                SuitBase(SUIT_BAMBOOS), SuitBase(SUIT_HONOURS)}));
+    EXPECT_FALSE(IsNumberKind(-1));
+    EXPECT_FALSE(IsNumberKind(34));
+}
+
+TEST(TileTables, CountOfKindsAddsTheCountsOfTheSet) {
+    TileCounts counts{};
+    for (int kind = 0; kind < 34; ++kind) counts[kind] = kind % 5;
+    // 2s..8s: 19 20 21 23 25 (counts 4 0 1 3 0) and the green dragon 32 (2).
+    EXPECT_EQ(10, CountOfKinds(counts, kGreenKinds));
+    EXPECT_EQ(4 + 3 + 2, CountOfKinds(counts, kRedFiveKinds));
 }
 
 struct TileCase {
