@@ -149,6 +149,32 @@ int IndicatedCount(std::span<const Tile> indicators, const Counts& counts,
     return total;
 }
 
+// The yaku of a triplet of a value wind; doubled when it is both round and seat wind.
+int WindYaku(int wind, bool doubled) {
+    switch (wind) {
+        case KIND_EAST:
+            return doubled ? YAKU_DOUBLE_EAST : YAKU_EAST;
+        case KIND_SOUTH:
+            return doubled ? YAKU_DOUBLE_SOUTH : YAKU_SOUTH;
+        case KIND_WEST:
+            return doubled ? YAKU_DOUBLE_WEST : YAKU_WEST;
+        default:
+            return doubled ? YAKU_DOUBLE_NORTH : YAKU_NORTH;
+    }
+}
+
+// The yaku of a dragon triplet.
+int DragonYaku(int dragon) {
+    switch (dragon) {
+        case KIND_WHITE:
+            return YAKU_WHITE;
+        case KIND_GREEN:
+            return YAKU_GREEN;
+        default:
+            return YAKU_RED;
+    }
+}
+
 // The yaku that depend only on the counts and the situation, with the dora counts.
 uint64_t SituationYaku(const HandInput& in, const Counts& counts, const DeclaredMelds& declared,
                        int& dora, int& ura, int& aka) {
@@ -189,13 +215,13 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
     const int roundWind = situation.roundWind;
     const int seatWind = situation.seatWind;
     if (roundWind == seatWind) {
-        if (all[roundWind] == 3) yaku |= Bit(roundWind - 10);
+        if (all[roundWind] == 3) yaku |= Bit(WindYaku(roundWind, true));
     } else {
-        if (all[roundWind] == 3) yaku |= Bit(roundWind - 6);
-        if (all[seatWind] == 3) yaku |= Bit(seatWind - 6);
+        if (all[roundWind] == 3) yaku |= Bit(WindYaku(roundWind, false));
+        if (all[seatWind] == 3) yaku |= Bit(WindYaku(seatWind, false));
     }
     for (int kind : kDragonKinds) {
-        if (all[kind] == 3) yaku |= Bit(YAKU_WHITE + kind - KIND_WHITE);
+        if (all[kind] == 3) yaku |= Bit(DragonYaku(kind));
     }
     // A triplet of every dragon (or wind), or of all but one and a pair of that one.
     int dragons = CountOfKinds(all, kDragonKinds);

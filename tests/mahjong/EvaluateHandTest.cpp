@@ -603,4 +603,34 @@ std::string CaseName(const testing::TestParamInfo<HandCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Hands, EvaluateHandTable, testing::ValuesIn(HandCases), CaseName);
 
+// Each honour triplet against the round and seat wind: only the yaku of that honour, doubled
+// for a wind that is both.
+TEST(ValueTriplets, EachHonourGivesItsOwnYaku) {
+    struct Row {
+        const char* honour;  // the triplet
+        const char* situation;
+        int yaku;  // -1: no value yaku
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"111z", "round:E seat:S", YAKU_EAST},         {"222z", "round:E seat:S", YAKU_SOUTH},
+        {"333z", "round:S seat:W", YAKU_WEST},         {"444z", "round:N seat:E", YAKU_NORTH},
+        {"111z", "round:E seat:E", YAKU_DOUBLE_EAST},  {"222z", "round:S seat:S", YAKU_DOUBLE_SOUTH},
+        {"333z", "round:W seat:W", YAKU_DOUBLE_WEST},  {"444z", "round:N seat:N", YAKU_DOUBLE_NORTH},
+        {"333z", "round:E seat:S", -1},                {"555z", "round:E seat:S", YAKU_WHITE},
+        {"666z", "round:E seat:S", YAKU_GREEN},        {"777z", "round:E seat:S", YAKU_RED},
+    };
+    // clang-format on
+    uint64_t valueBits = 0;
+    for (int id = YAKU_DOUBLE_EAST; id <= YAKU_RED; ++id) valueBits |= YakuBit(id);
+    for (const Row& row : rows) {
+        const TestHand hand = ParseHand(std::string("123m456p789s55s") + row.honour, "5s");
+        CHandResult result;
+        ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, hand, ParseSituation(row.situation)));
+        const uint64_t expected = row.yaku < 0 ? 0 : YakuBit(row.yaku);
+        EXPECT_EQ(YakuList(expected), YakuList(result.yaku & valueBits))
+            << row.honour << " " << row.situation;
+    }
+}
+
 }  // namespace
