@@ -7,10 +7,10 @@
 #include "mahjong/SuitDecomposition.h"
 #include "mahjong/TableState.h"
 
-int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous) {
+int ShapeClassOf(const uint8_t remainders[kCountedSuitCount], bool fourteen, int previous) {
     int d = 0;
     int ones = 0;
-    for (int suit = 0; suit < 4; ++suit) {
+    for (int suit = 0; suit < kCountedSuitCount; ++suit) {
         d += remainders[suit] != 0 ? 1 : 0;
         ones += remainders[suit] == 1 ? 1 : 0;
     }
@@ -24,17 +24,18 @@ int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous) {
 }
 
 void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags) {
-    for (int suit = 0; suit < 3; ++suit) SuitCallFlags(&counts[9 * suit], &flags[9 * suit]);
-    HonourCallFlags(&counts[27], &flags[27]);
+    for (int suit = 0; suit < kNumberSuitCount; ++suit) {
+        SuitCallFlags(&counts[SuitBase(suit)], &flags[SuitBase(suit)]);
+    }
+    HonourCallFlags(&counts[SuitBase(SUIT_HONOURS)], &flags[SuitBase(SUIT_HONOURS)]);
 }
 
 // ---------------------------------------------------------------------------- CComPlayer
 
 namespace {
 
-int GroupBase(int suit) {
-    return 9 * suit;
-}
+// Terminal and honour kinds a first-turn hand must hold to call the abortive draw.
+constexpr int kNineKindsDraw = 9;
 
 // A cached number one step lower; "not computed" stays as it is.
 void Lower(int& shanten) {
@@ -72,9 +73,9 @@ std::vector<CMentsu> CComPlayer::Melds() const {
 
 void CComPlayer::RefreshCallFlags(int suit) {
     if (suit == SUIT_HONOURS) {
-        HonourCallFlags(&kindCounts[27], &kindFlags[27]);
+        HonourCallFlags(&kindCounts[SuitBase(SUIT_HONOURS)], &kindFlags[SuitBase(SUIT_HONOURS)]);
     } else {
-        SuitCallFlags(&kindCounts[GroupBase(suit)], &kindFlags[GroupBase(suit)]);
+        SuitCallFlags(&kindCounts[SuitBase(suit)], &kindFlags[SuitBase(suit)]);
     }
 }
 
@@ -100,8 +101,8 @@ void CComPlayer::JoinWinning(const KindSet& kinds) {
 
 KindSet CComPlayer::RegularWaits() const {
     KindSet waits;
-    for (int suit = 0; suit < 4; ++suit) {
-        const int base = GroupBase(suit);
+    for (int suit = 0; suit < kCountedSuitCount; ++suit) {
+        const int base = SuitBase(suit);
         if (suitRemainders[suit] == 1) {
             MarkGroupWaits(&kindCounts[base], base, true, waits);
             continue;
@@ -109,7 +110,7 @@ KindSet CComPlayer::RegularWaits() const {
         if (suitRemainders[suit] != 2) continue;
         for (int other = suit + 1; other < 4; ++other) {
             if (suitRemainders[other] != 2) continue;
-            const int otherBase = GroupBase(other);
+            const int otherBase = SuitBase(other);
             if (IsGroupCompleteWithPair(&kindCounts[otherBase], otherBase, suitCounts[other]))
                 MarkGroupWaits(&kindCounts[base], base, false, waits);
             if (IsGroupCompleteWithPair(&kindCounts[base], base, suitCounts[suit]))
@@ -151,7 +152,7 @@ void CComPlayer::Analyse(bool fourteen) {
     winningTiles.reset();
     kindCounts.fill(0);
     CountTiles(hand.data(), static_cast<int>(hand.size()), kindCounts, suitCounts);
-    for (int suit = 0; suit < 4; ++suit) {
+    for (int suit = 0; suit < kCountedSuitCount; ++suit) {
         suitRemainders[suit] = static_cast<uint8_t>(suitCounts[suit] % 3);
     }
     tileCount = fourteen ? 2 : 1;
@@ -173,7 +174,8 @@ void CComPlayer::Analyse(bool fourteen) {
         if (std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end()) {
             controller->actions |= ACTION_KAN;
         }
-        if (OrphanKindsHeld(kindCounts.data()) >= 9) controller->actions |= ACTION_NINE_KINDS;
+        if (OrphanKindsHeld(kindCounts.data()) >= kNineKindsDraw)
+            controller->actions |= ACTION_NINE_KINDS;
         return;
     }
     if (controller->orphansShanten == 0) {
@@ -237,7 +239,7 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
                            : std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end();
             if (kan || AddedKanKind() >= 0) actions |= ACTION_KAN;
         }
-        if (referee.firstTurn && OrphanKindsHeld(kindCounts.data()) >= 9)
+        if (referee.firstTurn && OrphanKindsHeld(kindCounts.data()) >= kNineKindsDraw)
             actions |= ACTION_NINE_KINDS;
         controller->actions = actions;
     } else {
@@ -354,9 +356,9 @@ void CComPlayer::ComputeReachKanKinds() {
             sequences.Clear();
             triplets.Clear();
             bool complete = true;
-            for (int suit = 0; suit < 4 && complete; ++suit) {
+            for (int suit = 0; suit < kCountedSuitCount && complete; ++suit) {
                 complete =
-                    DecomposeSuit(&counts[GroupBase(suit)], GroupBase(suit), sequences, triplets);
+                    DecomposeSuit(&counts[SuitBase(suit)], SuitBase(suit), sequences, triplets);
             }
             counts[pair] += 2;
             if (!complete) continue;
@@ -512,7 +514,7 @@ void CComPlayer::ReachCandidates() {
         // Only the kinds whose discard keeps the orphans hand ready: all of them for a
         // complete hand, else the tile outside the thirteen kinds or one of a doubled kind.
         TileCounts counts = kindCounts;
-        int suits[4] = {suitCounts[0], suitCounts[1], suitCounts[2], suitCounts[3]};
+        int suits[kCountedSuitCount] = {suitCounts[0], suitCounts[1], suitCounts[2], suitCounts[3]};
         for (Tile tile : hand) {
             const int kind = KindOf(tile);
             --counts[kind];
@@ -527,12 +529,12 @@ void CComPlayer::ReachCandidates() {
 }
 
 void CComPlayer::RegularReachCandidates(KindSet& marked) const {
-    const int* honours = &kindCounts[27];
+    const int* honours = &kindCounts[SuitBase(SUIT_HONOURS)];
     // A complete hand keeps a wait whatever it throws.
     bool complete = true;
     bool numberPair = false;
-    for (int suit = 0; suit < 3 && complete; ++suit) {
-        const int* counts = &kindCounts[GroupBase(suit)];
+    for (int suit = 0; suit < kNumberSuitCount && complete; ++suit) {
+        const int* counts = &kindCounts[SuitBase(suit)];
         switch (suitRemainders[suit]) {
             case 0:
                 complete = suitCounts[suit] == 0 || IsSuitComplete(counts);
@@ -548,7 +550,7 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
     }
     if (complete) {
         int honourPairs = 0;
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < kHonourKindCount; ++k) {
             if (honours[k] == 2) {
                 ++honourPairs;
             } else if (honours[k] != 0 && honours[k] != 3) {
@@ -565,17 +567,17 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
     if (shapeClass == 6) {
         int pairGroup = 0;
         while (suitRemainders[pairGroup] != 2) ++pairGroup;
-        bool bad[4] = {false, false, false, false};
-        for (int suit = 0; suit < 4; ++suit) {
+        bool bad[kCountedSuitCount] = {false, false, false, false};
+        for (int suit = 0; suit < kCountedSuitCount; ++suit) {
             if (suit == pairGroup) continue;
             bad[suit] = suit == SUIT_HONOURS ? !IsHonourComplete(honours)
-                                             : !IsSuitComplete(&kindCounts[GroupBase(suit)]);
+                                             : !IsSuitComplete(&kindCounts[SuitBase(suit)]);
         }
         int grade = 0;
         if (pairGroup == SUIT_HONOURS) {
             grade = PairHonourClass(honours) == SUIT_PAIR_COMPLETE ? 2 : 0;
         } else {
-            const int* counts = &kindCounts[GroupBase(pairGroup)];
+            const int* counts = &kindCounts[SuitBase(pairGroup)];
             if (IsSuitCompleteWithPair(counts, suitCounts[pairGroup])) {
                 grade = 2;
             } else if (IsSuitWaiting(counts)) {
@@ -584,19 +586,19 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
         }
         bad[pairGroup] = grade == 0;
         int g = -1;
-        for (int suit = 0; suit < 4; ++suit) {
+        for (int suit = 0; suit < kCountedSuitCount; ++suit) {
             if (bad[suit]) g = suit;
         }
         if (grade == 1 && g < 0) {
-            for (int suit = 0; suit < 4; ++suit) {
+            for (int suit = 0; suit < kCountedSuitCount; ++suit) {
                 if (suit != pairGroup)
-                    MarkTripletKinds(&kindCounts[GroupBase(suit)], GroupBase(suit), marked);
+                    MarkTripletKinds(&kindCounts[SuitBase(suit)], SuitBase(suit), marked);
             }
             return;
         }
         if (g < 0) return;
         // Honours: each rule takes the honours held once or four times.
-        const int base = GroupBase(g);
+        const int base = SuitBase(g);
         const int* counts = &kindCounts[base];
         const int tiles = suitCounts[g];
         switch (grade) {
@@ -617,9 +619,9 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
         return;
     }
     if (shapeClass == 7 || shapeClass == 8) {
-        for (int suit = 0; suit < 4; ++suit) {
+        for (int suit = 0; suit < kCountedSuitCount; ++suit) {
             if (suitRemainders[suit] == 1)
-                MarkCompletingRemovals(&kindCounts[GroupBase(suit)], GroupBase(suit), marked);
+                MarkCompletingRemovals(&kindCounts[SuitBase(suit)], SuitBase(suit), marked);
         }
     }
 }
@@ -630,7 +632,7 @@ void CComPlayer::OnReach(int, bool mine) {
 
 void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>& hand) {
     TileCounts counts{};
-    int suits[4];
+    int suits[kCountedSuitCount];
     CountTiles(hand.data(), static_cast<int>(hand.size()), counts, suits);
     std::vector<Tile> rest;
     // Tiles of one kind leave the same rest: its shanten is worked out once.

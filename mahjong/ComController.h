@@ -30,7 +30,7 @@ using KindSet = std::bitset<TILE_KIND_COUNT>;
 
 // Shape class of a hand from its four suit remainders (13 or 14 tiles); previous when no
 // suit has a remainder.
-int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous);
+int ShapeClassOf(const uint8_t remainders[kCountedSuitCount], bool fourteen, int previous);
 // Call flags of a hand's counts, suit by suit.
 void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags);
 
@@ -39,8 +39,8 @@ void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_CO
 class CComPlayer : public CTableListenerBase {
 public:
     uint8_t tileCount = 0;
-    uint8_t suitRemainders[4] = {0, 0, 0, 0};
-    int suitCounts[4] = {0, 0, 0, 0};
+    uint8_t suitRemainders[kCountedSuitCount] = {0, 0, 0, 0};
+    int suitCounts[kCountedSuitCount] = {0, 0, 0, 0};
     TileCounts kindCounts{};
     int shapeClass = 0;
     int lastSuit = -1;

@@ -136,18 +136,19 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
         auto dead = [&](int x) { return vis(x) == 4 && held(x) == 0; };
         const bool honour = IsHonour(k);
         const int n = honour ? 0 : NumberOf(k) + 1;
-        const int suitBase = honour ? 27 : k - (n - 1);
+        const int suitBase = SuitBase(SuitOf(k));
         // Number suits holding number m (1..9), and whether none of its kinds is dead.
         auto suitsHolding = [&](int m, bool skipOwn) {
             int count = 0;
-            for (int suit = 0; suit < 3; ++suit) {
+            for (int suit = 0; suit < kNumberSuitCount; ++suit) {
                 if (skipOwn && suit == SuitOf(k)) continue;
-                count += held(suit * 9 + m - 1) > 0 ? 1 : 0;
+                count += held(SuitKind(suit, m)) > 0 ? 1 : 0;
             }
             return count;
         };
         auto noneDead = [&](int m) {
-            return !dead(m - 1) && !dead(9 + m - 1) && !dead(18 + m - 1);
+            return !dead(SuitKind(SUIT_CHARACTERS, m)) && !dead(SuitKind(SUIT_CIRCLES, m)) &&
+                   !dead(SuitKind(SUIT_BAMBOOS, m));
         };
 
         if (!ready && flushSuit >= 0 && otherTiles > 0 &&

@@ -62,13 +62,13 @@ using SuitKindSet = std::bitset<TILE_KIND_COUNT>;
 template <typename HonourTest, typename SuitTest>
 void MarkKinds(const int* counts, int base, SuitKindSet& kinds, int below, HonourTest wanted,
                SuitTest test) {
-    if (base >= KIND_EAST) {
-        for (int k = 0; k < 7; ++k) {
+    if (base >= SuitBase(SUIT_HONOURS)) {
+        for (int k = 0; k < kHonourKindCount; ++k) {
             if (wanted(counts[k])) kinds.set(static_cast<std::size_t>(base + k));
         }
         return;
     }
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < kSuitKindCount; ++k) {
         if (counts[k] > 0 && counts[k] < below && test(k))
             kinds.set(static_cast<std::size_t>(base + k));
     }
