@@ -16,11 +16,13 @@ int ShapeClassOf(const uint8_t remainders[kCountedSuitCount], bool fourteen, int
     }
     if (d == 0) return previous;
     if (!fourteen) {
-        if (d < 4) return d;
-        return ones == 4 ? 5 : 4;
+        constexpr int kThirteen[] = {QZ_ALGEBRA_NONE, SMALL_MONO, SMALL_DI, SMALL_TRI};
+        if (d < kCountedSuitCount) return kThirteen[d];
+        return ones == kCountedSuitCount ? SMALL_TETRA_B : SMALL_TETRA_A;
     }
-    if (d < 4) return 5 + d;
-    return ones > 0 ? 9 : 10;
+    constexpr int kFourteen[] = {QZ_ALGEBRA_NONE, LARGE_MONO, LARGE_DI, LARGE_TRI};
+    if (d < kCountedSuitCount) return kFourteen[d];
+    return ones > 0 ? LARGE_TETRA_A : LARGE_TETRA_B;
 }
 
 void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags) {
@@ -191,10 +193,10 @@ void CComPlayer::OnRoundStart() {
     std::fill(std::begin(suitRemainders), std::end(suitRemainders), 0);
     std::fill(std::begin(suitCounts), std::end(suitCounts), 0);
     kindCounts.fill(0);
-    shapeClass = 0;
+    shapeClass = QZ_ALGEBRA_NONE;
     lastSuit = -1;
     lastDrawnKind = 255;
-    classBeforeDraw = 0;
+    classBeforeDraw = QZ_ALGEBRA_NONE;
     kindFlags.fill(0);
     winningTiles.reset();
     reachKanKinds.reset();
@@ -564,7 +566,7 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
         for (Tile tile : controller->hand) marked.set(KindOf(tile));
         return;
     }
-    if (shapeClass == 6) {
+    if (shapeClass == LARGE_MONO) {
         int pairGroup = 0;
         while (suitRemainders[pairGroup] != 2) ++pairGroup;
         bool bad[kCountedSuitCount] = {false, false, false, false};
@@ -618,7 +620,7 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
         }
         return;
     }
-    if (shapeClass == 7 || shapeClass == 8) {
+    if (shapeClass == LARGE_DI || shapeClass == LARGE_TRI) {
         for (int suit = 0; suit < kCountedSuitCount; ++suit) {
             if (suitRemainders[suit] == 1)
                 MarkCompletingRemovals(&kindCounts[SuitBase(suit)], SuitBase(suit), marked);

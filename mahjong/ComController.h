@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mahjong/Commands.h"
 #include "mahjong/HandResult.h"
 #include "mahjong/Shanten.h"
 #include "mahjong/SuitChecks.h"
@@ -28,9 +29,36 @@ constexpr uint8_t CALL_PON_DECLARED = 0x40;
 
 using KindSet = std::bitset<TILE_KIND_COUNT>;
 
+// The number of shape classes (HandShapeClass).
+constexpr int kHandShapeClassCount = LARGE_TETRA_B + 1;
+
 // Shape class of a hand from its four suit remainders (13 or 14 tiles); previous when no
 // suit has a remainder.
 int ShapeClassOf(const uint8_t remainders[kCountedSuitCount], bool fourteen, int previous);
+
+// The shape class after one tile joins (a class of 13 tiles) or leaves (a class of 14 tiles) a
+// group whose remainder modulo 3 was 0, 1 or 2; QZ_ALGEBRA_NONE where no hand gets to. The
+// fourth column is never used.
+// clang-format off
+inline constexpr int ShapeClassTransition[kHandShapeClassCount][4] = {
+    /* QZ_ALGEBRA_NONE */ {QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
+    /* SMALL_MONO      */ {LARGE_DI,        LARGE_MONO,      QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
+    /* SMALL_DI        */ {LARGE_TRI,       QZ_ALGEBRA_NONE, LARGE_MONO,      QZ_ALGEBRA_NONE},
+    /* SMALL_TRI       */ {LARGE_TETRA_A,   LARGE_TRI,       LARGE_DI,        QZ_ALGEBRA_NONE},
+    /* SMALL_TETRA_A   */ {QZ_ALGEBRA_NONE, LARGE_TETRA_B,   LARGE_TRI,       QZ_ALGEBRA_NONE},
+    /* SMALL_TETRA_B   */ {QZ_ALGEBRA_NONE, LARGE_TETRA_A,   QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
+    /* LARGE_MONO      */ {SMALL_DI,        QZ_ALGEBRA_NONE, SMALL_MONO,      QZ_ALGEBRA_NONE},
+    /* LARGE_DI        */ {SMALL_TRI,       SMALL_MONO,      QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
+    /* LARGE_TRI       */ {SMALL_TETRA_A,   SMALL_DI,        SMALL_TRI,       QZ_ALGEBRA_NONE},
+    /* LARGE_TETRA_A   */ {QZ_ALGEBRA_NONE, SMALL_TRI,       SMALL_TETRA_B,   QZ_ALGEBRA_NONE},
+    /* LARGE_TETRA_B   */ {QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE, SMALL_TETRA_A,   QZ_ALGEBRA_NONE},
+};
+// clang-format on
+
+// The remainder modulo 3 of a suit's count after a tile is added or removed (3 maps to -1).
+inline constexpr signed char RemainderAfterAdd[4] = {1, 2, 0, -1};
+inline constexpr signed char RemainderAfterRemove[4] = {2, 0, 1, -1};
+
 // Call flags of a hand's counts, suit by suit.
 void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags);
 
@@ -42,10 +70,10 @@ public:
     uint8_t suitRemainders[kCountedSuitCount] = {0, 0, 0, 0};
     int suitCounts[kCountedSuitCount] = {0, 0, 0, 0};
     TileCounts kindCounts{};
-    int shapeClass = 0;
+    int shapeClass = QZ_ALGEBRA_NONE;
     int lastSuit = -1;
     int lastDrawnKind = 255;
-    int classBeforeDraw = 0;
+    int classBeforeDraw = QZ_ALGEBRA_NONE;
     std::array<uint8_t, TILE_KIND_COUNT> kindFlags{};
     KindSet winningTiles;
     KindSet reachKanKinds;

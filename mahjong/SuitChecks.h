@@ -123,14 +123,3 @@ enum CallFlag : unsigned char {
 // Flags of the nine kinds of a number suit, and of the seven honours (pon and kan only).
 void SuitCallFlags(const int* counts9, unsigned char* flags9);
 void HonourCallFlags(const int* counts7, unsigned char* flags7);
-
-// The CPU's shape class 0..10 after one tile is added to (classes 1..5) or taken from
-// (classes 6..10) a suit whose tile count has the given remainder modulo 3; the fourth
-// column is never used.
-inline constexpr int ShapeClassTransition[11][4] = {
-    {0, 0, 0, 0}, {7, 6, 0, 0}, {8, 0, 6, 0}, {9, 8, 7, 0}, {0, 10, 8, 0}, {0, 9, 0, 0},
-    {2, 0, 1, 0}, {3, 1, 0, 0}, {4, 2, 3, 0}, {0, 3, 5, 0}, {0, 0, 4, 0},
-};
-// The remainder modulo 3 of a suit's count after a tile is added or removed (3 maps to -1).
-inline constexpr signed char RemainderAfterAdd[4] = {1, 2, 0, -1};
-inline constexpr signed char RemainderAfterRemove[4] = {2, 0, 1, -1};

@@ -66,6 +66,33 @@ CComController& DealToSeatOne(TableFixture& f, const std::vector<Tile>& tiles,
     return f.Controller(1);
 }
 
+// The transition table against the definition of the classes: for every remainder pattern of
+// a 13-tile hand and each group a tile joins, and of a 14-tile hand and each group a tile
+// leaves, the table gives the class of the new pattern.
+TEST(ComPlayer, ShapeClassTransitionsFollowTheRemainders) {
+    int checked = 0;
+    for (int pattern = 0; pattern < 81; ++pattern) {
+        uint8_t before[4];
+        int sum = 0;
+        for (int group = 0, rest = pattern; group < 4; ++group, rest /= 3) {
+            before[group] = static_cast<uint8_t>(rest % 3);
+            sum += before[group];
+        }
+        if (sum % 3 == 0) continue;
+        const bool fourteen = sum % 3 == 2;
+        const int from = ShapeClassOf(before, fourteen, QZ_ALGEBRA_NONE);
+        for (int group = 0; group < 4; ++group) {
+            uint8_t after[4] = {before[0], before[1], before[2], before[3]};
+            after[group] = static_cast<uint8_t>((after[group] + (fourteen ? 2 : 1)) % 3);
+            EXPECT_EQ(ShapeClassOf(after, !fourteen, QZ_ALGEBRA_NONE),
+                      ShapeClassTransition[from][before[group]])
+                << "pattern " << pattern << " group " << group;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(4 * 54, checked);
+}
+
 TEST(ComPlayer, WinningTilesAreTheKindsThatComplete) {
     constexpr uint32_t kSeed = 4242;
     CRandomHandDealer dealer(kSeed);

@@ -359,7 +359,8 @@ private:
             EXPECT_TRUE(c.reachDiscards.any()) << Where() << " seven pairs or orphans";
         } else if (c.regularShanten <= 0) {
             // Two groups of one tile over sets, or a complete hand, always find their discard.
-            if (c.player.shapeClass == 7 || c.player.shapeClass == 8 || CalcShanten(hand) == -1) {
+            if (c.player.shapeClass == LARGE_DI || c.player.shapeClass == LARGE_TRI ||
+                CalcShanten(hand) == -1) {
                 EXPECT_TRUE(c.reachDiscards.any()) << Where() << " class " << c.player.shapeClass;
             } else if (c.reachDiscards.none()) {
                 ++emptyRegularCandidates;
