@@ -36,6 +36,8 @@ constexpr int kNumberSuitCount = 3;
 constexpr int kCountedSuitCount = 4;
 // The highest number (0-based) that starts a sequence: 7-8-9.
 constexpr int kLastSequenceStart = 6;
+// Tiles of each kind in the set.
+constexpr int kKindCopies = 4;
 // Tiles of a winning hand, a quad counting three.
 constexpr int kWinningHandTiles = 14;
 
