@@ -1,5 +1,8 @@
 #include "mahjong/HandEvaluation.h"
 
+#include <iterator>
+#include <utility>
+
 #include "mahjong/Scoring.h"
 #include "mahjong/Wait.h"
 
@@ -149,30 +152,222 @@ int IndicatedCount(std::span<const Tile> indicators, const Counts& counts,
     return total;
 }
 
-// The yaku of a triplet of a value wind; doubled when it is both round and seat wind.
-int WindYaku(int wind, bool doubled) {
-    switch (wind) {
-        case KIND_EAST:
-            return doubled ? YAKU_DOUBLE_EAST : YAKU_EAST;
-        case KIND_SOUTH:
-            return doubled ? YAKU_DOUBLE_SOUTH : YAKU_SOUTH;
-        case KIND_WEST:
-            return doubled ? YAKU_DOUBLE_WEST : YAKU_WEST;
-        default:
-            return doubled ? YAKU_DOUBLE_NORTH : YAKU_NORTH;
-    }
+// What the yaku that depend only on the counts and the situation look at, worked out once.
+struct CountFacts {
+    uint8_t flags;  // WinFlag bits
+    int riichiKind;
+    int roundWind;
+    int seatWind;
+    const TileCounts& all;
+    bool concealed;
+    int quadCount;
+    int terminals;           // terminal tiles
+    int honours;             // honour tiles
+    int dragons;             // dragon tiles
+    int winds;               // wind tiles
+    int greens;              // tiles of the all-green kinds
+    bool oneSuit;            // one number suit holds every tile
+    bool oneSuitAndHonours;  // one number suit holds every number tile
+    bool nineGatesShape;     // 1112345678999 of one suit and one more tile of it, concealed
+    bool nineGatesOnPair;    // ... won on the tile held twice or four times
+    bool orphansShape;       // every terminal and honour kind, and no other tile
+    bool orphansOnPair;      // ... won on the kind held twice
+};
+
+// A rule of the count yaku: the yaku, and whether a hand has it.
+struct CountYakuRule {
+    int yaku;
+    bool (*applies)(const CountFacts&);
+};
+
+// Whether of the given flags exactly `flag` is set.
+bool OnlyFlag(const CountFacts& f, uint8_t flag, uint8_t among) {
+    return (f.flags & among) == flag;
+}
+bool IsTsumo(const CountFacts& f) {
+    return (f.flags & WIN_TSUMO) != 0;
+}
+bool IsRiichi(const CountFacts& f) {
+    return f.riichiKind == RIICHI_SINGLE;
+}
+bool IsDoubleRiichi(const CountFacts& f) {
+    return f.riichiKind != RIICHI_NONE && f.riichiKind != RIICHI_SINGLE;
+}
+bool IsIppatsu(const CountFacts& f) {
+    return f.riichiKind != RIICHI_NONE && (f.flags & WIN_IPPATSU) != 0;
+}
+bool IsMenzenTsumo(const CountFacts& f) {
+    return IsTsumo(f) && f.concealed;
+}
+// The quad, last-tile and first-turn wins exclude each other, the first listed first.
+constexpr uint8_t kQuadWins = WIN_CHANKAN | WIN_RINSHAN;
+constexpr uint8_t kLastTileWins = kQuadWins | WIN_HOUTEI | WIN_HAITEI;
+bool IsChankan(const CountFacts& f) {
+    return (f.flags & WIN_CHANKAN) != 0;
+}
+bool IsRinshan(const CountFacts& f) {
+    return OnlyFlag(f, WIN_RINSHAN, kQuadWins);
+}
+bool IsHoutei(const CountFacts& f) {
+    return OnlyFlag(f, WIN_HOUTEI, kQuadWins | WIN_HOUTEI);
+}
+bool IsHaitei(const CountFacts& f) {
+    return OnlyFlag(f, WIN_HAITEI, kLastTileWins);
+}
+bool IsFirstTurnWin(const CountFacts& f) {
+    return OnlyFlag(f, WIN_FIRST_TURN, kLastTileWins | WIN_FIRST_TURN);
+}
+bool IsRenhou(const CountFacts& f) {
+    return IsFirstTurnWin(f) && !IsTsumo(f);
+}
+bool IsTenhou(const CountFacts& f) {
+    return IsFirstTurnWin(f) && IsTsumo(f) && f.seatWind == KIND_EAST;
+}
+bool IsChiihou(const CountFacts& f) {
+    return IsFirstTurnWin(f) && IsTsumo(f) && f.seatWind != KIND_EAST;
 }
 
-// The yaku of a dragon triplet.
-int DragonYaku(int dragon) {
-    switch (dragon) {
-        case KIND_WHITE:
-            return YAKU_WHITE;
-        case KIND_GREEN:
-            return YAKU_GREEN;
-        default:
-            return YAKU_RED;
+// A triplet of the wind as the round or the seat wind, and as both.
+template <int Wind>
+bool IsWindTriplet(const CountFacts& f) {
+    return f.roundWind != f.seatWind && (f.roundWind == Wind || f.seatWind == Wind) &&
+           f.all[Wind] == 3;
+}
+template <int Wind>
+bool IsDoubleWindTriplet(const CountFacts& f) {
+    return f.roundWind == Wind && f.seatWind == Wind && f.all[Wind] == 3;
+}
+template <int Dragon>
+bool IsDragonTriplet(const CountFacts& f) {
+    return f.all[Dragon] == 3;
+}
+// A triplet of every dragon (or wind), or of all but one and a pair of that one.
+bool IsDaisangen(const CountFacts& f) {
+    return f.dragons == 9;
+}
+bool IsShousangen(const CountFacts& f) {
+    return f.dragons == 8;
+}
+bool IsDaisuushii(const CountFacts& f) {
+    return f.winds == 12;
+}
+bool IsShousuushii(const CountFacts& f) {
+    return f.winds == 11;
+}
+
+bool IsTanyao(const CountFacts& f) {
+    return f.terminals + f.honours == 0;
+}
+bool IsChinroutou(const CountFacts& f) {
+    return f.terminals == kWinningHandTiles;
+}
+bool IsTsuuiisou(const CountFacts& f) {
+    return f.honours == kWinningHandTiles;
+}
+bool IsHonroutou(const CountFacts& f) {
+    return f.terminals + f.honours == kWinningHandTiles && f.terminals != 0 && f.honours != 0;
+}
+bool IsRyuuiisou(const CountFacts& f) {
+    return f.greens == kWinningHandTiles;
+}
+bool IsChinitsu(const CountFacts& f) {
+    return f.oneSuit && !IsRyuuiisou(f);
+}
+bool IsHonitsu(const CountFacts& f) {
+    return f.oneSuitAndHonours && !f.oneSuit && !IsRyuuiisou(f);
+}
+bool IsSuukantsu(const CountFacts& f) {
+    return f.quadCount == 4;
+}
+bool IsSankantsu(const CountFacts& f) {
+    return f.quadCount == 3;
+}
+// Pure when won on the tile the gates hold once more, which a dealer's first draw never is.
+bool IsPureNineGates(const CountFacts& f) {
+    return f.nineGatesShape && f.nineGatesOnPair && !IsTenhou(f);
+}
+bool IsNineGates(const CountFacts& f) {
+    return f.nineGatesShape && !IsPureNineGates(f);
+}
+// Thirteen-sided when won on the doubled kind, except on a dealer's first draw.
+bool IsThirteenSidedWin(const CountFacts& f) {
+    const bool dealerFirst = (f.flags & WIN_FIRST_TURN) != 0 && f.seatWind == KIND_EAST;
+    return f.orphansOnPair && !dealerFirst;
+}
+bool IsThirteenOrphans(const CountFacts& f) {
+    return f.orphansShape && !IsThirteenSidedWin(f);
+}
+bool IsThirteenOrphans13Sided(const CountFacts& f) {
+    return f.orphansShape && IsThirteenSidedWin(f);
+}
+
+// The yaku read from the counts and the situation alone, one rule each, in tables by what
+// they look at: the situation, the honour triplets, terminals and honours, one suit, and the
+// limit shapes (quads, nine gates, thirteen orphans).
+// clang-format off
+constexpr CountYakuRule kSituationRules[] = {
+    {YAKU_RIICHI,           IsRiichi},                      {YAKU_DOUBLE_RIICHI,             IsDoubleRiichi},
+    {YAKU_IPPATSU,          IsIppatsu},                     {YAKU_MENZEN_TSUMO,              IsMenzenTsumo},
+    {YAKU_CHANKAN,          IsChankan},                     {YAKU_RINSHAN,                   IsRinshan},
+    {YAKU_HOUTEI,           IsHoutei},                      {YAKU_HAITEI,                    IsHaitei},
+    {YAKU_RENHOU,           IsRenhou},                      {YAKU_TENHOU,                    IsTenhou},
+    {YAKU_CHIIHOU,          IsChiihou},
+};
+constexpr CountYakuRule kHonourRules[] = {
+    {YAKU_EAST,             IsWindTriplet<KIND_EAST>},      {YAKU_DOUBLE_EAST,               IsDoubleWindTriplet<KIND_EAST>},
+    {YAKU_SOUTH,            IsWindTriplet<KIND_SOUTH>},     {YAKU_DOUBLE_SOUTH,              IsDoubleWindTriplet<KIND_SOUTH>},
+    {YAKU_WEST,             IsWindTriplet<KIND_WEST>},      {YAKU_DOUBLE_WEST,               IsDoubleWindTriplet<KIND_WEST>},
+    {YAKU_NORTH,            IsWindTriplet<KIND_NORTH>},     {YAKU_DOUBLE_NORTH,              IsDoubleWindTriplet<KIND_NORTH>},
+    {YAKU_WHITE,            IsDragonTriplet<KIND_WHITE>},   {YAKU_GREEN,                     IsDragonTriplet<KIND_GREEN>},
+    {YAKU_RED,              IsDragonTriplet<KIND_RED>},
+    {YAKU_DAISANGEN,        IsDaisangen},                   {YAKU_SHOUSANGEN,                IsShousangen},
+    {YAKU_DAISUUSHII,       IsDaisuushii},                  {YAKU_SHOUSUUSHII,               IsShousuushii},
+};
+constexpr CountYakuRule kTerminalRules[] = {
+    {YAKU_TANYAO,           IsTanyao},                      {YAKU_CHINROUTOU,                IsChinroutou},
+    {YAKU_TSUUIISOU,        IsTsuuiisou},                   {YAKU_HONROUTOU,                 IsHonroutou},
+};
+constexpr CountYakuRule kOneSuitRules[] = {
+    {YAKU_RYUUIISOU,        IsRyuuiisou},                   {YAKU_CHINITSU,                  IsChinitsu},
+    {YAKU_HONITSU,          IsHonitsu},
+};
+constexpr CountYakuRule kLimitShapeRules[] = {
+    {YAKU_SUUKANTSU,        IsSuukantsu},                   {YAKU_SANKANTSU,                 IsSankantsu},
+    {YAKU_PURE_NINE_GATES,  IsPureNineGates},               {YAKU_NINE_GATES,                IsNineGates},
+    {YAKU_THIRTEEN_ORPHANS, IsThirteenOrphans},             {YAKU_THIRTEEN_ORPHANS_13_SIDED, IsThirteenOrphans13Sided},
+};
+// clang-format on
+
+// The bits of every rule of a table that applies. Unrolled at compile time, so each test is
+// inlined where a loop would call it through its pointer.
+template <const auto& Rules, std::size_t... Rule>
+uint64_t YakuOf(const CountFacts& facts, std::index_sequence<Rule...>) {
+    return ((uint64_t{Rules[Rule].applies(facts)} << Rules[Rule].yaku) | ...);
+}
+template <const auto& Rules>
+uint64_t YakuOf(const CountFacts& facts) {
+    return YakuOf<Rules>(facts, std::make_index_sequence<std::size(Rules)>());
+}
+
+// Whether the concealed tiles hold the nine gates in some suit.
+bool HasNineGates(const Counts& counts) {
+    for (int s = 0; s < kNumberSuitCount; ++s) {
+        if (counts.handSuits[s] < kWinningHandTiles - 1) continue;
+        const int* c = &counts.hand[SuitBase(s)];
+        bool gates = c[0] >= 3 && c[kSuitKindCount - 1] >= 3;
+        for (int i = 1; i < kSuitKindCount - 1 && gates; ++i) gates = c[i] >= 1;
+        if (gates) return true;
     }
+    return false;
+}
+
+// Whether the hand is every terminal and honour kind and nothing else (given that the
+// terminal and honour tiles number fourteen).
+bool HasAllOrphanKinds(const TileCounts& all) {
+    for (int kind : OrphanKinds) {
+        if (all[kind] == 0) return false;
+    }
+    return true;
 }
 
 // The yaku that depend only on the counts and the situation, with the dora counts.
@@ -183,8 +378,6 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
     uint64_t yaku = 0;
     ura = 0;
     if (situation.riichiKind != RIICHI_NONE) {
-        yaku |= Bit(situation.riichiKind == RIICHI_SINGLE ? YAKU_RIICHI : YAKU_DOUBLE_RIICHI);
-        if (situation.Has(WIN_IPPATSU)) yaku |= Bit(YAKU_IPPATSU);
         ura = IndicatedCount(in.uraIndicators, counts, declared);
         if (ura > 0) yaku |= Bit(YAKU_URA_DORA);
     }
@@ -195,102 +388,45 @@ uint64_t SituationYaku(const HandInput& in, const Counts& counts, const Declared
         aka = counts.concealedRed + declared.red;
         if (aka > 0) yaku |= Bit(YAKU_AKA_DORA);
     }
-    const bool tsumo = situation.Has(WIN_TSUMO);
-    if (tsumo && declared.concealed) yaku |= Bit(YAKU_MENZEN_TSUMO);
-    if (situation.Has(WIN_CHANKAN)) {
-        yaku |= Bit(YAKU_CHANKAN);
-    } else if (situation.Has(WIN_RINSHAN)) {
-        yaku |= Bit(YAKU_RINSHAN);
-    } else if (situation.Has(WIN_HOUTEI)) {
-        yaku |= Bit(YAKU_HOUTEI);
-    } else if (situation.Has(WIN_HAITEI)) {
-        yaku |= Bit(YAKU_HAITEI);
-    } else if (situation.Has(WIN_FIRST_TURN)) {
-        if (!tsumo) {
-            yaku |= Bit(YAKU_RENHOU);
-        } else {
-            yaku |= Bit(situation.seatWind == KIND_EAST ? YAKU_TENHOU : YAKU_CHIIHOU);
-        }
-    }
-    const int roundWind = situation.roundWind;
-    const int seatWind = situation.seatWind;
-    if (roundWind == seatWind) {
-        if (all[roundWind] == 3) yaku |= Bit(WindYaku(roundWind, true));
-    } else {
-        if (all[roundWind] == 3) yaku |= Bit(WindYaku(roundWind, false));
-        if (all[seatWind] == 3) yaku |= Bit(WindYaku(seatWind, false));
-    }
-    for (int kind : kDragonKinds) {
-        if (all[kind] == 3) yaku |= Bit(DragonYaku(kind));
-    }
-    // A triplet of every dragon (or wind), or of all but one and a pair of that one.
-    int dragons = CountOfKinds(all, kDragonKinds);
-    if (dragons == 9) yaku |= Bit(YAKU_DAISANGEN);
-    if (dragons == 8) yaku |= Bit(YAKU_SHOUSANGEN);
-    int winds = CountOfKinds(all, kWindKinds);
-    if (winds == 12) yaku |= Bit(YAKU_DAISUUSHII);
-    if (winds == 11) yaku |= Bit(YAKU_SHOUSUUSHII);
 
-    int terminals = CountOfKinds(all, kTerminalKinds);
-    int honours = counts.allSuits[SUIT_HONOURS];
-    int numberTiles = kWinningHandTiles - honours;
-    if (terminals + honours == 0) {
-        yaku |= Bit(YAKU_TANYAO);
-    } else if (terminals == numberTiles) {
-        if (terminals == kWinningHandTiles) {
-            yaku |= Bit(YAKU_CHINROUTOU);
-        } else if (honours == kWinningHandTiles) {
-            yaku |= Bit(YAKU_TSUUIISOU);
-        } else {
-            yaku |= Bit(YAKU_HONROUTOU);
-        }
-    }
-    if (CountOfKinds(all, kGreenKinds) == kWinningHandTiles) {
-        yaku |= Bit(YAKU_RYUUIISOU);
-    } else {
-        bool flush = false;
-        for (int s = 0; s < kNumberSuitCount; ++s) {
-            if (counts.allSuits[s] == kWinningHandTiles) {
-                yaku |= Bit(YAKU_CHINITSU);
-                flush = true;
-                break;
-            }
-        }
-        for (int s = 0; s < kNumberSuitCount && !flush; ++s) {
-            if (counts.allSuits[s] == numberTiles) {
-                yaku |= Bit(YAKU_HONITSU);
-                break;
-            }
-        }
-    }
-    if (declared.quadCount == 4) yaku |= Bit(YAKU_SUUKANTSU);
-    if (declared.quadCount == 3) yaku |= Bit(YAKU_SANKANTSU);
-
-    // Nine gates: 1112345678999 of one suit and one more tile of it, all concealed.
+    const int terminals = CountOfKinds(all, kTerminalKinds);
+    const int honours = counts.allSuits[SUIT_HONOURS];
+    const int numberTiles = kWinningHandTiles - honours;
+    bool oneSuit = false;
+    bool oneSuitAndHonours = false;
     for (int s = 0; s < kNumberSuitCount; ++s) {
-        if (counts.handSuits[s] < kWinningHandTiles - 1) continue;
-        const int* c = &counts.hand[SuitBase(s)];
-        bool gates = c[0] >= 3 && c[kSuitKindCount - 1] >= 3;
-        for (int i = 1; i < kSuitKindCount - 1 && gates; ++i) gates = c[i] >= 1;
-        if (gates) {
-            bool pure = !(yaku & Bit(YAKU_TENHOU)) && counts.hand[in.winKind] % 2 == 0;
-            yaku |= Bit(pure ? YAKU_PURE_NINE_GATES : YAKU_NINE_GATES);
-        }
+        oneSuit = oneSuit || counts.allSuits[s] == kWinningHandTiles;
+        oneSuitAndHonours = oneSuitAndHonours || counts.allSuits[s] == numberTiles;
     }
-
-    // Thirteen orphans: every terminal and honour kind, and no other tile.
-    bool orphans = terminals + honours == kWinningHandTiles;
-    int orphanTiles = 0;
-    for (int kind : OrphanKinds) {
-        if (!orphans) break;
-        orphans = all[kind] != 0;
-        orphanTiles += all[kind];
+    const bool nineGates = HasNineGates(counts);
+    const bool orphans = terminals + honours == kWinningHandTiles && HasAllOrphanKinds(all);
+    const CountFacts facts{situation.flags,
+                           situation.riichiKind,
+                           situation.roundWind,
+                           situation.seatWind,
+                           all,
+                           declared.concealed,
+                           declared.quadCount,
+                           terminals,
+                           honours,
+                           CountOfKinds(all, kDragonKinds),
+                           CountOfKinds(all, kWindKinds),
+                           CountOfKinds(all, kGreenKinds),
+                           oneSuit,
+                           oneSuitAndHonours,
+                           nineGates,
+                           nineGates && counts.hand[in.winKind] % 2 == 0,
+                           orphans,
+                           orphans && all[in.winKind] == 2};
+    // A table none of whose rules can apply is skipped: most hands have no situation yaku, no
+    // honour triplet, tiles of more than one suit and no limit shape.
+    if (situation.flags != 0 || situation.riichiKind != RIICHI_NONE) {
+        yaku |= YakuOf<kSituationRules>(facts);
     }
-    if (orphans && orphanTiles == kWinningHandTiles) {
-        bool dealerFirst = situation.Has(WIN_FIRST_TURN) && seatWind == KIND_EAST;
-        yaku |= Bit(dealerFirst || all[in.winKind] != 2 ? YAKU_THIRTEEN_ORPHANS
-                                                        : YAKU_THIRTEEN_ORPHANS_13_SIDED);
-    }
+    if (facts.winds + facts.dragons >= 3) yaku |= YakuOf<kHonourRules>(facts);
+    yaku |= YakuOf<kTerminalRules>(facts);
+    if (oneSuitAndHonours) yaku |= YakuOf<kOneSuitRules>(facts);
+    if (declared.quadCount >= 3 || nineGates || orphans) yaku |= YakuOf<kLimitShapeRules>(facts);
     ClearNonYakumanIfYakuman(yaku);
     return yaku;
 }
