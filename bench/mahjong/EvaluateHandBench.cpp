@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "bench/mahjong/PeerReporter.h"
+#include "bench/PeerReporter.h"
 #include "mahjong/HandEvaluation.h"
 #include "tests/mahjong/RandomHands.h"
 #include "tests/mahjong/ReferenceScorer.h"
@@ -75,9 +75,8 @@ void operator delete(void* memory, size_t) noexcept {
 }
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CPeerReporter reporter;
+    if (!reporter.Initialize(&argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double engine = reporter.TimeOf("BM_EvaluateHand");
     const double peer = reporter.TimeOf("BM_ReferenceScorer");

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/mahjong/PeerReporter.h"
+#include "bench/PeerReporter.h"
 #include "mahjong/Shanten.h"
 
 // CalcShanten on random 14-tile hands, with the kept suit table and against computing every
@@ -62,12 +62,12 @@ BENCHMARK(BM_CalcShanten14_Peer_Direct);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    CPeerReporter reporter;
+    if (!reporter.Initialize(&argc, argv)) return 1;
     // Fill the table once so the measured loop sees a warm process, as the game does.
     for (int i = 0; i < HAND_COUNT; ++i) {
         CalcShanten(Hands().data() + 14 * i, 14);
     }
-    CPeerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.TimeOf("BM_CalcShanten14/min_time:1.000");
     const double peer = reporter.TimeOf("BM_CalcShanten14_Peer_Direct");
