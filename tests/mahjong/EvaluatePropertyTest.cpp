@@ -39,15 +39,10 @@ TEST(EvaluateProperty, AgreesWithTheReferenceOnRandomHands) {
         std::ostringstream trace;
         trace << "seed " << seed << " hand " << i << ": " << Describe(deal);
         SCOPED_TRACE(trace.str());
-        ASSERT_EQ(expected.scoreId, result.scalias);
-        ASSERT_EQ(expected.han, result.han);
-        // Fu carry no weight from 13 han on (a counted yakuman stops at 13 han, so two
-        // readings can tie there and keep either fu).
-        // The engine keeps fu unrounded; readings that round alike pay alike.
-        int roundedFu = result.fu == 25 ? 25 : (result.fu + 9) / 10 * 10;
-        if (expected.scoreId < 21) {
-            ASSERT_EQ(expected.fu, roundedFu);
-        }
+        ASSERT_TRUE(ScoresAsReference(result, expected))
+            << "class " << result.scalias << " han " << result.han << " fu " << result.fu
+            << "; the reference: class " << expected.scoreId << " han " << expected.han << " fu "
+            << expected.fu;
     }
 }
 

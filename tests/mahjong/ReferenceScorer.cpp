@@ -383,3 +383,17 @@ ReferenceScore ReferenceBestScore(const TestHand& hand, const Situation& s) {
     }
     return best;
 }
+
+namespace {
+
+// Readings whose fu round alike pay alike; seven pairs keep 25.
+int RoundedFu(int fu) {
+    return fu == 25 ? 25 : (fu + 9) / 10 * 10;
+}
+
+}  // namespace
+
+bool ScoresAsReference(const CHandResult& result, const ReferenceScore& expected) {
+    return result.scalias == expected.scoreId && result.han == expected.han &&
+           (expected.scoreId >= 21 || RoundedFu(result.fu) == expected.fu);
+}
