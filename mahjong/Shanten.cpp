@@ -372,6 +372,15 @@ void UseShantenTable(bool enabled) {
     g_tableEnabled.store(enabled, std::memory_order_relaxed);
 }
 
+void ClearShantenTable() {
+    for (std::atomic<std::uint64_t>& entry : g_suitDistances) {
+        entry.store(0, std::memory_order_relaxed);
+    }
+    for (std::atomic<std::uint64_t>& entry : g_honourDistances) {
+        entry.store(0, std::memory_order_relaxed);
+    }
+}
+
 int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds < 0 || declaredMelds > 4) {
         return SHANTEN_NONE;

@@ -62,3 +62,6 @@ int TenpaiDiscardIndex(const std::vector<int>& tiles);
 // are the same either way). Turning the table off computes them every time: for tests that
 // compare the two and for benchmarks.
 void UseShantenTable(bool enabled);
+// Empties the table, so that every suit is worked out again the first time it comes back:
+// for tests and for benchmarks of the first-sight cost.
+void ClearShantenTable();

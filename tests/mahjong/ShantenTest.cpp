@@ -310,16 +310,25 @@ TEST(ShantenTest, RandomHandsWithDeclaredMeldsMatchTheReference) {
     }
 }
 
-// The kept table gives exactly what computing every time gives.
+// The kept table gives exactly what computing every time gives: while it fills, once full,
+// and again after it was emptied.
 TEST(ShantenTest, TableMatchesDirectComputationOnRandomHands) {
     Dealer dealer(4242u);
+    std::vector<std::vector<int>> hands;
+    std::vector<int> direct;
     for (int i = 0; i < 3000; ++i) {
         dealer.Shuffle();
-        const std::vector<int> tiles = dealer.Deal(1 + static_cast<int>(dealer.Random()() % 14));
+        hands.push_back(dealer.Deal(1 + static_cast<int>(dealer.Random()() % 14)));
         UseShantenTable(false);
-        const int direct = CalcShanten(tiles);
+        direct.push_back(CalcShanten(hands.back()));
         UseShantenTable(true);
-        ASSERT_EQ(direct, CalcShanten(tiles)) << "seed 4242 hand " << i;
+        ASSERT_EQ(direct.back(), CalcShanten(hands.back())) << "seed 4242 hand " << i;
+    }
+    for (const char* pass : {"full", "emptied"}) {
+        for (size_t i = 0; i < hands.size(); ++i) {
+            ASSERT_EQ(direct[i], CalcShanten(hands[i])) << pass << " table, hand " << i;
+        }
+        ClearShantenTable();
     }
 }
 
