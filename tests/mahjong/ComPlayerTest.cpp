@@ -127,12 +127,14 @@ struct WaitCase {
     const char* waits;
 };
 
+// clang-format off
 const WaitCase kWaits[] = {
     {"thirteen-sided orphans", "19m19p19s1234567z", "19m19p19s1234567z"},
     {"orphans missing one kind", "19m19p19s1234566z", "7z"},
     {"seven pairs single", "1133m5577p99s115z", "5z"},
     {"two-sided", "123m456p789s11z45s", "36s"},
 };
+// clang-format on
 
 TEST(ComPlayer, KnownWaits) {
     for (const WaitCase& row : kWaits) {
@@ -150,10 +152,12 @@ struct DealActionCase {
     bool nineKinds;
 };
 
+// clang-format off
 const DealActionCase kDealActions[] = {
     {"nine terminal and honour kinds", "19m19p19s123z23456p", true},
     {"eight kinds", "19m19p19s12z234567p", false},
 };
+// clang-format on
 
 TEST(ComPlayer, NineKindsOnTheDeal) {
     for (const DealActionCase& row : kDealActions) {
@@ -172,11 +176,13 @@ struct ChiCase {
     const char* forbidden;
 };
 
+// clang-format off
 const ChiCase kChis[] = {
     {"called lowest forbids three above", "56m123p456p789s11z", "4m", "56m", "47m"},
     {"called highest forbids three below", "45m123p456p789s11z", "6m", "45m", "36m"},
     {"called 7 lowest forbids nothing more", "89m123p456p789s11z", "7m", "89m", "7m"},
 };
+// clang-format on
 
 TEST(ComPlayer, KindsForbiddenAfterAChi) {
     for (const ChiCase& row : kChis) {
@@ -245,12 +251,14 @@ struct RonCase {
 };
 
 // An open hand whose only yaku is all simples: it holds on 4s and not on 1s.
+// clang-format off
 const RonCase kRons[] = {
     {"yaku on the wait", "234m456p44s23s chi:678s", "4s", false, true},
     {"no yaku on the wait", "234m456p44s23s chi:678s", "1s", false, false},
     {"furiten", "234m456p44s23s chi:678s", "4s", true, false},
     {"not a winning tile", "234m456p44s23s chi:678s", "5s", false, false},
 };
+// clang-format on
 
 TEST(ComPlayer, RonNeedsAYakuAndNoFuriten) {
     for (const RonCase& row : kRons) {
@@ -279,6 +287,7 @@ struct ReachCase {
     const char* marked;
 };
 
+// clang-format off
 const ReachCase kReaches[] = {
     {"six pairs and two singles", "1133m5577p2299s15z", "15z"},
     {"five pairs, a triplet and a single", "113355m77p99s1112z", "1z"},
@@ -296,6 +305,7 @@ const ReachCase kReaches[] = {
     {"two suits one over sets", "1234m5678p999s111z", "14m58p"},
     {"two pair suits and one over sets", "1234m11p56789s111z", "14m"},
 };
+// clang-format on
 
 TEST(ComPlayer, ReachCandidatesFormByForm) {
     for (const ReachCase& row : kReaches) {
@@ -316,11 +326,13 @@ struct ReachKanCase {
 };
 
 // Kinds held three times that no complete reading uses as the pair or inside a run.
+// clang-format off
 const ReachKanCase kReachKans[] = {
     {"triplets beside a single wait", "111m234p567p789s5z", "1m"},
     {"a triplet that also makes a pair and a run", "1112m456p789s111z", "1z"},
     {"a triplet that is a wait", "111m23m456p789s55z", ""},
 };
+// clang-format on
 
 TEST(ComPlayer, ReachKanKinds) {
     for (const ReachKanCase& row : kReachKans) {
@@ -345,6 +357,7 @@ struct ThrownWaitCase {
 
 // Throwing the drawn tile leaves the hand as it was; when that tile was a wait the seat
 // has its own wait among its discards.
+// clang-format off
 const ThrownWaitCase kThrownWaits[] = {
     {"seven pairs wait thrown", "1133m5577p2299s5z", "5z", true},
     {"orphans wait thrown", "19m19p19s1234566z", "7z", true},
@@ -352,6 +365,7 @@ const ThrownWaitCase kThrownWaits[] = {
     {"regular wait thrown", "123m456p789s11z45s", "6s", true},
     {"regular other tile thrown", "123m456p789s11z45s", "7z", false},
 };
+// clang-format on
 
 TEST(ComPlayer, ThrowingTheDrawnWaitIsFuriten) {
     for (const ThrownWaitCase& row : kThrownWaits) {

@@ -34,6 +34,7 @@ TEST_P(CpuYakuCases, MatchTheYakuTheHandCanHold) {
         << row.hand;
 }
 
+// clang-format off
 const CpuCase CPU_CASES[] = {
     // A closed hand has riichi or the concealed self-draw on a draw, nothing on a discard.
     {"closedWithoutShapeYaku", "123789m456p234s11z", "8m", true, false},
@@ -62,6 +63,7 @@ const CpuCase CPU_CASES[] = {
     {"edgeWaitIsNoPinfu", "123m678m345p678s33z", "3m", true, false},
     {"threeConcealedTriplets", "111m555p999s23477s", "9s", true, true},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Hands, CpuYakuCases, testing::ValuesIn(CPU_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -73,11 +75,13 @@ TEST(CpuHandChecks, FindLastBlockReadsTheMeldAndPairLeft) {
         int typ;
         int min;
     };
+    // clang-format off
     const Row rows[] = {
         {"11m", true, UNKNOWN, 255},  {"11m345p", true, SHUNTSU, 11}, {"55z111m", true, KOUTSU, 0},
         {"23444m", true, SHUNTSU, 1}, {"12m", false, 0, 0},           {"11m35p", false, 0, 0},
         {"111222m", false, 0, 0},     {"77z", true, UNKNOWN, 255},
     };
+    // clang-format on
     for (const Row& row : rows) {
         int counts[TILE_KIND_COUNT] = {};
         for (Tile tile : ParseTiles(row.tiles)) {

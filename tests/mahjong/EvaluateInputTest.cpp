@@ -42,6 +42,7 @@ TEST_P(RefusedInputs, FailWithAFreshResult) {
     EXPECT_STRNE("unknown status", EvaluateStatusText(c.status));
 }
 
+// clang-format off
 const InputCase InputCases[] = {
     {"FlowerAmongTiles", [](Input& in) { in.hand.concealed[1] = 34; }, EVAL_BAD_TILE},
     {"KindBeyondFlowers", [](Input& in) { in.hand.concealed[1] = 63; }, EVAL_BAD_TILE},
@@ -50,18 +51,12 @@ const InputCase InputCases[] = {
     {"TileAboveByte", [](Input& in) { in.hand.concealed[1] = 256 + 3; }, EVAL_BAD_TILE},
     {"WinningFlower", [](Input& in) { in.hand.win = 35; }, EVAL_BAD_WINNING_TILE},
     {"WinningTileNotInHand", [](Input& in) { in.hand.win = 8; }, EVAL_BAD_WINNING_TILE},
-    {"FiveMelds",
-     [](Input& in) {
-         for (int i = 0; i < 3; ++i) in.hand.melds.push_back(in.hand.melds[0]);
-     },
-     EVAL_BAD_MELD},
+    {"FiveMelds", [](Input& in) { for (int i = 0; i < 3; ++i) in.hand.melds.push_back(in.hand.melds[0]); }, EVAL_BAD_MELD},
     {"PairAsMeld", [](Input& in) { in.hand.melds[0].Set(27, 91, 255, 255, 1); }, EVAL_BAD_MELD},
     {"UnknownMeldKind", [](Input& in) { in.hand.melds[0].typ = UNKNOWN; }, EVAL_BAD_MELD},
     {"MeldOfFlowers", [](Input& in) { in.hand.melds[0].Set(34, 98, 162, 255, 1); }, EVAL_BAD_MELD},
-    {"SequenceAcrossSuits", [](Input& in) { in.hand.melds[0].Set(7, 8, 9, 255, 3); },
-     EVAL_BAD_MELD},
-    {"SequenceOfHonours", [](Input& in) { in.hand.melds[0].Set(27, 28, 29, 255, 3); },
-     EVAL_BAD_MELD},
+    {"SequenceAcrossSuits", [](Input& in) { in.hand.melds[0].Set(7, 8, 9, 255, 3); }, EVAL_BAD_MELD},
+    {"SequenceOfHonours", [](Input& in) { in.hand.melds[0].Set(27, 28, 29, 255, 3); }, EVAL_BAD_MELD},
     {"RoundWindBelowEast", [](Input& in) { in.situation.win.roundWind = 26; }, EVAL_BAD_WIND},
     {"SeatWindDragon", [](Input& in) { in.situation.win.seatWind = 31; }, EVAL_BAD_WIND},
     {"SeatWindZero", [](Input& in) { in.situation.win.seatWind = 0; }, EVAL_BAD_WIND},
@@ -70,9 +65,9 @@ const InputCase InputCases[] = {
     {"ThirteenTiles", [](Input& in) { in.hand.concealed.pop_back(); }, EVAL_BAD_TILE_COUNT},
     {"FifteenTiles", [](Input& in) { in.hand.concealed.push_back(26); }, EVAL_BAD_TILE_COUNT},
     // A pon of 5p beside the pair and the chi 345p: six of one kind.
-    {"SixOfAKind", [](Input& in) { in.hand.melds[1].Set(77, 141, 205, 255, 1); },
-     EVAL_BAD_TILE_COUNT},
+    {"SixOfAKind", [](Input& in) { in.hand.melds[1].Set(77, 141, 205, 255, 1); }, EVAL_BAD_TILE_COUNT},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, RefusedInputs, testing::ValuesIn(InputCases),
                          [](const auto& info) { return std::string(info.param.name); });

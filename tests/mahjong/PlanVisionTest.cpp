@@ -13,6 +13,7 @@ struct PlanCase {
     const char* plan;
 };
 
+// clang-format off
 const PlanCase kPlans[] = {
     {"circles flush at 25 live tiles", "159p19m1s11223344z", 25, PLAN_FLUSH_CIRCLES},
     {"no flush at 24 live tiles", "159p19m1s11223344z", 24, PLAN_ORPHANS},
@@ -20,6 +21,7 @@ const PlanCase kPlans[] = {
     {"a ready hand weighs its exchanges", "1133m5577p2299s15z", 60, PLAN_READY_EXCHANGE},
     {"sets vision", "123m456p78s1359s27z", 60, PLAN_SETS},
 };
+// clang-format on
 
 TEST(PlanVision, PlanNames) {
     for (const PlanCase& row : kPlans) {

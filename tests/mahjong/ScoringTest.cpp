@@ -60,6 +60,7 @@ TEST_P(ScoreClassRows, Class) {
     EXPECT_EQ(c.scoreId, ScoreClass(c.fu, c.han, c.sevenPairs));
 }
 
+// clang-format off
 const ClassCase ClassCases[] = {
     {"ThirtyTwoFuOneHan", 32, 1, false, 2},
     {"SevenPairsTwoHan", 25, 2, true, 3},
@@ -83,6 +84,7 @@ const ClassCase ClassCases[] = {
     // Far past eight yakuman the class stops at the last row.
     {"HanBeyondEightYakuman", 20, 200, false, 28},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScoreClassRows, testing::ValuesIn(ClassCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -132,6 +134,7 @@ TEST_P(PaymentRows, PaysTheWinner) {
     EXPECT_EQ(c.points, PointsForScoreId(c.scoreId, c.tsumo, c.dealer));
 }
 
+// clang-format off
 const PaymentCase PaymentCases[] = {
     {"ChildRonClassOne", 1, false, false, 10, 10},
     {"ChildTsumoClassOne", 1, true, false, 11, 3},
@@ -143,6 +146,7 @@ const PaymentCase PaymentCases[] = {
     {"ClassBelowRange", -1, false, false, 0, 0},
     {"ClassAboveRange", 29, false, true, 0, 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, PaymentRows, testing::ValuesIn(PaymentCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -193,11 +197,11 @@ TEST_P(HanRows, CountsHanWithDora) {
     EXPECT_EQ(c.yakumanFlag, result.i_ykm != 0);
 }
 
+// clang-format off
 const HanCase HanCases[] = {
     {"RiichiAndTwoDora", YakuBit(YAKU_RIICHI) | YakuBit(YAKU_DORA), true, 2, 3, false},
     {"OpenColumnForOpenHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), false, 0, 6, false},
-    {"ClosedColumnForConcealedHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), true, 0, 8,
-     false},
+    {"ClosedColumnForConcealedHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), true, 0, 8, false},
     {"RiichiCountsNothingOpen", YakuBit(YAKU_RIICHI), false, 0, 0, false},
     // Fixed: dora alone gave a hand without yaku a value.
     {"DoraAloneAreNoYaku", YakuBit(YAKU_DORA), false, 4, 0, false},
@@ -205,6 +209,7 @@ const HanCase HanCases[] = {
     {"YakumanTakesNoDora", YakuBit(YAKU_DAISANGEN), true, 3, 13, true},
     {"DoubleYakuman", YakuBit(YAKU_DAISUUSHII) | YakuBit(YAKU_TSUUIISOU), false, 0, 39, true},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, HanRows, testing::ValuesIn(HanCases),
                          [](const auto& info) { return std::string(info.param.name); });

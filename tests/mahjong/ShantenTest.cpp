@@ -119,6 +119,7 @@ TEST_P(ShantenCases, MatchesTheHandCountedByHand) {
     EXPECT_EQ(row.shanten, CalcShanten(ParseTiles(row.hand))) << row.hand;
 }
 
+// clang-format off
 const NamedHand SHANTEN_CASES[] = {
     {"complete14", "123m456p789s11122z", -1},
     {"ready13", "123m456p789s1112z", 0},
@@ -138,6 +139,7 @@ const NamedHand SHANTEN_CASES[] = {
     {"sixPairKindsOneOfThemFour", "11223344556666z", 1},
     {"fivePairKindsWithQuadStillNeedsKinds", "1111m2233p4455s6z", 2},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Hands, ShantenCases, testing::ValuesIn(SHANTEN_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -178,6 +180,7 @@ TEST_P(SuitBlockCases, GiveTheSplitWorkedOutByHand) {
     EXPECT_EQ(row.pair, pair);
 }
 
+// clang-format off
 const SuitCase SUIT_CASES[] = {
     {"threeAdjacentPairsPastTheCap", "124578", 0, 3, false},
     {"threePairs", "113355", 0, 3, true},
@@ -188,6 +191,7 @@ const SuitCase SUIT_CASES[] = {
     {"twoMeldsAndAPartial", "12345678", 2, 1, false},
     {"singleTile", "5", 0, 0, false},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Suits, SuitBlockCases, testing::ValuesIn(SUIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -422,16 +426,18 @@ TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps) {
         int melds;
         int partials;
     };
+    // clang-format off
     const Row rows[] = {
         {"empty", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
         {"runs from both ends", {1, 1, 1, 0, 0, 0, 1, 1, 1}, 2, 0},
         {"triplet and pairs", {3, 0, 2, 0, 0, 0, 0, 0, 2}, 1, 2},
-        {"the retry finds the pair", {2, 1, 1, 1, 0, 0, 0, 0, 0}, 1, 1},     // 11234: 123 + 4 + 1
+        {"the retry finds the pair", {2, 1, 1, 1, 0, 0, 0, 0, 0}, 1, 1},  // 11234: 123 + 4 + 1
         {"the retry finds the triplet", {1, 1, 3, 1, 1, 0, 0, 0, 0}, 2, 0},  // 12333 45
         {"singles only", {1, 0, 1, 0, 1, 0, 1, 0, 1}, 0, 0},
         {"pure nine gates", {3, 1, 1, 1, 1, 1, 1, 1, 3}, 4, 0},
         {"one kind four times", {0, 0, 0, 0, 4, 0, 0, 0, 0}, 1, 0},
     };
+    // clang-format on
     for (const Row& row : rows) {
         int melds = -1;
         int partials = -1;

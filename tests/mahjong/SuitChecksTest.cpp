@@ -96,6 +96,7 @@ TEST(SuitChecks, CallFlags) {
     };
     const unsigned char L = CALL_CHI_LOW, M = CALL_CHI_MIDDLE, H = CALL_CHI_HIGH, P = CALL_PON,
                         K = CALL_OPEN_KAN;
+    // clang-format off
     const Row rows[] = {
         // 2 and 3 held: 1 low, 4 high; 2 and 3 can take part of runs with each other only.
         {"twoAndThree", {0, 1, 1, 0, 0, 0, 0, 0, 0}, {L, 0, 0, H, 0, 0, 0, 0, 0}},
@@ -104,6 +105,7 @@ TEST(SuitChecks, CallFlags) {
         {"fourReplacesAll", {0, 0, 0, 0, 4, 1, 0, 0, 0}, {0, 0, 0, L, 32, 0, H, 0, 0}},
         {"edges", {1, 1, 0, 0, 0, 0, 0, 1, 1}, {0, 0, H, 0, 0, 0, L, 0, 0}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         std::array<unsigned char, 9> flags{};
         SuitCallFlags(row.counts.data(), flags.data());
@@ -165,32 +167,16 @@ TEST(SuitChecks, HonourKindSetsAndClasses) {
         bool meldsComplete;
         SuitPairClass pairClass;
     };
+    // clang-format off
     const Row rows[] = {
         {"empty", {0, 0, 0, 0, 0, 0, 0}, "0000000", "0000000", "0000000", true, SUIT_PAIR_COMPLETE},
-        {"triplets",
-         {3, 0, 3, 0, 0, 0, 0},
-         "1010000",
-         "0000000",
-         "0000000",
-         true,
-         SUIT_PAIR_COMPLETE},
-        {"triplet and pair",
-         {3, 2, 0, 0, 0, 0, 0},
-         "1000000",
-         "0000000",
-         "0100000",
-         false,
-         SUIT_PAIR_COMPLETE},
-        {"two pairs",
-         {0, 2, 0, 0, 0, 0, 2},
-         "0000000",
-         "0000000",
-         "0100001",
-         false,
-         SUIT_PAIR_NONE},
+        {"triplets", {3, 0, 3, 0, 0, 0, 0}, "1010000", "0000000", "0000000", true, SUIT_PAIR_COMPLETE},
+        {"triplet and pair", {3, 2, 0, 0, 0, 0, 0}, "1000000", "0000000", "0100000", false, SUIT_PAIR_COMPLETE},
+        {"two pairs", {0, 2, 0, 0, 0, 0, 2}, "0000000", "0000000", "0100001", false, SUIT_PAIR_NONE},
         {"single", {0, 0, 0, 1, 3, 0, 0}, "0000100", "0001000", "0001000", false, SUIT_PAIR_NONE},
         {"four", {4, 0, 0, 0, 0, 0, 2}, "0000000", "1000000", "0000001", false, SUIT_PAIR_NONE},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SuitKindSet triplets, completing, waiting, oneShort, ready, pairStage;
         MarkTripletKinds(row.counts, 27, triplets);
@@ -222,6 +208,7 @@ TEST(SuitChecks, GreedyWalkTripletKinds) {
         Suit counts;
         std::vector<int> kinds;  // kinds 0..8, placed at base 18
     };
+    // clang-format off
     const Row rows[] = {
         {"triplet then run", {3, 1, 1, 1, 0, 0, 0, 0, 0}, {0}},
         {"three triplets in a row", {3, 3, 3, 0, 0, 0, 0, 0, 0}, {0, 1, 2}},
@@ -229,6 +216,7 @@ TEST(SuitChecks, GreedyWalkTripletKinds) {
         {"runs only", {1, 1, 1, 0, 0, 0, 1, 1, 1}, {}},
         {"pair at the end is no triplet", {2, 1, 1, 1, 1, 0, 0, 0, 0}, {}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SuitKindSet kinds;
         MarkTripletKinds(row.counts.data(), 18, kinds);
@@ -260,6 +248,7 @@ TEST(SuitChecks, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
         Put put;
         std::vector<int> offsets;  // kinds the shape uses, relative to its first kind
     };
+    // clang-format off
     const Row rows[] = {
         {"triplet", TakeTriplet, PutTriplet, {0, 0, 0}},
         {"pair", TakePair, PutPair, {0, 0}},
@@ -267,6 +256,7 @@ TEST(SuitChecks, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
         {"gapped", TakeGappedPair, PutGappedPair, {0, 2}},
         {"adjacent", TakeAdjacentPair, PutAdjacentPair, {0, 1}},
     };
+    // clang-format on
     // Seed 11: random suits; the reference subtracts the shape's tiles and checks the result.
     std::uint32_t state = 11;
     for (const Row& row : rows) {

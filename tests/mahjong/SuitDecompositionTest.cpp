@@ -58,6 +58,7 @@ TEST_P(SuitReadings, TakeTripletsAtTheEndsFirst) {
     EXPECT_EQ(c.triplets, std::vector<int>(triplets.kinds, triplets.kinds + triplets.count));
 }
 
+// clang-format off
 const SuitCase SuitCases[] = {
     {"ThreeTripletsInARow", {3, 3, 3, 0, 0, 0, 0, 0, 0}, {}, {0, 2, 1}},
     {"TwoIdenticalSequences", {2, 2, 2, 0, 0, 0, 0, 0, 0}, {0, 0}, {}},
@@ -66,6 +67,7 @@ const SuitCase SuitCases[] = {
     {"StuckSuitKeepsWhatItRead", {1, 1, 1, 2, 1, 0, 0, 0, 0}, {0}, {}},
     {"Honours", {3, 2, 0, 3, 0, 1, 3}, {}, {27, 30, 33}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, SuitReadings, testing::ValuesIn(SuitCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -145,10 +145,12 @@ struct AddedKanCase {
     MeldKind expected;
 };
 
+// clang-format off
 const AddedKanCase kAddedKans[] = {
     {"triplet becomes a quad", "pon1:111m", 0, KANTSU},
     {"sequence starting at the kind stays", "chi3:123m", 0, SHUNTSU},
 };
+// clang-format on
 
 TEST(TableHand, AddedKanUpgradesOnlyATripletOfTheKind) {
     for (const AddedKanCase& row : kAddedKans) {
@@ -168,11 +170,13 @@ struct QuadCase {
     bool robbable;
 };
 
+// clang-format off
 const QuadCase kQuads[] = {
     {"closed quad", QUAD_CLOSED, true},
     {"added quad", QUAD_ADDED, true},
     {"quad called on a discard", QUAD_OPEN, false},
 };
+// clang-format on
 
 // Every quad turns up the next dora indicator and leads to a replacement draw; only a quad of
 // the seat's own tiles can be robbed.

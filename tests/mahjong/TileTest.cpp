@@ -111,6 +111,7 @@ TEST_P(TileAccessors, ReadKindCopyAndRed) {
     EXPECT_EQ(c.tile, MakeTile(c.copy, c.kind));
 }
 
+// clang-format off
 const TileCase TileCases[] = {
     {"RedFiveOfCharacters", 4, 4, 0, 0, 4, true},
     {"PlainFiveOfCharacters", 68, 4, 1, 0, 4, false},
@@ -121,6 +122,7 @@ const TileCase TileCases[] = {
     {"RedDragon", 33, 33, 0, 3, 6, false},
     {"RedFiveOfBamboos", 22, 22, 0, 2, 4, true},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Tiles, TileAccessors, testing::ValuesIn(TileCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -159,6 +161,7 @@ TEST_P(TileTexts, AppendShiftJisNames) {
     EXPECT_EQ(std::string("<") + c.text, text);
 }
 
+// clang-format off
 const TextCase TextCases[] = {
     {"NoKindIsFullWidthX", false, 255, "\x82\x98"},
     {"ThreeOfBamboos", false, 20, "\x82\x52"},
@@ -166,14 +169,11 @@ const TextCase TextCases[] = {
     {"NineOfCircles", false, 17, "\x87\x48"},
     {"GreenDragon", false, 32, "\xe1\xa2"},
     {"Winter", false, 37, "\x93\x7e"},
-    {"RedFiveTile", true, 4,
-     "\x8c\xdc"
-     "a@"},
-    {"ThirdCopyOfEast", true, 155,
-     "\x93\x8c"
-     "c."},
+    {"RedFiveTile", true, 4, "\x8c\xdc" "a@"},
+    {"ThirdCopyOfEast", true, 155, "\x93\x8c" "c."},
     {"NoTileText", true, 255, "\x82\x98.."},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Names, TileTexts, testing::ValuesIn(TextCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -128,12 +128,14 @@ std::vector<Tile> Padded(std::vector<Tile> list, size_t size) {
 }
 
 TEST(WallPlacing, DeadWallTilesAreReadBackByTheDeal) {
+    // clang-format off
     const DeadWallCase cases[] = {
         {0, {1, 2, 3, 4, 5}, {11, 12, 13, 14, 15}, {21, 22, 23, 24}},
         {10, {1}, {}, {21, 22}},
         {70, {}, {11, 12, 13}, {}},
         {135, {1, 2, 3, 4, 5, 6}, {11, 12, 13, 14, 15}, {21, 22, 23, 24, 25}},
     };
+    // clang-format on
     for (const DeadWallCase& c : cases) {
         CTableState table;
         CWallState& wall = *table.CreateWall();
@@ -186,13 +188,14 @@ TEST(WallPlacing, CompleteWallIsLegalAndKeepsPlacedKinds) {
         const char* name;
         std::vector<Placement> placed;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty wall", {}},
         {"one placed", {{50, MakeTile(3, 33)}}},
-        {"four of a kind with wrong copies",
-         {{135, MakeTile(2, 5)}, {0, MakeTile(2, 5)}, {70, MakeTile(2, 5)}, {1, MakeTile(0, 5)}}},
+        {"four of a kind with wrong copies", {{135, MakeTile(2, 5)}, {0, MakeTile(2, 5)}, {70, MakeTile(2, 5)}, {1, MakeTile(0, 5)}}},
         {"mixed", {{3, MakeTile(1, 0)}, {9, MakeTile(0, 27)}, {100, MakeTile(3, 0)}, {101, 31}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CTableState table;
         CWallState& wall = *table.CreateWall();

@@ -17,6 +17,7 @@ struct PositionCase {
     int wrapped;
 };
 
+// clang-format off
 const PositionCase kPositions[] = {
     {"first", 0, 4, 0, true, 0},
     {"minus one wraps to the last", -1, 1, 16, false, 135},
@@ -25,6 +26,7 @@ const PositionCase kPositions[] = {
     {"one past the end", 136, 4, 0, true, 0},
     {"far negative", -137, 1, 16, false, 135},
 };
+// clang-format on
 
 TEST(WallPosition, FromIndexAndBack) {
     for (const PositionCase& row : kPositions) {
