@@ -60,23 +60,23 @@ int GameEventByteCount(const GameEvent& event, int& seat) {
 }
 
 bool GameEventLog::Append(const GameEvent& event) {
-    int seat = writerSeat_;
+    int seat = m_writerSeat;
     const int bytes = GameEventByteCount(event, seat);
-    if (byteLength_ + bytes > MAX_READ_BYTES) {
-        truncated_ = true;
+    if (m_byteLength + bytes > MAX_READ_BYTES) {
+        m_truncated = true;
         return false;
     }
-    byteLength_ += bytes;
-    writerSeat_ = seat;
+    m_byteLength += bytes;
+    m_writerSeat = seat;
     events.push_back(event);
     return true;
 }
 
 void GameEventLog::Clear() {
     events.clear();
-    byteLength_ = 0;
-    writerSeat_ = -1;
-    truncated_ = false;
+    m_byteLength = 0;
+    m_writerSeat = -1;
+    m_truncated = false;
 }
 
 int GameEventLog::ToBytes(uint8_t* out, int capacity) const {

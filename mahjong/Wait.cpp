@@ -84,52 +84,52 @@ class TileBuckets {
 public:
     explicit TileBuckets(std::span<const Tile> tiles) {
         for (Tile tile : tiles) {
-            if (tile == NO_TILE || count_ == CAPACITY || !IsDealtKind(KindOf(tile))) continue;
+            if (tile == NO_TILE || m_count == CAPACITY || !IsDealtKind(KindOf(tile))) continue;
             int kind = KindOf(tile);
-            if (size_[kind] < 4) {
-                places_[kind][size_[kind]++] = static_cast<uint8_t>(count_);
+            if (m_size[kind] < 4) {
+                m_places[kind][m_size[kind]++] = static_cast<uint8_t>(m_count);
             }
-            tiles_[count_++] = tile;
+            m_tiles[m_count++] = tile;
         }
     }
-    int Count() const { return count_; }
+    int Count() const { return m_count; }
     // Hands out the first place that holds exactly this tile value.
     void Remove(Tile tile) {
         int kind = KindOf(tile);
         if (!IsDealtKind(kind)) return;
-        for (int i = next_[kind]; i < size_[kind]; ++i) {
-            if (tiles_[places_[kind][i]] == tile) {
-                taken_[places_[kind][i]] = true;
-                for (int j = i; j > next_[kind]; --j) places_[kind][j] = places_[kind][j - 1];
-                ++next_[kind];
+        for (int i = m_next[kind]; i < m_size[kind]; ++i) {
+            if (m_tiles[m_places[kind][i]] == tile) {
+                m_taken[m_places[kind][i]] = true;
+                for (int j = i; j > m_next[kind]; --j) m_places[kind][j] = m_places[kind][j - 1];
+                ++m_next[kind];
                 return;
             }
         }
     }
     Tile Take(int kind) {
-        if (!IsDealtKind(kind) || next_[kind] == size_[kind]) return NO_TILE;
-        int place = places_[kind][next_[kind]++];
-        taken_[place] = true;
-        return tiles_[place];
+        if (!IsDealtKind(kind) || m_next[kind] == m_size[kind]) return NO_TILE;
+        int place = m_places[kind][m_next[kind]++];
+        m_taken[place] = true;
+        return m_tiles[place];
     }
     // The first and the last tile not handed out, in list order.
     void Rest(Tile& first, Tile& last) const {
         first = last = NO_TILE;
-        for (int i = 0; i < count_; ++i) {
-            if (taken_[i]) continue;
-            if (first == NO_TILE) first = tiles_[i];
-            last = tiles_[i];
+        for (int i = 0; i < m_count; ++i) {
+            if (m_taken[i]) continue;
+            if (first == NO_TILE) first = m_tiles[i];
+            last = m_tiles[i];
         }
     }
 
 private:
     static constexpr int CAPACITY = 18;
-    Tile tiles_[CAPACITY];
-    bool taken_[CAPACITY] = {};
-    int count_ = 0;
-    uint8_t places_[TILE_KIND_COUNT][4];
-    uint8_t size_[TILE_KIND_COUNT] = {};
-    uint8_t next_[TILE_KIND_COUNT] = {};
+    Tile m_tiles[CAPACITY];
+    bool m_taken[CAPACITY] = {};
+    int m_count = 0;
+    uint8_t m_places[TILE_KIND_COUNT][4];
+    uint8_t m_size[TILE_KIND_COUNT] = {};
+    uint8_t m_next[TILE_KIND_COUNT] = {};
 };
 
 }  // namespace

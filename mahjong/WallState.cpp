@@ -39,14 +39,14 @@ int CWallPosition::Index(int offset) const {
 }
 
 CWallState::CWallState(CTableState* owner) : table(owner) {
-    randomState_ = static_cast<uint64_t>(std::time(nullptr));
+    m_randomState = static_cast<uint64_t>(std::time(nullptr));
     ShuffleFreshWalls();
 }
 
 int CWallState::RandomBelow(int bound) {
     // splitmix64: small, fast and fully determined by the seed.
-    randomState_ += 0x9E3779B97F4A7C15ULL;
-    uint64_t z = randomState_;
+    m_randomState += 0x9E3779B97F4A7C15ULL;
+    uint64_t z = m_randomState;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     z ^= z >> 31;

@@ -62,7 +62,7 @@ public:
     explicit CWallState(CTableState* owner);
 
     // Restarts the private generator; the same seed gives the same walls.
-    void Seed(uint64_t seed) { randomState_ = seed; }
+    void Seed(uint64_t seed) { m_randomState = seed; }
     // A number 0..bound-1 from the private generator.
     int RandomBelow(int bound);
 
@@ -101,5 +101,5 @@ private:
     void TakeCalledTile(int seat, Tile called);
     int BreakIndex() const;
 
-    uint64_t randomState_ = 0;
+    uint64_t m_randomState = 0;
 };

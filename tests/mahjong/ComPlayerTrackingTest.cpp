@@ -66,12 +66,12 @@ int ShapeClassFromCounts(const int suits[4], bool fourteen) {
 
 class Tracker {
 public:
-    Tracker() : dealer_(kSeed), rng_(kSeed) {}
+    Tracker() : m_dealer(kSeed), m_rng(kSeed) {}
 
     void Run(int hands) {
-        for (hand_ = 0; hand_ < hands && !::testing::Test::HasFatalFailure(); ++hand_) {
+        for (m_hand = 0; m_hand < hands && !::testing::Test::HasFatalFailure(); ++m_hand) {
             StartHand();
-            for (turn_ = 0; turn_ < 24 && pool_.size() > 8; ++turn_) {
+            for (m_turn = 0; m_turn < 24 && m_pool.size() > 8; ++m_turn) {
                 if (Below(4) == 0 && OtherDiscard()) continue;
                 if (!OwnTurn()) break;
                 if (::testing::Test::HasFatalFailure()) return;
@@ -87,28 +87,28 @@ public:
     int emptyRegularCandidates = 0;
 
 private:
-    CComController& Me() { return f_.Controller(kSeat); }
-    CSeatMeldLog& Log() { return f_.table.melds[kSeat]; }
-    int Below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+    CComController& Me() { return m_fixture.Controller(kSeat); }
+    CSeatMeldLog& Log() { return m_fixture.table.melds[kSeat]; }
+    int Below(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
     std::string Where() const {
-        return "seed " + std::to_string(kSeed) + " hand " + std::to_string(hand_) + " turn " +
-               std::to_string(turn_);
+        return "seed " + std::to_string(kSeed) + " hand " + std::to_string(m_hand) + " turn " +
+               std::to_string(m_turn);
     }
 
     Tile TakeKind(int kind) {
-        for (size_t i = 0; i < pool_.size(); ++i) {
-            if (KindOf(pool_[i]) == kind) {
-                const Tile t = pool_[i];
-                pool_.erase(pool_.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t i = 0; i < m_pool.size(); ++i) {
+            if (KindOf(m_pool[i]) == kind) {
+                const Tile t = m_pool[i];
+                m_pool.erase(m_pool.begin() + static_cast<std::ptrdiff_t>(i));
                 return t;
             }
         }
         return NO_TILE;
     }
     Tile TakeAny() {
-        const size_t i = static_cast<size_t>(Below(static_cast<int>(pool_.size())));
-        const Tile t = pool_[i];
-        pool_.erase(pool_.begin() + static_cast<std::ptrdiff_t>(i));
+        const size_t i = static_cast<size_t>(Below(static_cast<int>(m_pool.size())));
+        const Tile t = m_pool[i];
+        m_pool.erase(m_pool.begin() + static_cast<std::ptrdiff_t>(i));
         return t;
     }
     // A random unseen tile, now and then one that wins.
@@ -126,17 +126,17 @@ private:
     }
 
     void StartHand() {
-        pool_.clear();
+        m_pool.clear();
         for (int copy = 0; copy < 4; ++copy) {
             for (int kind = 0; kind < TILE_KIND_COUNT; ++kind)
-                pool_.push_back(MakeTile(copy, kind));
+                m_pool.push_back(MakeTile(copy, kind));
         }
         std::vector<Tile> tiles;
         std::vector<CMentsu> melds;
         const int kindOfHand = Below(10);
         if (kindOfHand < 6) {
             // A complete hand less one tile: ready, with its declared melds.
-            const RandomHand dealt = dealer_.Deal();
+            const RandomHand dealt = m_dealer.Deal();
             melds = dealt.hand.melds;
             for (const CMentsu& meld : melds) {
                 for (Tile t : meld.ctt) {
@@ -145,14 +145,14 @@ private:
             }
             for (Tile t : dealt.hand.concealed) tiles.push_back(TakeKind(KindOf(t)));
             const size_t drop = static_cast<size_t>(Below(static_cast<int>(tiles.size())));
-            pool_.push_back(tiles[drop]);
+            m_pool.push_back(tiles[drop]);
             tiles.erase(tiles.begin() + static_cast<std::ptrdiff_t>(drop));
         } else if (kindOfHand < 7) {
             // Thirteen orphans, ready one way or the other.
             for (int kind : OrphanKinds) tiles.push_back(TakeKind(kind));
             if (Below(2) == 0) {
-                pool_.push_back(tiles[static_cast<size_t>(Below(13))]);
-                tiles.erase(std::find(tiles.begin(), tiles.end(), pool_.back()));
+                m_pool.push_back(tiles[static_cast<size_t>(Below(13))]);
+                tiles.erase(std::find(tiles.begin(), tiles.end(), m_pool.back()));
                 tiles.push_back(TakeKind(OrphanKinds[Below(13)]));
                 if (tiles.back() == NO_TILE) tiles.back() = TakeKind(OrphanKinds[0]);
             }
@@ -161,20 +161,20 @@ private:
         }
         tiles.erase(std::remove(tiles.begin(), tiles.end(), NO_TILE), tiles.end());
         while (tiles.size() + 3 * melds.size() < 13) tiles.push_back(TakeAny());
-        f_.table.BroadcastRoundStart();
+        m_fixture.table.BroadcastRoundStart();
         Log().meldList.assign(melds.begin(), melds.end());
         Log().noCall = melds.empty();
-        f_.table.BroadcastDeal(kSeat, tiles);
-        f_.table.referee.firstTurn = false;
-        f_.table.observer.liveTiles = 60;
+        m_fixture.table.BroadcastDeal(kSeat, tiles);
+        m_fixture.table.referee.firstTurn = false;
+        m_fixture.table.observer.liveTiles = 60;
         CheckThirteen("deal");
     }
 
     // Another seat discards; the seat may call it.
     bool OtherDiscard() {
-        const int discarder = f_.table.stats[kSeat].previousSeat;
+        const int discarder = m_fixture.table.stats[kSeat].previousSeat;
         const Tile tile = TakeAny();
-        f_.table.BroadcastDiscard(discarder, 0, tile);
+        m_fixture.table.BroadcastDiscard(discarder, 0, tile);
         CheckOffers(tile);
         if (::testing::Test::HasFatalFailure() || Below(2) != 0) return true;
         const int c = KindOf(tile);
@@ -189,7 +189,7 @@ private:
             for (Tile t : hand) {
                 if (KindOf(t) == c) three.push_back(t);
             }
-            f_.table.BroadcastOpenKan(kSeat, tile, 0, three.data());
+            m_fixture.table.BroadcastOpenKan(kSeat, tile, 0, three.data());
             ++kans;
             CheckThirteen("open kan");
             return OwnTurn();
@@ -199,7 +199,7 @@ private:
             for (Tile t : hand) {
                 if (KindOf(t) == c && two.size() < 2) two.push_back(t);
             }
-            f_.table.BroadcastPon(kSeat, tile, 0, two.data());
+            m_fixture.table.BroadcastPon(kSeat, tile, 0, two.data());
             ++calls;
             KindSet expected;
             expected.set(c);
@@ -218,7 +218,7 @@ private:
                 for (int k = low; k < low + 3; ++k) {
                     if (k != c) two.push_back(pick(k));
                 }
-                f_.table.BroadcastChi(kSeat, tile, 0, two.data());
+                m_fixture.table.BroadcastChi(kSeat, tile, 0, two.data());
                 ++calls;
                 KindSet expected;
                 expected.set(c);
@@ -255,12 +255,12 @@ private:
 
     // Draws, kans, perhaps a reach, then a discard. False ends the hand.
     bool OwnTurn() {
-        if (pool_.size() < 4) return false;
+        if (m_pool.size() < 4) return false;
         Tile drawn = NextTile();
-        f_.table.BroadcastDraw(kSeat, drawn);
+        m_fixture.table.BroadcastDraw(kSeat, drawn);
         CheckFourteen("draw", drawn);
         // Kans while the hand allows them.
-        for (int n = 0; n < 2 && pool_.size() > 4; ++n) {
+        for (int n = 0; n < 2 && m_pool.size() > 4; ++n) {
             const TileCounts counts = CountsOf(Me().hand);
             int quad = -1;
             for (int k = 0; k < TILE_KIND_COUNT; ++k) {
@@ -282,7 +282,7 @@ private:
                 for (Tile t : Me().hand) {
                     if (KindOf(t) == quad) four.push_back(t);
                 }
-                f_.table.BroadcastClosedKan(kSeat, 0, four.data());
+                m_fixture.table.BroadcastClosedKan(kSeat, 0, four.data());
                 if (inReach) {
                     ++reachKans;
                     EXPECT_EQ(Me().player.winningTiles, before) << Where() << " kan in reach";
@@ -290,16 +290,16 @@ private:
             } else {
                 const Tile t = *std::find_if(Me().hand.begin(), Me().hand.end(),
                                              [added](Tile h) { return KindOf(h) == added; });
-                f_.table.BroadcastAddedKan(kSeat, 0, t);
+                m_fixture.table.BroadcastAddedKan(kSeat, 0, t);
             }
             ++kans;
             CheckThirteen("kan");
             drawn = NextTile();
-            f_.table.BroadcastDraw(kSeat, drawn);
+            m_fixture.table.BroadcastDraw(kSeat, drawn);
             CheckFourteen("replacement draw", drawn);
         }
         if (Log().reach == 0 && Log().noCall && CalcShanten(Me().hand) <= 0 && Below(2) == 0) {
-            f_.table.BroadcastReach(kSeat);
+            m_fixture.table.BroadcastReach(kSeat);
             ++reaches;
             const Tile out = CheckReachCandidates();
             if (::testing::Test::HasFatalFailure()) return false;
@@ -336,7 +336,7 @@ private:
                 }
             }
         }
-        f_.table.BroadcastDiscard(kSeat, 0, out);
+        m_fixture.table.BroadcastDiscard(kSeat, 0, out);
         CheckThirteen("discard");
         return true;
     }
@@ -459,12 +459,12 @@ private:
         EXPECT_EQ(p.kindFlags, flags) << Where() << " " << event;
     }
 
-    TableFixture f_{0};
-    CRandomHandDealer dealer_;
-    std::mt19937 rng_;
-    std::vector<Tile> pool_;
-    int hand_ = 0;
-    int turn_ = 0;
+    TableFixture m_fixture{0};
+    CRandomHandDealer m_dealer;
+    std::mt19937 m_rng;
+    std::vector<Tile> m_pool;
+    int m_hand = 0;
+    int m_turn = 0;
 };
 
 TEST(ComPlayerTracking, CachedAnalysisFollowsTheHand) {

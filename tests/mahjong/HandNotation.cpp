@@ -12,13 +12,13 @@ class CopyPool {
 public:
     Tile Take(int kind, bool red) {
         if (red) {
-            if (used_[kind] & 1) throw std::invalid_argument("second red five");
-            used_[kind] |= 1;
+            if (m_used[kind] & 1) throw std::invalid_argument("second red five");
+            m_used[kind] |= 1;
             return MakeTile(0, kind);
         }
         for (int copy = IsFive(kind) ? 1 : 0; copy < 4; ++copy) {
-            if (!(used_[kind] & (1 << copy))) {
-                used_[kind] |= 1 << copy;
+            if (!(m_used[kind] & (1 << copy))) {
+                m_used[kind] |= 1 << copy;
                 return MakeTile(copy, kind);
             }
         }
@@ -26,7 +26,7 @@ public:
     }
 
 private:
-    int used_[TILE_KIND_COUNT] = {};
+    int m_used[TILE_KIND_COUNT] = {};
 };
 
 std::vector<Tile> ParseGroup(const std::string& text, CopyPool& pool) {

@@ -22,14 +22,14 @@ public:
                 int j = static_cast<int>(rng() % static_cast<uint32_t>(i + 1));
                 std::swap(order[i], order[j]);
             }
-            for (int i = 0; i < 4; ++i) copies_[kind][i] = order[i];
+            for (int i = 0; i < 4; ++i) m_copies[kind][i] = order[i];
         }
     }
-    Tile Next(int kind) { return MakeTile(copies_[kind][used_[kind]++], kind); }
+    Tile Next(int kind) { return MakeTile(m_copies[kind][m_used[kind]++], kind); }
 
 private:
-    int copies_[TILE_KIND_COUNT][4];
-    int used_[TILE_KIND_COUNT] = {};
+    int m_copies[TILE_KIND_COUNT][4];
+    int m_used[TILE_KIND_COUNT] = {};
 };
 
 RandomHand CRandomHandDealer::Deal() {
@@ -99,7 +99,7 @@ bool CRandomHandDealer::DealRegular(RandomHand& out) {
         }
     }
 
-    CopyDeck deck(rng_);
+    CopyDeck deck(m_rng);
     bool concealed = true;
     for (const PlannedMeld& meld : melds) {
         bool declared = meld.from != 0 || meld.typ == KANTSU;
@@ -131,7 +131,7 @@ bool CRandomHandDealer::DealRegular(RandomHand& out) {
 bool CRandomHandDealer::DealSevenPairs(RandomHand& out) {
     int onlySuit = Chance(40) ? Below(3) : -1;
     bool taken[TILE_KIND_COUNT] = {};
-    CopyDeck deck(rng_);
+    CopyDeck deck(m_rng);
     for (int p = 0; p < 7; ++p) {
         int kind;
         do {
