@@ -96,7 +96,7 @@ int CheckRecord(const std::uint8_t* record, int& meldCount) {
         }
     }
     // Fourteen tiles with a quad counting three; physical tiles exist once, kinds four times.
-    std::array<int, TILE_KIND_COUNT> kinds{};
+    std::array<int, kTileKindCount> kinds{};
     std::array<bool, 256> seen{};
     int total = 0;
     auto count = [&](std::uint8_t tile) {
@@ -151,7 +151,7 @@ const char* ProblemRecordStatusText(int status) {
 void CQuestionHand::Clear() {
     // The lists keep their storage: the drill and the generator decode many records.
     concealedTiles.clear();
-    winningTile = NO_TILE;
+    winningTile = kNoTile;
     melds.clear();
     situation = WinSituation();
     doraIndicators.clear();

@@ -63,7 +63,7 @@ const char* ProblemRecordStatusText(int status);
 class CQuestionHand {
 public:
     std::vector<Tile> concealedTiles;  // sorted by kind, same kinds in record order
-    Tile winningTile = NO_TILE;
+    Tile winningTile = kNoTile;
     std::vector<CMentsu> melds;
     WinSituation situation;  // riichi kind, the seven flags, round and seat wind
     std::vector<Tile> doraIndicators;

@@ -25,7 +25,7 @@ int ShapeClassOf(const uint8_t remainders[kCountedSuitCount], bool fourteen, int
     return ones > 0 ? LARGE_TETRA_A : LARGE_TETRA_B;
 }
 
-void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags) {
+void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, kTileKindCount>& flags) {
     for (int suit = 0; suit < kNumberSuitCount; ++suit) {
         SuitCallFlags(&counts[SuitBase(suit)], &flags[SuitBase(suit)]);
     }
@@ -41,7 +41,7 @@ constexpr int kNineKindsDraw = 9;
 
 // A cached number one step lower; "not computed" stays as it is.
 void Lower(int& shanten) {
-    if (shanten != SHANTEN_NONE) --shanten;
+    if (shanten != kShantenNone) --shanten;
 }
 
 // The four concealed tiles, as offsets from the called kind, for which every chi leaves only
@@ -126,7 +126,7 @@ KindSet CComPlayer::RegularWaits() const {
 
 KindSet CComPlayer::SevenPairsWait() const {
     KindSet wait;
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
         if (kindCounts[kind] == 1) {
             wait.set(kind);
             break;
@@ -221,8 +221,8 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
     const int kind = KindOf(tile);
     const int suit = SuitOfTile(tile);
     classBeforeDraw = shapeClass;
-    shapeClass = ShapeClassTransition[shapeClass][suitRemainders[suit]];
-    suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterAdd[suitRemainders[suit]]);
+    shapeClass = kShapeClassTransition[shapeClass][suitRemainders[suit]];
+    suitRemainders[suit] = static_cast<uint8_t>(kRemainderAfterAdd[suitRemainders[suit]]);
     tileCount = 2;
     controller->tempFuriten = false;
     if (ownDraw) {
@@ -248,8 +248,8 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
         controller->noDiscardKinds |= lowestKind < 0 || IsHonour(kind)
                                           ? KindSet().set(kind)
                                           : ForbiddenAfterChi(kind, lowestKind);
-        controller->sevenPairsShanten = SHANTEN_NONE;
-        controller->orphansShanten = SHANTEN_NONE;
+        controller->sevenPairsShanten = kShantenNone;
+        controller->orphansShanten = kShantenNone;
     }
     lastSuit = suit;
     lastDrawnKind = ownDraw ? kind : 255;
@@ -297,16 +297,16 @@ void CComPlayer::Recount(int kind, bool discard) {
         // The drawn tile went straight out: the hand is the one before the draw.
         shapeClass = classBeforeDraw;
         tileCount = 1;
-        suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterRemove[suitRemainders[suit]]);
+        suitRemainders[suit] = static_cast<uint8_t>(kRemainderAfterRemove[suitRemainders[suit]]);
         controller->tempFuriten = false;
         // A seven-pairs or orphans wait thrown away is a wait among the own discards.
         if (winningTiles.test(kind)) controller->reachFuriten = true;
         return;
     }
     controller->reachFuriten = false;
-    shapeClass = ShapeClassTransition[shapeClass][suitRemainders[suit]];
+    shapeClass = kShapeClassTransition[shapeClass][suitRemainders[suit]];
     tileCount = 1;
-    suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterRemove[suitRemainders[suit]]);
+    suitRemainders[suit] = static_cast<uint8_t>(kRemainderAfterRemove[suitRemainders[suit]]);
     if (lastSuit >= 0) RefreshCallFlags(lastSuit);
     RefreshCallFlags(suit);
     MarkDeclaredPons();
@@ -339,7 +339,7 @@ void CComPlayer::Recount(int kind, bool discard) {
 void CComPlayer::ComputeReachKanKinds() {
     reachKanKinds.reset();
     KindSet candidates;
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
         if (kindCounts[kind] == 3 && !winningTiles.test(kind)) candidates.set(kind);
     }
     if (candidates.none()) return;
@@ -349,10 +349,10 @@ void CComPlayer::ComputeReachKanKinds() {
     TileCounts counts = kindCounts;
     KindList sequences;
     KindList triplets;
-    for (int win = 0; win < TILE_KIND_COUNT; ++win) {
+    for (int win = 0; win < kTileKindCount; ++win) {
         if (!winningTiles.test(win)) continue;
         ++counts[win];
-        for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
+        for (int pair = 0; pair < kTileKindCount; ++pair) {
             if (counts[pair] < 2) continue;
             counts[pair] -= 2;
             sequences.Clear();
@@ -398,8 +398,8 @@ void CComPlayer::OnOpenKan(int, bool mine, Tile called, int, const Tile*) {
 }
 
 void CComPlayer::AfterOpenKan(Tile tile) {
-    controller->sevenPairsShanten = SHANTEN_NONE;
-    controller->orphansShanten = SHANTEN_NONE;
+    controller->sevenPairsShanten = kShantenNone;
+    controller->orphansShanten = kShantenNone;
     RefreshCallFlags(SuitOfTile(tile));
     MarkDeclaredPons();
     const int declared = static_cast<int>(meldLog->meldList.size());
@@ -417,7 +417,7 @@ bool CComPlayer::ChiLeavesDiscard(int calledKind, int low) const {
         --rest[k];
     }
     const KindSet forbidden = ForbiddenAfterChi(calledKind, low);
-    for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+    for (int k = 0; k < kTileKindCount; ++k) {
         if (rest[k] > 0 && !forbidden.test(k)) return true;
     }
     return false;
@@ -639,7 +639,7 @@ void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>
     std::vector<Tile> rest;
     // Tiles of one kind leave the same rest: its shanten is worked out once.
     KindSet worked;
-    std::array<int, TILE_KIND_COUNT> shanten{};
+    std::array<int, kTileKindCount> shanten{};
     for (size_t i = 0; i < hand.size(); ++i) {
         const Tile tile = hand[i];
         const int kind = KindOf(tile);
@@ -710,12 +710,12 @@ void CComController::OnGameStart() {
     reachFuriten = tempFuriten = false;
     hand.clear();
     kindPresent.fill(0);
-    regularShanten = sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    regularShanten = sevenPairsShanten = orphansShanten = kShantenNone;
 }
 
 void CComController::OnRoundStart() {
     kindPresent.fill(0);
-    regularShanten = sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    regularShanten = sevenPairsShanten = orphansShanten = kShantenNone;
     drawCount = 0;
     actions = 0;
     reachFuriten = tempFuriten = false;
@@ -745,7 +745,7 @@ void CComController::OnDiscard(int s, bool mine, int spare, Tile tile) {
 
 void CComController::AfterCall() {
     Lower(regularShanten);
-    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    sevenPairsShanten = orphansShanten = kShantenNone;
 }
 
 void CComController::OnPon(int s, bool mine, Tile called, int spare, const Tile* two) {
@@ -766,7 +766,7 @@ void CComController::OnChi(int s, bool mine, Tile called, int spare, const Tile*
 
 void CComController::OnClosedKan(int s, bool mine, int spare, const Tile* four) {
     if (!mine) return;
-    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    sevenPairsShanten = orphansShanten = kShantenNone;
     for (int i = 0; i < 4; ++i) RemoveTile(four[i]);
     player.OnClosedKan(s, mine, spare, four);
 }
@@ -779,7 +779,7 @@ void CComController::OnAddedKan(int s, bool mine, int spare, Tile tile) {
 
 void CComController::OnOpenKan(int s, bool mine, Tile called, int spare, const Tile* three) {
     if (!mine) return;
-    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    sevenPairsShanten = orphansShanten = kShantenNone;
     for (int i = 0; i < 3; ++i) RemoveTile(three[i]);
     player.OnOpenKan(s, mine, called, spare, three);
 }

@@ -16,18 +16,17 @@ class CSeatMeldLog;
 class CComController;
 
 // Action bits of a controller.
-constexpr int ACTION_CHI = 0x01;
-constexpr int ACTION_PON = 0x02;
-constexpr int ACTION_KAN = 0x04;
-constexpr int ACTION_RON = 0x10;
-constexpr int ACTION_TSUMO = 0x20;
-constexpr int ACTION_NINE_KINDS = 0x40;
-constexpr int ACTION_ON_DISCARD = 0x80;
+enum ComAction : int {
+    ACTION_CHI = 0x01,
+    ACTION_PON = 0x02,
+    ACTION_KAN = 0x04,
+    ACTION_RON = 0x10,
+    ACTION_TSUMO = 0x20,
+    ACTION_NINE_KINDS = 0x40,
+    ACTION_ON_DISCARD = 0x80,
+};
 
-// Call flag of a kind whose pon the seat has declared (beside the flags of SuitCallFlags).
-constexpr uint8_t CALL_PON_DECLARED = 0x40;
-
-using KindSet = std::bitset<TILE_KIND_COUNT>;
+using KindSet = std::bitset<kTileKindCount>;
 
 // The number of shape classes (HandShapeClass).
 constexpr int kHandShapeClassCount = LARGE_TETRA_B + 1;
@@ -40,7 +39,7 @@ int ShapeClassOf(const uint8_t remainders[kCountedSuitCount], bool fourteen, int
 // group whose remainder modulo 3 was 0, 1 or 2; QZ_ALGEBRA_NONE where no hand gets to. The
 // fourth column is never used.
 // clang-format off
-inline constexpr int ShapeClassTransition[kHandShapeClassCount][4] = {
+inline constexpr int kShapeClassTransition[kHandShapeClassCount][4] = {
     /* QZ_ALGEBRA_NONE */ {QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
     /* SMALL_MONO      */ {LARGE_DI,        LARGE_MONO,      QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
     /* SMALL_DI        */ {LARGE_TRI,       QZ_ALGEBRA_NONE, LARGE_MONO,      QZ_ALGEBRA_NONE},
@@ -56,11 +55,11 @@ inline constexpr int ShapeClassTransition[kHandShapeClassCount][4] = {
 // clang-format on
 
 // The remainder modulo 3 of a suit's count after a tile is added or removed (3 maps to -1).
-inline constexpr signed char RemainderAfterAdd[4] = {1, 2, 0, -1};
-inline constexpr signed char RemainderAfterRemove[4] = {2, 0, 1, -1};
+inline constexpr signed char kRemainderAfterAdd[4] = {1, 2, 0, -1};
+inline constexpr signed char kRemainderAfterRemove[4] = {2, 0, 1, -1};
 
 // Call flags of a hand's counts, suit by suit.
-void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags);
+void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, kTileKindCount>& flags);
 
 // The analyser of one CPU seat: counts and shape of the concealed hand, the tiles that win,
 // the kinds a reach may kan, the call flags.
@@ -74,7 +73,7 @@ public:
     int lastSuit = -1;
     int lastDrawnKind = 255;
     int classBeforeDraw = QZ_ALGEBRA_NONE;
-    std::array<uint8_t, TILE_KIND_COUNT> kindFlags{};
+    std::array<uint8_t, kTileKindCount> kindFlags{};
     KindSet winningTiles;
     KindSet reachKanKinds;
     CTableState* table = nullptr;
@@ -130,9 +129,9 @@ private:
 class CComController : public CTableListenerBase {
 public:
     CComPlayer player;
-    int regularShanten = SHANTEN_NONE;
-    int sevenPairsShanten = SHANTEN_NONE;
-    int orphansShanten = SHANTEN_NONE;
+    int regularShanten = kShantenNone;
+    int sevenPairsShanten = kShantenNone;
+    int orphansShanten = kShantenNone;
     CHandResult result;
     int counters[2] = {0, 0};
     int drawCount = 0;
@@ -142,9 +141,9 @@ public:
     KindSet noDiscardKinds;
     KindSet reachDiscards;
     std::vector<Tile> hand;
-    std::array<uint8_t, TILE_KIND_COUNT> kindPresent{};
+    std::array<uint8_t, kTileKindCount> kindPresent{};
     // Per-kind marks the table screens copy; zero unless a screen sets them.
-    int8_t marks[TILE_KIND_COUNT] = {};
+    int8_t marks[kTileKindCount] = {};
     int seat = 0;
     CTableState* table = nullptr;
     CSeatMeldLog* meldLog = nullptr;

@@ -25,7 +25,7 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
             continue;
         }
         if (meld.typ == SHUNTSU) {
-            for (int i = 0; i < 3 && meld.min + i < TILE_KIND_COUNT; ++i) {
+            for (int i = 0; i < 3 && meld.min + i < kTileKindCount; ++i) {
                 ++data.counts[meld.min + i];
             }
             data.noDeclaredSequence = false;
@@ -46,7 +46,7 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
 
 std::array<int, kCountedSuitCount> SuitTotals(const TileCounts& counts) {
     std::array<int, kCountedSuitCount> totals{};
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
         totals[SuitOf(kind)] += counts[kind];
     }
     return totals;
@@ -234,15 +234,15 @@ bool LaterShapes(const WorkingData& data, int candidateKind, const TileCounts& c
 
 bool FindLastBlock(CMentsu& block, const int* counts34) {
     int total = 0;
-    for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+    for (int k = 0; k < kTileKindCount; ++k) {
         total += counts34[k];
     }
     if (total != 2 && total != 5) {
         return false;
     }
     TileCounts rest;
-    std::copy(counts34, counts34 + TILE_KIND_COUNT, rest.begin());
-    for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
+    std::copy(counts34, counts34 + kTileKindCount, rest.begin());
+    for (int pair = 0; pair < kTileKindCount; ++pair) {
         if (rest[pair] < 2) {
             continue;
         }
@@ -252,7 +252,7 @@ bool FindLastBlock(CMentsu& block, const int* counts34) {
             block.typ = UNKNOWN;
             return true;
         }
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+        for (int kind = 0; kind < kTileKindCount; ++kind) {
             if (rest[kind] == 3) {
                 block = CMentsu();
                 block.typ = KOUTSU;
@@ -279,7 +279,7 @@ bool FindLastBlock(CMentsu& block, const int* counts34) {
 }
 
 bool SuitsFitCounts(const int* suitCounts, const int* counts34, int* work) {
-    std::copy(counts34, counts34 + TILE_KIND_COUNT, work);
+    std::copy(counts34, counts34 + kTileKindCount, work);
     int seen = 0;
     for (int suit = 0; suit < kNumberSuitCount && seen < 8; ++suit) {
         const int tiles = suitCounts[suit];
@@ -299,7 +299,7 @@ bool SuitsFitCounts(const int* suitCounts, const int* counts34, int* work) {
 
 bool PinfuRestFits(const int* suitCounts, const int* counts34, int* work, int valueWind1,
                    int valueWind2) {
-    std::copy(counts34, counts34 + TILE_KIND_COUNT, work);
+    std::copy(counts34, counts34 + kTileKindCount, work);
     if (suitCounts[SUIT_HONOURS] == 2) {
         bool pairUsed = true;
         for (int suit = 0; suit < kNumberSuitCount; ++suit) {
@@ -372,7 +372,7 @@ bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
     }
     if (data.allConcealedQuads && IsDealtKind(candidateKind)) {
         std::array<int, kCountedSuitCount> suits = SuitTotals(data.counts);
-        int work[TILE_KIND_COUNT];
+        int work[kTileKindCount];
         // Two identical sequences.
         for (int suit = 0; suit < kNumberSuitCount; ++suit) {
             if (suits[suit] < 6) {

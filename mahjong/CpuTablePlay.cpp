@@ -120,7 +120,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
         if ((me.actions & ACTION_KAN) && m_table.observer.kanCount < 4) {
             const TileCounts& counts = me.player.kindCounts;
             int fourKind = -1;
-            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+            for (int kind = 0; kind < kTileKindCount; ++kind) {
                 if (counts[kind] == 4 && (log.reach == 0 || me.player.reachKanKinds.test(kind)))
                     fourKind = kind;
             }
@@ -149,7 +149,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
         }
         // The discard: a seat in reach gives up its draw; otherwise the lowest score among
         // the tiles it may discard.
-        Tile discard = NO_TILE;
+        Tile discard = kNoTile;
         bool declareReach = false;
         if (log.reach != 0) {
             discard = me.hand.back();

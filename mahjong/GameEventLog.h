@@ -14,13 +14,13 @@ struct GameEvent {
 };
 
 // The play events of one game in order, with their compact byte form: a seat is written only
-// when it changes. The byte form must fit one buffer of BUFFER_SIZE bytes; the log refuses
+// when it changes. The byte form must fit one buffer of kBufferSize bytes; the log refuses
 // events that would not fit, so every logged event survives the text form.
 class GameEventLog {
 public:
-    static constexpr int BUFFER_SIZE = 1024;
+    static constexpr int kBufferSize = 1024;
     // The reader leaves room for the codec's closing 0.
-    static constexpr int MAX_READ_BYTES = BUFFER_SIZE - 1;
+    static constexpr int kMaxReadBytes = kBufferSize - 1;
 
     std::vector<GameEvent> events;
 

@@ -65,7 +65,7 @@ bool IsValidMeld(const CMentsu& meld) {
 int CheckInput(const HandInput& in) {
     bool present = false;
     for (Tile tile : in.concealedTiles) {
-        if (tile != NO_TILE && !IsValidTileValue(tile)) return EVAL_BAD_TILE;
+        if (tile != kNoTile && !IsValidTileValue(tile)) return EVAL_BAD_TILE;
         present = present || tile == in.winTile;
     }
     if (!IsValidTileValue(in.winTile) || !present) return EVAL_BAD_WINNING_TILE;
@@ -80,7 +80,7 @@ int CheckInput(const HandInput& in) {
     }
     for (std::span<const Tile> list : {in.doraIndicators, in.uraIndicators}) {
         for (Tile tile : list) {
-            if (tile != NO_TILE && !IsValidTileValue(tile)) return EVAL_BAD_INDICATOR;
+            if (tile != kNoTile && !IsValidTileValue(tile)) return EVAL_BAD_INDICATOR;
         }
     }
     return EVAL_OK;
@@ -113,7 +113,7 @@ void SortDeclared(std::span<const CMentsu> melds, DeclaredMelds& declared) {
 bool BuildCounts(const HandInput& in, uint64_t quadKinds, Counts& counts) {
     bool overFour = false;
     for (Tile tile : in.concealedTiles) {
-        if (tile == NO_TILE) continue;
+        if (tile == kNoTile) continue;
         int kind = KindOf(tile);
         overFour = overFour || ++counts.hand[kind] > 4;
         ++counts.handSuits[TileSuitTable[kind]];
@@ -145,7 +145,7 @@ int IndicatedCount(std::span<const Tile> indicators, const Counts& counts,
                    const DeclaredMelds& declared) {
     int total = 0;
     for (Tile indicator : indicators) {
-        if (indicator == NO_TILE) continue;
+        if (indicator == kNoTile) continue;
         int dora = DoraOf(KindOf(indicator));
         total += counts.all[dora] + static_cast<int>(declared.quadKinds >> dora & 1);
     }
@@ -627,17 +627,17 @@ void JudgeDecomposition(CHandResult& result, uint64_t situationYaku, int dora, i
             declaredHere =
                 declaredHere || (meld.typ != SHUNTSU && meld.frm == MELD_FROM_OWN && meld.min == x);
         }
-        if (!declaredHere) result.mentsu[slot++].Set(x, x, x, NO_TILE, MELD_FROM_OWN);
+        if (!declaredHere) result.mentsu[slot++].Set(x, x, x, kNoTile, MELD_FROM_OWN);
     }
     for (int i = 0; i < handSequences.count && slot < 4; ++i) {
         int x = handSequences.kinds[i];
-        result.mentsu[slot++].Set(x, x + 1, x + 2, NO_TILE, MELD_FROM_OWN);
+        result.mentsu[slot++].Set(x, x + 1, x + 2, kNoTile, MELD_FROM_OWN);
     }
     for (const CMentsu& meld : melds) {
         if (slot < 4) result.mentsu[slot++] = meld;
     }
     while (slot < 4) result.mentsu[slot++] = CMentsu();
-    result.mentsu[4].Set(pairKind, pairKind, NO_TILE, NO_TILE, MELD_FROM_OWN);
+    result.mentsu[4].Set(pairKind, pairKind, kNoTile, kNoTile, MELD_FROM_OWN);
     result.mentsu[4].fu = pairNonValue ? 0 : 2;
 
     OpenShanponRonTriplet(result, winKind);
@@ -684,11 +684,11 @@ int Evaluate(CHandResult& best, const HandInput& in) {
         for (int s = 0; s < kCountedSuitCount; ++s) {
             if (suits[s] != 0 && suits[s] % 3 != 2) readSuit(s);
         }
-        for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+        for (int k = 0; k < kTileKindCount; ++k) {
             int suit = TileSuitTable[k];
             // Only a suit of 2, 5, 8, ... tiles can give up the pair and still come apart.
             if (suits[suit] % 3 != 2) {
-                k = suit == SUIT_HONOURS ? TILE_KIND_COUNT : SuitBase(suit) + kSuitKindCount - 1;
+                k = suit == SUIT_HONOURS ? kTileKindCount : SuitBase(suit) + kSuitKindCount - 1;
                 continue;
             }
             if (hand[k] < 2) continue;
@@ -751,7 +751,7 @@ int Evaluate(CHandResult& best, const HandInput& in) {
         }
 
         bool pairsOnly = declared.concealed && in.melds.empty();
-        for (int k = 0; k < TILE_KIND_COUNT && pairsOnly; ++k) {
+        for (int k = 0; k < kTileKindCount && pairsOnly; ++k) {
             pairsOnly = counts.all[k] == 0 || counts.all[k] == 2;
         }
         if (pairsOnly) {

@@ -9,15 +9,15 @@
 #include "mahjong/Shanten.h"
 #include "mahjong/TableState.h"
 
-const char* const PLAN_FLUSH_CHARACTERS = "\xE4\xDD\x8E\x71\x90\xF5\x82\xDF";
-const char* const PLAN_FLUSH_CIRCLES = "\x93\x9B\x8E\x71\x90\xF5\x82\xDF";
-const char* const PLAN_FLUSH_BAMBOOS = "\x8D\xF5\x8E\x71\x90\xF5\x82\xDF";
-const char* const PLAN_SETS = "\x96\xCA\x8E\x71\x8E\xE8\x83\x72\x83\x57\x83\x87\x83\x93";
-const char* const PLAN_ORPHANS = "\x8D\x91\x8E\x6D\x83\x72\x83\x57\x83\x87\x83\x93";
-const char* const PLAN_SEVEN_PAIRS = "\x8E\xB5\x91\xCE\x8E\x71\x83\x72\x83\x57\x83\x87\x83\x93";
-const char* const PLAN_READY_EXCHANGE =
+const char* const kPlanFlushCharacters = "\xE4\xDD\x8E\x71\x90\xF5\x82\xDF";
+const char* const kPlanFlushCircles = "\x93\x9B\x8E\x71\x90\xF5\x82\xDF";
+const char* const kPlanFlushBamboos = "\x8D\xF5\x8E\x71\x90\xF5\x82\xDF";
+const char* const kPlanSets = "\x96\xCA\x8E\x71\x8E\xE8\x83\x72\x83\x57\x83\x87\x83\x93";
+const char* const kPlanOrphans = "\x8D\x91\x8E\x6D\x83\x72\x83\x57\x83\x87\x83\x93";
+const char* const kPlanSevenPairs = "\x8E\xB5\x91\xCE\x8E\x71\x83\x72\x83\x57\x83\x87\x83\x93";
+const char* const kPlanReadyExchange =
     "\x92\xAE\x94\x76\x8E\xE8\x91\xD6\x82\xED\x82\xE8\x8B\xE1\x96\xA1";
-const char* const PLAN_MIXED_TRIPLE =
+const char* const kPlanMixedTriple =
     "\x8E\x4F\x90\x46\x8A\xF1\x82\xE8\x83\x72\x83\x57\x83\x87\x83\x93";
 
 namespace {
@@ -83,7 +83,7 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
                 std::span<const CMentsu> melds, int roundWind, int seatWind,
                 std::span<const Tile> doraIndicators, int liveTiles,
                 std::span<const Tile> ownDiscards,
-                const std::array<int, TILE_KIND_COUNT>& visibleCounts) {
+                const std::array<int, kTileKindCount>& visibleCounts) {
     TableStatusText().clear();
     // Every table below is indexed by kind: a hand holding anything but dealt tiles gets no
     // preferences rather than reads past them.
@@ -97,13 +97,13 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
     const int meldCount = static_cast<int>(melds.size());
     int suitTotals[kCountedSuitCount] = {all.suits[0], all.suits[1], all.suits[2], all.suits[3]};
     for (const CMentsu& meld : melds) suitTotals[SuitOf(meld.min) & 3] += 3;
-    int doraCount[TILE_KIND_COUNT] = {};
+    int doraCount[kTileKindCount] = {};
     for (Tile indicator : doraIndicators) {
         const int dora = DoraOf(KindOf(indicator));
         if (IsDealtKind(dora)) ++doraCount[dora];
     }
     auto doraAt = [&](int kind) { return IsDealtKind(kind) ? doraCount[kind] : 0; };
-    std::array<bool, TILE_KIND_COUNT> discarded{};
+    std::array<bool, kTileKindCount> discarded{};
     for (Tile tile : ownDiscards) {
         if (IsDealtKind(KindOf(tile))) discarded[KindOf(tile)] = true;
     }
@@ -129,8 +129,8 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
     const int orphans = ThirteenOrphansShanten(meldCount, all.suits, all.kinds.data());
     const int sevenPairs = SevenPairsShanten(meldCount, all.suits, all.kinds.data());
     const bool ready = regular == 0 || (meldCount == 0 && (orphans == 0 || sevenPairs == 0));
-    static const char* const kFlushNames[kNumberSuitCount] = {
-        PLAN_FLUSH_CHARACTERS, PLAN_FLUSH_CIRCLES, PLAN_FLUSH_BAMBOOS};
+    static const char* const kFlushNames[kNumberSuitCount] = {kPlanFlushCharacters,
+                                                              kPlanFlushCircles, kPlanFlushBamboos};
     if (!ready && flushSuit >= 0) WriteStatus(kFlushNames[flushSuit]);
     int orphansValue = meldCount > 0 ? kOutOfReach : orphans;
     if (orphansValue < regular) {
@@ -146,8 +146,8 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
                : value == orphansValue ? PLAN_KIND_ORPHANS
                                        : PLAN_KIND_SEVEN_PAIRS;
     }
-    static const char* const kPlanNames[4] = {PLAN_SETS, PLAN_ORPHANS, PLAN_SEVEN_PAIRS,
-                                              PLAN_READY_EXCHANGE};
+    static const char* const kPlanNames[4] = {kPlanSets, kPlanOrphans, kPlanSevenPairs,
+                                              kPlanReadyExchange};
     WriteStatus(kPlanNames[plan]);
 
     bool mixedTriple = false;
@@ -282,8 +282,8 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
                 }
             }
             std::vector<Tile> probe(rest);
-            probe.push_back(NO_TILE);
-            for (int wait = 0; wait < TILE_KIND_COUNT; ++wait) {
+            probe.push_back(kNoTile);
+            for (int wait = 0; wait < kTileKindCount; ++wait) {
                 if (visible(wait) >= kKindCopies) continue;
                 probe.back() = MakeTile(1, wait);
                 if (CalcShanten(probe) != -1) continue;
@@ -310,5 +310,5 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
         }
         scores.push_back(score);
     }
-    if (mixedTriple && TableStatusText() == PLAN_SETS) TableStatusText() = PLAN_MIXED_TRIPLE;
+    if (mixedTriple && TableStatusText() == kPlanSets) TableStatusText() = kPlanMixedTriple;
 }

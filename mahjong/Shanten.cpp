@@ -12,7 +12,7 @@
 namespace {
 
 // Bit k set for every kind k of OrphanKinds.
-constexpr std::uint64_t ORPHAN_MASK = [] {
+constexpr std::uint64_t kOrphanMask = [] {
     std::uint64_t mask = 0;
     for (int kind : OrphanKinds) {
         mask |= std::uint64_t{1} << kind;
@@ -21,9 +21,9 @@ constexpr std::uint64_t ORPHAN_MASK = [] {
 }();
 
 // Weight of each kind in the base-5 index of its group (three suits, honours).
-constexpr std::array<int, TILE_KIND_COUNT> KIND_WEIGHT = [] {
-    std::array<int, TILE_KIND_COUNT> weight{};
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+constexpr std::array<int, kTileKindCount> kKindWeight = [] {
+    std::array<int, kTileKindCount> weight{};
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
         const int place = NumberOf(kind);
         weight[kind] = 1;
         for (int i = 0; i < place; ++i) {
@@ -160,8 +160,8 @@ void SearchSuit(const int* counts9, int tileCount, int& melds, int& partials, bo
 // b pairs (0..1), the fewest tiles missing to build them from the group's tiles with at most
 // four tiles of a kind, packed four bits each at bit 4 * (2m + b). A complete hand is one
 // whose groups together miss nothing; shanten is the smallest total missing, minus one.
-constexpr int DISTANCE_FAR = 15;
-constexpr std::uint64_t DISTANCE_KNOWN = 1ull << 63;
+constexpr int kDistanceFar = 15;
+constexpr std::uint64_t kDistanceKnown = 1ull << 63;
 
 int Nibble(std::uint64_t packed, int melds, int pair) {
     return static_cast<int>((packed >> (4 * (2 * melds + pair))) & 15);
@@ -176,12 +176,12 @@ __attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts,
     States next;
     for (auto& a : current)
         for (auto& b : a)
-            for (auto& c : b) c.fill(DISTANCE_FAR);
+            for (auto& c : b) c.fill(kDistanceFar);
     current[0][0][0][0] = 0;
     for (int kind = 0; kind < kinds; ++kind) {
         for (auto& a : next)
             for (auto& b : a)
-                for (auto& c : b) c.fill(DISTANCE_FAR);
+                for (auto& c : b) c.fill(kDistanceFar);
         const int held = counts[kind];
         const int maxStart = sequences && kind <= kLastSequenceStart ? 4 : 0;
         for (int melds = 0; melds <= 4; ++melds) {
@@ -189,7 +189,7 @@ __attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts,
                 for (int back2 = 0; back2 <= 4; ++back2) {
                     for (int back1 = 0; back1 + back2 <= 4; ++back1) {
                         const int cost = current[melds][pair][back1][back2];
-                        if (cost >= DISTANCE_FAR) {
+                        if (cost >= kDistanceFar) {
                             continue;
                         }
                         for (int triplet = 0; triplet <= 1; ++triplet) {
@@ -225,10 +225,10 @@ __attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts,
 
 // Every group seen is kept by its counts written in base 5; entries are 0 until computed.
 // Racing threads store the same value.
-constexpr int SUIT_TABLE_SIZE = 1953125;  // 5^9
-constexpr int HONOUR_TABLE_SIZE = 78125;  // 5^7
-std::atomic<std::uint64_t> g_suitDistances[SUIT_TABLE_SIZE];
-std::atomic<std::uint64_t> g_honourDistances[HONOUR_TABLE_SIZE];
+constexpr int kSuitTableSize = 1953125;  // 5^9
+constexpr int kHonourTableSize = 78125;  // 5^7
+std::atomic<std::uint64_t> g_suitDistances[kSuitTableSize];
+std::atomic<std::uint64_t> g_honourDistances[kHonourTableSize];
 std::atomic<bool> g_tableEnabled{true};
 
 // The counts of a group written in base 5, the first kind lowest; -1 when a count is not 0..4.
@@ -251,7 +251,7 @@ std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences, int i
         sequences ? g_suitDistances[index] : g_honourDistances[index];
     std::uint64_t packed = entry.load(std::memory_order_relaxed);
     if (packed == 0) {
-        packed = ComputeGroupDistances(counts, kinds, sequences) | DISTANCE_KNOWN;
+        packed = ComputeGroupDistances(counts, kinds, sequences) | kDistanceKnown;
         entry.store(packed, std::memory_order_relaxed);
     }
     return packed;
@@ -383,7 +383,7 @@ void ClearShantenTable() {
 
 int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds < 0 || declaredMelds > 4) {
-        return SHANTEN_NONE;
+        return kShantenNone;
     }
     const int indexes[kCountedSuitCount] = {
         GroupIndex(counts + SuitBase(SUIT_CHARACTERS), kSuitKindCount),
@@ -395,11 +395,11 @@ int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* coun
 
 int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds > 0) {
-        return SHANTEN_NONE;
+        return kShantenNone;
     }
     int pairs = 0;
     int kinds = 0;
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
         kinds += counts[kind] > 0 ? 1 : 0;
         pairs += counts[kind] >= 2 ? 1 : 0;
     }
@@ -408,7 +408,7 @@ int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* c
 
 int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds > 0) {
-        return SHANTEN_NONE;
+        return kShantenNone;
     }
     int kinds = 0;
     bool pair = false;
@@ -420,7 +420,7 @@ int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const i
 }
 
 int CalcShanten(const int* tiles, int count) {
-    int counts[TILE_KIND_COUNT] = {};
+    int counts[kTileKindCount] = {};
     int indexes[kCountedSuitCount] = {};
     int kinds = 0;
     int pairs = 0;
@@ -429,20 +429,20 @@ int CalcShanten(const int* tiles, int count) {
     int overfull = 0;
     for (int i = 0; i < count; ++i) {
         const int kind = KindOf(tiles[i]);
-        if (kind >= TILE_KIND_COUNT) {
+        if (kind >= kTileKindCount) {
             continue;
         }
         const int held = ++counts[kind];
-        const int orphan = static_cast<int>((ORPHAN_MASK >> kind) & 1);
+        const int orphan = static_cast<int>((kOrphanMask >> kind) & 1);
         kinds += held == 1;
         pairs += held == 2;
         orphanKinds += orphan & (held == 1);
         orphanPairs += orphan & (held == 2);
         overfull |= held > 4;
-        indexes[TileSuitTable[kind]] += KIND_WEIGHT[kind];
+        indexes[TileSuitTable[kind]] += kKindWeight[kind];
     }
     const int declaredMelds = 4 - count / 3;
-    int best = SHANTEN_NONE;
+    int best = kShantenNone;
     if (declaredMelds >= 0 && declaredMelds <= 4) {
         if (overfull) {
             for (int group = 0; group < kCountedSuitCount; ++group) {
@@ -455,7 +455,7 @@ int CalcShanten(const int* tiles, int count) {
         best = std::min(
             {best, SevenPairsValue(pairs, kinds), OrphansValue(orphanKinds, orphanPairs > 0)});
     }
-    return std::min(best, SHANTEN_NONE);
+    return std::min(best, kShantenNone);
 }
 
 int CalcShanten(const std::vector<int>& tiles) {
@@ -493,7 +493,7 @@ void RefreshRegularShanten(const std::vector<int>& concealed, int declaredMelds,
 int IncrementalRegularShanten(int declaredMelds, const int* counts, unsigned changedSuits,
                               RegularShantenCache& cache) {
     if (declaredMelds < 0 || declaredMelds > 4) {
-        return SHANTEN_NONE;
+        return kShantenNone;
     }
     for (int group = 0; group < kCountedSuitCount; ++group) {
         if (cache.valid && ((changedSuits >> group) & 1) == 0) {

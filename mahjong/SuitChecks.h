@@ -56,7 +56,7 @@ void PutAdjacentPair(int* counts9, int kind);
 // Kind sets for the CPU's discard choice: bit base + k is set for every kind k of one group
 // that passes the test. `counts` holds nine counts of a number suit (base 0, 9 or 18) or the
 // seven honour counts (base 27). Bits of other kinds are left as they are.
-using SuitKindSet = std::bitset<TILE_KIND_COUNT>;
+using SuitKindSet = std::bitset<kTileKindCount>;
 // Marks the honours whose count passes `wanted` (base 27), or the number kinds held fewer
 // than `below` times whose index k (0..8) passes `test`.
 template <typename HonourTest, typename SuitTest>
@@ -118,6 +118,7 @@ enum CallFlag : unsigned char {
     CALL_PON = 1 << 3,       // held twice or three times
     CALL_OPEN_KAN = 1 << 4,  // held three times
     CALL_HELD_FOUR = 32,     // held four times: replaces every other flag
+    CALL_PON_DECLARED = 64,  // the seat has declared a pon of the kind (set by the controller)
 };
 
 // Flags of the nine kinds of a number suit, and of the seven honours (pon and kan only).

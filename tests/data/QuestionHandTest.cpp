@@ -173,7 +173,7 @@ TEST_P(RefusedRecords, AreRefusedAndLeaveAnEmptyHand) {
     EXPECT_TRUE(hand.concealedTiles.empty());
     EXPECT_TRUE(hand.melds.empty());
     EXPECT_TRUE(hand.doraIndicators.empty());
-    EXPECT_EQ(NO_TILE, hand.winningTile);
+    EXPECT_EQ(kNoTile, hand.winningTile);
     ASSERT_EQ(1u, capture.Messages().size());
     EXPECT_NE(std::string::npos, capture.Messages()[0].find("CQuestionHand::LoadProblemRecord"));
 }

@@ -57,7 +57,7 @@ bool NaiveComplete(std::array<int, 34> c, int declared) {
 }
 
 // Deals 13 concealed tiles (and the melds) to seat 1 of a fresh table.
-CComController& DealToSeatOne(TableFixture& f, const std::vector<Tile>& tiles,
+CComController& DealToSeatOne(CTableFixture& f, const std::vector<Tile>& tiles,
                               const std::vector<CMentsu>& melds = {}) {
     f.table.BroadcastRoundStart();
     f.table.melds[1].meldList.assign(melds.begin(), melds.end());
@@ -85,7 +85,7 @@ TEST(ComPlayer, ShapeClassTransitionsFollowTheRemainders) {
             uint8_t after[4] = {before[0], before[1], before[2], before[3]};
             after[group] = static_cast<uint8_t>((after[group] + (fourteen ? 2 : 1)) % 3);
             EXPECT_EQ(ShapeClassOf(after, !fourteen, QZ_ALGEBRA_NONE),
-                      ShapeClassTransition[from][before[group]])
+                      kShapeClassTransition[from][before[group]])
                 << "pattern " << pattern << " group " << group;
             ++checked;
         }
@@ -97,7 +97,7 @@ TEST(ComPlayer, WinningTilesAreTheKindsThatComplete) {
     constexpr uint32_t kSeed = 4242;
     CRandomHandDealer dealer(kSeed);
     std::mt19937 pick(kSeed);
-    TableFixture f(0);
+    CTableFixture f(0);
     for (int round = 0; round < 300; ++round) {
         const RandomHand dealt = dealer.Deal();
         std::vector<Tile> tiles = dealt.hand.concealed;
@@ -138,7 +138,7 @@ const WaitCase kWaits[] = {
 
 TEST(ComPlayer, KnownWaits) {
     for (const WaitCase& row : kWaits) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         KindSet expected;
         for (Tile t : ParseTiles(row.waits)) expected.set(KindOf(t));
@@ -161,7 +161,7 @@ const DealActionCase kDealActions[] = {
 
 TEST(ComPlayer, NineKindsOnTheDeal) {
     for (const DealActionCase& row : kDealActions) {
-        TableFixture f(0);
+        CTableFixture f(0);
         f.table.BroadcastRoundStart();
         f.table.BroadcastDeal(0, ParseTiles(row.hand));
         EXPECT_EQ((f.Controller(0).actions & ACTION_NINE_KINDS) != 0, row.nineKinds) << row.name;
@@ -186,7 +186,7 @@ const ChiCase kChis[] = {
 
 TEST(ComPlayer, KindsForbiddenAfterAChi) {
     for (const ChiCase& row : kChis) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         const std::vector<Tile> two = ParseTiles(row.chiTwo);
         std::vector<Tile> own;
@@ -205,7 +205,7 @@ TEST(ComPlayer, KindsForbiddenAfterAChi) {
 // Every hand of four or seven concealed characters (with honour pons beside them), every
 // called character: the chi is offered exactly when some run leaves a tile that may go out.
 TEST(ComPlayer, ChiIsWithheldWhenEveryRunLeavesOnlyBarredTiles) {
-    TableFixture f(0);
+    CTableFixture f(0);
     const int discarder = f.table.stats[1].previousSeat;
     int withheld = 0;
     for (int size : {4, 7}) {
@@ -262,7 +262,7 @@ const RonCase kRons[] = {
 
 TEST(ComPlayer, RonNeedsAYakuAndNoFuriten) {
     for (const RonCase& row : kRons) {
-        TableFixture f(0);
+        CTableFixture f(0);
         const TestHand hand = ParseHand(row.hand, "2m");
         CComController& c = DealToSeatOne(f, hand.concealed, hand.melds);
         f.table.referee.firstTurn = false;
@@ -309,7 +309,7 @@ const ReachCase kReaches[] = {
 
 TEST(ComPlayer, ReachCandidatesFormByForm) {
     for (const ReachCase& row : kReaches) {
-        TableFixture f(0);
+        CTableFixture f(0);
         f.table.BroadcastRoundStart();
         f.table.BroadcastDeal(0, ParseTiles(row.hand));
         f.table.BroadcastReach(0);
@@ -336,7 +336,7 @@ const ReachKanCase kReachKans[] = {
 
 TEST(ComPlayer, ReachKanKinds) {
     for (const ReachKanCase& row : kReachKans) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         const Tile drawn = MakeTile(3, 33);
         f.table.BroadcastDraw(1, drawn);
@@ -369,7 +369,7 @@ const ThrownWaitCase kThrownWaits[] = {
 
 TEST(ComPlayer, ThrowingTheDrawnWaitIsFuriten) {
     for (const ThrownWaitCase& row : kThrownWaits) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         const KindSet waits = c.player.winningTiles;
         const Tile drawn = MakeTile(3, KindOf(ParseTiles(row.thrown)[0]));

@@ -30,8 +30,8 @@ KindSet ReferenceWaits(const std::vector<Tile>& hand) {
     KindSet waits;
     const TileCounts counts = CountsOf(hand);
     std::vector<Tile> probe(hand);
-    probe.push_back(NO_TILE);
-    for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+    probe.push_back(kNoTile);
+    for (int k = 0; k < kTileKindCount; ++k) {
         if (counts[k] >= 4) continue;
         probe.back() = MakeTile(0, k);
         if (CalcShanten(probe) == -1) waits.set(k);
@@ -64,9 +64,9 @@ int ShapeClassFromCounts(const int suits[4], bool fourteen) {
     return ones == 4 ? 5 : 4;
 }
 
-class Tracker {
+class CTracker {
 public:
-    Tracker() : m_dealer(kSeed), m_rng(kSeed) {}
+    CTracker() : m_dealer(kSeed), m_rng(kSeed) {}
 
     void Run(int hands) {
         for (m_hand = 0; m_hand < hands && !::testing::Test::HasFatalFailure(); ++m_hand) {
@@ -103,7 +103,7 @@ private:
                 return t;
             }
         }
-        return NO_TILE;
+        return kNoTile;
     }
     Tile TakeAny() {
         const size_t i = static_cast<size_t>(Below(static_cast<int>(m_pool.size())));
@@ -115,11 +115,10 @@ private:
     Tile NextTile() {
         const KindSet& wins = Me().player.winningTiles;
         if (wins.any() && Below(4) == 0) {
-            for (int k = Below(TILE_KIND_COUNT), n = 0; n < TILE_KIND_COUNT;
-                 ++n, k = (k + 1) % 34) {
+            for (int k = Below(kTileKindCount), n = 0; n < kTileKindCount; ++n, k = (k + 1) % 34) {
                 if (!wins.test(k)) continue;
                 const Tile t = TakeKind(k);
-                if (t != NO_TILE) return t;
+                if (t != kNoTile) return t;
             }
         }
         return TakeAny();
@@ -128,7 +127,7 @@ private:
     void StartHand() {
         m_pool.clear();
         for (int copy = 0; copy < 4; ++copy) {
-            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind)
+            for (int kind = 0; kind < kTileKindCount; ++kind)
                 m_pool.push_back(MakeTile(copy, kind));
         }
         std::vector<Tile> tiles;
@@ -140,7 +139,7 @@ private:
             melds = dealt.hand.melds;
             for (const CMentsu& meld : melds) {
                 for (Tile t : meld.ctt) {
-                    if (t != NO_TILE) TakeKind(KindOf(t));
+                    if (t != kNoTile) TakeKind(KindOf(t));
                 }
             }
             for (Tile t : dealt.hand.concealed) tiles.push_back(TakeKind(KindOf(t)));
@@ -154,12 +153,12 @@ private:
                 m_pool.push_back(tiles[static_cast<size_t>(Below(13))]);
                 tiles.erase(std::find(tiles.begin(), tiles.end(), m_pool.back()));
                 tiles.push_back(TakeKind(OrphanKinds[Below(13)]));
-                if (tiles.back() == NO_TILE) tiles.back() = TakeKind(OrphanKinds[0]);
+                if (tiles.back() == kNoTile) tiles.back() = TakeKind(OrphanKinds[0]);
             }
         } else {
             for (int i = 0; i < 13; ++i) tiles.push_back(TakeAny());
         }
-        tiles.erase(std::remove(tiles.begin(), tiles.end(), NO_TILE), tiles.end());
+        tiles.erase(std::remove(tiles.begin(), tiles.end(), kNoTile), tiles.end());
         while (tiles.size() + 3 * melds.size() < 13) tiles.push_back(TakeAny());
         m_fixture.table.BroadcastRoundStart();
         Log().meldList.assign(melds.begin(), melds.end());
@@ -204,8 +203,8 @@ private:
             KindSet expected;
             expected.set(c);
             EXPECT_EQ(Me().noDiscardKinds, expected) << Where();
-            CheckFourteen("pon", NO_TILE);
-            return Discard(NO_TILE);
+            CheckFourteen("pon", kNoTile);
+            return Discard(kNoTile);
         }
         if (actions & ACTION_CHI) {
             const TileCounts counts = CountsOf(hand);
@@ -225,8 +224,8 @@ private:
                 if (low == c && NumberOf(c) < 6) expected.set(c + 3);
                 if (low + 2 == c && NumberOf(c) > 2) expected.set(c - 3);
                 EXPECT_EQ(Me().noDiscardKinds, expected) << Where();
-                CheckFourteen("chi", NO_TILE);
-                return Discard(NO_TILE);
+                CheckFourteen("chi", kNoTile);
+                return Discard(kNoTile);
             }
         }
         return true;
@@ -263,7 +262,7 @@ private:
         for (int n = 0; n < 2 && m_pool.size() > 4; ++n) {
             const TileCounts counts = CountsOf(Me().hand);
             int quad = -1;
-            for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+            for (int k = 0; k < kTileKindCount; ++k) {
                 if (counts[k] == 4) quad = k;
             }
             const bool inReach = Log().reach != 0;
@@ -307,7 +306,7 @@ private:
             CheckReachKans();
             return more;
         }
-        return Discard(Log().reach != 0 ? drawn : NO_TILE);
+        return Discard(Log().reach != 0 ? drawn : kNoTile);
     }
 
     // Throws the given tile, or one chosen now: the drawn one, the one that keeps the hand
@@ -315,7 +314,7 @@ private:
     bool Discard(Tile chosen) {
         std::vector<Tile>& hand = Me().hand;
         Tile out = chosen;
-        if (out == NO_TILE) {
+        if (out == kNoTile) {
             std::vector<Tile> allowed;
             for (Tile t : hand) {
                 if (!Me().noDiscardKinds.test(KindOf(t))) allowed.push_back(t);
@@ -345,11 +344,11 @@ private:
     Tile CheckReachCandidates() {
         const CComController& c = Me();
         const std::vector<Tile>& hand = c.hand;
-        Tile ready = NO_TILE;
+        Tile ready = kNoTile;
         for (Tile t : hand) {
             if (CalcShanten(Without(hand, KindOf(t), 1)) <= 0) ready = t;
         }
-        for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+        for (int k = 0; k < kTileKindCount; ++k) {
             if (!c.reachDiscards.test(k)) continue;
             EXPECT_LE(CalcShanten(Without(hand, k, 1)), 0) << Where() << " candidate " << k;
             EXPECT_GT(CountsOf(hand)[k], 0) << Where();
@@ -376,7 +375,7 @@ private:
     void CheckReachKans() {
         const CComPlayer& p = Me().player;
         const TileCounts counts = CountsOf(Me().hand);
-        for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+        for (int k = 0; k < kTileKindCount; ++k) {
             if (!p.reachKanKinds.test(k)) continue;
             EXPECT_EQ(counts[k], 3) << Where();
             EXPECT_FALSE(p.winningTiles.test(k)) << Where();
@@ -402,7 +401,7 @@ private:
 
     void CheckFourteen(const char* event, Tile drawn) {
         CheckCounts(event, true);
-        if (drawn == NO_TILE) return;
+        if (drawn == kNoTile) return;
         const bool complete = CalcShanten(Me().hand) == -1;
         const bool tsumo = (Me().actions & ACTION_TSUMO) != 0;
         if (tsumo) {
@@ -448,7 +447,7 @@ private:
         }
         EXPECT_TRUE(c.reachDiscards.none()) << Where();
 
-        std::array<uint8_t, TILE_KIND_COUNT> flags{};
+        std::array<uint8_t, kTileKindCount> flags{};
         ComputeCallFlags(counts, flags);
         // Melds are only ever declared after the deal; this run deals hands with melds.
         if (!Log().noCall && std::string(event) != "deal") {
@@ -459,7 +458,7 @@ private:
         EXPECT_EQ(p.kindFlags, flags) << Where() << " " << event;
     }
 
-    TableFixture m_fixture{0};
+    CTableFixture m_fixture{0};
     CRandomHandDealer m_dealer;
     std::mt19937 m_rng;
     std::vector<Tile> m_pool;
@@ -468,7 +467,7 @@ private:
 };
 
 TEST(ComPlayerTracking, CachedAnalysisFollowsTheHand) {
-    Tracker tracker;
+    CTracker tracker;
     tracker.Run(400);
     // The run must reach the states it is meant to check.
     EXPECT_GT(tracker.readyStates, 500);

@@ -35,7 +35,7 @@ TEST_P(CpuYakuCases, MatchTheYakuTheHandCanHold) {
 }
 
 // clang-format off
-const CpuCase CPU_CASES[] = {
+const CpuCase kCpuCases[] = {
     // A closed hand has riichi or the concealed self-draw on a draw, nothing on a discard.
     {"closedWithoutShapeYaku", "123789m456p234s11z", "8m", true, false},
     {"sevenPairs", "1155m22p88p33s66s77z", "7z", true, true},
@@ -65,7 +65,7 @@ const CpuCase CPU_CASES[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Hands, CpuYakuCases, testing::ValuesIn(CPU_CASES),
+INSTANTIATE_TEST_SUITE_P(Hands, CpuYakuCases, testing::ValuesIn(kCpuCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CpuHandChecks, FindLastBlockReadsTheMeldAndPairLeft) {
@@ -83,7 +83,7 @@ TEST(CpuHandChecks, FindLastBlockReadsTheMeldAndPairLeft) {
     };
     // clang-format on
     for (const Row& row : rows) {
-        int counts[TILE_KIND_COUNT] = {};
+        int counts[kTileKindCount] = {};
         for (Tile tile : ParseTiles(row.tiles)) {
             ++counts[KindOf(tile)];
         }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int ANY = -1;
+constexpr int kAny = -1;
 
 // One hand and what it must score. Expected values are worked out by hand from the rules
 // (han per yaku, fu from the melds and the wait, the standard payment of each class).
@@ -23,8 +23,8 @@ struct HandCase {
     const char* situation;
     int scoreId;
     int han;
-    int fu;     // ANY: not checked (yakuman hands)
-    int machi;  // ANY: not checked
+    int fu;     // kAny: not checked (yakuman hands)
+    int machi;  // kAny: not checked
     std::initializer_list<int> yaku;
     int payment;  // units of 100, what the winner receives
 };
@@ -57,10 +57,10 @@ TEST_P(EvaluateHandTable, ScoresTheBestReading) {
     ASSERT_EQ(EVAL_OK, EvaluateTestHand(result, hand, situation));
     EXPECT_EQ(c.scoreId, result.scalias);
     EXPECT_EQ(c.han, result.han);
-    if (c.fu != ANY) {
+    if (c.fu != kAny) {
         EXPECT_EQ(c.fu, result.fu);
     }
-    if (c.machi != ANY) {
+    if (c.machi != kAny) {
         EXPECT_EQ(c.machi, result.machi);
     }
     EXPECT_EQ(YakuList(BitsOf(c.yaku)), YakuList(result.yaku));
@@ -70,13 +70,13 @@ TEST_P(EvaluateHandTable, ScoresTheBestReading) {
 }
 
 // clang-format off
-const HandCase HandCases[] = {
+const HandCase kHandCases[] = {
     // Nine gates: pure when the winning kind is the doubled one.
-    {"PureNineGates", "11123455678999m", "5m", "", 22, 26, ANY, ANY, {YAKU_PURE_NINE_GATES}, 640},
-    {"NineGates", "11123456788999m", "9m", "", 21, 13, ANY, ANY, {YAKU_NINE_GATES}, 320},
-    {"PureNineGatesCircles", "11123455678999p", "5p", "", 22, 26, ANY, ANY, {YAKU_PURE_NINE_GATES}, 640},
-    {"PureNineGatesDealerTsumo", "11123456789999s", "9s", "tsumo seat:E", 22, 26, ANY, ANY, {YAKU_PURE_NINE_GATES}, 960},
-    {"NineGatesWithTenhouIsNotPure", "11123455678999m", "5m", "tsumo first seat:E", 22, 26, ANY, ANY, {YAKU_TENHOU, YAKU_NINE_GATES}, 960},
+    {"PureNineGates", "11123455678999m", "5m", "", 22, 26, kAny, kAny, {YAKU_PURE_NINE_GATES}, 640},
+    {"NineGates", "11123456788999m", "9m", "", 21, 13, kAny, kAny, {YAKU_NINE_GATES}, 320},
+    {"PureNineGatesCircles", "11123455678999p", "5p", "", 22, 26, kAny, kAny, {YAKU_PURE_NINE_GATES}, 640},
+    {"PureNineGatesDealerTsumo", "11123456789999s", "9s", "tsumo seat:E", 22, 26, kAny, kAny, {YAKU_PURE_NINE_GATES}, 960},
+    {"NineGatesWithTenhouIsNotPure", "11123455678999m", "5m", "tsumo first seat:E", 22, 26, kAny, kAny, {YAKU_TENHOU, YAKU_NINE_GATES}, 960},
     // Fu.
     {"PinfuTsumoTwentyFu", "234567m234567s22p", "2m", "tsumo", 6, 3, 20, WAIT_RYANMEN, {YAKU_MENZEN_TSUMO, YAKU_TANYAO, YAKU_PINFU}, 27},
     {"OpenHandWithoutFuIsThirty", "234m567s55p chi:345p chi:678p", "2m", "", 1, 1, 30, WAIT_RYANMEN, {YAKU_TANYAO}, 10},
@@ -97,12 +97,12 @@ const HandCase HandCases[] = {
     {"TwoPairsOfEachBeatSevenPairs", "22334455667788p", "2p", "", 20, 11, 30, WAIT_RYANMEN, {YAKU_TANYAO, YAKU_PINFU, YAKU_RYANPEIKOU, YAKU_CHINITSU}, 240},
     {"AllHonourSevenPairs", "11223344556677z", "7z", "tsumo", 21, 13, 25, WAIT_TANKI, {YAKU_TSUUIISOU}, 320},
     // Thirteen orphans.
-    {"ThirteenSidedOrphans", "19m19p19s12345677z", "7z", "", 22, 26, ANY, WAIT_TANKI, {YAKU_THIRTEEN_ORPHANS_13_SIDED}, 640},
-    {"ThirteenOrphansSingleWait", "19m19p19s12345677z", "1m", "", 21, 13, ANY, WAIT_TANKI, {YAKU_THIRTEEN_ORPHANS}, 320},
-    {"DealerFirstTurnOrphans", "19m19p19s12345677z", "7z", "tsumo first seat:E", 22, 26, ANY, WAIT_TANKI, {YAKU_TENHOU, YAKU_THIRTEEN_ORPHANS}, 960},
+    {"ThirteenSidedOrphans", "19m19p19s12345677z", "7z", "", 22, 26, kAny, WAIT_TANKI, {YAKU_THIRTEEN_ORPHANS_13_SIDED}, 640},
+    {"ThirteenOrphansSingleWait", "19m19p19s12345677z", "1m", "", 21, 13, kAny, WAIT_TANKI, {YAKU_THIRTEEN_ORPHANS}, 320},
+    {"DealerFirstTurnOrphans", "19m19p19s12345677z", "7z", "tsumo first seat:E", 22, 26, kAny, WAIT_TANKI, {YAKU_TENHOU, YAKU_THIRTEEN_ORPHANS}, 960},
     // Fixed: a simple as the fourteenth tile was read as thirteen orphans.
-    {"SimpleFourteenthTileIsNoOrphans", "19m19p19s1234567z5m", "5m", "", 0, 0, ANY, ANY, {}, 0},
-    {"NoReading", "13579m13579p1357s", "1m", "riichi", 0, 0, ANY, ANY, {}, 0},
+    {"SimpleFourteenthTileIsNoOrphans", "19m19p19s1234567z5m", "5m", "", 0, 0, kAny, kAny, {}, 0},
+    {"NoReading", "13579m13579p1357s", "1m", "riichi", 0, 0, kAny, kAny, {}, 0},
     // Waits and concealed triplets.
     {"ShanponRonOpensTheTriplet", "555m345p234s678s88p", "5m", "", 2, 1, 32, WAIT_SHANPON, {YAKU_TANYAO}, 13},
     {"ShanponTsumoKeepsItConcealed", "555m345p234s678s88p", "5m", "tsumo", 4, 2, 26, WAIT_SHANPON, {YAKU_MENZEN_TSUMO, YAKU_TANYAO}, 20},
@@ -112,20 +112,20 @@ const HandCase HandCases[] = {
     {"UraDoraOnConcealedQuad", "234m567p789p55s ankan:1111s", "2m", "riichi ura:9s", 17, 5, 62, WAIT_RYANMEN, {YAKU_URA_DORA, YAKU_RIICHI}, 80},
     {"UraIgnoredWithoutRiichi", "234m567p789p55s ankan:1111s", "2m", "tsumo ura:9s", 4, 1, 54, WAIT_RYANMEN, {YAKU_MENZEN_TSUMO}, 20},
     // Yakuman clear every other yaku and the dora.
-    {"AllHonoursClearsTheRest", "111z555z666z44z pon:222z", "1z", "dora:4z", 21, 13, ANY, ANY, {YAKU_TSUUIISOU}, 320},
-    {"FourConcealedTripletsTsumo", "111m555p999s222z33z", "1m", "tsumo", 21, 13, ANY, ANY, {YAKU_SUUANKOU}, 320},
-    {"FourConcealedTripletsOnThePair", "111m555p999s222z33z", "3z", "", 22, 26, ANY, WAIT_TANKI, {YAKU_SUUANKOU_TANKI}, 640},
-    {"FourTripletsRonOnATriplet", "111m555p999s222z33z", "1m", "", 17, 5, ANY, WAIT_SHANPON, {YAKU_SOUTH, YAKU_TOITOI, YAKU_SANANKOU}, 80},
-    {"FirstTurnSingleWaitCountsOnce", "111m555p999s222z33z", "3z", "tsumo first", 22, 26, ANY, ANY, {YAKU_CHIIHOU, YAKU_SUUANKOU}, 640},
-    {"BigFourWindsOnThePair", "111z222z333z444z55m", "5m", "", 24, 52, ANY, WAIT_TANKI, {YAKU_DAISUUSHII, YAKU_SUUANKOU_TANKI}, 1280},
-    {"LittleFourWinds", "111z222z333z44z567m", "5m", "", 21, 13, ANY, ANY, {YAKU_SHOUSUUSHII}, 320},
-    {"BigDragons", "555z666z777z234m44p", "4p", "", 21, 13, ANY, ANY, {YAKU_DAISANGEN}, 320},
-    {"AllGreen", "223344s666s88s666z", "8s", "", 21, 13, ANY, ANY, {YAKU_RYUUIISOU}, 320},
-    {"AllTerminals", "111m999m111p99p pon:999s", "9p", "", 21, 13, ANY, ANY, {YAKU_CHINROUTOU}, 320},
-    {"FourQuads", "55m kan:1111p ankan:2222s kan:3333z ankan:7777z", "5m", "", 21, 13, ANY, ANY, {YAKU_SUUKANTSU}, 320},
-    {"Tenhou", "234567m234567s22p", "2m", "tsumo first seat:E", 21, 13, ANY, ANY, {YAKU_TENHOU}, 480},
-    {"Chiihou", "234567m234567s22p", "2m", "tsumo first", 21, 13, ANY, ANY, {YAKU_CHIIHOU}, 320},
-    {"Renhou", "234567m234567s22p", "2m", "first", 21, 13, ANY, ANY, {YAKU_RENHOU}, 320},
+    {"AllHonoursClearsTheRest", "111z555z666z44z pon:222z", "1z", "dora:4z", 21, 13, kAny, kAny, {YAKU_TSUUIISOU}, 320},
+    {"FourConcealedTripletsTsumo", "111m555p999s222z33z", "1m", "tsumo", 21, 13, kAny, kAny, {YAKU_SUUANKOU}, 320},
+    {"FourConcealedTripletsOnThePair", "111m555p999s222z33z", "3z", "", 22, 26, kAny, WAIT_TANKI, {YAKU_SUUANKOU_TANKI}, 640},
+    {"FourTripletsRonOnATriplet", "111m555p999s222z33z", "1m", "", 17, 5, kAny, WAIT_SHANPON, {YAKU_SOUTH, YAKU_TOITOI, YAKU_SANANKOU}, 80},
+    {"FirstTurnSingleWaitCountsOnce", "111m555p999s222z33z", "3z", "tsumo first", 22, 26, kAny, kAny, {YAKU_CHIIHOU, YAKU_SUUANKOU}, 640},
+    {"BigFourWindsOnThePair", "111z222z333z444z55m", "5m", "", 24, 52, kAny, WAIT_TANKI, {YAKU_DAISUUSHII, YAKU_SUUANKOU_TANKI}, 1280},
+    {"LittleFourWinds", "111z222z333z44z567m", "5m", "", 21, 13, kAny, kAny, {YAKU_SHOUSUUSHII}, 320},
+    {"BigDragons", "555z666z777z234m44p", "4p", "", 21, 13, kAny, kAny, {YAKU_DAISANGEN}, 320},
+    {"AllGreen", "223344s666s88s666z", "8s", "", 21, 13, kAny, kAny, {YAKU_RYUUIISOU}, 320},
+    {"AllTerminals", "111m999m111p99p pon:999s", "9p", "", 21, 13, kAny, kAny, {YAKU_CHINROUTOU}, 320},
+    {"FourQuads", "55m kan:1111p ankan:2222s kan:3333z ankan:7777z", "5m", "", 21, 13, kAny, kAny, {YAKU_SUUKANTSU}, 320},
+    {"Tenhou", "234567m234567s22p", "2m", "tsumo first seat:E", 21, 13, kAny, kAny, {YAKU_TENHOU}, 480},
+    {"Chiihou", "234567m234567s22p", "2m", "tsumo first", 21, 13, kAny, kAny, {YAKU_CHIIHOU}, 320},
+    {"Renhou", "234567m234567s22p", "2m", "first", 21, 13, kAny, kAny, {YAKU_RENHOU}, 320},
     // Other yaku, each with as little else as the shape allows.
     {"LittleDragons", "555z666z77z234m567p", "2m", "", 17, 4, 48, WAIT_RYANMEN, {YAKU_WHITE, YAKU_GREEN, YAKU_SHOUSANGEN}, 80},
     {"DoubleEastDealerTsumo", "111z234m567p789s55m", "5m", "tsumo seat:E", 12, 3, 32, WAIT_TANKI, {YAKU_MENZEN_TSUMO, YAKU_DOUBLE_EAST}, 78},
@@ -133,7 +133,7 @@ const HandCase HandCases[] = {
     {"ClosedStraight", "123456789m234p55s", "5s", "", 6, 2, 32, WAIT_TANKI, {YAKU_ITTSU}, 26},
     {"PureOutside", "123m789m123p999s11s", "9s", "", 12, 3, 34, WAIT_SHANPON, {YAKU_JUNCHAN}, 52},
     {"MixedOutside", "123m789p111z789s99s", "7s", "", 12, 3, 40, WAIT_PENCHAN, {YAKU_EAST, YAKU_CHANTA}, 52},
-    {"AllTerminalsAndHonours", "111m999p111z99s pon:999m", "1z", "", 17, 5, ANY, WAIT_SHANPON, {YAKU_EAST, YAKU_TOITOI, YAKU_HONROUTOU}, 80},
+    {"AllTerminalsAndHonours", "111m999p111z99s pon:999m", "1z", "", 17, 5, kAny, WAIT_SHANPON, {YAKU_EAST, YAKU_TOITOI, YAKU_HONROUTOU}, 80},
     {"ThreeColourTriplets", "222m222p222s345p66s", "3p", "", 17, 5, 42, WAIT_RYANMEN, {YAKU_TANYAO, YAKU_SANSHOKU_DOUKOU, YAKU_SANANKOU}, 80},
     {"OpenHalfFlush", "234m567m99m111z pon:888m", "2m", "", 10, 3, 30, WAIT_RYANMEN, {YAKU_EAST, YAKU_HONITSU}, 39},
     {"OpenFullFlush", "234m567m99m pon:888m chi:123m", "2m", "", 17, 5, 22, WAIT_RYANMEN, {YAKU_CHINITSU}, 80},
@@ -151,7 +151,7 @@ std::string CaseName(const testing::TestParamInfo<HandCase>& info) {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Hands, EvaluateHandTable, testing::ValuesIn(HandCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Hands, EvaluateHandTable, testing::ValuesIn(kHandCases), CaseName);
 
 // Each honour triplet against the round and seat wind: only the yaku of that honour, doubled
 // for a wind that is both.

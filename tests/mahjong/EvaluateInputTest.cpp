@@ -43,7 +43,7 @@ TEST_P(RefusedInputs, FailWithAFreshResult) {
 }
 
 // clang-format off
-const InputCase InputCases[] = {
+const InputCase kInputCases[] = {
     {"FlowerAmongTiles", [](Input& in) { in.hand.concealed[1] = 34; }, EVAL_BAD_TILE},
     {"KindBeyondFlowers", [](Input& in) { in.hand.concealed[1] = 63; }, EVAL_BAD_TILE},
     {"FlowerWithCopyBits", [](Input& in) { in.hand.concealed[1] = 100; }, EVAL_BAD_TILE},
@@ -69,13 +69,13 @@ const InputCase InputCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, RefusedInputs, testing::ValuesIn(InputCases),
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedInputs, testing::ValuesIn(kInputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AcceptedInputs, EmptyPlacesAreSkipped) {
     Input input;
-    input.hand.concealed.insert(input.hand.concealed.begin() + 2, NO_TILE);
-    input.situation.dora.push_back(NO_TILE);
+    input.hand.concealed.insert(input.hand.concealed.begin() + 2, kNoTile);
+    input.situation.dora.push_back(kNoTile);
     CHandResult result;
     EXPECT_EQ(EVAL_OK, EvaluateTestHand(result, input.hand, input.situation));
     // Tanyao, one dora (2m) and one ura-dora (3m): 3 han 30 fu.

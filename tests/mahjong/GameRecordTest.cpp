@@ -28,8 +28,8 @@ TEST(GameEventLog, BytesAndBack) {
     for (const BytesCase& row : kBytes) {
         GameEventLog log;
         for (const GameEvent& e : row.events) log.Append(e);
-        uint8_t buffer[GameEventLog::BUFFER_SIZE];
-        const int n = log.ToBytes(buffer, GameEventLog::BUFFER_SIZE);
+        uint8_t buffer[GameEventLog::kBufferSize];
+        const int n = log.ToBytes(buffer, GameEventLog::kBufferSize);
         EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + n), row.bytes) << row.name;
         EXPECT_EQ(log.ByteLength(), n) << row.name;
         GameEventLog back;
@@ -43,10 +43,10 @@ TEST(GameEventLog, TheLogStopsAtItsBuffer) {
     int kept = 0;
     for (int i = 0; i < 600; ++i) kept += log.Append({2, i % 4, i & 63, 255}) ? 1 : 0;
     EXPECT_TRUE(log.Truncated());
-    EXPECT_LE(log.ByteLength(), GameEventLog::MAX_READ_BYTES);
+    EXPECT_LE(log.ByteLength(), GameEventLog::kMaxReadBytes);
     EXPECT_EQ(static_cast<int>(log.events.size()), kept);
-    uint8_t buffer[GameEventLog::BUFFER_SIZE];
-    EXPECT_EQ(log.ToBytes(buffer, GameEventLog::BUFFER_SIZE), log.ByteLength());
+    uint8_t buffer[GameEventLog::kBufferSize];
+    EXPECT_EQ(log.ToBytes(buffer, GameEventLog::kBufferSize), log.ByteLength());
 }
 
 TEST(GameEventLog, CutEventsAreDropped) {

@@ -8,7 +8,7 @@
 namespace {
 
 // Tracks the copies in use so that every tile of a hand is a distinct physical tile.
-class CopyPool {
+class CCopyPool {
 public:
     Tile Take(int kind, bool red) {
         if (red) {
@@ -26,10 +26,10 @@ public:
     }
 
 private:
-    int m_used[TILE_KIND_COUNT] = {};
+    int m_used[kTileKindCount] = {};
 };
 
-std::vector<Tile> ParseGroup(const std::string& text, CopyPool& pool) {
+std::vector<Tile> ParseGroup(const std::string& text, CCopyPool& pool) {
     std::vector<Tile> tiles;
     std::string digits;
     for (char ch : text) {
@@ -83,7 +83,7 @@ int WindOf(const std::string& letter) {
 
 TestHand ParseHand(const std::string& hand, const std::string& win) {
     TestHand result;
-    CopyPool pool;
+    CCopyPool pool;
     std::istringstream words(hand);
     std::string word;
     bool first = true;
@@ -111,16 +111,16 @@ TestHand ParseHand(const std::string& hand, const std::string& win) {
             throw std::invalid_argument("bad meld " + word);
         }
         CMentsu meld;
-        meld.Set(tiles[0], tiles[1], tiles[2], quad ? tiles[3] : NO_TILE, from);
+        meld.Set(tiles[0], tiles[1], tiles[2], quad ? tiles[3] : kNoTile, from);
         result.melds.push_back(meld);
     }
     // The winning tile: the written red five, else a plain tile of the kind if there is one.
-    CopyPool scratch;
+    CCopyPool scratch;
     std::vector<Tile> wanted = ParseGroup(win, scratch);
     if (wanted.size() != 1) throw std::invalid_argument("bad winning tile " + win);
     int kind = KindOf(wanted[0]);
     bool red = IsRedFive(wanted[0]);
-    for (int pass = 0; pass < 2 && result.win == NO_TILE; ++pass) {
+    for (int pass = 0; pass < 2 && result.win == kNoTile; ++pass) {
         for (Tile tile : result.concealed) {
             if (KindOf(tile) == kind && (IsRedFive(tile) == red || pass == 1)) {
                 result.win = tile;
@@ -128,12 +128,12 @@ TestHand ParseHand(const std::string& hand, const std::string& win) {
             }
         }
     }
-    if (result.win == NO_TILE) throw std::invalid_argument("winning tile not in hand " + win);
+    if (result.win == kNoTile) throw std::invalid_argument("winning tile not in hand " + win);
     return result;
 }
 
 std::vector<Tile> ParseTiles(const std::string& tiles) {
-    CopyPool pool;
+    CCopyPool pool;
     return ParseGroup(tiles, pool);
 }
 

@@ -20,7 +20,7 @@
 struct TestHand {
     std::vector<Tile> concealed;
     std::vector<CMentsu> melds;
-    Tile win = NO_TILE;
+    Tile win = kNoTile;
 };
 
 // Parses a hand and picks its winning tile ("5m", or "0m" for the red five) among the

@@ -45,7 +45,7 @@ TEST_P(MeldSet, BuildsTheMeldFromItsTiles) {
 }
 
 // clang-format off
-const SetCase SetCases[] = {
+const SetCase kSetCases[] = {
     {"EastsCalledFromOpposite", {27, 91, 155, 255}, 2, KOUTSU, {91, 27, 155, 255}, 27, 27, 27, 0, 0, 4},
     {"EastsCalledFromNext", {27, 91, 155, 255}, 1, KOUTSU, {91, 155, 27, 255}, 27, 27, 27, 0, 0, 4},
     {"EastsCalledFromPrevious", {27, 91, 155, 255}, 3, KOUTSU, {27, 91, 155, 255}, 27, 27, 27, 0, 0, 4},
@@ -67,7 +67,7 @@ const SetCase SetCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Melds, MeldSet, testing::ValuesIn(SetCases),
+INSTANTIATE_TEST_SUITE_P(Melds, MeldSet, testing::ValuesIn(kSetCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeldSet, ConstructorsDelegateToSet) {
@@ -120,14 +120,14 @@ TEST_P(MeldMakeKan, AddsTheFourthTile) {
 }
 
 // clang-format off
-const KanCase KanCases[] = {
+const KanCase kKanCases[] = {
     {"FromNextNewTileFirst", 1, 218, {218, 90, 154, 26}, 16, 0},
     {"FromPreviousNewTileLast", 3, 218, {26, 90, 154, 218}, 16, 0},
     {"RedFiveAddedToFives", 2, 13, {13, 141, 77, 205}, 8, 1},
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Melds, MeldMakeKan, testing::ValuesIn(KanCases),
+INSTANTIATE_TEST_SUITE_P(Melds, MeldMakeKan, testing::ValuesIn(kKanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeldText, ShowsRangeCalledTileSeatAndKind) {

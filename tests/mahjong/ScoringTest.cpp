@@ -61,7 +61,7 @@ TEST_P(ScoreClassRows, Class) {
 }
 
 // clang-format off
-const ClassCase ClassCases[] = {
+const ClassCase kClassCases[] = {
     {"ThirtyTwoFuOneHan", 32, 1, false, 2},
     {"SevenPairsTwoHan", 25, 2, true, 3},
     {"TwentyFuFourHan", 20, 4, false, 12},
@@ -86,18 +86,18 @@ const ClassCase ClassCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, ScoreClassRows, testing::ValuesIn(ClassCases),
+INSTANTIATE_TEST_SUITE_P(Rows, ScoreClassRows, testing::ValuesIn(kClassCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Representative fu and han for each class below mangan.
-const int ClassFu[17] = {0, 30, 40, 50, 60, 70, 80, 90, 100, 110, 60, 70, 80, 90, 100, 110, 120};
-const int ClassHan[17] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2};
+const int kClassFu[17] = {0, 30, 40, 50, 60, 70, 80, 90, 100, 110, 60, 70, 80, 90, 100, 110, 120};
+const int kClassHan[17] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2};
 
 TEST(Payments, EveryRowMatchesTheStandardPayments) {
     for (int scoreId = 1; scoreId < SCORE_CLASS_COUNT; ++scoreId) {
         SCOPED_TRACE(scoreId);
-        int base =
-            scoreId <= 16 ? ClassFu[scoreId] * (1 << (ClassHan[scoreId] + 2)) : LimitBase(scoreId);
+        int base = scoreId <= 16 ? kClassFu[scoreId] * (1 << (kClassHan[scoreId] + 2))
+                                 : LimitBase(scoreId);
         int dealerRon = RoundUp100(6 * base) / 100;
         int childRon = RoundUp100(4 * base) / 100;
         int dealerShare = RoundUp100(2 * base) / 100;
@@ -135,7 +135,7 @@ TEST_P(PaymentRows, PaysTheWinner) {
 }
 
 // clang-format off
-const PaymentCase PaymentCases[] = {
+const PaymentCase kPaymentCases[] = {
     {"ChildRonClassOne", 1, false, false, 10, 10},
     {"ChildTsumoClassOne", 1, true, false, 11, 3},
     {"DealerTsumoClassOne", 1, true, true, 15, 5},
@@ -148,7 +148,7 @@ const PaymentCase PaymentCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, PaymentRows, testing::ValuesIn(PaymentCases),
+INSTANTIATE_TEST_SUITE_P(Rows, PaymentRows, testing::ValuesIn(kPaymentCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(YakuTables, YakumanAreThoseOfThirteenHanOrMore) {
@@ -198,7 +198,7 @@ TEST_P(HanRows, CountsHanWithDora) {
 }
 
 // clang-format off
-const HanCase HanCases[] = {
+const HanCase kHanCases[] = {
     {"RiichiAndTwoDora", YakuBit(YAKU_RIICHI) | YakuBit(YAKU_DORA), true, 2, 3, false},
     {"OpenColumnForOpenHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), false, 0, 6, false},
     {"ClosedColumnForConcealedHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), true, 0, 8, false},
@@ -211,7 +211,7 @@ const HanCase HanCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, HanRows, testing::ValuesIn(HanCases),
+INSTANTIATE_TEST_SUITE_P(Rows, HanRows, testing::ValuesIn(kHanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HanRows, RobbedQuadClearsTsumo) {

@@ -85,8 +85,8 @@ TEST(SeatStats, KeysAndLiveCounting) {
     EXPECT_EQ(StatKeyIndex("a_rank1_total"), 0);
     EXPECT_EQ(StatKeyIndex("a_daten_tsumo_num"), 66);
     EXPECT_EQ(StatKeyIndex("c_yakuman_total"), 109);
-    EXPECT_EQ(StatKeyIndex(""), STAT_EMPTY_KEY);
-    EXPECT_EQ(StatKeyIndex("no_such_key"), STAT_EMPTY_KEY);
+    EXPECT_EQ(StatKeyIndex(""), kStatEmptyKey);
+    EXPECT_EQ(StatKeyIndex("no_such_key"), kStatEmptyKey);
     CTableState table;
     table.mode = -1;
     table.BroadcastGameStart();

@@ -47,7 +47,7 @@ const WinCase kWins[] = {
 
 TEST(Settlement, WinPayments) {
     for (const WinCase& row : kWins) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CReferee& referee = f.table.referee;
         const TestHand hand = ParseHand(kYakumanHand, kYakumanWin);
         for (int w : row.winners) {
@@ -81,7 +81,7 @@ TEST(Settlement, WinPayments) {
 }
 
 TEST(Settlement, AWinnerWithoutAControllerIsSkipped) {
-    TableFixture f(0);
+    CTableFixture f(0);
     f.table.ReleaseSeatController(1);
     f.table.referee.discarder = 2;
     f.table.referee.tsumo = false;
@@ -92,7 +92,7 @@ TEST(Settlement, AWinnerWithoutAControllerIsSkipped) {
 // Renhou belongs only to a child that has not discarded yet.
 TEST(Settlement, FirstTurnRonOnlyBeforeTheWinnersFirstDiscard) {
     for (bool discarded : {false, true}) {
-        TableFixture f(0);
+        CTableFixture f(0);
         const TestHand hand = ParseHand("123m456p789s234m55p", "5p");
         std::vector<Tile> concealed = hand.concealed;
         concealed.pop_back();
@@ -126,7 +126,7 @@ const LastHandCase kLastHands[] = {
 
 TEST(Settlement, LastHandDealerOnTop) {
     for (const LastHandCase& row : kLastHands) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CReferee& referee = f.table.referee;
         referee.roundIndex = f.table.rp_bk - 1;
         referee.handNumber = f.table.rp_pl - 1;
@@ -146,7 +146,7 @@ TEST(Settlement, LastHandDealerOnTop) {
 }
 
 TEST(Settlement, ASeatAtZeroEndsTheDealersRun) {
-    TableFixture f(0);
+    CTableFixture f(0);
     f.table.stats[2].points = 480;
     f.table.referee.dealer = 0;
     const TestHand hand = ParseHand(kYakumanHand, kYakumanWin);
@@ -182,7 +182,7 @@ const DrawCase kDraws[] = {
 TEST(Settlement, ExhaustiveDrawPayments) {
     for (int mode : {0, -1}) {
         for (const DrawCase& row : kDraws) {
-            TableFixture f(mode);
+            CTableFixture f(mode);
             for (int seat = 0; seat < 4; ++seat) {
                 // 13 tiles: a ready hand waiting on a pair or a scattered hand.
                 const std::vector<Tile> tiles =

@@ -51,7 +51,7 @@ bool WaitingWithPair(Suit& c) {
 TEST(SuitChecks, EveryTestMatchesItsDefinitionOnSampledSuits) {
     // Every 53rd suit of at most 14 tiles, each count 0..4.
     int checked = 0;
-    for (int index = 0; index < SUIT_INDEX_COUNT; index += 53) {
+    for (int index = 0; index < kSuitIndexCount; index += 53) {
         Suit c;
         const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
@@ -123,7 +123,7 @@ TEST(SuitChecks, CallFlags) {
 TEST(SuitChecks, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
     // Every 97th suit of at most 14 tiles, placed as the circles (bits 9..17).
     const int base = 9;
-    for (int index = 0; index < SUIT_INDEX_COUNT; index += 97) {
+    for (int index = 0; index < kSuitIndexCount; index += 97) {
         Suit c;
         const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
@@ -139,7 +139,7 @@ TEST(SuitChecks, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
         const std::string where = "suit index " + std::to_string(index);
         ASSERT_TRUE(completing.test(0)) << where;
         ASSERT_TRUE(notReady.none()) << where;
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+        for (int kind = 0; kind < kTileKindCount; ++kind) {
             const int k = kind - base;
             const bool inSuit = k >= 0 && k < 9 && c[k] > 0;
             const bool complete = inSuit && Changed(c, k, -1, Complete);
@@ -227,7 +227,7 @@ TEST(SuitChecks, GreedyWalkTripletKinds) {
 }
 
 TEST(SuitChecks, ClassesMatchTheirDefinitionsOnSampledSuits) {
-    for (int index = 0; index < SUIT_INDEX_COUNT; index += 89) {
+    for (int index = 0; index < kSuitIndexCount; index += 89) {
         Suit c;
         const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;

@@ -14,7 +14,7 @@ namespace {
 // The tables against a model built from the layout of the kinds: nine per number suit,
 // four winds, three dragons, four flowers.
 TEST(TileTables, MatchTheKindLayout) {
-    for (int kind = 0; kind < TILE_TABLE_KINDS; ++kind) {
+    for (int kind = 0; kind < kTableKindCount; ++kind) {
         SCOPED_TRACE(kind);
         int suit = kind < 27 ? kind / 9 : kind < 34 ? 3 : 4;
         int number = kind < 27 ? kind % 9 : kind < 34 ? kind - 27 : kind - 34;
@@ -38,7 +38,7 @@ TEST(TileTables, MatchTheKindLayout) {
         EXPECT_EQ(kind >= 27 && kind <= 30, IsWind(kind));
         EXPECT_EQ(kind >= 31 && kind <= 33, IsDragon(kind));
     }
-    for (int value = TILE_TABLE_KINDS; value < 64; ++value) {
+    for (int value = kTableKindCount; value < 64; ++value) {
         EXPECT_EQ(0, TileAttributes[value]) << value;
     }
 }
@@ -112,7 +112,7 @@ TEST_P(TileAccessors, ReadKindCopyAndRed) {
 }
 
 // clang-format off
-const TileCase TileCases[] = {
+const TileCase kTileCases[] = {
     {"RedFiveOfCharacters", 4, 4, 0, 0, 4, true},
     {"PlainFiveOfCharacters", 68, 4, 1, 0, 4, false},
     {"RedFiveOfCircles", 13, 13, 0, 1, 4, true},
@@ -124,7 +124,7 @@ const TileCase TileCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Tiles, TileAccessors, testing::ValuesIn(TileCases),
+INSTANTIATE_TEST_SUITE_P(Tiles, TileAccessors, testing::ValuesIn(kTileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TileAccessors, ValuesOutsideTheTablesReadAsNone) {
@@ -162,7 +162,7 @@ TEST_P(TileTexts, AppendShiftJisNames) {
 }
 
 // clang-format off
-const TextCase TextCases[] = {
+const TextCase kTextCases[] = {
     {"NoKindIsFullWidthX", false, 255, "\x82\x98"},
     {"ThreeOfBamboos", false, 20, "\x82\x52"},
     {"OneOfCharacters", false, 0, "\x88\xea"},
@@ -175,7 +175,7 @@ const TextCase TextCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Names, TileTexts, testing::ValuesIn(TextCases),
+INSTANTIATE_TEST_SUITE_P(Names, TileTexts, testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TileTexts, IntToTextAndEnumerations) {

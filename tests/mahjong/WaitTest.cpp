@@ -35,7 +35,7 @@ TEST_P(WaitKindRows, PicksTheWait) {
 }
 
 // clang-format off
-const WaitCase WaitCases[] = {
+const WaitCase kWaitCases[] = {
     {"OneTwoThreeOnThree", 20, 2, {0}, WAIT_PENCHAN},
     {"SevenEightNineOnSeven", 20, 6, {6}, WAIT_PENCHAN},
     {"SevenEightNineOnNine", 20, 8, {6}, WAIT_RYANMEN},
@@ -50,7 +50,7 @@ const WaitCase WaitCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, WaitKindRows, testing::ValuesIn(WaitCases),
+INSTANTIATE_TEST_SUITE_P(Rows, WaitKindRows, testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TileListOps, TakeAndRemove) {
@@ -58,7 +58,7 @@ TEST(TileListOps, TakeAndRemove) {
     for (Tile tile : {68, 4, 132, 27}) list.tiles[list.count++] = tile;
     EXPECT_EQ(68, TakeTileOfKind(4, list));
     EXPECT_EQ(3, list.count);
-    EXPECT_EQ(NO_TILE, TakeTileOfKind(9, list));
+    EXPECT_EQ(kNoTile, TakeTileOfKind(9, list));
     EXPECT_EQ(3, list.count);
     EXPECT_FALSE(RemoveTile(196, list));
     EXPECT_TRUE(RemoveTile(132, list));
@@ -109,7 +109,7 @@ TEST_P(RebuiltMelds, ShowTheRealTiles) {
     int concealedMelds = (static_cast<int>(hand.concealed.size()) - 2) / 3;
     for (int s = 0; s < concealedMelds; ++s) {
         for (Tile tile : result.mentsu[s].ctt) {
-            if (tile != NO_TILE) shown.push_back(tile);
+            if (tile != kNoTile) shown.push_back(tile);
         }
     }
     shown.push_back(result.mentsu[4].ctt[0]);
@@ -121,7 +121,7 @@ TEST_P(RebuiltMelds, ShowTheRealTiles) {
 }
 
 // clang-format off
-const MeldCase MeldCases[] = {
+const MeldCase kMeldCases[] = {
     // Triplets come first, then sequences, then declared melds; the pair is slot 4.
     {"PinfuRyanmenStartsWithWinningTile", "234567m234567s22p", "2m", "", 0, SHUNTSU, {1, 2, 3}, true, 0, 0, 0},
     {"ShanponRonTripletIsOpened", "555m345p234s678s88p", "5m", "", 0, KOUTSU, {4, 4, 4}, true, MELD_FROM_WINNING_DISCARD, 2, 0},
@@ -136,7 +136,7 @@ const MeldCase MeldCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, RebuiltMelds, testing::ValuesIn(MeldCases),
+INSTANTIATE_TEST_SUITE_P(Rows, RebuiltMelds, testing::ValuesIn(kMeldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FullTie, TheEarlierPairKindStays) {

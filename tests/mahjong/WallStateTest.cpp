@@ -45,7 +45,7 @@ TEST(WallPosition, FromIndexAndBack) {
 TEST(WallState, DealFromBreakZero) {
     CTableState table;
     table.CreateWall();
-    std::vector<Tile> byIndex(WALL_TILE_COUNT);
+    std::vector<Tile> byIndex(kWallTileCount);
     std::iota(byIndex.begin(), byIndex.end(), 0);
     table.wall->wallTiles = byIndex;
     table.observer.SetWallBreakIndex(0);
@@ -62,7 +62,7 @@ TEST(WallState, DealFromBreakZero) {
 TEST(WallState, BreakWrapsBelowZero) {
     CTableState table;
     table.CreateWall();
-    std::vector<Tile> byIndex(WALL_TILE_COUNT);
+    std::vector<Tile> byIndex(kWallTileCount);
     std::iota(byIndex.begin(), byIndex.end(), 0);
     table.wall->wallTiles = byIndex;
     table.observer.SetWallBreakIndex(4);
@@ -84,7 +84,7 @@ TEST(WallState, ResetHoldsEveryTileOnceAndSeedRepeats) {
     std::sort(sorted.begin(), sorted.end());
     std::vector<Tile> all;
     for (int copy = 0; copy < 4; ++copy) {
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) all.push_back(MakeTile(copy, kind));
+        for (int kind = 0; kind < kTileKindCount; ++kind) all.push_back(MakeTile(copy, kind));
     }
     std::sort(all.begin(), all.end());
     EXPECT_EQ(sorted, all);
@@ -112,7 +112,7 @@ TEST(WallState, CalledTileLeavesTheFirstRiverEndingWithIt) {
     EXPECT_EQ(wall.rivers[2].size(), 1u);
     EXPECT_TRUE(wall.hands[3].count(tile));
     const size_t unseen = wall.unseen.size();
-    wall.OnDraw(0, true, NO_TILE);
+    wall.OnDraw(0, true, kNoTile);
     EXPECT_EQ(wall.unseen.size(), unseen);
 }
 
