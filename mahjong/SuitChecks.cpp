@@ -292,33 +292,33 @@ SuitPairClass PairHonourClass(const int* counts7) {
     return SUIT_PAIR_COMPLETE;
 }
 
-void SuitCallFlags(const int* counts9, unsigned char* flags9) {
-    for (int k = 0; k < kSuitKindCount; ++k) {
-        if (counts9[k] >= 4) {
-            flags9[k] = CALL_HELD_FOUR;
+namespace {
+
+// The call flags of a group of counts; the chi flags only where the group makes sequences.
+void GroupCallFlags(const int* counts, unsigned char* flags, int kinds, bool sequences) {
+    for (int k = 0; k < kinds; ++k) {
+        if (counts[k] >= 4) {
+            flags[k] = CALL_HELD_FOUR;
             continue;
         }
-        unsigned char flags = 0;
-        if (k <= kLastSequenceStart && counts9[k + 1] > 0 && counts9[k + 2] > 0)
-            flags |= CALL_CHI_LOW;
-        if (k >= 1 && k < kSuitKindCount - 1 && counts9[k - 1] > 0 && counts9[k + 1] > 0)
-            flags |= CALL_CHI_MIDDLE;
-        if (k >= 2 && counts9[k - 2] > 0 && counts9[k - 1] > 0) flags |= CALL_CHI_HIGH;
-        if (counts9[k] == 2 || counts9[k] == 3) flags |= CALL_PON;
-        if (counts9[k] == 3) flags |= CALL_OPEN_KAN;
-        flags9[k] = flags;
+        unsigned char bits = 0;
+        if (sequences && k <= kLastSequenceStart && counts[k + 1] > 0 && counts[k + 2] > 0)
+            bits |= CALL_CHI_LOW;
+        if (sequences && k >= 1 && k < kinds - 1 && counts[k - 1] > 0 && counts[k + 1] > 0)
+            bits |= CALL_CHI_MIDDLE;
+        if (sequences && k >= 2 && counts[k - 2] > 0 && counts[k - 1] > 0) bits |= CALL_CHI_HIGH;
+        if (counts[k] == 2 || counts[k] == 3) bits |= CALL_PON;
+        if (counts[k] == 3) bits |= CALL_OPEN_KAN;
+        flags[k] = bits;
     }
 }
 
+}  // namespace
+
+void SuitCallFlags(const int* counts9, unsigned char* flags9) {
+    GroupCallFlags(counts9, flags9, kSuitKindCount, true);
+}
+
 void HonourCallFlags(const int* counts7, unsigned char* flags7) {
-    for (int k = 0; k < kHonourKindCount; ++k) {
-        if (counts7[k] >= 4) {
-            flags7[k] = CALL_HELD_FOUR;
-            continue;
-        }
-        unsigned char flags = 0;
-        if (counts7[k] == 2 || counts7[k] == 3) flags |= CALL_PON;
-        if (counts7[k] == 3) flags |= CALL_OPEN_KAN;
-        flags7[k] = flags;
-    }
+    GroupCallFlags(counts7, flags7, kHonourKindCount, false);
 }
