@@ -12,8 +12,8 @@ constexpr int kCountChars = 6;
 }  // namespace
 
 std::string EncodeGameEventLog(GameEventLog& log) {
-    uint8_t bytes[GameEventLog::BUFFER_SIZE];
-    const int n = log.ToBytes(bytes, GameEventLog::MAX_READ_BYTES);
+    uint8_t bytes[GameEventLog::kBufferSize];
+    const int n = log.ToBytes(bytes, GameEventLog::kMaxReadBytes);
     std::vector<char> text(static_cast<size_t>(kCountChars + RecordCodec::BytesTextLength(n) + 1));
     const int32_t count = n;
     char* end = RecordCodec::EncodeInts(text.data(), 1, &count);
@@ -29,10 +29,10 @@ int DecodeGameEventLog(GameEventLog& log, const char* text, int textLength) {
     RecordCodec::DecodeInts(text, 1, count);
     int n = count[0];
     if (n < 0) n = 0;
-    if (n > GameEventLog::MAX_READ_BYTES) n = GameEventLog::MAX_READ_BYTES;
+    if (n > GameEventLog::kMaxReadBytes) n = GameEventLog::kMaxReadBytes;
     const int available = textLength - kCountChars;
     while (n > 0 && RecordCodec::BytesTextLength(n) > available) --n;
-    uint8_t bytes[GameEventLog::BUFFER_SIZE];
+    uint8_t bytes[GameEventLog::kBufferSize];
     RecordCodec::DecodeBytes(text + kCountChars, n, bytes);
     log.FromBytes(bytes, n);
     return kCountChars + RecordCodec::BytesTextLength(n);

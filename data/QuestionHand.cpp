@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "engine/ErrorOutput.h"
 #include "mahjong/HandEvaluation.h"
@@ -9,6 +10,13 @@
 namespace {
 
 constexpr std::uint8_t EMPTY = 0xFF;
+
+// The situation flag each bit of the record's flag byte stands for.
+constexpr std::pair<ProblemFlag, WinFlag> kRecordFlags[] = {
+    {PF_IPPATSU, WIN_IPPATSU},       {PF_TSUMO, WIN_TSUMO},   {PF_CHANKAN, WIN_CHANKAN},
+    {PF_RINSHAN, WIN_RINSHAN},       {PF_HOUTEI, WIN_HOUTEI}, {PF_HAITEI, WIN_HAITEI},
+    {PF_FIRST_TURN, WIN_FIRST_TURN},
+};
 
 bool IsTileByte(std::uint8_t value) {
     return IsDealtKind(KindOf(value));
@@ -88,7 +96,7 @@ int CheckRecord(const std::uint8_t* record, int& meldCount) {
         }
     }
     // Fourteen tiles with a quad counting three; physical tiles exist once, kinds four times.
-    std::array<int, TILE_KIND_COUNT> kinds{};
+    std::array<int, kTileKindCount> kinds{};
     std::array<bool, 256> seen{};
     int total = 0;
     auto count = [&](std::uint8_t tile) {
@@ -143,12 +151,9 @@ const char* ProblemRecordStatusText(int status) {
 void CQuestionHand::Clear() {
     // The lists keep their storage: the drill and the generator decode many records.
     concealedTiles.clear();
-    winningTile = NO_TILE;
+    winningTile = kNoTile;
     melds.clear();
-    riichiKind = 0;
-    ippatsu = tsumo = chankan = rinshan = houtei = haitei = firstTurn = false;
-    roundWind = KIND_EAST;
-    seatWind = KIND_EAST;
+    situation = WinSituation();
     doraIndicators.clear();
     uraIndicators.clear();
 }
@@ -177,17 +182,12 @@ int CQuestionHand::LoadProblemRecord(const std::uint8_t* record) {
         meld.Set(slot[0], slot[1], slot[2], slot[3], (record[PR_MELD_SOURCES] >> (2 * s)) & 3);
         melds.push_back(meld);
     }
-    riichiKind = static_cast<std::int8_t>(record[PR_RIICHI]);
-    const std::uint8_t flags = record[PR_FLAGS];
-    ippatsu = (flags & PF_IPPATSU) != 0;
-    tsumo = (flags & PF_TSUMO) != 0;
-    chankan = (flags & PF_CHANKAN) != 0;
-    rinshan = (flags & PF_RINSHAN) != 0;
-    houtei = (flags & PF_HOUTEI) != 0;
-    haitei = (flags & PF_HAITEI) != 0;
-    firstTurn = (flags & PF_FIRST_TURN) != 0;
-    roundWind = record[PR_ROUND_WIND];
-    seatWind = record[PR_SEAT_WIND];
+    situation.riichiKind = static_cast<std::int8_t>(record[PR_RIICHI]);
+    for (const auto& [recordBit, flag] : kRecordFlags) {
+        situation.Set(flag, (record[PR_FLAGS] & recordBit) != 0);
+    }
+    situation.roundWind = record[PR_ROUND_WIND];
+    situation.seatWind = record[PR_SEAT_WIND];
     for (int k = 0; k < PR_INDICATOR_PLACES; ++k) {
         if (record[PR_DORA + k] != EMPTY) {
             doraIndicators.push_back(record[PR_DORA + k]);
@@ -200,7 +200,6 @@ int CQuestionHand::LoadProblemRecord(const std::uint8_t* record) {
 }
 
 int CQuestionHand::Evaluate(CHandResult& result) const {
-    return EvaluateHand(result, winningTile, concealedTiles, melds, riichiKind, ippatsu, tsumo,
-                        chankan, rinshan, houtei, haitei, firstTurn, roundWind, seatWind,
-                        doraIndicators, uraIndicators);
+    return EvaluateHand(result, winningTile, concealedTiles, melds, situation, doraIndicators,
+                        uraIndicators);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mahjong/HandEvaluation.h"
 #include "mahjong/HandResult.h"
 #include "mahjong/Mentsu.h"
 #include "mahjong/Tile.h"
@@ -31,7 +32,7 @@ inline constexpr int PR_CONCEALED_PLACES = 16;
 inline constexpr int PR_MELD_SLOTS = 4;
 inline constexpr int PR_INDICATOR_PLACES = 5;
 
-// Situation flags of byte PR_FLAGS.
+// Situation flags of byte PR_FLAGS, the bits of the record format.
 enum ProblemFlag : std::uint8_t {
     PF_IPPATSU = 1 << 0,
     PF_TSUMO = 1 << 1,
@@ -62,18 +63,9 @@ const char* ProblemRecordStatusText(int status);
 class CQuestionHand {
 public:
     std::vector<Tile> concealedTiles;  // sorted by kind, same kinds in record order
-    Tile winningTile = NO_TILE;
+    Tile winningTile = kNoTile;
     std::vector<CMentsu> melds;
-    int riichiKind = 0;
-    bool ippatsu = false;
-    bool tsumo = false;
-    bool chankan = false;
-    bool rinshan = false;
-    bool houtei = false;
-    bool haitei = false;
-    bool firstTurn = false;
-    int roundWind = KIND_EAST;
-    int seatWind = KIND_EAST;
+    WinSituation situation;  // riichi kind, the seven flags, round and seat wind
     std::vector<Tile> doraIndicators;
     std::vector<Tile> uraIndicators;
 

@@ -2,43 +2,46 @@
 
 #include <algorithm>
 
-#include "mahjong/CpuHandTests.h"
+#include "mahjong/CpuHandChecks.h"
 #include "mahjong/Shanten.h"
 #include "mahjong/SuitDecomposition.h"
 #include "mahjong/TableState.h"
 
-int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous) {
+int ShapeClassOf(const uint8_t remainders[kCountedSuitCount], bool fourteen, int previous) {
     int d = 0;
     int ones = 0;
-    for (int suit = 0; suit < 4; ++suit) {
+    for (int suit = 0; suit < kCountedSuitCount; ++suit) {
         d += remainders[suit] != 0 ? 1 : 0;
         ones += remainders[suit] == 1 ? 1 : 0;
     }
     if (d == 0) return previous;
     if (!fourteen) {
-        if (d < 4) return d;
-        return ones == 4 ? 5 : 4;
+        constexpr int kThirteen[] = {QZ_ALGEBRA_NONE, SMALL_MONO, SMALL_DI, SMALL_TRI};
+        if (d < kCountedSuitCount) return kThirteen[d];
+        return ones == kCountedSuitCount ? SMALL_TETRA_B : SMALL_TETRA_A;
     }
-    if (d < 4) return 5 + d;
-    return ones > 0 ? 9 : 10;
+    constexpr int kFourteen[] = {QZ_ALGEBRA_NONE, LARGE_MONO, LARGE_DI, LARGE_TRI};
+    if (d < kCountedSuitCount) return kFourteen[d];
+    return ones > 0 ? LARGE_TETRA_A : LARGE_TETRA_B;
 }
 
-void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags) {
-    for (int suit = 0; suit < 3; ++suit) SuitCallFlags(&counts[9 * suit], &flags[9 * suit]);
-    HonourCallFlags(&counts[27], &flags[27]);
+void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, kTileKindCount>& flags) {
+    for (int suit = 0; suit < kNumberSuitCount; ++suit) {
+        SuitCallFlags(&counts[SuitBase(suit)], &flags[SuitBase(suit)]);
+    }
+    HonourCallFlags(&counts[SuitBase(SUIT_HONOURS)], &flags[SuitBase(SUIT_HONOURS)]);
 }
 
 // ---------------------------------------------------------------------------- CComPlayer
 
 namespace {
 
-int GroupBase(int suit) {
-    return 9 * suit;
-}
+// Terminal and honour kinds a first-turn hand must hold to call the abortive draw.
+constexpr int kNineKindsDraw = 9;
 
 // A cached number one step lower; "not computed" stays as it is.
 void Lower(int& shanten) {
-    if (shanten != SHANTEN_NONE) --shanten;
+    if (shanten != kShantenNone) --shanten;
 }
 
 // The four concealed tiles, as offsets from the called kind, for which every chi leaves only
@@ -72,9 +75,9 @@ std::vector<CMentsu> CComPlayer::Melds() const {
 
 void CComPlayer::RefreshCallFlags(int suit) {
     if (suit == SUIT_HONOURS) {
-        HonourCallFlags(&kindCounts[27], &kindFlags[27]);
+        HonourCallFlags(&kindCounts[SuitBase(SUIT_HONOURS)], &kindFlags[SuitBase(SUIT_HONOURS)]);
     } else {
-        SuitCallFlags(&kindCounts[GroupBase(suit)], &kindFlags[GroupBase(suit)]);
+        SuitCallFlags(&kindCounts[SuitBase(suit)], &kindFlags[SuitBase(suit)]);
     }
 }
 
@@ -100,8 +103,8 @@ void CComPlayer::JoinWinning(const KindSet& kinds) {
 
 KindSet CComPlayer::RegularWaits() const {
     KindSet waits;
-    for (int suit = 0; suit < 4; ++suit) {
-        const int base = GroupBase(suit);
+    for (int suit = 0; suit < kCountedSuitCount; ++suit) {
+        const int base = SuitBase(suit);
         if (suitRemainders[suit] == 1) {
             MarkGroupWaits(&kindCounts[base], base, true, waits);
             continue;
@@ -109,7 +112,7 @@ KindSet CComPlayer::RegularWaits() const {
         if (suitRemainders[suit] != 2) continue;
         for (int other = suit + 1; other < 4; ++other) {
             if (suitRemainders[other] != 2) continue;
-            const int otherBase = GroupBase(other);
+            const int otherBase = SuitBase(other);
             if (IsGroupCompleteWithPair(&kindCounts[otherBase], otherBase, suitCounts[other]))
                 MarkGroupWaits(&kindCounts[base], base, false, waits);
             if (IsGroupCompleteWithPair(&kindCounts[base], base, suitCounts[suit]))
@@ -123,7 +126,7 @@ KindSet CComPlayer::RegularWaits() const {
 
 KindSet CComPlayer::SevenPairsWait() const {
     KindSet wait;
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
         if (kindCounts[kind] == 1) {
             wait.set(kind);
             break;
@@ -151,7 +154,7 @@ void CComPlayer::Analyse(bool fourteen) {
     winningTiles.reset();
     kindCounts.fill(0);
     CountTiles(hand.data(), static_cast<int>(hand.size()), kindCounts, suitCounts);
-    for (int suit = 0; suit < 4; ++suit) {
+    for (int suit = 0; suit < kCountedSuitCount; ++suit) {
         suitRemainders[suit] = static_cast<uint8_t>(suitCounts[suit] % 3);
     }
     tileCount = fourteen ? 2 : 1;
@@ -173,7 +176,8 @@ void CComPlayer::Analyse(bool fourteen) {
         if (std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end()) {
             controller->actions |= ACTION_KAN;
         }
-        if (OrphanKindsHeld(kindCounts.data()) >= 9) controller->actions |= ACTION_NINE_KINDS;
+        if (OrphanKindsHeld(kindCounts.data()) >= kNineKindsDraw)
+            controller->actions |= ACTION_NINE_KINDS;
         return;
     }
     if (controller->orphansShanten == 0) {
@@ -189,10 +193,10 @@ void CComPlayer::OnRoundStart() {
     std::fill(std::begin(suitRemainders), std::end(suitRemainders), 0);
     std::fill(std::begin(suitCounts), std::end(suitCounts), 0);
     kindCounts.fill(0);
-    shapeClass = 0;
+    shapeClass = QZ_ALGEBRA_NONE;
     lastSuit = -1;
     lastDrawnKind = 255;
-    classBeforeDraw = 0;
+    classBeforeDraw = QZ_ALGEBRA_NONE;
     kindFlags.fill(0);
     winningTiles.reset();
     reachKanKinds.reset();
@@ -217,8 +221,8 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
     const int kind = KindOf(tile);
     const int suit = SuitOfTile(tile);
     classBeforeDraw = shapeClass;
-    shapeClass = ShapeClassTransition[shapeClass][suitRemainders[suit]];
-    suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterAdd[suitRemainders[suit]]);
+    shapeClass = kShapeClassTransition[shapeClass][suitRemainders[suit]];
+    suitRemainders[suit] = static_cast<uint8_t>(kRemainderAfterAdd[suitRemainders[suit]]);
     tileCount = 2;
     controller->tempFuriten = false;
     if (ownDraw) {
@@ -237,15 +241,15 @@ void CComPlayer::AfterDrawOrCall(Tile tile, bool ownDraw, int lowestKind) {
                            : std::find(kindCounts.begin(), kindCounts.end(), 4) != kindCounts.end();
             if (kan || AddedKanKind() >= 0) actions |= ACTION_KAN;
         }
-        if (referee.firstTurn && OrphanKindsHeld(kindCounts.data()) >= 9)
+        if (referee.firstTurn && OrphanKindsHeld(kindCounts.data()) >= kNineKindsDraw)
             actions |= ACTION_NINE_KINDS;
         controller->actions = actions;
     } else {
         controller->noDiscardKinds |= lowestKind < 0 || IsHonour(kind)
                                           ? KindSet().set(kind)
                                           : ForbiddenAfterChi(kind, lowestKind);
-        controller->sevenPairsShanten = SHANTEN_NONE;
-        controller->orphansShanten = SHANTEN_NONE;
+        controller->sevenPairsShanten = kShantenNone;
+        controller->orphansShanten = kShantenNone;
     }
     lastSuit = suit;
     lastDrawnKind = ownDraw ? kind : 255;
@@ -293,16 +297,16 @@ void CComPlayer::Recount(int kind, bool discard) {
         // The drawn tile went straight out: the hand is the one before the draw.
         shapeClass = classBeforeDraw;
         tileCount = 1;
-        suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterRemove[suitRemainders[suit]]);
+        suitRemainders[suit] = static_cast<uint8_t>(kRemainderAfterRemove[suitRemainders[suit]]);
         controller->tempFuriten = false;
         // A seven-pairs or orphans wait thrown away is a wait among the own discards.
         if (winningTiles.test(kind)) controller->reachFuriten = true;
         return;
     }
     controller->reachFuriten = false;
-    shapeClass = ShapeClassTransition[shapeClass][suitRemainders[suit]];
+    shapeClass = kShapeClassTransition[shapeClass][suitRemainders[suit]];
     tileCount = 1;
-    suitRemainders[suit] = static_cast<uint8_t>(RemainderAfterRemove[suitRemainders[suit]]);
+    suitRemainders[suit] = static_cast<uint8_t>(kRemainderAfterRemove[suitRemainders[suit]]);
     if (lastSuit >= 0) RefreshCallFlags(lastSuit);
     RefreshCallFlags(suit);
     MarkDeclaredPons();
@@ -335,7 +339,7 @@ void CComPlayer::Recount(int kind, bool discard) {
 void CComPlayer::ComputeReachKanKinds() {
     reachKanKinds.reset();
     KindSet candidates;
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
         if (kindCounts[kind] == 3 && !winningTiles.test(kind)) candidates.set(kind);
     }
     if (candidates.none()) return;
@@ -345,18 +349,18 @@ void CComPlayer::ComputeReachKanKinds() {
     TileCounts counts = kindCounts;
     KindList sequences;
     KindList triplets;
-    for (int win = 0; win < TILE_KIND_COUNT; ++win) {
+    for (int win = 0; win < kTileKindCount; ++win) {
         if (!winningTiles.test(win)) continue;
         ++counts[win];
-        for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
+        for (int pair = 0; pair < kTileKindCount; ++pair) {
             if (counts[pair] < 2) continue;
             counts[pair] -= 2;
             sequences.Clear();
             triplets.Clear();
             bool complete = true;
-            for (int suit = 0; suit < 4 && complete; ++suit) {
+            for (int suit = 0; suit < kCountedSuitCount && complete; ++suit) {
                 complete =
-                    DecomposeSuit(&counts[GroupBase(suit)], GroupBase(suit), sequences, triplets);
+                    DecomposeSuit(&counts[SuitBase(suit)], SuitBase(suit), sequences, triplets);
             }
             counts[pair] += 2;
             if (!complete) continue;
@@ -394,8 +398,8 @@ void CComPlayer::OnOpenKan(int, bool mine, Tile called, int, const Tile*) {
 }
 
 void CComPlayer::AfterOpenKan(Tile tile) {
-    controller->sevenPairsShanten = SHANTEN_NONE;
-    controller->orphansShanten = SHANTEN_NONE;
+    controller->sevenPairsShanten = kShantenNone;
+    controller->orphansShanten = kShantenNone;
     RefreshCallFlags(SuitOfTile(tile));
     MarkDeclaredPons();
     const int declared = static_cast<int>(meldLog->meldList.size());
@@ -413,7 +417,7 @@ bool CComPlayer::ChiLeavesDiscard(int calledKind, int low) const {
         --rest[k];
     }
     const KindSet forbidden = ForbiddenAfterChi(calledKind, low);
-    for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+    for (int k = 0; k < kTileKindCount; ++k) {
         if (rest[k] > 0 && !forbidden.test(k)) return true;
     }
     return false;
@@ -512,7 +516,7 @@ void CComPlayer::ReachCandidates() {
         // Only the kinds whose discard keeps the orphans hand ready: all of them for a
         // complete hand, else the tile outside the thirteen kinds or one of a doubled kind.
         TileCounts counts = kindCounts;
-        int suits[4] = {suitCounts[0], suitCounts[1], suitCounts[2], suitCounts[3]};
+        int suits[kCountedSuitCount] = {suitCounts[0], suitCounts[1], suitCounts[2], suitCounts[3]};
         for (Tile tile : hand) {
             const int kind = KindOf(tile);
             --counts[kind];
@@ -527,12 +531,12 @@ void CComPlayer::ReachCandidates() {
 }
 
 void CComPlayer::RegularReachCandidates(KindSet& marked) const {
-    const int* honours = &kindCounts[27];
+    const int* honours = &kindCounts[SuitBase(SUIT_HONOURS)];
     // A complete hand keeps a wait whatever it throws.
     bool complete = true;
     bool numberPair = false;
-    for (int suit = 0; suit < 3 && complete; ++suit) {
-        const int* counts = &kindCounts[GroupBase(suit)];
+    for (int suit = 0; suit < kNumberSuitCount && complete; ++suit) {
+        const int* counts = &kindCounts[SuitBase(suit)];
         switch (suitRemainders[suit]) {
             case 0:
                 complete = suitCounts[suit] == 0 || IsSuitComplete(counts);
@@ -548,7 +552,7 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
     }
     if (complete) {
         int honourPairs = 0;
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < kHonourKindCount; ++k) {
             if (honours[k] == 2) {
                 ++honourPairs;
             } else if (honours[k] != 0 && honours[k] != 3) {
@@ -562,20 +566,20 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
         for (Tile tile : controller->hand) marked.set(KindOf(tile));
         return;
     }
-    if (shapeClass == 6) {
+    if (shapeClass == LARGE_MONO) {
         int pairGroup = 0;
         while (suitRemainders[pairGroup] != 2) ++pairGroup;
-        bool bad[4] = {false, false, false, false};
-        for (int suit = 0; suit < 4; ++suit) {
+        bool bad[kCountedSuitCount] = {false, false, false, false};
+        for (int suit = 0; suit < kCountedSuitCount; ++suit) {
             if (suit == pairGroup) continue;
             bad[suit] = suit == SUIT_HONOURS ? !IsHonourComplete(honours)
-                                             : !IsSuitComplete(&kindCounts[GroupBase(suit)]);
+                                             : !IsSuitComplete(&kindCounts[SuitBase(suit)]);
         }
         int grade = 0;
         if (pairGroup == SUIT_HONOURS) {
             grade = PairHonourClass(honours) == SUIT_PAIR_COMPLETE ? 2 : 0;
         } else {
-            const int* counts = &kindCounts[GroupBase(pairGroup)];
+            const int* counts = &kindCounts[SuitBase(pairGroup)];
             if (IsSuitCompleteWithPair(counts, suitCounts[pairGroup])) {
                 grade = 2;
             } else if (IsSuitWaiting(counts)) {
@@ -584,19 +588,19 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
         }
         bad[pairGroup] = grade == 0;
         int g = -1;
-        for (int suit = 0; suit < 4; ++suit) {
+        for (int suit = 0; suit < kCountedSuitCount; ++suit) {
             if (bad[suit]) g = suit;
         }
         if (grade == 1 && g < 0) {
-            for (int suit = 0; suit < 4; ++suit) {
+            for (int suit = 0; suit < kCountedSuitCount; ++suit) {
                 if (suit != pairGroup)
-                    MarkTripletKinds(&kindCounts[GroupBase(suit)], GroupBase(suit), marked);
+                    MarkTripletKinds(&kindCounts[SuitBase(suit)], SuitBase(suit), marked);
             }
             return;
         }
         if (g < 0) return;
         // Honours: each rule takes the honours held once or four times.
-        const int base = GroupBase(g);
+        const int base = SuitBase(g);
         const int* counts = &kindCounts[base];
         const int tiles = suitCounts[g];
         switch (grade) {
@@ -616,10 +620,10 @@ void CComPlayer::RegularReachCandidates(KindSet& marked) const {
         }
         return;
     }
-    if (shapeClass == 7 || shapeClass == 8) {
-        for (int suit = 0; suit < 4; ++suit) {
+    if (shapeClass == LARGE_DI || shapeClass == LARGE_TRI) {
+        for (int suit = 0; suit < kCountedSuitCount; ++suit) {
             if (suitRemainders[suit] == 1)
-                MarkCompletingRemovals(&kindCounts[GroupBase(suit)], GroupBase(suit), marked);
+                MarkCompletingRemovals(&kindCounts[SuitBase(suit)], SuitBase(suit), marked);
         }
     }
 }
@@ -630,12 +634,12 @@ void CComPlayer::OnReach(int, bool mine) {
 
 void CComPlayer::ChooseDiscard(std::vector<int>& scores, const std::vector<Tile>& hand) {
     TileCounts counts{};
-    int suits[4];
+    int suits[kCountedSuitCount];
     CountTiles(hand.data(), static_cast<int>(hand.size()), counts, suits);
     std::vector<Tile> rest;
     // Tiles of one kind leave the same rest: its shanten is worked out once.
     KindSet worked;
-    std::array<int, TILE_KIND_COUNT> shanten{};
+    std::array<int, kTileKindCount> shanten{};
     for (size_t i = 0; i < hand.size(); ++i) {
         const Tile tile = hand[i];
         const int kind = KindOf(tile);
@@ -706,12 +710,12 @@ void CComController::OnGameStart() {
     reachFuriten = tempFuriten = false;
     hand.clear();
     kindPresent.fill(0);
-    regularShanten = sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    regularShanten = sevenPairsShanten = orphansShanten = kShantenNone;
 }
 
 void CComController::OnRoundStart() {
     kindPresent.fill(0);
-    regularShanten = sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    regularShanten = sevenPairsShanten = orphansShanten = kShantenNone;
     drawCount = 0;
     actions = 0;
     reachFuriten = tempFuriten = false;
@@ -741,7 +745,7 @@ void CComController::OnDiscard(int s, bool mine, int spare, Tile tile) {
 
 void CComController::AfterCall() {
     Lower(regularShanten);
-    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    sevenPairsShanten = orphansShanten = kShantenNone;
 }
 
 void CComController::OnPon(int s, bool mine, Tile called, int spare, const Tile* two) {
@@ -762,7 +766,7 @@ void CComController::OnChi(int s, bool mine, Tile called, int spare, const Tile*
 
 void CComController::OnClosedKan(int s, bool mine, int spare, const Tile* four) {
     if (!mine) return;
-    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    sevenPairsShanten = orphansShanten = kShantenNone;
     for (int i = 0; i < 4; ++i) RemoveTile(four[i]);
     player.OnClosedKan(s, mine, spare, four);
 }
@@ -775,7 +779,7 @@ void CComController::OnAddedKan(int s, bool mine, int spare, Tile tile) {
 
 void CComController::OnOpenKan(int s, bool mine, Tile called, int spare, const Tile* three) {
     if (!mine) return;
-    sevenPairsShanten = orphansShanten = SHANTEN_NONE;
+    sevenPairsShanten = orphansShanten = kShantenNone;
     for (int i = 0; i < 3; ++i) RemoveTile(three[i]);
     player.OnOpenKan(s, mine, called, spare, three);
 }

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "mahjong/Commands.h"
 #include "mahjong/HandResult.h"
 #include "mahjong/Shanten.h"
-#include "mahjong/SuitTests.h"
+#include "mahjong/SuitChecks.h"
 #include "mahjong/TableListener.h"
 
 class CTableState;
@@ -15,31 +16,57 @@ class CSeatMeldLog;
 class CComController;
 
 // Action bits of a controller.
-constexpr int ACTION_CHI = 0x01;
-constexpr int ACTION_PON = 0x02;
-constexpr int ACTION_KAN = 0x04;
-constexpr int ACTION_RON = 0x10;
-constexpr int ACTION_TSUMO = 0x20;
-constexpr int ACTION_NINE_KINDS = 0x40;
-constexpr int ACTION_ON_DISCARD = 0x80;
+enum ComAction : int {
+    ACTION_CHI = 0x01,
+    ACTION_PON = 0x02,
+    ACTION_KAN = 0x04,
+    ACTION_RON = 0x10,
+    ACTION_TSUMO = 0x20,
+    ACTION_NINE_KINDS = 0x40,
+    ACTION_ON_DISCARD = 0x80,
+};
 
-// Call flag of a kind whose pon the seat has declared (beside the flags of SuitCallFlags).
-constexpr uint8_t CALL_PON_DECLARED = 0x40;
+using KindSet = std::bitset<kTileKindCount>;
 
-using KindSet = std::bitset<TILE_KIND_COUNT>;
+// The number of shape classes (HandShapeClass).
+constexpr int kHandShapeClassCount = LARGE_TETRA_B + 1;
 
 // Shape class of a hand from its four suit remainders (13 or 14 tiles); previous when no
 // suit has a remainder.
-int ShapeClassOf(const uint8_t remainders[4], bool fourteen, int previous);
+int ShapeClassOf(const uint8_t remainders[kCountedSuitCount], bool fourteen, int previous);
+
+// The shape class after one tile joins (a class of 13 tiles) or leaves (a class of 14 tiles) a
+// group whose remainder modulo 3 was 0, 1 or 2; QZ_ALGEBRA_NONE where no hand gets to. The
+// fourth column is never used.
+// clang-format off
+inline constexpr int kShapeClassTransition[kHandShapeClassCount][4] = {
+    /* QZ_ALGEBRA_NONE */ {QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
+    /* SMALL_MONO      */ {LARGE_DI,        LARGE_MONO,      QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
+    /* SMALL_DI        */ {LARGE_TRI,       QZ_ALGEBRA_NONE, LARGE_MONO,      QZ_ALGEBRA_NONE},
+    /* SMALL_TRI       */ {LARGE_TETRA_A,   LARGE_TRI,       LARGE_DI,        QZ_ALGEBRA_NONE},
+    /* SMALL_TETRA_A   */ {QZ_ALGEBRA_NONE, LARGE_TETRA_B,   LARGE_TRI,       QZ_ALGEBRA_NONE},
+    /* SMALL_TETRA_B   */ {QZ_ALGEBRA_NONE, LARGE_TETRA_A,   QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
+    /* LARGE_MONO      */ {SMALL_DI,        QZ_ALGEBRA_NONE, SMALL_MONO,      QZ_ALGEBRA_NONE},
+    /* LARGE_DI        */ {SMALL_TRI,       SMALL_MONO,      QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE},
+    /* LARGE_TRI       */ {SMALL_TETRA_A,   SMALL_DI,        SMALL_TRI,       QZ_ALGEBRA_NONE},
+    /* LARGE_TETRA_A   */ {QZ_ALGEBRA_NONE, SMALL_TRI,       SMALL_TETRA_B,   QZ_ALGEBRA_NONE},
+    /* LARGE_TETRA_B   */ {QZ_ALGEBRA_NONE, QZ_ALGEBRA_NONE, SMALL_TETRA_A,   QZ_ALGEBRA_NONE},
+};
+// clang-format on
+
+// The remainder modulo 3 of a suit's count after a tile is added or removed (3 maps to -1).
+inline constexpr signed char kRemainderAfterAdd[4] = {1, 2, 0, -1};
+inline constexpr signed char kRemainderAfterRemove[4] = {2, 0, 1, -1};
+
 // Call flags of a hand's counts, suit by suit.
-void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, TILE_KIND_COUNT>& flags);
+void ComputeCallFlags(const TileCounts& counts, std::array<uint8_t, kTileKindCount>& flags);
 
 // The analyser of one CPU seat: counts and shape of the concealed hand, the tiles that win,
 // the kinds a reach may kan, the call flags.
 class CComPlayer : public CTableListenerBase {
 public:
     uint8_t tileCount = 0;
-    uint8_t suitRemainders[4] = {0, 0, 0, 0};
+    uint8_t suitRemainders[kCountedSuitCount] = {0, 0, 0, 0};
     // Analysis values that the online server's state message carries for the seat; kept
     // with the player, read by nothing here.
     int32_t ti_at = 0;
@@ -48,15 +75,15 @@ public:
     int32_t ti_ct[4] = {0, 0, 0, 0};
     int32_t ti_cd[4] = {0, 0, 0, 0};
     bool ti_cp[4] = {false, false, false, false};
-    int suitCounts[4] = {0, 0, 0, 0};
+    int suitCounts[kCountedSuitCount] = {0, 0, 0, 0};
     TileCounts kindCounts{};
-    int shapeClass = 0;
-    std::array<int32_t, TILE_KIND_COUNT> ti_frn{};
+    int shapeClass = QZ_ALGEBRA_NONE;
+    std::array<int32_t, kTileKindCount> ti_frn{};
     std::bitset<4> ti_tgc{0xF};  // the suits, all four
     int lastSuit = -1;
     int lastDrawnKind = 255;
-    int classBeforeDraw = 0;
-    std::array<uint8_t, TILE_KIND_COUNT> kindFlags{};
+    int classBeforeDraw = QZ_ALGEBRA_NONE;
+    std::array<uint8_t, kTileKindCount> kindFlags{};
     KindSet winningTiles;
     KindSet reachKanKinds;
     CTableState* table = nullptr;
@@ -112,9 +139,9 @@ private:
 class CComController : public CTableListenerBase {
 public:
     CComPlayer player;
-    int regularShanten = SHANTEN_NONE;
-    int sevenPairsShanten = SHANTEN_NONE;
-    int orphansShanten = SHANTEN_NONE;
+    int regularShanten = kShantenNone;
+    int sevenPairsShanten = kShantenNone;
+    int orphansShanten = kShantenNone;
     CHandResult result;
     int counters[2] = {0, 0};
     int drawCount = 0;
@@ -124,9 +151,9 @@ public:
     KindSet noDiscardKinds;
     KindSet reachDiscards;
     std::vector<Tile> hand;
-    std::array<uint8_t, TILE_KIND_COUNT> kindPresent{};
+    std::array<uint8_t, kTileKindCount> kindPresent{};
     // Per-kind marks the table screens copy; zero unless a screen sets them.
-    int8_t marks[TILE_KIND_COUNT] = {};
+    int8_t marks[kTileKindCount] = {};
     int seat = 0;
     CTableState* table = nullptr;
     CSeatMeldLog* meldLog = nullptr;

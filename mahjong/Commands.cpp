@@ -12,23 +12,23 @@ std::string& AppendName(std::string& text, const char* const (&names)[N], int va
     return text.append(names[value]);
 }
 
-const char* const HandShapeNames[] = {
+const char* const kHandShapeNames[] = {
     "QZ_ALGEBRA_NONE", "SMALL_MONO", "SMALL_DI",  "SMALL_TRI",     "SMALL_TETRA_A", "SMALL_TETRA_B",
     "LARGE_MONO",      "LARGE_DI",   "LARGE_TRI", "LARGE_TETRA_A", "LARGE_TETRA_B"};
-const char* const CommandNames[] = {"COM_CHI",   "COM_PON",    "COM_KAN",
-                                    "COM_REACH", "COM_RON",    "COM_TSUMO",
-                                    "COM_99",    "COM_CANCEL", "COM_UNSELECTED"};
-const char* const CallNames[] = {"CAN_CHI_Oxx", "CAN_CHI_xOx", "CAN_CHI_xxO", "CAN_PON",
-                                 "CAN_MINKAN",  "CAN_ANKAN",   "CAN_KAKAN"};
+const char* const kCommandNames[] = {"COM_CHI",   "COM_PON",    "COM_KAN",
+                                     "COM_REACH", "COM_RON",    "COM_TSUMO",
+                                     "COM_99",    "COM_CANCEL", "COM_UNSELECTED"};
+const char* const kCallNames[] = {"CAN_CHI_Oxx", "CAN_CHI_xOx", "CAN_CHI_xxO", "CAN_PON",
+                                  "CAN_MINKAN",  "CAN_ANKAN",   "CAN_KAKAN"};
 
 }  // namespace
 
 std::string& HandShapeClassText(std::string& text, int value) {
-    return AppendName(text, HandShapeNames, value);
+    return AppendName(text, kHandShapeNames, value);
 }
 std::string& PlayerCommandText(std::string& text, int value) {
-    return AppendName(text, CommandNames, value);
+    return AppendName(text, kCommandNames, value);
 }
 std::string& CallOptionText(std::string& text, int value) {
-    return AppendName(text, CallNames, value);
+    return AppendName(text, kCallNames, value);
 }

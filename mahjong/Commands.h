@@ -2,7 +2,11 @@
 
 #include <string>
 
-// Shape class of one suit as the CPU players follow their hands.
+// Shape class of a CPU seat's concealed tiles: which of the four groups (the three suits and
+// the honours) hold tiles beyond complete sets, by their remainders modulo 3 that are not 0.
+// SMALL_ for a hand of 13 tiles: MONO 1, DI 2 2, TRI 1 1 2, TETRA_A 1 2 2 2, TETRA_B 1 1 1 1;
+// LARGE_ for 14 tiles: MONO 2 (one group holds the pair), DI 1 1, TRI 1 2 2, TETRA_A 1 1 1 2,
+// TETRA_B 2 2 2 2. QZ_ALGEBRA_NONE before the first deal.
 enum HandShapeClass {
     QZ_ALGEBRA_NONE = 0,
     SMALL_MONO,

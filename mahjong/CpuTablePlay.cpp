@@ -46,36 +46,36 @@ std::vector<Tile> Without(const std::vector<Tile>& hand, const std::vector<Tile>
 }  // namespace
 
 void CCpuTablePlay::StartGame() {
-    CReferee& referee = table_.referee;
+    CReferee& referee = m_table.referee;
     for (int i = 0; i < 4; ++i) referee.seatOrder[i] = i;
     referee.dealer = 0;
     referee.handNumber = 0;
-    table_.BroadcastRoundStart();
-    table_.BroadcastGameStart();
+    m_table.BroadcastRoundStart();
+    m_table.BroadcastGameStart();
 }
 
 int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
     outcome = CpuHandOutcome();
-    CWallState* wall = table_.wall.get();
+    CWallState* wall = m_table.wall.get();
     if (wall == nullptr) return 1;
-    for (const auto& controller : table_.controllers) {
+    for (const auto& controller : m_table.controllers) {
         if (controller == nullptr) return 1;
     }
-    CReferee& referee = table_.referee;
-    table_.BroadcastRoundStart();
+    CReferee& referee = m_table.referee;
+    m_table.BroadcastRoundStart();
     wall->Reset();
     referee.dice[0] = 1 + wall->RandomBelow(6);
     referee.dice[1] = 1 + wall->RandomBelow(6);
-    table_.observer.SetWallBreak(true);
-    if (placer_) placer_(*wall);
+    m_table.observer.SetWallBreak(true);
+    if (m_placer) m_placer(*wall);
     std::array<std::vector<Tile>, 4> dealt;
     wall->Deal(dealt);
-    table_.BroadcastHandBegin();
+    m_table.BroadcastHandBegin();
     const int dealer = referee.dealer;
     for (int k = 0; k < 4; ++k) {
-        table_.BroadcastDeal(table_.stats[dealer].seatAt[k], dealt[k]);
+        m_table.BroadcastDeal(m_table.stats[dealer].seatAt[k], dealt[k]);
     }
-    const int breakIndex = table_.observer.breakPosition.Index(0);
+    const int breakIndex = m_table.observer.breakPosition.Index(0);
     int normalDraws = 0;
     int replacementDraws = 0;
     int seat = dealer;
@@ -85,29 +85,29 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
     std::vector<Tile> rest;
     // A win or an abortive draw ends the hand; each gives PlayHand's status.
     auto win = [&](const std::vector<int>& winners, bool nagashi) {
-        table_.BroadcastWin(winners, nagashi);
+        m_table.BroadcastWin(winners, nagashi);
         outcome.end = nagashi ? HAND_END_NAGASHI : HAND_END_WIN;
         outcome.winners = static_cast<int>(winners.size());
         return 0;
     };
     auto voidHand = [&] {
-        table_.BroadcastHandVoid();
+        m_table.BroadcastHandVoid();
         outcome.end = HAND_END_VOID;
         return 0;
     };
 
     for (;;) {
-        CComController& me = *table_.controllers[seat];
-        CSeatMeldLog& log = table_.melds[seat];
+        CComController& me = *m_table.controllers[seat];
+        CSeatMeldLog& log = m_table.melds[seat];
         if (needDraw) {
-            if (table_.observer.liveTiles <= 0) break;
+            if (m_table.observer.liveTiles <= 0) break;
             Tile tile;
             if (referee.rinshan && replacementDraws < static_cast<int>(wall->rinshanTiles.size())) {
                 tile = wall->rinshanTiles[replacementDraws++];
             } else {
                 tile = wall->wallTiles[WrapWallIndex(breakIndex + 53 + normalDraws++)];
             }
-            table_.BroadcastDraw(seat, tile);
+            m_table.BroadcastDraw(seat, tile);
             ++outcome.draws;
         }
         needDraw = true;
@@ -117,28 +117,28 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
         if ((me.actions & ACTION_NINE_KINDS) && OrphanKindsHeld(me.player.kindCounts.data()) < 11)
             return voidHand();
         // A kan when one is open and the dead wall still has a replacement tile.
-        if ((me.actions & ACTION_KAN) && table_.observer.kanCount < 4) {
+        if ((me.actions & ACTION_KAN) && m_table.observer.kanCount < 4) {
             const TileCounts& counts = me.player.kindCounts;
             int fourKind = -1;
-            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+            for (int kind = 0; kind < kTileKindCount; ++kind) {
                 if (counts[kind] == 4 && (log.reach == 0 || me.player.reachKanKinds.test(kind)))
                     fourKind = kind;
             }
             if (fourKind >= 0 &&
                 TakeKinds(me.hand, {fourKind, fourKind, fourKind, fourKind}, taken)) {
-                table_.BroadcastClosedKan(seat, 0, taken.data());
+                m_table.BroadcastClosedKan(seat, 0, taken.data());
                 continue;
             }
             if (log.reach == 0) {
                 const int addKind = me.player.AddedKanKind();
                 if (addKind >= 0 && TakeKinds(me.hand, {addKind}, taken)) {
                     const Tile added = taken[0];
-                    table_.BroadcastAddedKan(seat, 0, added);
+                    m_table.BroadcastAddedKan(seat, 0, added);
                     // Another seat may rob the quad.
                     std::vector<int> robbers;
                     for (int step = 1; step < 4; ++step) {
                         const int other = (seat + step) % 4;
-                        const CComController& c = *table_.controllers[other];
+                        const CComController& c = *m_table.controllers[other];
                         if (c.player.winningTiles.test(addKind) && !c.Furiten())
                             robbers.push_back(other);
                     }
@@ -149,7 +149,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
         }
         // The discard: a seat in reach gives up its draw; otherwise the lowest score among
         // the tiles it may discard.
-        Tile discard = NO_TILE;
+        Tile discard = kNoTile;
         bool declareReach = false;
         if (log.reach != 0) {
             discard = me.hand.back();
@@ -158,8 +158,8 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
             CComPlayer::ChooseDiscard(scores, me.hand);
             // A discard cannot bring a hand nearer to ready than it is with the tile, so the
             // discards are tried for a reach only when the whole hand is ready or complete.
-            const bool mayReach = log.noCall && table_.stats[seat].points >= 10 &&
-                                  table_.observer.liveTiles >= 4 && CalcShanten(me.hand) <= 0;
+            const bool mayReach = log.noCall && m_table.stats[seat].points >= 10 &&
+                                  m_table.observer.liveTiles >= 4 && CalcShanten(me.hand) <= 0;
             int best = -1;
             int bestReach = -1;
             for (size_t i = 0; i < me.hand.size(); ++i) {
@@ -179,41 +179,41 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
                 discard = me.hand[bestReach];
             }
         }
-        if (declareReach) table_.BroadcastReach(seat);
-        table_.BroadcastDiscard(seat, 0, discard);
+        if (declareReach) m_table.BroadcastReach(seat);
+        m_table.BroadcastDiscard(seat, 0, discard);
 
         std::vector<int> winners;
         for (int step = 1; step < 4; ++step) {
             const int other = (seat + step) % 4;
-            if (table_.controllers[other]->actions & ACTION_RON) winners.push_back(other);
+            if (m_table.controllers[other]->actions & ACTION_RON) winners.push_back(other);
         }
         if (!winners.empty()) return win(winners, false);
         // The same wind as every seat's first discard, or a fourth kan by more than one seat,
         // once the discard has passed.
         const bool fourWinds = referee.fourWindsCount == 4;
-        const bool fourKans = table_.observer.kanCount == 4 && table_.observer.kansBySeveralSeats;
+        const bool fourKans = m_table.observer.kanCount == 4 && m_table.observer.kansBySeveralSeats;
         if (fourWinds || fourKans) return voidHand();
         const int kind = KindOf(discard);
         int caller = -1;
         bool calledKan = false;
         for (int step = 1; step < 4 && caller < 0; ++step) {
             const int other = (seat + step) % 4;
-            const CComController& c = *table_.controllers[other];
-            if ((c.actions & ACTION_KAN) && IsValueKind(table_, other, kind) &&
-                table_.observer.kanCount < 4 && TakeKinds(c.hand, {kind, kind, kind}, taken)) {
-                table_.BroadcastOpenKan(other, discard, 0, taken.data());
+            const CComController& c = *m_table.controllers[other];
+            if ((c.actions & ACTION_KAN) && IsValueKind(m_table, other, kind) &&
+                m_table.observer.kanCount < 4 && TakeKinds(c.hand, {kind, kind, kind}, taken)) {
+                m_table.BroadcastOpenKan(other, discard, 0, taken.data());
                 caller = other;
                 calledKan = true;
-            } else if ((c.actions & ACTION_PON) && IsValueKind(table_, other, kind) &&
+            } else if ((c.actions & ACTION_PON) && IsValueKind(m_table, other, kind) &&
                        TakeKinds(c.hand, {kind, kind}, taken)) {
-                table_.BroadcastPon(other, discard, 0, taken.data());
+                m_table.BroadcastPon(other, discard, 0, taken.data());
                 caller = other;
             }
         }
         if (caller < 0) {
             const int next = (seat + 1) % 4;
-            CComController& c = *table_.controllers[next];
-            if ((c.actions & ACTION_CHI) && HasValuePon(table_, next)) {
+            CComController& c = *m_table.controllers[next];
+            if ((c.actions & ACTION_CHI) && HasValuePon(m_table, next)) {
                 const int before = CalcShanten(c.hand);
                 for (int low = kind - 2; low <= kind && caller < 0; ++low) {
                     if (low < 0 || SuitOf(low) != SuitOf(kind) || SuitOf(low + 2) != SuitOf(kind) ||
@@ -225,7 +225,7 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
                     }
                     if (!TakeKinds(c.hand, need, taken)) continue;
                     if (CalcShanten(Without(c.hand, taken)) < before) {
-                        table_.BroadcastChi(next, discard, 0, taken.data());
+                        m_table.BroadcastChi(next, discard, 0, taken.data());
                         caller = next;
                     }
                 }
@@ -242,21 +242,21 @@ int CCpuTablePlay::PlayHand(CpuHandOutcome& outcome) {
 
     std::vector<int> nagashi;
     for (int s = 0; s < 4; ++s) {
-        if (table_.discards[s].nagashiPossible && !table_.discards[s].allDiscards.empty())
+        if (m_table.discards[s].nagashiPossible && !m_table.discards[s].allDiscards.empty())
             nagashi.push_back(s);
     }
     if (!nagashi.empty()) return win(nagashi, true);
-    table_.BroadcastExhaustiveDraw();
+    m_table.BroadcastExhaustiveDraw();
     outcome.end = HAND_END_EXHAUSTIVE;
     return 0;
 }
 
 bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome) {
-    CReferee& referee = table_.referee;
+    CReferee& referee = m_table.referee;
     const bool lastHand =
-        referee.roundIndex >= table_.rp_bk - 1 && referee.handNumber >= table_.rp_pl - 1;
+        referee.roundIndex >= m_table.rp_bk - 1 && referee.handNumber >= m_table.rp_pl - 1;
     bool below = false;
-    for (auto& stats : table_.stats) {
+    for (auto& stats : m_table.stats) {
         stats.points += stats.handDelta;
         stats.handDelta = 0;
         below = below || stats.points < 0;
@@ -266,7 +266,7 @@ bool CCpuTablePlay::FinishHand(const CpuHandOutcome& outcome) {
     } else {
         // Nagashi mangan ends the hand as a draw: the counter sticks stay and grow.
         referee.honba = outcome.end == HAND_END_WIN ? 0 : referee.honba + 1;
-        if (++referee.handNumber >= table_.rp_pl) {
+        if (++referee.handNumber >= m_table.rp_pl) {
             referee.handNumber = 0;
             ++referee.roundIndex;
         }
@@ -285,10 +285,11 @@ int CCpuTablePlay::PlayGame(int maxHands) {
     }
     // Placing by points; a tie goes to the seat earlier in the seat order.
     std::array<int, 4> order{};
-    for (int i = 0; i < 4; ++i) order[i] = table_.referee.seatOrder[i];
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return table_.stats[a].points > table_.stats[b].points; });
-    for (int place = 0; place < 4; ++place) table_.stats[order[place]].placing = place;
-    table_.BroadcastGameEnd();
+    for (int i = 0; i < 4; ++i) order[i] = m_table.referee.seatOrder[i];
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return m_table.stats[a].points > m_table.stats[b].points;
+    });
+    for (int place = 0; place < 4; ++place) m_table.stats[order[place]].placing = place;
+    m_table.BroadcastGameEnd();
     return hands;
 }

@@ -25,7 +25,7 @@ struct CpuHandOutcome {
 // the counters as a table play does. The table needs a wall and four controllers.
 class CCpuTablePlay {
 public:
-    explicit CCpuTablePlay(CTableState& table) : table_(table) {}
+    explicit CCpuTablePlay(CTableState& table) : m_table(table) {}
 
     // Starts a game: seat order 0..3, counters cleared, game start broadcast.
     void StartGame();
@@ -34,7 +34,7 @@ public:
     int PlayHand(CpuHandOutcome& outcome);
     // Called after each shuffle, once the break is placed and before the deal: lets a caller
     // lay out the wall of the hand (ClearWall, PlaceHand, PlaceDeadWall, CompleteWall).
-    void SetWallPlacer(std::function<void(CWallState&)> placer) { placer_ = std::move(placer); }
+    void SetWallPlacer(std::function<void(CWallState&)> placer) { m_placer = std::move(placer); }
     // Applies the deltas and moves honba, hand and round on; returns true when the game ends.
     // An abortive draw keeps the dealer and adds a counter stick.
     bool FinishHand(const CpuHandOutcome& outcome);
@@ -42,6 +42,6 @@ public:
     int PlayGame(int maxHands);
 
 private:
-    CTableState& table_;
-    std::function<void(CWallState&)> placer_;
+    CTableState& m_table;
+    std::function<void(CWallState&)> m_placer;
 };

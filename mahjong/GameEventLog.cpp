@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int SEAT_MARK = 8;
+constexpr int kSeatMark = 8;
 
 bool IsSeatedSingle(int kind) {
     return kind >= 0 && kind <= 4;
@@ -27,7 +27,7 @@ int WriteEvent(const GameEvent& event, int& seat, Put put) {
             put(event.value1);
             return 2;
         }
-        put(SEAT_MARK);
+        put(kSeatMark);
         put(event.seat);
         put(kind);
         put(event.value1);
@@ -64,23 +64,23 @@ int GameEventByteCount(const GameEvent& event, int& seat) {
 }
 
 bool GameEventLog::Append(const GameEvent& event) {
-    int seat = writerSeat_;
+    int seat = m_writerSeat;
     const int bytes = GameEventByteCount(event, seat);
-    if (byteLength_ + bytes > MAX_READ_BYTES) {
-        truncated_ = true;
+    if (m_byteLength + bytes > kMaxReadBytes) {
+        m_truncated = true;
         return false;
     }
-    byteLength_ += bytes;
-    writerSeat_ = seat;
+    m_byteLength += bytes;
+    m_writerSeat = seat;
     events.push_back(event);
     return true;
 }
 
 void GameEventLog::Clear() {
     events.clear();
-    byteLength_ = 0;
-    writerSeat_ = -1;
-    truncated_ = false;
+    m_byteLength = 0;
+    m_writerSeat = -1;
+    m_truncated = false;
 }
 
 int GameEventLog::ToBytes(uint8_t* out, int capacity) const {
@@ -103,7 +103,7 @@ void GameEventLog::FromBytes(const uint8_t* bytes, int count) {
     // Each read checks that the operands are there: a cut event is dropped.
     while (i < count) {
         const int kind = bytes[i];
-        if (kind == SEAT_MARK) {
+        if (kind == kSeatMark) {
             if (i + 1 >= count) break;
             seat = bytes[i + 1];
             i += 2;

@@ -14,21 +14,21 @@ struct GameEvent {
 };
 
 // The play events of one game in order, with their compact byte form: a seat is written only
-// when it changes. The byte form must fit one buffer of BUFFER_SIZE bytes; the log refuses
+// when it changes. The byte form must fit one buffer of kBufferSize bytes; the log refuses
 // events that would not fit, so every logged event survives the text form.
 class GameEventLog {
 public:
-    static constexpr int BUFFER_SIZE = 1024;
+    static constexpr int kBufferSize = 1024;
     // The reader leaves room for the codec's closing 0.
-    static constexpr int MAX_READ_BYTES = BUFFER_SIZE - 1;
+    static constexpr int kMaxReadBytes = kBufferSize - 1;
 
     std::vector<GameEvent> events;
 
     // Appends an event when its bytes still fit; returns whether it was kept.
     bool Append(const GameEvent& event);
     // Number of event bytes the log writes.
-    int ByteLength() const { return byteLength_; }
-    bool Truncated() const { return truncated_; }
+    int ByteLength() const { return m_byteLength; }
+    bool Truncated() const { return m_truncated; }
     void Clear();
 
     // Writes the event bytes (at most capacity); returns the number written.
@@ -39,9 +39,9 @@ public:
     bool operator==(const GameEventLog& other) const { return events == other.events; }
 
 private:
-    int byteLength_ = 0;
-    int writerSeat_ = -1;  // the seat the writer names last, for the byte count
-    bool truncated_ = false;
+    int m_byteLength = 0;
+    int m_writerSeat = -1;  // the seat the writer names last, for the byte count
+    bool m_truncated = false;
 };
 
 // Bytes one event adds after a writer whose current seat is seat (updated).

@@ -7,32 +7,32 @@ CMentsu::CMentsu(Tile a, Tile b, Tile c, Tile d, int from) {
 }
 
 CMentsu::CMentsu(Tile a, Tile b, Tile c, int from) {
-    Set(a, b, c, NO_TILE, from);
+    Set(a, b, c, kNoTile, from);
 }
 
 CMentsu::CMentsu(Tile a, Tile b, int from) {
-    Set(a, b, NO_TILE, NO_TILE, from);
+    Set(a, b, kNoTile, kNoTile, from);
 }
 
 void CMentsu::Set(Tile a, Tile b, Tile c, Tile d, int from) {
     frm = from;
-    if (c == NO_TILE) {
+    if (c == kNoTile) {
         typ = TOITSU;
-        ctt = {a, b, NO_TILE, NO_TILE};
+        ctt = {a, b, kNoTile, kNoTile};
         min = max = KindOf(a);
         red = IsRedFive(a) + IsRedFive(b);
         ivt = 1;
         fu = 0;
-        tgt = NO_TILE;
+        tgt = kNoTile;
         return;
     }
-    if (d == NO_TILE) {
+    if (d == kNoTile) {
         red = IsRedFive(a) + IsRedFive(b) + IsRedFive(c);
         int ka = KindOf(a), kb = KindOf(b), kc = KindOf(c);
         min = std::min({ka, kb, kc});
         max = std::max({ka, kb, kc});
         ivt = from == 0 ? 1 : 0;
-        tgt = from != 0 ? a : NO_TILE;
+        tgt = from != 0 ? a : kNoTile;
         if (min == max) {
             typ = KOUTSU;
             bool outside = IsTerminalOrHonour(min);
@@ -40,15 +40,15 @@ void CMentsu::Set(Tile a, Tile b, Tile c, Tile d, int from) {
             // The called tile shows on the side where its discarder sits.
             switch (from) {
                 case 1:
-                    ctt = {b, c, a, NO_TILE};
+                    ctt = {b, c, a, kNoTile};
                     break;
                 case 2:
-                    ctt = {b, a, c, NO_TILE};
+                    ctt = {b, a, c, kNoTile};
                     break;
                 case 0:
                 case 3:
                 case 4:
-                    ctt = {a, b, c, NO_TILE};
+                    ctt = {a, b, c, kNoTile};
                     break;
                 default:
                     break;
@@ -56,7 +56,7 @@ void CMentsu::Set(Tile a, Tile b, Tile c, Tile d, int from) {
         } else {
             typ = SHUNTSU;
             fu = 0;
-            ctt = {a, b, c, NO_TILE};
+            ctt = {a, b, c, kNoTile};
         }
         return;
     }
@@ -65,7 +65,7 @@ void CMentsu::Set(Tile a, Tile b, Tile c, Tile d, int from) {
     // Four of a five always include the red one.
     red = IsFive(a) ? 1 : 0;
     ivt = 0;
-    tgt = from != 0 ? a : NO_TILE;
+    tgt = from != 0 ? a : kNoTile;
     bool outside = IsTerminalOrHonour(a);
     fu = from == 0 ? (outside ? 32 : 16) : (outside ? 16 : 8);
     switch (from) {

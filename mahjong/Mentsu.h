@@ -16,18 +16,20 @@ enum MeldKind : int {
 
 // Where a meld came from (frm): the owner, a discarder counted from the owner, or a
 // concealed triplet completed by the winning discard (set only by the evaluation).
-constexpr int MELD_FROM_OWN = 0;
-constexpr int MELD_FROM_WINNING_DISCARD = 4;
+enum MeldSource : int {
+    MELD_FROM_OWN = 0,
+    MELD_FROM_WINNING_DISCARD = 4,
+};
 
 // One meld: a sequence, triplet, quad or the pair. A plain value type; its message form
 // lives with the data formats.
 class CMentsu {
 public:
     // Tiles in display order; places that a meld does not fill hold 255.
-    std::array<Tile, 4> ctt{NO_TILE, NO_TILE, NO_TILE, NO_TILE};
+    std::array<Tile, 4> ctt{kNoTile, kNoTile, kNoTile, kNoTile};
     int min = 255;       // smallest kind
     int max = 255;       // largest kind
-    Tile tgt = NO_TILE;  // the called tile
+    Tile tgt = kNoTile;  // the called tile
     int frm = 0;         // 0 own tiles, 1..3 the discarder from the owner, 4 see above
     MeldKind typ = UNKNOWN;
     int red = 0;      // red fives in the meld

@@ -8,14 +8,14 @@
 #include "mahjong/Tile.h"
 
 // Shift-JIS names of the hand plans that PlanVision writes into the table's status text.
-extern const char* const PLAN_FLUSH_CHARACTERS;
-extern const char* const PLAN_FLUSH_CIRCLES;
-extern const char* const PLAN_FLUSH_BAMBOOS;
-extern const char* const PLAN_SETS;
-extern const char* const PLAN_ORPHANS;
-extern const char* const PLAN_SEVEN_PAIRS;
-extern const char* const PLAN_READY_EXCHANGE;
-extern const char* const PLAN_MIXED_TRIPLE;
+extern const char* const kPlanFlushCharacters;
+extern const char* const kPlanFlushCircles;
+extern const char* const kPlanFlushBamboos;
+extern const char* const kPlanSets;
+extern const char* const kPlanOrphans;
+extern const char* const kPlanSevenPairs;
+extern const char* const kPlanReadyExchange;
+extern const char* const kPlanMixedTriple;
 
 // Chooses a hand plan for a CPU seat and scores each concealed tile for discarding under it
 // (appended in hand order; the lowest goes first). visibleCounts: per kind the tiles the
@@ -24,4 +24,4 @@ void PlanVision(std::vector<int>& scores, const std::vector<Tile>& hand,
                 std::span<const CMentsu> melds, int roundWind, int seatWind,
                 std::span<const Tile> doraIndicators, int liveTiles,
                 std::span<const Tile> ownDiscards,
-                const std::array<int, TILE_KIND_COUNT>& visibleCounts);
+                const std::array<int, kTileKindCount>& visibleCounts);

@@ -18,7 +18,7 @@ void CReferee::OnGameStart() {
     honba = handNumber = roundIndex = poolSticks = handSticks = currentSeat = discarder = 0;
     lastTileDrawn = false;
     dice[0] = dice[1] = 1;
-    lastTile = NO_TILE;
+    lastTile = kNoTile;
     startTime = static_cast<int64_t>(std::time(nullptr));
 }
 
@@ -46,7 +46,7 @@ void CReferee::OnRoundStart() {
     discarder = dealer;
     tsumo = firstTurn = true;
     haitei = houtei = rinshan = chankan = lastTileDrawn = false;
-    lastTile = NO_TILE;
+    lastTile = kNoTile;
     fourWindsKind = 255;
     passedKind = 255;
     handSticks = 0;
@@ -207,11 +207,11 @@ void CReferee::SettleWinner(int w, bool nagashi, bool takesSticks) {
         result.i_rch = reached;
     } else {
         std::vector<Tile>& hand = controller->hand;
-        if (hand.size() % 3 == 1 && lastTile != NO_TILE) {
+        if (hand.size() % 3 == 1 && lastTile != kNoTile) {
             hand.push_back(lastTile);
         }
         Tile winTile = lastTile;
-        if (winTile == NO_TILE && !hand.empty()) winTile = hand.back();
+        if (winTile == kNoTile && !hand.empty()) winTile = hand.back();
         const std::vector<CMentsu> melds(log.meldList.begin(), log.meldList.end());
         // The first-turn yaku of a ron (renhou) belongs only to a child that has not yet
         // discarded; tenhou and chiihou likewise need a seat without discards.

@@ -28,7 +28,7 @@ public:
     int roundIndex = 0;
     int currentSeat = 0;  // the seat that acted last: drawer, discarder or caller
     int discarder = 0;    // the seat whose discard (or added-kan tile) lies open to claims
-    int lastTile = NO_TILE;
+    int lastTile = kNoTile;
     int poolSticks = 0;
     int handSticks = 0;
     bool lastTileDrawn = false;
@@ -36,7 +36,7 @@ public:
     int dice[2] = {1, 1};
     int fourWindsKind = 255;
     int fourWindsCount = 0;
-    std::bitset<TILE_KIND_COUNT> visibleKinds;
+    std::bitset<kTileKindCount> visibleKinds;
     uint8_t flag = 0;
     int64_t startTime = 0;
     int recordValues[2] = {0, 0};

@@ -9,7 +9,7 @@ struct YakuRow {
 };
 
 // Han in the closed and open columns, and the Shift-JIS name, by YakuId.
-constexpr YakuRow YakuTable[YAKU_COUNT] = {
+constexpr YakuRow kYakuTable[YAKU_COUNT] = {
     {0, 0, "\x83\x68\x83\x89"},                                           // 0 ドラ
     {0, 0, "\x90\xd4\x83\x68\x83\x89"},                                   // 1 赤ドラ
     {0, 0, "\x97\xa0\x83\x68\x83\x89"},                                   // 2 裏ドラ
@@ -82,13 +82,13 @@ constexpr int PointsTable[4][SCORE_CLASS_COUNT] = {
 };
 
 // Classes below mangan by fu row (20..110) and han column (1..4).
-constexpr int BelowManganTable[10][4] = {
+constexpr int kBelowManganTable[10][4] = {
     {0, 2, 6, 12},   {1, 4, 10, 17},  {2, 6, 12, 17},  {3, 8, 14, 17},  {4, 10, 17, 17},
     {5, 11, 17, 17}, {6, 12, 17, 17}, {7, 13, 17, 17}, {8, 14, 17, 17}, {9, 15, 17, 17},
 };
-constexpr int SevenPairsRow[4] = {0, 3, 8, 14};
+constexpr int kSevenPairsRow[4] = {0, 3, 8, 14};
 
-const char* const ScoreClassNames[SCORE_CLASS_COUNT - SCORE_MANGAN] = {
+const char* const kScoreClassNames[SCORE_CLASS_COUNT - SCORE_MANGAN] = {
     "\x96\x9e\x8a\xd1",                                  // 満貫
     "\x83\x6e\x83\x6c\x96\x9e",                          // ハネ満
     "\x94\x7b\x96\x9e",                                  // 倍満
@@ -113,22 +113,22 @@ int YakuHan(int yaku, bool concealed) {
     if (!IsYakuIndex(yaku)) {
         return 0;
     }
-    return concealed ? YakuTable[yaku].closed : YakuTable[yaku].open;
+    return concealed ? kYakuTable[yaku].closed : kYakuTable[yaku].open;
 }
 
 const char* YakuName(int yaku) {
-    return IsYakuIndex(yaku) ? YakuTable[yaku].name : "";
+    return IsYakuIndex(yaku) ? kYakuTable[yaku].name : "";
 }
 
 bool IsYakumanYaku(int yaku) {
-    return IsYakuIndex(yaku) && YakuTable[yaku].closed >= 13;
+    return IsYakuIndex(yaku) && kYakuTable[yaku].closed >= 13;
 }
 
 const char* ScoreClassName(int scoreId) {
     if (scoreId < SCORE_MANGAN || scoreId >= SCORE_CLASS_COUNT) {
         return "";
     }
-    return ScoreClassNames[scoreId - SCORE_MANGAN];
+    return kScoreClassNames[scoreId - SCORE_MANGAN];
 }
 
 int ScoreClass(int fu, int han, bool sevenPairs) {
@@ -142,11 +142,11 @@ int ScoreClass(int fu, int han, bool sevenPairs) {
     if (han == 5) return SCORE_MANGAN;
     if (han <= 0) return SCORE_NONE;
     if (sevenPairs) {
-        return SevenPairsRow[han - 1];
+        return kSevenPairsRow[han - 1];
     }
     int row = (fu + 9) / 10 - 2;
     row = row < 0 ? 0 : row > 9 ? 9 : row;
-    return BelowManganTable[row][han - 1];
+    return kBelowManganTable[row][han - 1];
 }
 
 int PointsForScoreId(int scoreId, bool tsumo, bool dealer) {
@@ -176,7 +176,7 @@ bool ClearNonYakumanIfYakuman(uint64_t& yaku) {
     constexpr uint64_t yakuman = [] {
         uint64_t bits = 0;
         for (int bit = 0; bit < YAKU_COUNT; ++bit) {
-            if (YakuTable[bit].closed >= 13) bits |= YakuBit(bit);
+            if (kYakuTable[bit].closed >= 13) bits |= YakuBit(bit);
         }
         return bits;
     }();
@@ -190,7 +190,7 @@ bool ClearNonYakumanIfYakuman(uint64_t& yaku) {
 void ComputeFu(CHandResult& result) {
     bool pinfu = (result.yaku & YakuBit(YAKU_PINFU)) != 0;
     if (result.yaku & YakuBit(YAKU_CHIITOITSU)) {
-        result.fu = 25;
+        result.fu = kSevenPairsFu;
         return;
     }
     int fu;
@@ -222,7 +222,7 @@ void ComputeHan(CHandResult& result) {
     while (bits != 0) {
         int bit = __builtin_ctzll(bits);
         bits &= bits - 1;
-        int han = result.i_mzn ? YakuTable[bit].closed : YakuTable[bit].open;
+        int han = result.i_mzn ? kYakuTable[bit].closed : kYakuTable[bit].open;
         if (han >= 13) {
             result.i_ykm = 1;
         }
@@ -253,7 +253,7 @@ int SevenPairsResult(CHandResult& result, uint64_t situationYaku, int dora, int 
     result.i_mzn = 1;
     ComputeFu(result);
     ComputeHan(result);
-    result.scalias = ScoreClass(25, result.han, true);
+    result.scalias = ScoreClass(kSevenPairsFu, result.han, true);
     result.sp_type = SHAPE_SEVEN_PAIRS;
     return result.scalias;
 }

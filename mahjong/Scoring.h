@@ -71,13 +71,18 @@ constexpr uint64_t YakuBit(int yaku) {
 
 // Score classes (ScoreId): 1..16 below mangan, 17 mangan, 18..20 the larger limits,
 // 21..28 yakuman once to eight times.
-constexpr int SCORE_NONE = 0;
-constexpr int SCORE_MANGAN = 17;
-constexpr int SCORE_HANEMAN = 18;
-constexpr int SCORE_BAIMAN = 19;
-constexpr int SCORE_SANBAIMAN = 20;
-constexpr int SCORE_YAKUMAN = 21;
-constexpr int SCORE_CLASS_COUNT = 29;
+enum ScoreId : int {
+    SCORE_NONE = 0,
+    SCORE_MANGAN = 17,
+    SCORE_HANEMAN = 18,
+    SCORE_BAIMAN = 19,
+    SCORE_SANBAIMAN = 20,
+    SCORE_YAKUMAN = 21,
+    SCORE_CLASS_COUNT = 29,
+};
+
+// Fu of every seven-pairs hand.
+constexpr int kSevenPairsFu = 25;
 
 // Han of a yaku in the closed (concealed) or open column; 13 or more is a yakuman.
 int YakuHan(int yaku, bool concealed);

@@ -7,8 +7,10 @@
 class CTableState;
 
 // DiscardStates values.
-constexpr int DISCARD_IN_RIVER = 0;
-constexpr int DISCARD_CALLED = 2;
+enum DiscardState : int {
+    DISCARD_IN_RIVER = 0,
+    DISCARD_CALLED = 2,
+};
 
 // One seat's river: every discard of the hand, the ones still lying in it, and whether the
 // seat can still claim nagashi mangan.

@@ -20,8 +20,8 @@ public:
     int reachDiscardIndex = 99;
     bool reachStickPending = false;
     int mode = 0;  // set by the table screens; 2 switches the controller's kind marks on
-    std::bitset<TILE_KIND_COUNT> tempFuritenKinds;
-    std::bitset<TILE_KIND_COUNT> ownDiscardKinds;
+    std::bitset<kTileKindCount> tempFuritenKinds;
+    std::bitset<kTileKindCount> ownDiscardKinds;
     bool drewInIppatsu = false;
     bool reachThisTurn = false;
     int pendingKind = 255;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kStatKeys[STAT_KEY_COUNT] = {
+const char* const kStatKeys[kStatKeyCount] = {
     "a_rank1_total", "a_rank2_total", "a_rank3_total", "a_rank4_total", "a_score_total",
     "a2_score_total", "a_abscore_total", "a_abscore_num", "a2_abscore_total", "a2_abscore_num",
     "a_hanchan_total", "a_kyoku_total", "a_mouda_total", "a_level", "a_exp_total",
@@ -68,8 +68,8 @@ constexpr int kFanpaiKey = 108;
 const std::map<std::string, int>& KeyIndex() {
     static const std::map<std::string, int> index = [] {
         std::map<std::string, int> built;
-        for (int i = 0; i < STAT_KEY_COUNT; ++i) built.emplace(kStatKeys[i], i);
-        built.emplace("", STAT_EMPTY_KEY);
+        for (int i = 0; i < kStatKeyCount; ++i) built.emplace(kStatKeys[i], i);
+        built.emplace("", kStatEmptyKey);
         return built;
     }();
     return index;
@@ -78,13 +78,13 @@ const std::map<std::string, int>& KeyIndex() {
 }  // namespace
 
 const char* StatKeyText(int index) {
-    return index >= 0 && index < STAT_KEY_COUNT ? kStatKeys[index] : "";
+    return index >= 0 && index < kStatKeyCount ? kStatKeys[index] : "";
 }
 
 int StatKeyIndex(const std::string& key) {
     const auto& index = KeyIndex();
     const auto found = index.find(key);
-    return found == index.end() ? STAT_EMPTY_KEY : found->second;
+    return found == index.end() ? kStatEmptyKey : found->second;
 }
 
 bool CSeatStats::Live() const {
@@ -219,8 +219,8 @@ void CSeatStats::OnWin(const std::vector<int>& winners, bool) {
     AddValue("a_dora_total", d);
     if (inReach) AddValue("a_dora_r_total", d);
     Tile winTile = table->referee.lastTile;
-    if (winTile == NO_TILE && !controller->hand.empty()) winTile = controller->hand.back();
-    if (winTile != NO_TILE) {
+    if (winTile == kNoTile && !controller->hand.empty()) winTile = controller->hand.back();
+    if (winTile != kNoTile) {
         bool counts = IsRedFive(winTile);
         if (const CWallState* wall = table->wall.get()) {
             auto points = [&](const std::vector<Tile>& list) {
@@ -237,7 +237,7 @@ void CSeatStats::OnWin(const std::vector<int>& winners, bool) {
             AddValue(selfDraw ? "a_dora_tsumo_total" : "a_dora_ron_total", 1);
             if (inReach) AddValue(selfDraw ? "a_dora_r_tsumo_total" : "a_dora_r_ron_total", 1);
         }
-        if (r.i_tsm && table->melds[seat].ownDiscardKinds.test(KindOf(winTile) % TILE_KIND_COUNT)) {
+        if (r.i_tsm && table->melds[seat].ownDiscardKinds.test(KindOf(winTile) % kTileKindCount)) {
             AddValue("a_frtn_tsumo", 1);
         }
     }

@@ -8,13 +8,13 @@
 
 class CTableState;
 
-constexpr int STAT_KEY_COUNT = 110;
+constexpr int kStatKeyCount = 110;
 // The entry of values that the empty key names.
-constexpr int STAT_EMPTY_KEY = 110;
+constexpr int kStatEmptyKey = 110;
 
 // Text of statistics key i (0..109).
 const char* StatKeyText(int index);
-// Index of a key text; STAT_EMPTY_KEY for the empty text or an unknown key.
+// Index of a key text; kStatEmptyKey for the empty text or an unknown key.
 int StatKeyIndex(const std::string& key);
 
 // One seat's points, its view of the seat order and the statistics of the game. Points are
@@ -52,7 +52,7 @@ public:
     int orderIndex = 0;
     int spare2 = 0;
     int nextSeat = 1, oppositeSeat = 2, previousSeat = 3;
-    std::array<int, STAT_KEY_COUNT + 1> values{};
+    std::array<int, kStatKeyCount + 1> values{};
     int seat = 0;
     CTableState* table = nullptr;
 

@@ -5,19 +5,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "mahjong/SuitChecks.h"
 #include "mahjong/SuitDecomposition.h"
-#include "mahjong/SuitTests.h"
 #include "mahjong/Tile.h"
 
 namespace {
 
-constexpr int KIND_COUNT = TILE_KIND_COUNT;
-constexpr int HONOUR_BASE = KIND_EAST;
-constexpr int HONOUR_KINDS = 7;
-constexpr int SUIT_KINDS = 9;
-
 // Bit k set for every kind k of OrphanKinds.
-constexpr std::uint64_t ORPHAN_MASK = [] {
+constexpr std::uint64_t kOrphanMask = [] {
     std::uint64_t mask = 0;
     for (int kind : OrphanKinds) {
         mask |= std::uint64_t{1} << kind;
@@ -26,10 +21,10 @@ constexpr std::uint64_t ORPHAN_MASK = [] {
 }();
 
 // Weight of each kind in the base-5 index of its group (three suits, honours).
-constexpr std::array<int, 34> KIND_WEIGHT = [] {
-    std::array<int, 34> weight{};
-    for (int kind = 0; kind < 34; ++kind) {
-        const int place = kind < 27 ? kind % 9 : kind - 27;
+constexpr std::array<int, kTileKindCount> kKindWeight = [] {
+    std::array<int, kTileKindCount> weight{};
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
+        const int place = NumberOf(kind);
         weight[kind] = 1;
         for (int i = 0; i < place; ++i) {
             weight[kind] *= 5;
@@ -43,7 +38,7 @@ class CSuitBlockSearch {
 public:
     CSuitBlockSearch(const int* counts9, int tileCount)
         : m_cap((tileCount + 2) / 3), m_remainder(tileCount % 3) {
-        std::copy(counts9, counts9 + SUIT_KINDS, m_counts.begin());
+        std::copy(counts9, counts9 + kSuitKindCount, m_counts.begin());
     }
 
     void Run() { Walk(0, 0, 0, false, false); }
@@ -56,7 +51,7 @@ private:
     enum Verdict { ABANDON, CONTINUE, STOP };
 
     bool PairRemainsFrom(int kind) const {
-        for (int k = kind; k < SUIT_KINDS; ++k) {
+        for (int k = kind; k < kSuitKindCount; ++k) {
             if (m_counts[k] >= 2) {
                 return true;
             }
@@ -98,10 +93,10 @@ private:
     }
 
     void Walk(int kind, int melds, int partials, bool pair, bool pastCap) {
-        while (kind < SUIT_KINDS && m_counts[kind] == 0) {
+        while (kind < kSuitKindCount && m_counts[kind] == 0) {
             ++kind;
         }
-        if (kind == SUIT_KINDS) {
+        if (kind == kSuitKindCount) {
             Score(kind, melds, partials, pair);
             return;
         }
@@ -118,19 +113,19 @@ private:
             c[kind] += 2;
             if (m_stopped) return;
         }
-        if (kind <= 6 && c[kind + 1] > 0 && c[kind + 2] > 0) {
+        if (kind <= kLastSequenceStart && c[kind + 1] > 0 && c[kind + 2] > 0) {
             --c[kind], --c[kind + 1], --c[kind + 2];
             AfterBlock(kind, melds + 1, partials, pair, pastCap);
             ++c[kind], ++c[kind + 1], ++c[kind + 2];
             if (m_stopped) return;
         }
-        if (kind <= 6 && c[kind + 2] > 0) {
+        if (kind <= kLastSequenceStart && c[kind + 2] > 0) {
             --c[kind], --c[kind + 2];
             AfterBlock(kind, melds, partials + 1, pair, pastCap);
             ++c[kind], ++c[kind + 2];
             if (m_stopped) return;
         }
-        if (kind <= 7 && c[kind + 1] > 0) {
+        if (kind < kSuitKindCount - 1 && c[kind + 1] > 0) {
             --c[kind], --c[kind + 1];
             AfterBlock(kind, melds, partials + 1, pair, pastCap);
             ++c[kind], ++c[kind + 1];
@@ -143,7 +138,7 @@ private:
         c[kind] = kept;
     }
 
-    std::array<int, SUIT_KINDS> m_counts{};
+    std::array<int, kSuitKindCount> m_counts{};
     int m_cap;
     int m_remainder;
     int m_bestScore = -1;
@@ -165,8 +160,8 @@ void SearchSuit(const int* counts9, int tileCount, int& melds, int& partials, bo
 // b pairs (0..1), the fewest tiles missing to build them from the group's tiles with at most
 // four tiles of a kind, packed four bits each at bit 4 * (2m + b). A complete hand is one
 // whose groups together miss nothing; shanten is the smallest total missing, minus one.
-constexpr int DISTANCE_FAR = 15;
-constexpr std::uint64_t DISTANCE_KNOWN = 1ull << 63;
+constexpr int kDistanceFar = 15;
+constexpr std::uint64_t kDistanceKnown = 1ull << 63;
 
 int Nibble(std::uint64_t packed, int melds, int pair) {
     return static_cast<int>((packed >> (4 * (2 * melds + pair))) & 15);
@@ -181,20 +176,20 @@ __attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts,
     States next;
     for (auto& a : current)
         for (auto& b : a)
-            for (auto& c : b) c.fill(DISTANCE_FAR);
+            for (auto& c : b) c.fill(kDistanceFar);
     current[0][0][0][0] = 0;
     for (int kind = 0; kind < kinds; ++kind) {
         for (auto& a : next)
             for (auto& b : a)
-                for (auto& c : b) c.fill(DISTANCE_FAR);
+                for (auto& c : b) c.fill(kDistanceFar);
         const int held = counts[kind];
-        const int maxStart = sequences && kind <= 6 ? 4 : 0;
+        const int maxStart = sequences && kind <= kLastSequenceStart ? 4 : 0;
         for (int melds = 0; melds <= 4; ++melds) {
             for (int pair = 0; pair <= 1; ++pair) {
                 for (int back2 = 0; back2 <= 4; ++back2) {
                     for (int back1 = 0; back1 + back2 <= 4; ++back1) {
                         const int cost = current[melds][pair][back1][back2];
-                        if (cost >= DISTANCE_FAR) {
+                        if (cost >= kDistanceFar) {
                             continue;
                         }
                         for (int triplet = 0; triplet <= 1; ++triplet) {
@@ -230,10 +225,10 @@ __attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts,
 
 // Every group seen is kept by its counts written in base 5; entries are 0 until computed.
 // Racing threads store the same value.
-constexpr int SUIT_TABLE_SIZE = 1953125;  // 5^9
-constexpr int HONOUR_TABLE_SIZE = 78125;  // 5^7
-std::atomic<std::uint64_t> g_suitDistances[SUIT_TABLE_SIZE];
-std::atomic<std::uint64_t> g_honourDistances[HONOUR_TABLE_SIZE];
+constexpr int kSuitTableSize = 1953125;  // 5^9
+constexpr int kHonourTableSize = 78125;  // 5^7
+std::atomic<std::uint64_t> g_suitDistances[kSuitTableSize];
+std::atomic<std::uint64_t> g_honourDistances[kHonourTableSize];
 std::atomic<bool> g_tableEnabled{true};
 
 // The counts of a group written in base 5, the first kind lowest; -1 when a count is not 0..4.
@@ -256,7 +251,7 @@ std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences, int i
         sequences ? g_suitDistances[index] : g_honourDistances[index];
     std::uint64_t packed = entry.load(std::memory_order_relaxed);
     if (packed == 0) {
-        packed = ComputeGroupDistances(counts, kinds, sequences) | DISTANCE_KNOWN;
+        packed = ComputeGroupDistances(counts, kinds, sequences) | kDistanceKnown;
         entry.store(packed, std::memory_order_relaxed);
     }
     return packed;
@@ -315,17 +310,18 @@ inline __attribute__((always_inline)) int DistanceOfGroups(std::uint64_t charact
 // `indexes`: the GroupIndex of the three suits and the honours.
 int RegularDistance(const int* counts, int needMelds, const int* indexes) {
     // The four entries are independent: start all four loads before using any.
-    for (int group = 0; group < 4; ++group) {
+    for (int group = 0; group < kCountedSuitCount; ++group) {
         if (indexes[group] >= 0) {
-            __builtin_prefetch(group < 3 ? &g_suitDistances[indexes[group]]
-                                         : &g_honourDistances[indexes[group]]);
+            __builtin_prefetch(group < kNumberSuitCount ? &g_suitDistances[indexes[group]]
+                                                        : &g_honourDistances[indexes[group]]);
         }
     }
-    return DistanceOfGroups(GroupDistances(counts, SUIT_KINDS, true, indexes[0]),
-                            GroupDistances(counts + 9, SUIT_KINDS, true, indexes[1]),
-                            GroupDistances(counts + 18, SUIT_KINDS, true, indexes[2]),
-                            GroupDistances(counts + HONOUR_BASE, HONOUR_KINDS, false, indexes[3]),
-                            needMelds);
+    return DistanceOfGroups(
+        GroupDistances(counts + SuitBase(SUIT_CHARACTERS), kSuitKindCount, true, indexes[0]),
+        GroupDistances(counts + SuitBase(SUIT_CIRCLES), kSuitKindCount, true, indexes[1]),
+        GroupDistances(counts + SuitBase(SUIT_BAMBOOS), kSuitKindCount, true, indexes[2]),
+        GroupDistances(counts + SuitBase(SUIT_HONOURS), kHonourKindCount, false, indexes[3]),
+        needMelds);
 }
 
 // Seven different kinds each held twice; a kind held more than twice is one pair only.
@@ -343,7 +339,7 @@ int OrphansValue(int kinds, bool pair) {
 void SuitBlocks(const int* counts9, int& melds, int& partials, bool& pairFlag, int suitTileCount) {
     const int t = suitTileCount;
     if (t == 0 || (t % 3 == 1 && (t + 2) / 3 <= 1)) {
-        for (int k = 0; k < SUIT_KINDS; ++k) {
+        for (int k = 0; k < kSuitKindCount; ++k) {
             if (counts9[k] >= 2) {
                 pairFlag = true;
             }
@@ -362,7 +358,7 @@ void SuitBlocks(const int* counts9, int& melds, int& partials, bool& pairFlag, i
 }
 
 void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag) {
-    for (int k = 0; k < HONOUR_KINDS; ++k) {
+    for (int k = 0; k < kHonourKindCount; ++k) {
         if (counts7[k] == 2) {
             ++partials;
             pairFlag = true;
@@ -376,23 +372,34 @@ void UseShantenTable(bool enabled) {
     g_tableEnabled.store(enabled, std::memory_order_relaxed);
 }
 
+void ClearShantenTable() {
+    for (std::atomic<std::uint64_t>& entry : g_suitDistances) {
+        entry.store(0, std::memory_order_relaxed);
+    }
+    for (std::atomic<std::uint64_t>& entry : g_honourDistances) {
+        entry.store(0, std::memory_order_relaxed);
+    }
+}
+
 int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds < 0 || declaredMelds > 4) {
-        return SHANTEN_NONE;
+        return kShantenNone;
     }
-    const int indexes[4] = {GroupIndex(counts, SUIT_KINDS), GroupIndex(counts + 9, SUIT_KINDS),
-                            GroupIndex(counts + 18, SUIT_KINDS),
-                            GroupIndex(counts + HONOUR_BASE, HONOUR_KINDS)};
+    const int indexes[kCountedSuitCount] = {
+        GroupIndex(counts + SuitBase(SUIT_CHARACTERS), kSuitKindCount),
+        GroupIndex(counts + SuitBase(SUIT_CIRCLES), kSuitKindCount),
+        GroupIndex(counts + SuitBase(SUIT_BAMBOOS), kSuitKindCount),
+        GroupIndex(counts + SuitBase(SUIT_HONOURS), kHonourKindCount)};
     return RegularDistance(counts, 4 - declaredMelds, indexes) - 1;
 }
 
 int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds > 0) {
-        return SHANTEN_NONE;
+        return kShantenNone;
     }
     int pairs = 0;
     int kinds = 0;
-    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
         kinds += counts[kind] > 0 ? 1 : 0;
         pairs += counts[kind] >= 2 ? 1 : 0;
     }
@@ -401,7 +408,7 @@ int SevenPairsShanten(int declaredMelds, const int* /*suitCounts*/, const int* c
 
 int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {
     if (declaredMelds > 0) {
-        return SHANTEN_NONE;
+        return kShantenNone;
     }
     int kinds = 0;
     bool pair = false;
@@ -413,32 +420,32 @@ int ThirteenOrphansShanten(int declaredMelds, const int* /*suitCounts*/, const i
 }
 
 int CalcShanten(const int* tiles, int count) {
-    int counts[KIND_COUNT] = {};
-    int indexes[4] = {};
+    int counts[kTileKindCount] = {};
+    int indexes[kCountedSuitCount] = {};
     int kinds = 0;
     int pairs = 0;
     int orphanKinds = 0;
     int orphanPairs = 0;
     int overfull = 0;
     for (int i = 0; i < count; ++i) {
-        const int kind = tiles[i] & 63;
-        if (kind >= KIND_COUNT) {
+        const int kind = KindOf(tiles[i]);
+        if (kind >= kTileKindCount) {
             continue;
         }
         const int held = ++counts[kind];
-        const int orphan = static_cast<int>((ORPHAN_MASK >> kind) & 1);
+        const int orphan = static_cast<int>((kOrphanMask >> kind) & 1);
         kinds += held == 1;
         pairs += held == 2;
         orphanKinds += orphan & (held == 1);
         orphanPairs += orphan & (held == 2);
         overfull |= held > 4;
-        indexes[TileSuitTable[kind]] += KIND_WEIGHT[kind];
+        indexes[TileSuitTable[kind]] += kKindWeight[kind];
     }
     const int declaredMelds = 4 - count / 3;
-    int best = SHANTEN_NONE;
+    int best = kShantenNone;
     if (declaredMelds >= 0 && declaredMelds <= 4) {
         if (overfull) {
-            for (int group = 0; group < 4; ++group) {
+            for (int group = 0; group < kCountedSuitCount; ++group) {
                 indexes[group] = -1;
             }
         }
@@ -448,7 +455,7 @@ int CalcShanten(const int* tiles, int count) {
         best = std::min(
             {best, SevenPairsValue(pairs, kinds), OrphansValue(orphanKinds, orphanPairs > 0)});
     }
-    return std::min(best, SHANTEN_NONE);
+    return std::min(best, kShantenNone);
 }
 
 int CalcShanten(const std::vector<int>& tiles) {
@@ -461,7 +468,7 @@ int TenpaiDiscardIndex(const std::vector<int>& tiles) {
     std::vector<int> rest;
     rest.reserve(tiles.size());
     for (int i = count - 1; i >= 0; --i) {
-        const int kind = tiles[i] & 63;
+        const int kind = KindOf(tiles[i]);
         if (tried[kind]) {
             continue;
         }
@@ -486,15 +493,16 @@ void RefreshRegularShanten(const std::vector<int>& concealed, int declaredMelds,
 int IncrementalRegularShanten(int declaredMelds, const int* counts, unsigned changedSuits,
                               RegularShantenCache& cache) {
     if (declaredMelds < 0 || declaredMelds > 4) {
-        return SHANTEN_NONE;
+        return kShantenNone;
     }
-    for (int group = 0; group < 4; ++group) {
+    for (int group = 0; group < kCountedSuitCount; ++group) {
         if (cache.valid && ((changedSuits >> group) & 1) == 0) {
             continue;
         }
-        const int* first = counts + (group < 3 ? 9 * group : HONOUR_BASE);
-        const int kinds = group < 3 ? SUIT_KINDS : HONOUR_KINDS;
-        cache.distances[group] = GroupDistances(first, kinds, group < 3, GroupIndex(first, kinds));
+        const int* first = counts + SuitBase(group);
+        const bool numbers = group < kNumberSuitCount;
+        const int kinds = numbers ? kSuitKindCount : kHonourKindCount;
+        cache.distances[group] = GroupDistances(first, kinds, numbers, GroupIndex(first, kinds));
     }
     cache.valid = true;
     return DistanceOfGroups(cache.distances[0], cache.distances[1], cache.distances[2],
@@ -517,7 +525,7 @@ struct BlockSplit {
 BlockSplit GreedyPass(int* c) {
     BlockSplit split;
     int low = 0;
-    int high = SUIT_KINDS - 1;
+    int high = kSuitKindCount - 1;
     while (TrimSuitRange(c, low, high)) {
         if (TakeTriplet(c, low) || TakeTriplet(c, high) || TakeSequence(c, low) ||
             (high >= 2 && TakeSequence(c, high - 2))) {
@@ -534,12 +542,12 @@ BlockSplit GreedyPass(int* c) {
 }  // namespace
 
 void GreedySuitBlocks(const int* counts9, int& melds, int& partials) {
-    int work[SUIT_KINDS];
-    std::copy(counts9, counts9 + SUIT_KINDS, work);
+    int work[kSuitKindCount];
+    std::copy(counts9, counts9 + kSuitKindCount, work);
     BlockSplit best = GreedyPass(work);
-    for (int kind = 0; kind < SUIT_KINDS; ++kind) {
+    for (int kind = 0; kind < kSuitKindCount; ++kind) {
         for (int size = 2; size <= 3 && counts9[kind] >= size; ++size) {
-            std::copy(counts9, counts9 + SUIT_KINDS, work);
+            std::copy(counts9, counts9 + kSuitKindCount, work);
             work[kind] -= size;
             BlockSplit split = GreedyPass(work);
             ++(size == 3 ? split.melds : split.partials);

@@ -4,10 +4,10 @@
 #include <vector>
 
 // Shanten: how many exchanges a hand is from ready. -1 complete, 0 ready, 1 one away, ...
-// SHANTEN_NONE marks a form that cannot apply (seven pairs or thirteen orphans with
+// kShantenNone marks a form that cannot apply (seven pairs or thirteen orphans with
 // declared melds) or a hopeless hand.
 
-inline constexpr int SHANTEN_NONE = 127;
+inline constexpr int kShantenNone = 127;
 
 // Shanten of the concealed tiles of one seat (Tile values, copy bits allowed; kinds 0..33).
 // The number of declared melds follows from the tile count: 4 - count / 3.
@@ -40,7 +40,7 @@ struct RegularShantenCache {
     std::uint64_t distances[4] = {};
     bool valid = false;
 };
-inline constexpr unsigned ALL_SUITS_CHANGED = 15;
+inline constexpr unsigned kAllSuitsChanged = 15;
 
 // RegularShanten reusing the cache for the groups whose bit (1 characters, 2 circles,
 // 4 bamboos, 8 honours) is clear in changedSuits; the groups worked out are stored back. An
@@ -62,3 +62,6 @@ int TenpaiDiscardIndex(const std::vector<int>& tiles);
 // are the same either way). Turning the table off computes them every time: for tests that
 // compare the two and for benchmarks.
 void UseShantenTable(bool enabled);
+// Empties the table, so that every suit is worked out again the first time it comes back:
+// for tests and for benchmarks of the first-sight cost.
+void ClearShantenTable();

@@ -1,5 +1,7 @@
 #include "mahjong/SuitDecomposition.h"
 
+#include "mahjong/Tile.h"
+
 bool KindList::RemoveOne(int kind) {
     for (int i = 0; i < count; ++i) {
         if (kinds[i] == kind) {
@@ -24,10 +26,10 @@ namespace {
 // The greedy walk over one number suit. Records the melds when the lists are given;
 // returns whether the suit was used up.
 bool WalkSuit(const int* counts9, int base, KindList* sequences, KindList* triplets) {
-    int c[9];
-    for (int i = 0; i < 9; ++i) c[i] = counts9[i];
+    int c[kSuitKindCount];
+    for (int i = 0; i < kSuitKindCount; ++i) c[i] = counts9[i];
     int low = 0;
-    int high = 8;
+    int high = kSuitKindCount - 1;
     for (;;) {
         if (low == high) {
             return c[low] == 0;
@@ -44,7 +46,8 @@ bool WalkSuit(const int* counts9, int base, KindList* sequences, KindList* tripl
             if (triplets) triplets->Push(base + high);
         }
         if (c[low] != 0 && c[high] != 0) {
-            for (int n = 0; n < 2 && low <= 6 && c[low] && c[low + 1] && c[low + 2]; ++n) {
+            for (int n = 0;
+                 n < 2 && low <= kLastSequenceStart && c[low] && c[low + 1] && c[low + 2]; ++n) {
                 --c[low];
                 --c[low + 1];
                 --c[low + 2];
@@ -66,9 +69,9 @@ bool WalkSuit(const int* counts9, int base, KindList* sequences, KindList* tripl
 }  // namespace
 
 bool DecomposeSuit(const int* counts, int base, KindList& sequences, KindList& triplets) {
-    if (base >= 27) {
+    if (base >= SuitBase(SUIT_HONOURS)) {
         bool complete = true;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < kHonourKindCount; ++i) {
             if (counts[i] == 3) {
                 triplets.Push(base + i);
             } else if (counts[i] != 0) {
@@ -85,7 +88,7 @@ bool IsSuitComplete(const int* counts9) {
 }
 
 bool IsHonourComplete(const int* counts7) {
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kHonourKindCount; ++i) {
         if (counts7[i] != 0 && counts7[i] != 3) {
             return false;
         }

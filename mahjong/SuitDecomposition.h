@@ -6,13 +6,13 @@
 // A hand has at most four melds, so a reading never holds more than four entries; the
 // spare room keeps a malformed hand from writing past the end, and Push refuses beyond it.
 struct KindList {
-    static constexpr int CAPACITY = 8;
-    uint8_t kinds[CAPACITY];
+    static constexpr int kCapacity = 8;
+    uint8_t kinds[kCapacity];
     int count = 0;
 
     void Clear() { count = 0; }
     bool Push(int kind) {
-        if (count >= CAPACITY) {
+        if (count >= kCapacity) {
             return false;
         }
         kinds[count++] = static_cast<uint8_t>(kind);

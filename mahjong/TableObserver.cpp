@@ -19,12 +19,12 @@ void CTableObserver::SetWallBreakIndex(int index) {
 }
 
 void CTableObserver::OnRoundStart() {
-    wallMarks.assign(WALL_TILE_COUNT, 0);
+    wallMarks.assign(kWallTileCount, 0);
     doraShown.clear();
     replacementDraws = 0;
     kanCount = 0;
     kansBySeveralSeats = false;
-    liveTiles = LIVE_TILES_AFTER_DEAL;
+    liveTiles = kLiveTilesAfterDeal;
     firstKanSeat = -1;
 }
 

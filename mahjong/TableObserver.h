@@ -8,7 +8,7 @@
 class CTableState;
 
 // Live tiles left after the deal: 136 - 14 (dead wall) - 53 dealt.
-constexpr int LIVE_TILES_AFTER_DEAL = 69;
+constexpr int kLiveTilesAfterDeal = 69;
 
 // What the whole table sees of the wall: the break, where drawing continues, the dora
 // indicators turned up, live tiles left and the kans made.

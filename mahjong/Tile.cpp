@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-const char* const TileNameTable[TILE_TABLE_KINDS] = {
+const char* const TileNameTable[kTableKindCount] = {
     "\x88\xea", "\x93\xf1", "\x8e\x4f", "\x8e\x6c", "\x8c\xdc",  // 一 二 三 四 五
     "\x98\x5a", "\x8e\xb5", "\x94\xaa", "\x8b\xe3",              // 六 七 八 九
     "\x87\x40", "\x87\x41", "\x87\x42", "\x87\x43", "\x87\x44",  // ① ② ③ ④ ⑤
@@ -15,7 +15,7 @@ const char* const TileNameTable[TILE_TABLE_KINDS] = {
 };
 
 namespace {
-const char* const FullWidthX = "\x82\x98";  // ｘ
+const char* const kFullWidthX = "\x82\x98";  // ｘ
 }
 
 const char* TileNameText(int kindOrTile) {
@@ -24,15 +24,15 @@ const char* TileNameText(int kindOrTile) {
 }
 
 std::string& TileName(std::string& text, int kind) {
-    if (kind == NO_TILE) {
-        return text.append(FullWidthX);
+    if (kind == kNoTile) {
+        return text.append(kFullWidthX);
     }
     return text.append(TileNameText(kind));
 }
 
 std::string& TileText(std::string& text, Tile tile) {
-    if (tile == NO_TILE) {
-        return text.append(FullWidthX).append("..");
+    if (tile == kNoTile) {
+        return text.append(kFullWidthX).append("..");
     }
     text.append(TileNameText(tile));
     text.push_back(static_cast<char>('a' + (CopyOf(tile) & 3)));

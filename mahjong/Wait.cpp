@@ -5,7 +5,7 @@
 namespace {
 
 bool Starts(uint64_t sequenceStarts, int kind) {
-    return kind >= 0 && kind < TILE_KIND_COUNT && (sequenceStarts >> kind & 1) != 0;
+    return kind >= 0 && kind < kTileKindCount && (sequenceStarts >> kind & 1) != 0;
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ Tile TakeTileOfKind(int kind, TileList& list) {
             return tile;
         }
     }
-    return NO_TILE;
+    return kNoTile;
 }
 
 bool RemoveTile(Tile tile, TileList& list) {
@@ -80,56 +80,56 @@ bool RemoveTile(Tile tile, TileList& list) {
 namespace {
 
 // The concealed tiles grouped by kind in list order; each place is handed out once.
-class TileBuckets {
+class CTileBuckets {
 public:
-    explicit TileBuckets(std::span<const Tile> tiles) {
+    explicit CTileBuckets(std::span<const Tile> tiles) {
         for (Tile tile : tiles) {
-            if (tile == NO_TILE || count_ == CAPACITY || !IsDealtKind(KindOf(tile))) continue;
+            if (tile == kNoTile || m_count == kCapacity || !IsDealtKind(KindOf(tile))) continue;
             int kind = KindOf(tile);
-            if (size_[kind] < 4) {
-                places_[kind][size_[kind]++] = static_cast<uint8_t>(count_);
+            if (m_size[kind] < 4) {
+                m_places[kind][m_size[kind]++] = static_cast<uint8_t>(m_count);
             }
-            tiles_[count_++] = tile;
+            m_tiles[m_count++] = tile;
         }
     }
-    int Count() const { return count_; }
+    int Count() const { return m_count; }
     // Hands out the first place that holds exactly this tile value.
     void Remove(Tile tile) {
         int kind = KindOf(tile);
         if (!IsDealtKind(kind)) return;
-        for (int i = next_[kind]; i < size_[kind]; ++i) {
-            if (tiles_[places_[kind][i]] == tile) {
-                taken_[places_[kind][i]] = true;
-                for (int j = i; j > next_[kind]; --j) places_[kind][j] = places_[kind][j - 1];
-                ++next_[kind];
+        for (int i = m_next[kind]; i < m_size[kind]; ++i) {
+            if (m_tiles[m_places[kind][i]] == tile) {
+                m_taken[m_places[kind][i]] = true;
+                for (int j = i; j > m_next[kind]; --j) m_places[kind][j] = m_places[kind][j - 1];
+                ++m_next[kind];
                 return;
             }
         }
     }
     Tile Take(int kind) {
-        if (!IsDealtKind(kind) || next_[kind] == size_[kind]) return NO_TILE;
-        int place = places_[kind][next_[kind]++];
-        taken_[place] = true;
-        return tiles_[place];
+        if (!IsDealtKind(kind) || m_next[kind] == m_size[kind]) return kNoTile;
+        int place = m_places[kind][m_next[kind]++];
+        m_taken[place] = true;
+        return m_tiles[place];
     }
     // The first and the last tile not handed out, in list order.
     void Rest(Tile& first, Tile& last) const {
-        first = last = NO_TILE;
-        for (int i = 0; i < count_; ++i) {
-            if (taken_[i]) continue;
-            if (first == NO_TILE) first = tiles_[i];
-            last = tiles_[i];
+        first = last = kNoTile;
+        for (int i = 0; i < m_count; ++i) {
+            if (m_taken[i]) continue;
+            if (first == kNoTile) first = m_tiles[i];
+            last = m_tiles[i];
         }
     }
 
 private:
-    static constexpr int CAPACITY = 18;
-    Tile tiles_[CAPACITY];
-    bool taken_[CAPACITY] = {};
-    int count_ = 0;
-    uint8_t places_[TILE_KIND_COUNT][4];
-    uint8_t size_[TILE_KIND_COUNT] = {};
-    uint8_t next_[TILE_KIND_COUNT] = {};
+    static constexpr int kCapacity = 18;
+    Tile m_tiles[kCapacity];
+    bool m_taken[kCapacity] = {};
+    int m_count = 0;
+    uint8_t m_places[kTileKindCount][4];
+    uint8_t m_size[kTileKindCount] = {};
+    uint8_t m_next[kTileKindCount] = {};
 };
 
 }  // namespace
@@ -138,7 +138,7 @@ void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
                      [[maybe_unused]] std::span<const CMentsu> melds, Tile winTile,
                      bool pairNonValue) {
     // The declared melds already sit in their slots, copied by the reading.
-    TileBuckets remaining(concealedTiles);
+    CTileBuckets remaining(concealedTiles);
     int concealedCount = remaining.Count();
     remaining.Remove(winTile);
     int k = KindOf(winTile);
@@ -171,7 +171,7 @@ void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
                 b = remaining.Take(s + 1);
                 c = remaining.Take(s + 2);
             }
-            meld.Set(a, b, c, NO_TILE, MELD_FROM_OWN);
+            meld.Set(a, b, c, kNoTile, MELD_FROM_OWN);
         } else if (meld.typ == KOUTSU) {
             int t = meld.min;
             Tile a;
@@ -183,7 +183,7 @@ void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
             }
             Tile b = remaining.Take(t);
             Tile c = remaining.Take(t);
-            meld.Set(a, b, c, NO_TILE, MELD_FROM_OWN);
+            meld.Set(a, b, c, kNoTile, MELD_FROM_OWN);
         } else {
             result.ComputeScore();
             return;
@@ -193,9 +193,9 @@ void FixWaitAndTiles(CHandResult& result, std::span<const Tile> concealedTiles,
     Tile first, last;
     remaining.Rest(first, last);
     if (result.machi != WAIT_TANKI) {
-        pair.Set(first, last, NO_TILE, NO_TILE, MELD_FROM_OWN);
+        pair.Set(first, last, kNoTile, kNoTile, MELD_FROM_OWN);
     } else {
-        pair.Set(winTile, first, NO_TILE, NO_TILE, MELD_FROM_OWN);
+        pair.Set(winTile, first, kNoTile, kNoTile, MELD_FROM_OWN);
         pair.fu = pairNonValue ? 0 : 2;
     }
     OpenShanponRonTriplet(result, k);

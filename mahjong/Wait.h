@@ -35,8 +35,8 @@ void OpenShanponRonTriplet(CHandResult& result, int winKind);
 
 // Small tile list without heap use; the concealed part of a hand holds at most 14 tiles.
 struct TileList {
-    static constexpr int CAPACITY = 18;
-    Tile tiles[CAPACITY];
+    static constexpr int kCapacity = 18;
+    Tile tiles[kCapacity];
     int count = 0;
 };
 

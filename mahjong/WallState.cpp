@@ -13,8 +13,7 @@ const std::vector<Tile>& AllTiles() {
     static const std::vector<Tile> all = [] {
         std::vector<Tile> tiles;
         for (int copy = 0; copy < 4; ++copy) {
-            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind)
-                tiles.push_back(MakeTile(copy, kind));
+            for (int kind = 0; kind < kTileKindCount; ++kind) tiles.push_back(MakeTile(copy, kind));
         }
         return tiles;
     }();
@@ -37,18 +36,18 @@ int CWallPosition::Index(int offset) const {
     // Wide enough for any side, stack and offset an int holds.
     const int64_t side = ((4 - int64_t{y}) % 4 + 4) % 4;
     return WrapWallIndex(
-        static_cast<int>((side * 34 + 2 * int64_t{t} + (u ? 0 : 1) + offset) % WALL_TILE_COUNT));
+        static_cast<int>((side * 34 + 2 * int64_t{t} + (u ? 0 : 1) + offset) % kWallTileCount));
 }
 
 CWallState::CWallState(CTableState* owner) : table(owner) {
-    randomState_ = static_cast<uint64_t>(std::time(nullptr));
+    m_randomState = static_cast<uint64_t>(std::time(nullptr));
     ShuffleFreshWalls();
 }
 
 int CWallState::RandomBelow(int bound) {
     // splitmix64: small, fast and fully determined by the seed.
-    randomState_ += 0x9E3779B97F4A7C15ULL;
-    uint64_t z = randomState_;
+    m_randomState += 0x9E3779B97F4A7C15ULL;
+    uint64_t z = m_randomState;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     z ^= z >> 31;
@@ -83,7 +82,7 @@ void CWallState::RestoreUnseen() {
 }
 
 void CWallState::ClearWall() {
-    wallTiles.assign(WALL_TILE_COUNT, NO_TILE);
+    wallTiles.assign(kWallTileCount, kNoTile);
 }
 
 namespace {
@@ -99,7 +98,7 @@ int FillIndex(int n) {
 
 void CWallState::PrepareNextWall() {
     std::swap(wallTiles, nextWall);
-    nextWall.assign(WALL_TILE_COUNT, 0);
+    nextWall.assign(kWallTileCount, 0);
     std::deque<Tile> pile;
     int filled = 0;
     auto add = [&](Tile tile) {
@@ -110,7 +109,7 @@ void CWallState::PrepareNextWall() {
                 pile.push_back(pile.front());
                 pile.pop_front();
             }
-        } else if (filled < WALL_TILE_COUNT) {
+        } else if (filled < kWallTileCount) {
             nextWall[FillIndex(filled++)] = pile.front();
             pile.pop_front();
         }
@@ -139,7 +138,7 @@ void CWallState::PrepareNextWall() {
     rest.assign(pile.begin(), pile.end());
     Shuffle(rest);
     // A model holding more than 136 tiles must not write past the wall.
-    for (size_t i = 0; i < rest.size() && filled < WALL_TILE_COUNT; ++i) {
+    for (size_t i = 0; i < rest.size() && filled < kWallTileCount; ++i) {
         nextWall[FillIndex(filled++)] = rest[i];
     }
 }
@@ -152,12 +151,12 @@ void CWallState::PlaceHand(const std::vector<Tile>& tiles, int k) {
     if (k < 0 || k > 3) {
         return;
     }
-    if (wallTiles.size() != WALL_TILE_COUNT) {
-        wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
+    if (wallTiles.size() != kWallTileCount) {
+        wallTiles.resize(kWallTileCount, kNoTile);
     }
     const int b = BreakIndex();
     const size_t count = k < 2 ? 31 : 30;
-    auto tileAt = [&](size_t i) { return i < tiles.size() ? tiles[i] : NO_TILE; };
+    auto tileAt = [&](size_t i) { return i < tiles.size() ? tiles[i] : kNoTile; };
     size_t i = 0;
     for (int round = 0; round < 3; ++round) {
         for (int j = 0; j < 4; ++j, ++i) {
@@ -171,12 +170,12 @@ void CWallState::PlaceHand(const std::vector<Tile>& tiles, int k) {
 
 void CWallState::PlaceDeadWall(const std::vector<Tile>& dora, const std::vector<Tile>& ura,
                                const std::vector<Tile>& rinshan) {
-    if (wallTiles.size() != WALL_TILE_COUNT) {
-        wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
+    if (wallTiles.size() != kWallTileCount) {
+        wallTiles.resize(kWallTileCount, kNoTile);
     }
     const int b = BreakIndex();
     auto pick = [](const std::vector<Tile>& list, size_t i) {
-        return i < list.size() ? list[i] : NO_TILE;
+        return i < list.size() ? list[i] : kNoTile;
     };
     for (size_t i = 0; i < 5; ++i) {
         const int step = static_cast<int>(2 * i);
@@ -190,11 +189,11 @@ void CWallState::PlaceDeadWall(const std::vector<Tile>& dora, const std::vector<
 }
 
 void CWallState::CompleteWall() {
-    if (wallTiles.size() != WALL_TILE_COUNT) {
-        wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
+    if (wallTiles.size() != kWallTileCount) {
+        wallTiles.resize(kWallTileCount, kNoTile);
     }
-    auto isEmpty = [](Tile tile) { return (tile & 63) >= TILE_KIND_COUNT; };
-    std::array<int, TILE_KIND_COUNT> present{};
+    auto isEmpty = [](Tile tile) { return (tile & 63) >= kTileKindCount; };
+    std::array<int, kTileKindCount> present{};
     for (Tile tile : wallTiles) {
         if (!isEmpty(tile)) {
             ++present[tile & 63];
@@ -205,16 +204,16 @@ void CWallState::CompleteWall() {
         if (!isEmpty(tile)) {
             continue;
         }
-        while (kind < TILE_KIND_COUNT && present[kind] >= 4) {
+        while (kind < kTileKindCount && present[kind] >= 4) {
             ++kind;
         }
-        if (kind == TILE_KIND_COUNT) {
+        if (kind == kTileKindCount) {
             break;
         }
         tile = MakeTile(0, kind);
         ++present[kind];
     }
-    std::array<int, TILE_KIND_COUNT> seen{};
+    std::array<int, kTileKindCount> seen{};
     for (Tile& tile : wallTiles) {
         if (!isEmpty(tile)) {
             const int k = tile & 63;
@@ -225,8 +224,8 @@ void CWallState::CompleteWall() {
 }
 
 void CWallState::Deal(std::array<std::vector<Tile>, 4>& dealt) {
-    if (wallTiles.size() != WALL_TILE_COUNT) {
-        wallTiles.resize(WALL_TILE_COUNT, NO_TILE);
+    if (wallTiles.size() != kWallTileCount) {
+        wallTiles.resize(kWallTileCount, kNoTile);
     }
     const int b = BreakIndex();
     auto at = [&](int offset) { return wallTiles[WrapWallIndex(b + offset)]; };
@@ -266,7 +265,7 @@ void CWallState::OnDeal(int seat, bool, const std::vector<Tile>& tiles) {
 }
 
 void CWallState::OnDraw(int seat, bool, Tile tile) {
-    if (tile == NO_TILE) {
+    if (tile == kNoTile) {
         return;
     }
     unseen.erase(tile);

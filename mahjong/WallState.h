@@ -13,7 +13,7 @@
 
 class CTableState;
 
-constexpr int WALL_TILE_COUNT = 136;
+constexpr int kWallTileCount = 136;
 
 // One place in the 136-tile wall: side, stack within the side and layer.
 class CWallPosition {
@@ -35,8 +35,8 @@ public:
 
 // Wraps any integer into 0..135.
 constexpr int WrapWallIndex(int index) {
-    const int r = index % WALL_TILE_COUNT;
-    return r < 0 ? r + WALL_TILE_COUNT : r;
+    const int r = index % kWallTileCount;
+    return r < 0 ? r + kWallTileCount : r;
 }
 
 // The indicators of a dead-wall list that count after the given number of quads: the first
@@ -62,7 +62,7 @@ public:
     explicit CWallState(CTableState* owner);
 
     // Restarts the private generator; the same seed gives the same walls.
-    void Seed(uint64_t seed) { randomState_ = seed; }
+    void Seed(uint64_t seed) { m_randomState = seed; }
     // A number 0..bound-1 from the private generator.
     int RandomBelow(int bound);
 
@@ -75,10 +75,10 @@ public:
     // Makes the prepared wall current and builds the next one from the tiles of this hand,
     // rivers first, then the unseen tiles, then the hands (which are emptied).
     void PrepareNextWall();
-    // Every wall entry empty (NO_TILE), ready for placing.
+    // Every wall entry empty (kNoTile), ready for placing.
     void ClearWall();
     // Writes tiles to the indexes dealing position k (0 = dealer) receives from the break:
-    // its deal, then its later draws. Missing tiles leave NO_TILE; extra tiles are ignored.
+    // its deal, then its later draws. Missing tiles leave kNoTile; extra tiles are ignored.
     void PlaceHand(const std::vector<Tile>& tiles, int k);
     // Writes dora, ura and replacement tiles where the deal reads them.
     void PlaceDeadWall(const std::vector<Tile>& dora, const std::vector<Tile>& ura,
@@ -101,5 +101,5 @@ private:
     void TakeCalledTile(int seat, Tile called);
     int BreakIndex() const;
 
-    uint64_t randomState_ = 0;
+    uint64_t m_randomState = 0;
 };

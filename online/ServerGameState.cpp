@@ -72,7 +72,7 @@ public:
         std::transform(values.begin(), values.end(), field,
                        [](int8_t value) { return static_cast<uint8_t>(value); });
     }
-    void Kinds(const char* key, std::bitset<TILE_KIND_COUNT>& field) {
+    void Kinds(const char* key, std::bitset<kTileKindCount>& field) {
         BitCodec::GetTileBitset(Value(key), 0, field);
     }
     // The list is rebuilt from the message's values.

@@ -1,5 +1,6 @@
 // EvaluateHand over a fixed set of seeded random winning hands (closed and open, with dora),
-// against its peer, the brute-force reference scorer of the tests.
+// against its peer, the tests' brute-force reference scorer, which splits every hand every
+// possible way. Before timing, every hand must be accepted and both must score it alike.
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "bench/mahjong/PeerReporter.h"
+#include "bench/PeerReporter.h"
 #include "mahjong/HandEvaluation.h"
 #include "tests/mahjong/RandomHands.h"
 #include "tests/mahjong/ReferenceScorer.h"
@@ -28,6 +29,21 @@ const std::vector<RandomHand>& HandSet() {
     return hands;
 }
 
+// Index of the first hand the engine refuses or scores unlike the brute-force scorer; -1
+// when there is none.
+int FirstDisagreement() {
+    const std::vector<RandomHand>& hands = HandSet();
+    CHandResult result;
+    for (size_t i = 0; i < hands.size(); ++i) {
+        const RandomHand& deal = hands[i];
+        if (EvaluateTestHand(result, deal.hand, deal.situation) != EVAL_OK ||
+            !ScoresAsReference(result, ReferenceBestScore(deal.hand, deal.situation))) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 void BM_EvaluateHand(benchmark::State& state) {
     const std::vector<RandomHand>& hands = HandSet();
     CHandResult result;
@@ -38,7 +54,10 @@ void BM_EvaluateHand(benchmark::State& state) {
         const RandomHand& deal = hands[next];
         next = (next + 1) % hands.size();
         int status = EvaluateTestHand(result, deal.hand, deal.situation);
-        benchmark::DoNotOptimize(status);
+        if (status != EVAL_OK) {
+            state.SkipWithError("EvaluateHand refused a hand of the set");
+            break;
+        }
         benchmark::DoNotOptimize(result.scalias);
     }
     state.SetItemsProcessed(state.iterations());
@@ -47,7 +66,7 @@ void BM_EvaluateHand(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateHand);
 
-void BM_ReferenceScorer(benchmark::State& state) {
+void BM_BruteForceReferenceScorer(benchmark::State& state) {
     const std::vector<RandomHand>& hands = HandSet();
     size_t next = 0;
     for (auto _ : state) {
@@ -58,7 +77,7 @@ void BM_ReferenceScorer(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ReferenceScorer);
+BENCHMARK(BM_BruteForceReferenceScorer);
 
 }  // namespace
 
@@ -75,15 +94,24 @@ void operator delete(void* memory, size_t) noexcept {
 }
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CPeerReporter reporter;
+    if (!reporter.Initialize(&argc, argv)) return 1;
+    const int disagreement = FirstDisagreement();
+    if (disagreement >= 0) {
+        std::fprintf(stderr,
+                     "hand %d of the set: EvaluateHand refuses it or scores it unlike the "
+                     "brute-force reference scorer\n",
+                     disagreement);
+        return 1;
+    }
+    std::printf("%zu hands: EvaluateHand and the brute-force reference scorer agree\n",
+                HandSet().size());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double engine = reporter.TimeOf("BM_EvaluateHand");
-    const double peer = reporter.TimeOf("BM_ReferenceScorer");
+    const double peer = reporter.TimeOf("BM_BruteForceReferenceScorer");
     if (engine > 0 && peer > 0) {
-        std::printf("EvaluateHand: %.0f evaluations/s; %.1fx the reference scorer\n", 1e9 / engine,
-                    peer / engine);
+        std::printf("EvaluateHand: %.0f evaluations/s; %.2fx the brute-force reference scorer\n",
+                    1e9 / engine, peer / engine);
     }
     benchmark::Shutdown();
     return 0;

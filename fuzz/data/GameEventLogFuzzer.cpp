@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     GameEventLog log;
     if ((bytes[0] & 1) == 0) {
         const int count = static_cast<int>(
-            size - 1 < GameEventLog::MAX_READ_BYTES ? size - 1 : GameEventLog::MAX_READ_BYTES);
+            size - 1 < GameEventLog::kMaxReadBytes ? size - 1 : GameEventLog::kMaxReadBytes);
         log.FromBytes(bytes + 1, count);
     } else {
         const std::string text(reinterpret_cast<const char*>(bytes + 1), size - 1);
@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     // A bare event carries no seat in the byte form: the writer's bytes, not the events read,
     // are what must come back unchanged through the reader, the writer and the text form.
-    std::uint8_t first[GameEventLog::BUFFER_SIZE];
-    const int firstCount = log.ToBytes(first, GameEventLog::BUFFER_SIZE);
+    std::uint8_t first[GameEventLog::kBufferSize];
+    const int firstCount = log.ToBytes(first, GameEventLog::kBufferSize);
     GameEventLog again;
     again.FromBytes(first, firstCount);
-    std::uint8_t second[GameEventLog::BUFFER_SIZE];
-    const int secondCount = again.ToBytes(second, GameEventLog::BUFFER_SIZE);
+    std::uint8_t second[GameEventLog::kBufferSize];
+    const int secondCount = again.ToBytes(second, GameEventLog::kBufferSize);
     if (secondCount != firstCount || std::memcmp(first, second, firstCount) != 0) {
         __builtin_trap();
     }

@@ -115,9 +115,9 @@ std::string DealRecord(bool withSections) {
     for (int seat = 0; seat < 4; ++seat) {
         block[seat] = 13;
     }
-    for (int i = 0; i < WALL_TILE_COUNT; ++i) {
+    for (int i = 0; i < kWallTileCount; ++i) {
         block[4 + i] =
-            static_cast<std::uint8_t>(MakeTile(i / TILE_KIND_COUNT, i % TILE_KIND_COUNT));
+            static_cast<std::uint8_t>(MakeTile(i / kTileKindCount, i % kTileKindCount));
     }
     for (int i = 0; i < 56; ++i) {
         block[140 + i] = block[4 + i];
@@ -265,8 +265,8 @@ std::vector<Seed> AllSeeds() {
 
     {
         GameEventLog log = SampleLog();
-        std::uint8_t bytes[GameEventLog::BUFFER_SIZE];
-        const int count = log.ToBytes(bytes, GameEventLog::BUFFER_SIZE);
+        std::uint8_t bytes[GameEventLog::kBufferSize];
+        const int count = log.ToBytes(bytes, GameEventLog::kBufferSize);
         add("data", "game_event_log_fuzzer", "bytes", Prefixed(0, Bytes(bytes, bytes + count)));
         add("data", "game_event_log_fuzzer", "text", Prefixed(1, ToBytes(EncodeGameEventLog(log))));
     }

@@ -39,14 +39,14 @@ struct RecordBuilder {
 
     RecordBuilder() {
         for (int copy = 0; copy < 4; ++copy) {
-            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) wall.push_back(MakeTile(copy, kind));
+            for (int kind = 0; kind < kTileKindCount; ++kind) wall.push_back(MakeTile(copy, kind));
         }
         // A fixed scramble: every 7th tile of the ordered wall.
         std::vector<Tile> scrambled;
-        for (int i = 0; i < WALL_TILE_COUNT; ++i)
-            scrambled.push_back(wall[(i * 7) % WALL_TILE_COUNT]);
+        for (int i = 0; i < kWallTileCount; ++i)
+            scrambled.push_back(wall[(i * 7) % kWallTileCount]);
         wall = scrambled;
-        for (int i = 0; i < WALL_TILE_COUNT; ++i) block[4 + i] = static_cast<uint8_t>(wall[i]);
+        for (int i = 0; i < kWallTileCount; ++i) block[4 + i] = static_cast<uint8_t>(wall[i]);
         for (int i = 0; i < 4; ++i) block[200 + i] = static_cast<uint8_t>(i);
         block[216] = 3;
         block[217] = 4;
@@ -81,7 +81,7 @@ TEST(DealRecord, BuiltRecordGivesTheSameWallSeatsAndPoints) {
     const int b = 82;
     std::vector<Tile> dealer;
     for (int offset : {0, 1, 2, 3, 16, 17, 18, 19, 32, 33, 34, 35, 48, 52}) {
-        dealer.push_back(builder.wall[(b + offset) % WALL_TILE_COUNT]);
+        dealer.push_back(builder.wall[(b + offset) % kWallTileCount]);
     }
     EXPECT_EQ(table.controllers[0]->hand, dealer);
     EXPECT_EQ(table.controllers[1]->hand.size(), 13u);
@@ -188,7 +188,7 @@ TEST(DealRecord, ShortSectionIsSkippedAndLyingCountsAreCut) {
     CTableState lying;
     ASSERT_EQ(DecodeDealRecord(lying, builder.Text(CountText(100000) + "Ca"), true, true),
               DEAL_RECORD_OK);
-    EXPECT_LE(lying.eventLog.ByteLength(), GameEventLog::MAX_READ_BYTES);
+    EXPECT_LE(lying.eventLog.ByteLength(), GameEventLog::kMaxReadBytes);
     CTableState lyingSection;
     ASSERT_EQ(DecodeDealRecord(lyingSection, builder.Text(CountText(0) + CountText(4000) + "CaCa"),
                                true, true),
@@ -203,8 +203,8 @@ TEST(DealRecord, EventLogTextRoundTrip) {
     log.Append({11, 3, 255, 255});
     GameEventLog expected;
     {
-        uint8_t bytes[GameEventLog::BUFFER_SIZE];
-        const int n = log.ToBytes(bytes, GameEventLog::BUFFER_SIZE);
+        uint8_t bytes[GameEventLog::kBufferSize];
+        const int n = log.ToBytes(bytes, GameEventLog::kBufferSize);
         expected.FromBytes(bytes, n);
     }
     const std::string text = EncodeGameEventLog(log);

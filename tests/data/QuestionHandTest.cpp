@@ -52,8 +52,8 @@ TEST(QuestionHandTest, ConcealedTilesAreSortedByKindKeepingRecordOrderWithinAKin
     EXPECT_EQ(expected, hand.concealedTiles);
     EXPECT_EQ(0x02, hand.winningTile);
     EXPECT_TRUE(hand.melds.empty());
-    EXPECT_EQ(27, hand.roundWind);
-    EXPECT_EQ(27, hand.seatWind);
+    EXPECT_EQ(27, hand.situation.roundWind);
+    EXPECT_EQ(27, hand.situation.seatWind);
     EXPECT_EQ(std::vector<Tile>{33}, hand.doraIndicators);
     EXPECT_EQ(std::vector<Tile>{30}, hand.uraIndicators);
 }
@@ -116,22 +116,26 @@ TEST(QuestionHandTest, FlagsAndRiichiKind) {
         std::array<bool, 7>
             expected;  // ippatsu, tsumo, chankan, rinshan, houtei, haitei, first turn
     };
+    // clang-format off
     const Row rows[] = {
         {0x80, 0, {false, false, false, false, false, false, false}},
         {0x7F, 1, {true, true, true, true, true, true, true}},
         {0x22, 2, {false, true, false, false, false, true, false}},
         {0x51, 1, {true, false, false, false, true, false, true}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         Record r = BaseRecord();
         r[PR_FLAGS] = row.flags;
         r[PR_RIICHI] = row.riichi;
         CQuestionHand hand;
         ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(r.data()));
-        const std::array<bool, 7> actual = {hand.ippatsu, hand.tsumo,  hand.chankan,  hand.rinshan,
-                                            hand.houtei,  hand.haitei, hand.firstTurn};
+        const WinSituation& s = hand.situation;
+        const std::array<bool, 7> actual = {
+            s.Has(WIN_IPPATSU), s.Has(WIN_TSUMO),  s.Has(WIN_CHANKAN),   s.Has(WIN_RINSHAN),
+            s.Has(WIN_HOUTEI),  s.Has(WIN_HAITEI), s.Has(WIN_FIRST_TURN)};
         EXPECT_EQ(row.expected, actual) << "flags " << int(row.flags);
-        EXPECT_EQ(row.riichi, hand.riichiKind);
+        EXPECT_EQ(row.riichi, hand.situation.riichiKind);
     }
 }
 
@@ -145,9 +149,8 @@ TEST(QuestionHandTest, SecondRecordLeavesNothingOfTheFirst) {
     ASSERT_EQ(PROBLEM_OK, hand.LoadProblemRecord(BaseRecord().data()));
     EXPECT_TRUE(hand.melds.empty());
     EXPECT_EQ(14u, hand.concealedTiles.size());
-    EXPECT_FALSE(hand.ippatsu || hand.tsumo || hand.chankan || hand.rinshan || hand.houtei ||
-                 hand.haitei || hand.firstTurn);
-    EXPECT_EQ(0, hand.riichiKind);
+    EXPECT_EQ(0, hand.situation.flags);
+    EXPECT_EQ(0, hand.situation.riichiKind);
     EXPECT_EQ(std::vector<Tile>{33}, hand.doraIndicators);
 }
 
@@ -170,7 +173,7 @@ TEST_P(RefusedRecords, AreRefusedAndLeaveAnEmptyHand) {
     EXPECT_TRUE(hand.concealedTiles.empty());
     EXPECT_TRUE(hand.melds.empty());
     EXPECT_TRUE(hand.doraIndicators.empty());
-    EXPECT_EQ(NO_TILE, hand.winningTile);
+    EXPECT_EQ(kNoTile, hand.winningTile);
     ASSERT_EQ(1u, capture.Messages().size());
     EXPECT_NE(std::string::npos, capture.Messages()[0].find("CQuestionHand::LoadProblemRecord"));
 }
@@ -182,9 +185,9 @@ void SetMeld(Record& r, std::array<std::uint8_t, 4> tiles, int source) {
     r[PR_MELD_SOURCES] = static_cast<std::uint8_t>(source);
 }
 
+// clang-format off
 const RefusedRow REFUSED[] = {
-    {"noConcealedTiles", [](Record& r) { std::fill(r.begin() + 2, r.begin() + 18, 0xFF); },
-     PROBLEM_BAD_WINNING_TILE},
+    {"noConcealedTiles", [](Record& r) { std::fill(r.begin() + 2, r.begin() + 18, 0xFF); }, PROBLEM_BAD_WINNING_TILE},
     {"flowerAmongConcealed", [](Record& r) { r[PR_CONCEALED + 13] = 34; }, PROBLEM_BAD_TILE},
     {"kindAbove37", [](Record& r) { r[PR_CONCEALED + 13] = 0x3F; }, PROBLEM_BAD_TILE},
     {"winningTileAbsent", [](Record& r) { r[PR_WINNING_TILE] = 0x42; }, PROBLEM_BAD_WINNING_TILE},
@@ -195,51 +198,18 @@ const RefusedRow REFUSED[] = {
     {"seatWindNine", [](Record& r) { r[PR_SEAT_WIND] = 26; }, PROBLEM_BAD_WIND},
     {"doraIndicatorFlower", [](Record& r) { r[PR_DORA + 2] = 36; }, PROBLEM_BAD_INDICATOR},
     {"uraIndicatorKind50", [](Record& r) { r[PR_URA_DORA + 4] = 50; }, PROBLEM_BAD_INDICATOR},
-    {"declaredPair",
-     [](Record& r) {
-         SetMeld(r, {27, 91, 0xFF, 0xFF}, 1);
-     },
-     PROBLEM_BAD_MELD},
-    {"ownTripletDeclared",
-     [](Record& r) {
-         SetMeld(r, {27, 91, 155, 0xFF}, 0);
-     },
-     PROBLEM_BAD_MELD},
-    {"gappedRun",
-     [](Record& r) {
-         SetMeld(r, {18, 19, 21, 0xFF}, 3);
-     },
-     PROBLEM_BAD_MELD},
-    {"runAcrossSuits",
-     [](Record& r) {
-         SetMeld(r, {7, 8, 9, 0xFF}, 3);
-     },
-     PROBLEM_BAD_MELD},
-    {"runOfWinds",
-     [](Record& r) {
-         SetMeld(r, {27, 28, 29, 0xFF}, 3);
-     },
-     PROBLEM_BAD_MELD},
-    {"mixedQuad",
-     [](Record& r) {
-         SetMeld(r, {27, 91, 155, 28}, 1);
-     },
-     PROBLEM_BAD_MELD},
-    {"sameTileTwice",
-     [](Record& r) {
-         r[PR_CONCEALED + 4] = 0x00;
-         r[PR_WINNING_TILE] = 0x00;
-     },
-     PROBLEM_BAD_TILE_COUNT},
-    {"fiveOfAKind",
-     [](Record& r) {
-         SetMeld(r, {27, 91, 155, 219}, 1);
-         r[PR_CONCEALED + 11] = 27 + 64 * 0;  // a fifth East among the concealed tiles
-     },
-     PROBLEM_BAD_TILE_COUNT},
+    {"declaredPair", [](Record& r) { SetMeld(r, {27, 91, 0xFF, 0xFF}, 1); }, PROBLEM_BAD_MELD},
+    {"ownTripletDeclared", [](Record& r) { SetMeld(r, {27, 91, 155, 0xFF}, 0); }, PROBLEM_BAD_MELD},
+    {"gappedRun", [](Record& r) { SetMeld(r, {18, 19, 21, 0xFF}, 3); }, PROBLEM_BAD_MELD},
+    {"runAcrossSuits", [](Record& r) { SetMeld(r, {7, 8, 9, 0xFF}, 3); }, PROBLEM_BAD_MELD},
+    {"runOfWinds", [](Record& r) { SetMeld(r, {27, 28, 29, 0xFF}, 3); }, PROBLEM_BAD_MELD},
+    {"mixedQuad", [](Record& r) { SetMeld(r, {27, 91, 155, 28}, 1); }, PROBLEM_BAD_MELD},
+    {"sameTileTwice", [](Record& r) { r[PR_CONCEALED + 4] = 0x00; r[PR_WINNING_TILE] = 0x00; }, PROBLEM_BAD_TILE_COUNT},
+    {"fiveOfAKind", [](Record& r) { SetMeld(r, {27, 91, 155, 219}, 1); r[PR_CONCEALED + 11] = 27 + 64 * 0; }, PROBLEM_BAD_TILE_COUNT},  // a fifth East among the concealed tiles
     {"thirteenTiles", [](Record& r) { r[PR_CONCEALED + 13] = 0xFF; }, PROBLEM_BAD_TILE_COUNT},
     {"fifteenTiles", [](Record& r) { r[PR_CONCEALED + 14] = 30; }, PROBLEM_BAD_TILE_COUNT},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Records, RefusedRecords, testing::ValuesIn(REFUSED),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -12,7 +12,7 @@ bool NaiveChiOpen(const TileCounts& counts, int c) {
             --rest[k];
         }
         if (!held) continue;
-        for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+        for (int k = 0; k < kTileKindCount; ++k) {
             const bool barred = k == c || (low == c && c % 9 < 6 && k == c + 3) ||
                                 (low + 2 == c && c % 9 > 2 && k == c - 3);
             if (rest[k] > 0 && !barred) return true;

@@ -57,7 +57,7 @@ bool NaiveComplete(std::array<int, 34> c, int declared) {
 }
 
 // Deals 13 concealed tiles (and the melds) to seat 1 of a fresh table.
-CComController& DealToSeatOne(TableFixture& f, const std::vector<Tile>& tiles,
+CComController& DealToSeatOne(CTableFixture& f, const std::vector<Tile>& tiles,
                               const std::vector<CMentsu>& melds = {}) {
     f.table.BroadcastRoundStart();
     f.table.melds[1].meldList.assign(melds.begin(), melds.end());
@@ -66,11 +66,38 @@ CComController& DealToSeatOne(TableFixture& f, const std::vector<Tile>& tiles,
     return f.Controller(1);
 }
 
+// The transition table against the definition of the classes: for every remainder pattern of
+// a 13-tile hand and each group a tile joins, and of a 14-tile hand and each group a tile
+// leaves, the table gives the class of the new pattern.
+TEST(ComPlayer, ShapeClassTransitionsFollowTheRemainders) {
+    int checked = 0;
+    for (int pattern = 0; pattern < 81; ++pattern) {
+        uint8_t before[4];
+        int sum = 0;
+        for (int group = 0, rest = pattern; group < 4; ++group, rest /= 3) {
+            before[group] = static_cast<uint8_t>(rest % 3);
+            sum += before[group];
+        }
+        if (sum % 3 == 0) continue;
+        const bool fourteen = sum % 3 == 2;
+        const int from = ShapeClassOf(before, fourteen, QZ_ALGEBRA_NONE);
+        for (int group = 0; group < 4; ++group) {
+            uint8_t after[4] = {before[0], before[1], before[2], before[3]};
+            after[group] = static_cast<uint8_t>((after[group] + (fourteen ? 2 : 1)) % 3);
+            EXPECT_EQ(ShapeClassOf(after, !fourteen, QZ_ALGEBRA_NONE),
+                      kShapeClassTransition[from][before[group]])
+                << "pattern " << pattern << " group " << group;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(4 * 54, checked);
+}
+
 TEST(ComPlayer, WinningTilesAreTheKindsThatComplete) {
     constexpr uint32_t kSeed = 4242;
     CRandomHandDealer dealer(kSeed);
     std::mt19937 pick(kSeed);
-    TableFixture f(0);
+    CTableFixture f(0);
     for (int round = 0; round < 300; ++round) {
         const RandomHand dealt = dealer.Deal();
         std::vector<Tile> tiles = dealt.hand.concealed;
@@ -100,16 +127,18 @@ struct WaitCase {
     const char* waits;
 };
 
+// clang-format off
 const WaitCase kWaits[] = {
     {"thirteen-sided orphans", "19m19p19s1234567z", "19m19p19s1234567z"},
     {"orphans missing one kind", "19m19p19s1234566z", "7z"},
     {"seven pairs single", "1133m5577p99s115z", "5z"},
     {"two-sided", "123m456p789s11z45s", "36s"},
 };
+// clang-format on
 
 TEST(ComPlayer, KnownWaits) {
     for (const WaitCase& row : kWaits) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         KindSet expected;
         for (Tile t : ParseTiles(row.waits)) expected.set(KindOf(t));
@@ -123,14 +152,16 @@ struct DealActionCase {
     bool nineKinds;
 };
 
+// clang-format off
 const DealActionCase kDealActions[] = {
     {"nine terminal and honour kinds", "19m19p19s123z23456p", true},
     {"eight kinds", "19m19p19s12z234567p", false},
 };
+// clang-format on
 
 TEST(ComPlayer, NineKindsOnTheDeal) {
     for (const DealActionCase& row : kDealActions) {
-        TableFixture f(0);
+        CTableFixture f(0);
         f.table.BroadcastRoundStart();
         f.table.BroadcastDeal(0, ParseTiles(row.hand));
         EXPECT_EQ((f.Controller(0).actions & ACTION_NINE_KINDS) != 0, row.nineKinds) << row.name;
@@ -145,15 +176,17 @@ struct ChiCase {
     const char* forbidden;
 };
 
+// clang-format off
 const ChiCase kChis[] = {
     {"called lowest forbids three above", "56m123p456p789s11z", "4m", "56m", "47m"},
     {"called highest forbids three below", "45m123p456p789s11z", "6m", "45m", "36m"},
     {"called 7 lowest forbids nothing more", "89m123p456p789s11z", "7m", "89m", "7m"},
 };
+// clang-format on
 
 TEST(ComPlayer, KindsForbiddenAfterAChi) {
     for (const ChiCase& row : kChis) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         const std::vector<Tile> two = ParseTiles(row.chiTwo);
         std::vector<Tile> own;
@@ -172,7 +205,7 @@ TEST(ComPlayer, KindsForbiddenAfterAChi) {
 // Every hand of four or seven concealed characters (with honour pons beside them), every
 // called character: the chi is offered exactly when some run leaves a tile that may go out.
 TEST(ComPlayer, ChiIsWithheldWhenEveryRunLeavesOnlyBarredTiles) {
-    TableFixture f(0);
+    CTableFixture f(0);
     const int discarder = f.table.stats[1].previousSeat;
     int withheld = 0;
     for (int size : {4, 7}) {
@@ -218,16 +251,18 @@ struct RonCase {
 };
 
 // An open hand whose only yaku is all simples: it holds on 4s and not on 1s.
+// clang-format off
 const RonCase kRons[] = {
     {"yaku on the wait", "234m456p44s23s chi:678s", "4s", false, true},
     {"no yaku on the wait", "234m456p44s23s chi:678s", "1s", false, false},
     {"furiten", "234m456p44s23s chi:678s", "4s", true, false},
     {"not a winning tile", "234m456p44s23s chi:678s", "5s", false, false},
 };
+// clang-format on
 
 TEST(ComPlayer, RonNeedsAYakuAndNoFuriten) {
     for (const RonCase& row : kRons) {
-        TableFixture f(0);
+        CTableFixture f(0);
         const TestHand hand = ParseHand(row.hand, "2m");
         CComController& c = DealToSeatOne(f, hand.concealed, hand.melds);
         f.table.referee.firstTurn = false;
@@ -252,6 +287,7 @@ struct ReachCase {
     const char* marked;
 };
 
+// clang-format off
 const ReachCase kReaches[] = {
     {"six pairs and two singles", "1133m5577p2299s15z", "15z"},
     {"five pairs, a triplet and a single", "113355m77p99s1112z", "1z"},
@@ -269,10 +305,11 @@ const ReachCase kReaches[] = {
     {"two suits one over sets", "1234m5678p999s111z", "14m58p"},
     {"two pair suits and one over sets", "1234m11p56789s111z", "14m"},
 };
+// clang-format on
 
 TEST(ComPlayer, ReachCandidatesFormByForm) {
     for (const ReachCase& row : kReaches) {
-        TableFixture f(0);
+        CTableFixture f(0);
         f.table.BroadcastRoundStart();
         f.table.BroadcastDeal(0, ParseTiles(row.hand));
         f.table.BroadcastReach(0);
@@ -289,15 +326,17 @@ struct ReachKanCase {
 };
 
 // Kinds held three times that no complete reading uses as the pair or inside a run.
+// clang-format off
 const ReachKanCase kReachKans[] = {
     {"triplets beside a single wait", "111m234p567p789s5z", "1m"},
     {"a triplet that also makes a pair and a run", "1112m456p789s111z", "1z"},
     {"a triplet that is a wait", "111m23m456p789s55z", ""},
 };
+// clang-format on
 
 TEST(ComPlayer, ReachKanKinds) {
     for (const ReachKanCase& row : kReachKans) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         const Tile drawn = MakeTile(3, 33);
         f.table.BroadcastDraw(1, drawn);
@@ -318,6 +357,7 @@ struct ThrownWaitCase {
 
 // Throwing the drawn tile leaves the hand as it was; when that tile was a wait the seat
 // has its own wait among its discards.
+// clang-format off
 const ThrownWaitCase kThrownWaits[] = {
     {"seven pairs wait thrown", "1133m5577p2299s5z", "5z", true},
     {"orphans wait thrown", "19m19p19s1234566z", "7z", true},
@@ -325,10 +365,11 @@ const ThrownWaitCase kThrownWaits[] = {
     {"regular wait thrown", "123m456p789s11z45s", "6s", true},
     {"regular other tile thrown", "123m456p789s11z45s", "7z", false},
 };
+// clang-format on
 
 TEST(ComPlayer, ThrowingTheDrawnWaitIsFuriten) {
     for (const ThrownWaitCase& row : kThrownWaits) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CComController& c = DealToSeatOne(f, ParseTiles(row.hand));
         const KindSet waits = c.player.winningTiles;
         const Tile drawn = MakeTile(3, KindOf(ParseTiles(row.thrown)[0]));

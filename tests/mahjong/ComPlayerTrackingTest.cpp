@@ -30,8 +30,8 @@ KindSet ReferenceWaits(const std::vector<Tile>& hand) {
     KindSet waits;
     const TileCounts counts = CountsOf(hand);
     std::vector<Tile> probe(hand);
-    probe.push_back(NO_TILE);
-    for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+    probe.push_back(kNoTile);
+    for (int k = 0; k < kTileKindCount; ++k) {
         if (counts[k] >= 4) continue;
         probe.back() = MakeTile(0, k);
         if (CalcShanten(probe) == -1) waits.set(k);
@@ -64,14 +64,14 @@ int ShapeClassFromCounts(const int suits[4], bool fourteen) {
     return ones == 4 ? 5 : 4;
 }
 
-class Tracker {
+class CTracker {
 public:
-    Tracker() : dealer_(kSeed), rng_(kSeed) {}
+    CTracker() : m_dealer(kSeed), m_rng(kSeed) {}
 
     void Run(int hands) {
-        for (hand_ = 0; hand_ < hands && !::testing::Test::HasFatalFailure(); ++hand_) {
+        for (m_hand = 0; m_hand < hands && !::testing::Test::HasFatalFailure(); ++m_hand) {
             StartHand();
-            for (turn_ = 0; turn_ < 24 && pool_.size() > 8; ++turn_) {
+            for (m_turn = 0; m_turn < 24 && m_pool.size() > 8; ++m_turn) {
                 if (Below(4) == 0 && OtherDiscard()) continue;
                 if (!OwnTurn()) break;
                 if (::testing::Test::HasFatalFailure()) return;
@@ -87,94 +87,93 @@ public:
     int emptyRegularCandidates = 0;
 
 private:
-    CComController& Me() { return f_.Controller(kSeat); }
-    CSeatMeldLog& Log() { return f_.table.melds[kSeat]; }
-    int Below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+    CComController& Me() { return m_fixture.Controller(kSeat); }
+    CSeatMeldLog& Log() { return m_fixture.table.melds[kSeat]; }
+    int Below(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
     std::string Where() const {
-        return "seed " + std::to_string(kSeed) + " hand " + std::to_string(hand_) + " turn " +
-               std::to_string(turn_);
+        return "seed " + std::to_string(kSeed) + " hand " + std::to_string(m_hand) + " turn " +
+               std::to_string(m_turn);
     }
 
     Tile TakeKind(int kind) {
-        for (size_t i = 0; i < pool_.size(); ++i) {
-            if (KindOf(pool_[i]) == kind) {
-                const Tile t = pool_[i];
-                pool_.erase(pool_.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t i = 0; i < m_pool.size(); ++i) {
+            if (KindOf(m_pool[i]) == kind) {
+                const Tile t = m_pool[i];
+                m_pool.erase(m_pool.begin() + static_cast<std::ptrdiff_t>(i));
                 return t;
             }
         }
-        return NO_TILE;
+        return kNoTile;
     }
     Tile TakeAny() {
-        const size_t i = static_cast<size_t>(Below(static_cast<int>(pool_.size())));
-        const Tile t = pool_[i];
-        pool_.erase(pool_.begin() + static_cast<std::ptrdiff_t>(i));
+        const size_t i = static_cast<size_t>(Below(static_cast<int>(m_pool.size())));
+        const Tile t = m_pool[i];
+        m_pool.erase(m_pool.begin() + static_cast<std::ptrdiff_t>(i));
         return t;
     }
     // A random unseen tile, now and then one that wins.
     Tile NextTile() {
         const KindSet& wins = Me().player.winningTiles;
         if (wins.any() && Below(4) == 0) {
-            for (int k = Below(TILE_KIND_COUNT), n = 0; n < TILE_KIND_COUNT;
-                 ++n, k = (k + 1) % 34) {
+            for (int k = Below(kTileKindCount), n = 0; n < kTileKindCount; ++n, k = (k + 1) % 34) {
                 if (!wins.test(k)) continue;
                 const Tile t = TakeKind(k);
-                if (t != NO_TILE) return t;
+                if (t != kNoTile) return t;
             }
         }
         return TakeAny();
     }
 
     void StartHand() {
-        pool_.clear();
+        m_pool.clear();
         for (int copy = 0; copy < 4; ++copy) {
-            for (int kind = 0; kind < TILE_KIND_COUNT; ++kind)
-                pool_.push_back(MakeTile(copy, kind));
+            for (int kind = 0; kind < kTileKindCount; ++kind)
+                m_pool.push_back(MakeTile(copy, kind));
         }
         std::vector<Tile> tiles;
         std::vector<CMentsu> melds;
         const int kindOfHand = Below(10);
         if (kindOfHand < 6) {
             // A complete hand less one tile: ready, with its declared melds.
-            const RandomHand dealt = dealer_.Deal();
+            const RandomHand dealt = m_dealer.Deal();
             melds = dealt.hand.melds;
             for (const CMentsu& meld : melds) {
                 for (Tile t : meld.ctt) {
-                    if (t != NO_TILE) TakeKind(KindOf(t));
+                    if (t != kNoTile) TakeKind(KindOf(t));
                 }
             }
             for (Tile t : dealt.hand.concealed) tiles.push_back(TakeKind(KindOf(t)));
             const size_t drop = static_cast<size_t>(Below(static_cast<int>(tiles.size())));
-            pool_.push_back(tiles[drop]);
+            m_pool.push_back(tiles[drop]);
             tiles.erase(tiles.begin() + static_cast<std::ptrdiff_t>(drop));
         } else if (kindOfHand < 7) {
             // Thirteen orphans, ready one way or the other.
             for (int kind : OrphanKinds) tiles.push_back(TakeKind(kind));
             if (Below(2) == 0) {
-                pool_.push_back(tiles[static_cast<size_t>(Below(13))]);
-                tiles.erase(std::find(tiles.begin(), tiles.end(), pool_.back()));
+                m_pool.push_back(tiles[static_cast<size_t>(Below(13))]);
+                tiles.erase(std::find(tiles.begin(), tiles.end(), m_pool.back()));
                 tiles.push_back(TakeKind(OrphanKinds[Below(13)]));
-                if (tiles.back() == NO_TILE) tiles.back() = TakeKind(OrphanKinds[0]);
+                if (tiles.back() == kNoTile) tiles.back() = TakeKind(OrphanKinds[0]);
             }
         } else {
             for (int i = 0; i < 13; ++i) tiles.push_back(TakeAny());
         }
-        tiles.erase(std::remove(tiles.begin(), tiles.end(), NO_TILE), tiles.end());
+        tiles.erase(std::remove(tiles.begin(), tiles.end(), kNoTile), tiles.end());
         while (tiles.size() + 3 * melds.size() < 13) tiles.push_back(TakeAny());
-        f_.table.BroadcastRoundStart();
+        m_fixture.table.BroadcastRoundStart();
         Log().meldList.assign(melds.begin(), melds.end());
         Log().noCall = melds.empty();
-        f_.table.BroadcastDeal(kSeat, tiles);
-        f_.table.referee.firstTurn = false;
-        f_.table.observer.liveTiles = 60;
+        m_fixture.table.BroadcastDeal(kSeat, tiles);
+        m_fixture.table.referee.firstTurn = false;
+        m_fixture.table.observer.liveTiles = 60;
         CheckThirteen("deal");
     }
 
     // Another seat discards; the seat may call it.
     bool OtherDiscard() {
-        const int discarder = f_.table.stats[kSeat].previousSeat;
+        const int discarder = m_fixture.table.stats[kSeat].previousSeat;
         const Tile tile = TakeAny();
-        f_.table.BroadcastDiscard(discarder, 0, tile);
+        m_fixture.table.BroadcastDiscard(discarder, 0, tile);
         CheckOffers(tile);
         if (::testing::Test::HasFatalFailure() || Below(2) != 0) return true;
         const int c = KindOf(tile);
@@ -189,7 +188,7 @@ private:
             for (Tile t : hand) {
                 if (KindOf(t) == c) three.push_back(t);
             }
-            f_.table.BroadcastOpenKan(kSeat, tile, 0, three.data());
+            m_fixture.table.BroadcastOpenKan(kSeat, tile, 0, three.data());
             ++kans;
             CheckThirteen("open kan");
             return OwnTurn();
@@ -199,13 +198,13 @@ private:
             for (Tile t : hand) {
                 if (KindOf(t) == c && two.size() < 2) two.push_back(t);
             }
-            f_.table.BroadcastPon(kSeat, tile, 0, two.data());
+            m_fixture.table.BroadcastPon(kSeat, tile, 0, two.data());
             ++calls;
             KindSet expected;
             expected.set(c);
             EXPECT_EQ(Me().noDiscardKinds, expected) << Where();
-            CheckFourteen("pon", NO_TILE);
-            return Discard(NO_TILE);
+            CheckFourteen("pon", kNoTile);
+            return Discard(kNoTile);
         }
         if (actions & ACTION_CHI) {
             const TileCounts counts = CountsOf(hand);
@@ -218,15 +217,15 @@ private:
                 for (int k = low; k < low + 3; ++k) {
                     if (k != c) two.push_back(pick(k));
                 }
-                f_.table.BroadcastChi(kSeat, tile, 0, two.data());
+                m_fixture.table.BroadcastChi(kSeat, tile, 0, two.data());
                 ++calls;
                 KindSet expected;
                 expected.set(c);
                 if (low == c && NumberOf(c) < 6) expected.set(c + 3);
                 if (low + 2 == c && NumberOf(c) > 2) expected.set(c - 3);
                 EXPECT_EQ(Me().noDiscardKinds, expected) << Where();
-                CheckFourteen("chi", NO_TILE);
-                return Discard(NO_TILE);
+                CheckFourteen("chi", kNoTile);
+                return Discard(kNoTile);
             }
         }
         return true;
@@ -255,15 +254,15 @@ private:
 
     // Draws, kans, perhaps a reach, then a discard. False ends the hand.
     bool OwnTurn() {
-        if (pool_.size() < 4) return false;
+        if (m_pool.size() < 4) return false;
         Tile drawn = NextTile();
-        f_.table.BroadcastDraw(kSeat, drawn);
+        m_fixture.table.BroadcastDraw(kSeat, drawn);
         CheckFourteen("draw", drawn);
         // Kans while the hand allows them.
-        for (int n = 0; n < 2 && pool_.size() > 4; ++n) {
+        for (int n = 0; n < 2 && m_pool.size() > 4; ++n) {
             const TileCounts counts = CountsOf(Me().hand);
             int quad = -1;
-            for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+            for (int k = 0; k < kTileKindCount; ++k) {
                 if (counts[k] == 4) quad = k;
             }
             const bool inReach = Log().reach != 0;
@@ -282,7 +281,7 @@ private:
                 for (Tile t : Me().hand) {
                     if (KindOf(t) == quad) four.push_back(t);
                 }
-                f_.table.BroadcastClosedKan(kSeat, 0, four.data());
+                m_fixture.table.BroadcastClosedKan(kSeat, 0, four.data());
                 if (inReach) {
                     ++reachKans;
                     EXPECT_EQ(Me().player.winningTiles, before) << Where() << " kan in reach";
@@ -290,16 +289,16 @@ private:
             } else {
                 const Tile t = *std::find_if(Me().hand.begin(), Me().hand.end(),
                                              [added](Tile h) { return KindOf(h) == added; });
-                f_.table.BroadcastAddedKan(kSeat, 0, t);
+                m_fixture.table.BroadcastAddedKan(kSeat, 0, t);
             }
             ++kans;
             CheckThirteen("kan");
             drawn = NextTile();
-            f_.table.BroadcastDraw(kSeat, drawn);
+            m_fixture.table.BroadcastDraw(kSeat, drawn);
             CheckFourteen("replacement draw", drawn);
         }
         if (Log().reach == 0 && Log().noCall && CalcShanten(Me().hand) <= 0 && Below(2) == 0) {
-            f_.table.BroadcastReach(kSeat);
+            m_fixture.table.BroadcastReach(kSeat);
             ++reaches;
             const Tile out = CheckReachCandidates();
             if (::testing::Test::HasFatalFailure()) return false;
@@ -307,7 +306,7 @@ private:
             CheckReachKans();
             return more;
         }
-        return Discard(Log().reach != 0 ? drawn : NO_TILE);
+        return Discard(Log().reach != 0 ? drawn : kNoTile);
     }
 
     // Throws the given tile, or one chosen now: the drawn one, the one that keeps the hand
@@ -315,7 +314,7 @@ private:
     bool Discard(Tile chosen) {
         std::vector<Tile>& hand = Me().hand;
         Tile out = chosen;
-        if (out == NO_TILE) {
+        if (out == kNoTile) {
             std::vector<Tile> allowed;
             for (Tile t : hand) {
                 if (!Me().noDiscardKinds.test(KindOf(t))) allowed.push_back(t);
@@ -336,7 +335,7 @@ private:
                 }
             }
         }
-        f_.table.BroadcastDiscard(kSeat, 0, out);
+        m_fixture.table.BroadcastDiscard(kSeat, 0, out);
         CheckThirteen("discard");
         return true;
     }
@@ -345,11 +344,11 @@ private:
     Tile CheckReachCandidates() {
         const CComController& c = Me();
         const std::vector<Tile>& hand = c.hand;
-        Tile ready = NO_TILE;
+        Tile ready = kNoTile;
         for (Tile t : hand) {
             if (CalcShanten(Without(hand, KindOf(t), 1)) <= 0) ready = t;
         }
-        for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+        for (int k = 0; k < kTileKindCount; ++k) {
             if (!c.reachDiscards.test(k)) continue;
             EXPECT_LE(CalcShanten(Without(hand, k, 1)), 0) << Where() << " candidate " << k;
             EXPECT_GT(CountsOf(hand)[k], 0) << Where();
@@ -359,7 +358,8 @@ private:
             EXPECT_TRUE(c.reachDiscards.any()) << Where() << " seven pairs or orphans";
         } else if (c.regularShanten <= 0) {
             // Two groups of one tile over sets, or a complete hand, always find their discard.
-            if (c.player.shapeClass == 7 || c.player.shapeClass == 8 || CalcShanten(hand) == -1) {
+            if (c.player.shapeClass == LARGE_DI || c.player.shapeClass == LARGE_TRI ||
+                CalcShanten(hand) == -1) {
                 EXPECT_TRUE(c.reachDiscards.any()) << Where() << " class " << c.player.shapeClass;
             } else if (c.reachDiscards.none()) {
                 ++emptyRegularCandidates;
@@ -375,7 +375,7 @@ private:
     void CheckReachKans() {
         const CComPlayer& p = Me().player;
         const TileCounts counts = CountsOf(Me().hand);
-        for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+        for (int k = 0; k < kTileKindCount; ++k) {
             if (!p.reachKanKinds.test(k)) continue;
             EXPECT_EQ(counts[k], 3) << Where();
             EXPECT_FALSE(p.winningTiles.test(k)) << Where();
@@ -401,7 +401,7 @@ private:
 
     void CheckFourteen(const char* event, Tile drawn) {
         CheckCounts(event, true);
-        if (drawn == NO_TILE) return;
+        if (drawn == kNoTile) return;
         const bool complete = CalcShanten(Me().hand) == -1;
         const bool tsumo = (Me().actions & ACTION_TSUMO) != 0;
         if (tsumo) {
@@ -447,7 +447,7 @@ private:
         }
         EXPECT_TRUE(c.reachDiscards.none()) << Where();
 
-        std::array<uint8_t, TILE_KIND_COUNT> flags{};
+        std::array<uint8_t, kTileKindCount> flags{};
         ComputeCallFlags(counts, flags);
         // Melds are only ever declared after the deal; this run deals hands with melds.
         if (!Log().noCall && std::string(event) != "deal") {
@@ -458,16 +458,16 @@ private:
         EXPECT_EQ(p.kindFlags, flags) << Where() << " " << event;
     }
 
-    TableFixture f_{0};
-    CRandomHandDealer dealer_;
-    std::mt19937 rng_;
-    std::vector<Tile> pool_;
-    int hand_ = 0;
-    int turn_ = 0;
+    CTableFixture m_fixture{0};
+    CRandomHandDealer m_dealer;
+    std::mt19937 m_rng;
+    std::vector<Tile> m_pool;
+    int m_hand = 0;
+    int m_turn = 0;
 };
 
 TEST(ComPlayerTracking, CachedAnalysisFollowsTheHand) {
-    Tracker tracker;
+    CTracker tracker;
     tracker.Run(400);
     // The run must reach the states it is meant to check.
     EXPECT_GT(tracker.readyStates, 500);

@@ -17,14 +17,14 @@ std::string Describe(const RandomHand& deal) {
     for (const CMentsu& meld : deal.hand.melds) {
         text << " [" << meld.typ << ' ' << meld.min << " from " << meld.frm << ']';
     }
-    const Situation& s = deal.situation;
-    text << " riichi " << s.riichi << (s.ippatsu ? " ippatsu" : "") << (s.tsumo ? " tsumo" : " ron")
-         << (s.haitei ? " haitei" : "") << (s.houtei ? " houtei" : "")
-         << (s.rinshan ? " rinshan" : "") << " round " << s.roundWind << " seat " << s.seatWind
-         << " dora";
-    for (Tile tile : s.dora) text << ' ' << tile;
+    const WinSituation& s = deal.situation.win;
+    text << " riichi " << s.riichiKind << (s.Has(WIN_IPPATSU) ? " ippatsu" : "")
+         << (s.Has(WIN_TSUMO) ? " tsumo" : " ron") << (s.Has(WIN_HAITEI) ? " haitei" : "")
+         << (s.Has(WIN_HOUTEI) ? " houtei" : "") << (s.Has(WIN_RINSHAN) ? " rinshan" : "")
+         << " round " << s.roundWind << " seat " << s.seatWind << " dora";
+    for (Tile tile : deal.situation.dora) text << ' ' << tile;
     text << " ura";
-    for (Tile tile : s.ura) text << ' ' << tile;
+    for (Tile tile : deal.situation.ura) text << ' ' << tile;
     return text.str();
 }
 
@@ -39,15 +39,10 @@ TEST(EvaluateProperty, AgreesWithTheReferenceOnRandomHands) {
         std::ostringstream trace;
         trace << "seed " << seed << " hand " << i << ": " << Describe(deal);
         SCOPED_TRACE(trace.str());
-        ASSERT_EQ(expected.scoreId, result.scalias);
-        ASSERT_EQ(expected.han, result.han);
-        // Fu carry no weight from 13 han on (a counted yakuman stops at 13 han, so two
-        // readings can tie there and keep either fu).
-        // The engine keeps fu unrounded; readings that round alike pay alike.
-        int roundedFu = result.fu == 25 ? 25 : (result.fu + 9) / 10 * 10;
-        if (expected.scoreId < 21) {
-            ASSERT_EQ(expected.fu, roundedFu);
-        }
+        ASSERT_TRUE(ScoresAsReference(result, expected))
+            << "class " << result.scalias << " han " << result.han << " fu " << result.fu
+            << "; the reference: class " << expected.scoreId << " han " << expected.han << " fu "
+            << expected.fu;
     }
 }
 

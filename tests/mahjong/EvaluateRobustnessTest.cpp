@@ -21,17 +21,17 @@ void Spoil(RandomHand& deal, std::mt19937& rng) {
             deal.hand.win = anyValue();
             break;
         case 2:
-            deal.situation.roundWind = below(40);
+            deal.situation.win.roundWind = below(40);
             break;
         case 3:
-            deal.situation.seatWind = below(40);
+            deal.situation.win.seatWind = below(40);
             break;
         case 4:
             deal.situation.dora.push_back(anyValue());
             break;
         case 5:
             deal.situation.ura.push_back(anyValue());
-            deal.situation.riichi = 1;
+            deal.situation.win.riichiKind = RIICHI_SINGLE;
             break;
         case 6:
             deal.hand.concealed.push_back(anyValue());

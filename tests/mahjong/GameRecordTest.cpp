@@ -13,39 +13,26 @@ struct BytesCase {
     std::vector<GameEvent> readBack;
 };
 
+// clang-format off
 const BytesCase kBytes[] = {
-    {"two discards of one seat",
-     {{2, 1, 0x23, 255}, {2, 1, 0x14, 255}},
-     {8, 1, 2, 0x23, 2, 0x14},
-     {{2, 1, 0x23, 255}, {2, 1, 0x14, 255}}},
-    {"reach takes the current seat",
-     {{3, 2, 5, 255}, {5, 2, 255, 255}},
-     {8, 2, 3, 5, 5},
-     {{3, 2, 5, 255}, {5, 2, 255, 255}}},
+    {"two discards of one seat", {{2, 1, 0x23, 255}, {2, 1, 0x14, 255}}, {8, 1, 2, 0x23, 2, 0x14}, {{2, 1, 0x23, 255}, {2, 1, 0x14, 255}}},
+    {"reach takes the current seat", {{3, 2, 5, 255}, {5, 2, 255, 255}}, {8, 2, 3, 5, 5}, {{3, 2, 5, 255}, {5, 2, 255, 255}}},
     {"a leading reach has no seat", {{5, 3, 255, 255}}, {5}, {{5, -1, 255, 255}}},
-    {"calls name their seat",
-     {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}},
-     {9, 3, 0x41, 0x81, 11, 0},
-     {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}}},
+    {"calls name their seat", {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}}, {9, 3, 0x41, 0x81, 11, 0}, {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}}},
     // A fixed bug: the writer kept its seat after a call while the reader took the call's
     // seat, so the next event of the writer's seat was read back for the caller.
-    {"after a call the writer names the seat again",
-     {{3, 1, 18, 255}, {11, 0, 255, 255}, {3, 1, 18, 255}, {10, 2, 8, 9}, {2, 1, 4, 255}},
-     {8, 1, 3, 18, 11, 0, 8, 1, 3, 18, 10, 2, 8, 9, 8, 1, 2, 4},
-     {{3, 1, 18, 255}, {11, 0, 255, 255}, {3, 1, 18, 255}, {10, 2, 8, 9}, {2, 1, 4, 255}}},
-    {"kinds above 16 are not written",
-     {{17, 0, 1, 1}, {2, 0, 7, 255}},
-     {8, 0, 2, 7},
-     {{2, 0, 7, 255}}},
+    {"after a call the writer names the seat again", {{3, 1, 18, 255}, {11, 0, 255, 255}, {3, 1, 18, 255}, {10, 2, 8, 9}, {2, 1, 4, 255}}, {8, 1, 3, 18, 11, 0, 8, 1, 3, 18, 10, 2, 8, 9, 8, 1, 2, 4}, {{3, 1, 18, 255}, {11, 0, 255, 255}, {3, 1, 18, 255}, {10, 2, 8, 9}, {2, 1, 4, 255}}},
+    {"kinds above 16 are not written", {{17, 0, 1, 1}, {2, 0, 7, 255}}, {8, 0, 2, 7}, {{2, 0, 7, 255}}},
     {"empty", {}, {}, {}},
 };
+// clang-format on
 
 TEST(GameEventLog, BytesAndBack) {
     for (const BytesCase& row : kBytes) {
         GameEventLog log;
         for (const GameEvent& e : row.events) log.Append(e);
-        uint8_t buffer[GameEventLog::BUFFER_SIZE];
-        const int n = log.ToBytes(buffer, GameEventLog::BUFFER_SIZE);
+        uint8_t buffer[GameEventLog::kBufferSize];
+        const int n = log.ToBytes(buffer, GameEventLog::kBufferSize);
         EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + n), row.bytes) << row.name;
         EXPECT_EQ(log.ByteLength(), n) << row.name;
         GameEventLog back;
@@ -59,10 +46,10 @@ TEST(GameEventLog, TheLogStopsAtItsBuffer) {
     int kept = 0;
     for (int i = 0; i < 600; ++i) kept += log.Append({2, i % 4, i & 63, 255}) ? 1 : 0;
     EXPECT_TRUE(log.Truncated());
-    EXPECT_LE(log.ByteLength(), GameEventLog::MAX_READ_BYTES);
+    EXPECT_LE(log.ByteLength(), GameEventLog::kMaxReadBytes);
     EXPECT_EQ(static_cast<int>(log.events.size()), kept);
-    uint8_t buffer[GameEventLog::BUFFER_SIZE];
-    EXPECT_EQ(log.ToBytes(buffer, GameEventLog::BUFFER_SIZE), log.ByteLength());
+    uint8_t buffer[GameEventLog::kBufferSize];
+    EXPECT_EQ(log.ToBytes(buffer, GameEventLog::kBufferSize), log.ByteLength());
 }
 
 TEST(GameEventLog, CutEventsAreDropped) {
@@ -79,15 +66,15 @@ struct HandTextCase {
 };
 
 // Shift-JIS texts.
+// clang-format off
 const HandTextCase kHandTexts[] = {
-    {"mixed with a blank",
-     "\x88\xEA\x88\xEA\x20\x8B\xE3\x87\x40\x93\x8C\xE1\xA2",
-     {0, 0, 8, 9, 27, 32}},
+    {"mixed with a blank", "\x88\xEA\x88\xEA\x20\x8B\xE3\x87\x40\x93\x8C\xE1\xA2", {0, 0, 8, 9, 27, 32}},
     {"both green dragon forms", "\xE1\xA2\x94\xAD", {32, 32}},
     {"other characters", "\x82\xA0", {255}},
     {"full-width digits and red dragon", "\x82\x50\x82\x58\x92\x86", {18, 26, 33}},
     {"a trailing single byte ends it", "\x93\x8C\x93", {27}},
 };
+// clang-format on
 
 TEST(ParseHandText, Kinds) {
     for (const HandTextCase& row : kHandTexts) {
@@ -149,6 +136,7 @@ struct PrefectureCase {
     bool found;
 };
 
+// clang-format off
 const PrefectureCase kPrefectures[] = {
     {"Tokyo", "\x93\x8C\x8B\x9E", true},
     {"Kanagawa", "\x90\x5F\x93\xDE\x90\xEC", true},
@@ -156,6 +144,7 @@ const PrefectureCase kPrefectures[] = {
     {"empty", "", false},
     {"Tokyo with the suffix", "\x93\x8C\x8B\x9E\x93\x73", false},
 };
+// clang-format on
 
 TEST(Prefecture, Names) {
     for (const PrefectureCase& row : kPrefectures) {

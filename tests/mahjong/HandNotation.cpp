@@ -8,17 +8,17 @@
 namespace {
 
 // Tracks the copies in use so that every tile of a hand is a distinct physical tile.
-class CopyPool {
+class CCopyPool {
 public:
     Tile Take(int kind, bool red) {
         if (red) {
-            if (used_[kind] & 1) throw std::invalid_argument("second red five");
-            used_[kind] |= 1;
+            if (m_used[kind] & 1) throw std::invalid_argument("second red five");
+            m_used[kind] |= 1;
             return MakeTile(0, kind);
         }
         for (int copy = IsFive(kind) ? 1 : 0; copy < 4; ++copy) {
-            if (!(used_[kind] & (1 << copy))) {
-                used_[kind] |= 1 << copy;
+            if (!(m_used[kind] & (1 << copy))) {
+                m_used[kind] |= 1 << copy;
                 return MakeTile(copy, kind);
             }
         }
@@ -26,10 +26,10 @@ public:
     }
 
 private:
-    int used_[TILE_KIND_COUNT] = {};
+    int m_used[kTileKindCount] = {};
 };
 
-std::vector<Tile> ParseGroup(const std::string& text, CopyPool& pool) {
+std::vector<Tile> ParseGroup(const std::string& text, CCopyPool& pool) {
     std::vector<Tile> tiles;
     std::string digits;
     for (char ch : text) {
@@ -83,7 +83,7 @@ int WindOf(const std::string& letter) {
 
 TestHand ParseHand(const std::string& hand, const std::string& win) {
     TestHand result;
-    CopyPool pool;
+    CCopyPool pool;
     std::istringstream words(hand);
     std::string word;
     bool first = true;
@@ -111,16 +111,16 @@ TestHand ParseHand(const std::string& hand, const std::string& win) {
             throw std::invalid_argument("bad meld " + word);
         }
         CMentsu meld;
-        meld.Set(tiles[0], tiles[1], tiles[2], quad ? tiles[3] : NO_TILE, from);
+        meld.Set(tiles[0], tiles[1], tiles[2], quad ? tiles[3] : kNoTile, from);
         result.melds.push_back(meld);
     }
     // The winning tile: the written red five, else a plain tile of the kind if there is one.
-    CopyPool scratch;
+    CCopyPool scratch;
     std::vector<Tile> wanted = ParseGroup(win, scratch);
     if (wanted.size() != 1) throw std::invalid_argument("bad winning tile " + win);
     int kind = KindOf(wanted[0]);
     bool red = IsRedFive(wanted[0]);
-    for (int pass = 0; pass < 2 && result.win == NO_TILE; ++pass) {
+    for (int pass = 0; pass < 2 && result.win == kNoTile; ++pass) {
         for (Tile tile : result.concealed) {
             if (KindOf(tile) == kind && (IsRedFive(tile) == red || pass == 1)) {
                 result.win = tile;
@@ -128,12 +128,12 @@ TestHand ParseHand(const std::string& hand, const std::string& win) {
             }
         }
     }
-    if (result.win == NO_TILE) throw std::invalid_argument("winning tile not in hand " + win);
+    if (result.win == kNoTile) throw std::invalid_argument("winning tile not in hand " + win);
     return result;
 }
 
 std::vector<Tile> ParseTiles(const std::string& tiles) {
-    CopyPool pool;
+    CCopyPool pool;
     return ParseGroup(tiles, pool);
 }
 
@@ -143,27 +143,27 @@ Situation ParseSituation(const std::string& text) {
     std::string word;
     while (words >> word) {
         if (word == "riichi")
-            situation.riichi = 1;
+            situation.win.riichiKind = RIICHI_SINGLE;
         else if (word == "double")
-            situation.riichi = 2;
+            situation.win.riichiKind = RIICHI_DOUBLE;
         else if (word == "ippatsu")
-            situation.ippatsu = true;
+            situation.win.Set(WIN_IPPATSU, true);
         else if (word == "tsumo")
-            situation.tsumo = true;
+            situation.win.Set(WIN_TSUMO, true);
         else if (word == "chankan")
-            situation.chankan = true;
+            situation.win.Set(WIN_CHANKAN, true);
         else if (word == "rinshan")
-            situation.rinshan = true;
+            situation.win.Set(WIN_RINSHAN, true);
         else if (word == "houtei")
-            situation.houtei = true;
+            situation.win.Set(WIN_HOUTEI, true);
         else if (word == "haitei")
-            situation.haitei = true;
+            situation.win.Set(WIN_HAITEI, true);
         else if (word == "first")
-            situation.firstTurn = true;
+            situation.win.Set(WIN_FIRST_TURN, true);
         else if (word.rfind("round:", 0) == 0)
-            situation.roundWind = WindOf(word.substr(6));
+            situation.win.roundWind = WindOf(word.substr(6));
         else if (word.rfind("seat:", 0) == 0)
-            situation.seatWind = WindOf(word.substr(5));
+            situation.win.seatWind = WindOf(word.substr(5));
         else if (word.rfind("dora:", 0) == 0)
             situation.dora = ParseTiles(word.substr(5));
         else if (word.rfind("ura:", 0) == 0)
@@ -174,8 +174,7 @@ Situation ParseSituation(const std::string& text) {
     return situation;
 }
 
-int EvaluateTestHand(CHandResult& result, const TestHand& hand, const Situation& s) {
-    return EvaluateHand(result, hand.win, hand.concealed, hand.melds, s.riichi, s.ippatsu, s.tsumo,
-                        s.chankan, s.rinshan, s.houtei, s.haitei, s.firstTurn, s.roundWind,
-                        s.seatWind, s.dora, s.ura);
+int EvaluateTestHand(CHandResult& result, const TestHand& hand, const Situation& situation) {
+    return EvaluateHand(result, hand.win, hand.concealed, hand.melds, situation.win, situation.dora,
+                        situation.ura);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "mahjong/HandEvaluation.h"
 #include "mahjong/HandResult.h"
 #include "mahjong/Mentsu.h"
 #include "mahjong/Tile.h"
@@ -19,7 +20,7 @@
 struct TestHand {
     std::vector<Tile> concealed;
     std::vector<CMentsu> melds;
-    Tile win = NO_TILE;
+    Tile win = kNoTile;
 };
 
 // Parses a hand and picks its winning tile ("5m", or "0m" for the red five) among the
@@ -33,16 +34,7 @@ std::vector<Tile> ParseTiles(const std::string& tiles);
 // "chankan", "rinshan", "houtei", "haitei", "first", "round:E|S|W|N", "seat:E|S|W|N",
 // "dora:<tiles>", "ura:<tiles>". By default a child (seat South) wins by ron in an East round.
 struct Situation {
-    int riichi = 0;
-    bool ippatsu = false;
-    bool tsumo = false;
-    bool chankan = false;
-    bool rinshan = false;
-    bool houtei = false;
-    bool haitei = false;
-    bool firstTurn = false;
-    int roundWind = KIND_EAST;
-    int seatWind = KIND_SOUTH;
+    WinSituation win{.seatWind = KIND_SOUTH};
     std::vector<Tile> dora;
     std::vector<Tile> ura;
 };

@@ -14,10 +14,12 @@ struct StickCase {
 
 // Sticks as a table hands them over: at most one 10000 unless the amount needs more, two
 // 5000s before a second 10000, four 1000s at most (the fifth goes as ten 100s).
+// clang-format off
 const StickCase kSticks[] = {
     {50, 0, 1, 0, 0},  {11, 0, 0, 1, 1}, {10, 0, 0, 1, 0}, {100, 1, 0, 0, 0},
     {200, 1, 2, 0, 0}, {39, 0, 0, 3, 9}, {0, 0, 0, 0, 0},  {150, 1, 1, 0, 0},
 };
+// clang-format on
 
 TEST(PointTransfer, StickCounts) {
     for (const StickCase& row : kSticks) {

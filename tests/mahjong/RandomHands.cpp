@@ -13,23 +13,23 @@ struct PlannedMeld {
 }  // namespace
 
 // Copies are handed out per kind in a random order, so red fives come and go.
-class CopyDeck {
+class CCopyDeck {
 public:
-    explicit CopyDeck(std::mt19937& rng) {
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+    explicit CCopyDeck(std::mt19937& rng) {
+        for (int kind = 0; kind < kTileKindCount; ++kind) {
             int order[4] = {0, 1, 2, 3};
             for (int i = 3; i > 0; --i) {
                 int j = static_cast<int>(rng() % static_cast<uint32_t>(i + 1));
                 std::swap(order[i], order[j]);
             }
-            for (int i = 0; i < 4; ++i) copies_[kind][i] = order[i];
+            for (int i = 0; i < 4; ++i) m_copies[kind][i] = order[i];
         }
     }
-    Tile Next(int kind) { return MakeTile(copies_[kind][used_[kind]++], kind); }
+    Tile Next(int kind) { return MakeTile(m_copies[kind][m_used[kind]++], kind); }
 
 private:
-    int copies_[TILE_KIND_COUNT][4];
-    int used_[TILE_KIND_COUNT] = {};
+    int m_copies[kTileKindCount][4];
+    int m_used[kTileKindCount] = {};
 };
 
 RandomHand CRandomHandDealer::Deal() {
@@ -45,7 +45,7 @@ bool CRandomHandDealer::DealRegular(RandomHand& out) {
     // Some hands keep to one number suit (and the honours) to reach the flush yaku.
     int onlySuit = Chance(30) ? Below(3) : -1;
     bool honoursHeavy = Chance(15);
-    int counts[TILE_KIND_COUNT] = {};
+    int counts[kTileKindCount] = {};
     PlannedMeld melds[4];
     for (int m = 0; m < 4; ++m) {
         for (int attempt = 0;; ++attempt) {
@@ -99,7 +99,7 @@ bool CRandomHandDealer::DealRegular(RandomHand& out) {
         }
     }
 
-    CopyDeck deck(rng_);
+    CCopyDeck deck(m_rng);
     bool concealed = true;
     for (const PlannedMeld& meld : melds) {
         bool declared = meld.from != 0 || meld.typ == KANTSU;
@@ -115,7 +115,7 @@ bool CRandomHandDealer::DealRegular(RandomHand& out) {
         if (meld.from != 0) concealed = false;
         if (meld.typ == SHUNTSU && Chance(50)) std::swap(tiles[0], tiles[1]);  // called middle tile
         CMentsu declaredMeld;
-        declaredMeld.Set(tiles[0], tiles[1], tiles[2], size == 4 ? tiles[3] : NO_TILE, meld.from);
+        declaredMeld.Set(tiles[0], tiles[1], tiles[2], size == 4 ? tiles[3] : kNoTile, meld.from);
         out.hand.melds.push_back(declaredMeld);
     }
     out.hand.concealed.push_back(deck.Next(pair));
@@ -130,12 +130,12 @@ bool CRandomHandDealer::DealRegular(RandomHand& out) {
 
 bool CRandomHandDealer::DealSevenPairs(RandomHand& out) {
     int onlySuit = Chance(40) ? Below(3) : -1;
-    bool taken[TILE_KIND_COUNT] = {};
-    CopyDeck deck(rng_);
+    bool taken[kTileKindCount] = {};
+    CCopyDeck deck(m_rng);
     for (int p = 0; p < 7; ++p) {
         int kind;
         do {
-            kind = onlySuit >= 0 && Chance(80) ? 9 * onlySuit + Below(9) : Below(TILE_KIND_COUNT);
+            kind = onlySuit >= 0 && Chance(80) ? 9 * onlySuit + Below(9) : Below(kTileKindCount);
         } while (taken[kind]);
         taken[kind] = true;
         out.hand.concealed.push_back(deck.Next(kind));
@@ -147,23 +147,26 @@ bool CRandomHandDealer::DealSevenPairs(RandomHand& out) {
 }
 
 void CRandomHandDealer::DealSituation(RandomHand& out, bool concealed, bool hasQuad) {
-    Situation& s = out.situation;
-    s.tsumo = Chance(50);
+    WinSituation& s = out.situation.win;
+    const bool tsumo = Chance(50);
+    s.Set(WIN_TSUMO, tsumo);
     if (concealed && Chance(40)) {
-        s.riichi = Chance(10) ? 2 : 1;
-        s.ippatsu = Chance(20);
+        s.riichiKind = Chance(10) ? RIICHI_DOUBLE : RIICHI_SINGLE;
+        s.Set(WIN_IPPATSU, Chance(20));
     }
     int special = Below(100);
     if (special < 4) {
-        (s.tsumo ? s.haitei : s.houtei) = true;
-    } else if (special < 8 && hasQuad && s.tsumo) {
-        s.rinshan = true;
+        s.Set(tsumo ? WIN_HAITEI : WIN_HOUTEI, true);
+    } else if (special < 8 && hasQuad && tsumo) {
+        s.Set(WIN_RINSHAN, true);
     }
     s.roundWind = KIND_EAST + Below(2);
     s.seatWind = KIND_EAST + Below(4);
     int indicators = 1 + Below(3);
     for (int i = 0; i < indicators; ++i) {
-        s.dora.push_back(MakeTile(Below(4), Below(TILE_KIND_COUNT)));
-        if (s.riichi != 0) s.ura.push_back(MakeTile(Below(4), Below(TILE_KIND_COUNT)));
+        out.situation.dora.push_back(MakeTile(Below(4), Below(kTileKindCount)));
+        if (s.riichiKind != RIICHI_NONE) {
+            out.situation.ura.push_back(MakeTile(Below(4), Below(kTileKindCount)));
+        }
     }
 }

@@ -15,15 +15,15 @@ struct RandomHand {
 
 class CRandomHandDealer {
 public:
-    explicit CRandomHandDealer(uint32_t seed) : rng_(seed) {}
+    explicit CRandomHandDealer(uint32_t seed) : m_rng(seed) {}
     RandomHand Deal();
 
 private:
-    int Below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+    int Below(int n) { return static_cast<int>(m_rng() % static_cast<uint32_t>(n)); }
     bool Chance(int percent) { return Below(100) < percent; }
     bool DealRegular(RandomHand& out);
     bool DealSevenPairs(RandomHand& out);
     void DealSituation(RandomHand& out, bool concealed, bool hasQuad);
 
-    std::mt19937 rng_;
+    std::mt19937 m_rng;
 };

@@ -24,7 +24,7 @@ int ReferenceScoreClass(int fu, int han) {
 
 namespace {
 
-enum class Shape { Sequence, Triplet, Quad };
+enum class Shape { SEQUENCE, TRIPLET, QUAD };
 
 struct Block {
     Shape shape;
@@ -56,7 +56,7 @@ int NextDora(int kind) {
 }
 
 bool ValueKind(int kind, const Situation& s) {
-    return Dragon(kind) || kind == s.roundWind || kind == s.seatWind;
+    return Dragon(kind) || kind == s.win.roundWind || kind == s.win.seatWind;
 }
 
 struct Facts {
@@ -88,10 +88,12 @@ struct Common {
 Common CommonYaku(const Facts& f, const Situation& s, bool sevenPairs) {
     Common c;
     bool closed = f.concealedHand;
-    if (s.riichi != 0) c.han += s.riichi == 1 ? 1 : 2;
-    if (s.riichi != 0 && s.ippatsu) c.han += 1;
-    if (s.tsumo && closed) c.han += 1;
-    if (s.haitei || s.houtei || s.rinshan || s.chankan) c.han += 1;
+    if (s.win.riichiKind != 0) c.han += s.win.riichiKind == 1 ? 1 : 2;
+    if (s.win.riichiKind != 0 && s.win.Has(WIN_IPPATSU)) c.han += 1;
+    if (s.win.Has(WIN_TSUMO) && closed) c.han += 1;
+    if (s.win.Has(WIN_HAITEI) || s.win.Has(WIN_HOUTEI) || s.win.Has(WIN_RINSHAN) ||
+        s.win.Has(WIN_CHANKAN))
+        c.han += 1;
     int terminals = 0, honours = 0, simples = 0;
     int suitTiles[4] = {};
     for (int k = 0; k < 34; ++k) {
@@ -154,48 +156,48 @@ ReferenceScore Finish(int han, int yakumanHan, int fu, const Facts& f) {
     return score;
 }
 
-enum class Wait { Tanki, Shanpon, Ryanmen, Penchan, Kanchan };
+enum class Wait { TANKI, SHANPON, RYANMEN, PENCHAN, KANCHAN };
 
 ReferenceScore ScoreSplit(std::vector<Block> blocks, int pair, Wait wait, int waitBlock,
                           const Facts& f, const Situation& s, const Common& common) {
     bool closed = f.concealedHand;
-    if (wait == Wait::Shanpon && !s.tsumo) blocks[waitBlock].open = true;
+    if (wait == Wait::SHANPON && !s.win.Has(WIN_TSUMO)) blocks[waitBlock].open = true;
     int han = common.han;
     int yakumanHan = common.yakumanHan;
 
     int sequences = 0, triplets = 0, concealedTriplets = 0, quads = 0;
     for (const Block& b : blocks) {
-        if (b.shape == Shape::Sequence) {
+        if (b.shape == Shape::SEQUENCE) {
             ++sequences;
         } else {
             ++triplets;
             if (!b.open) ++concealedTriplets;
-            if (b.shape == Shape::Quad) ++quads;
+            if (b.shape == Shape::QUAD) ++quads;
         }
     }
     // Value triplets.
     for (const Block& b : blocks) {
-        if (b.shape == Shape::Sequence) continue;
+        if (b.shape == Shape::SEQUENCE) continue;
         if (Dragon(b.kind)) han += 1;
-        if (b.kind == s.roundWind) han += 1;
-        if (b.kind == s.seatWind) han += 1;
+        if (b.kind == s.win.roundWind) han += 1;
+        if (b.kind == s.win.seatWind) han += 1;
     }
     int dragonTriplets = 0, windTriplets = 0;
     for (const Block& b : blocks) {
-        if (b.shape != Shape::Sequence && Dragon(b.kind)) ++dragonTriplets;
-        if (b.shape != Shape::Sequence && b.kind >= 27 && b.kind <= 30) ++windTriplets;
+        if (b.shape != Shape::SEQUENCE && Dragon(b.kind)) ++dragonTriplets;
+        if (b.shape != Shape::SEQUENCE && b.kind >= 27 && b.kind <= 30) ++windTriplets;
     }
     if (dragonTriplets == 3) yakumanHan += 13;
     if (dragonTriplets == 2 && Dragon(pair)) han += 2;
     if (windTriplets == 4) yakumanHan += 26;
     if (windTriplets == 3 && pair >= 27 && pair <= 30) yakumanHan += 13;
 
-    bool pinfu = closed && sequences == 4 && !ValueKind(pair, s) && wait == Wait::Ryanmen;
+    bool pinfu = closed && sequences == 4 && !ValueKind(pair, s) && wait == Wait::RYANMEN;
     if (pinfu) han += 1;
     if (closed) {
         std::vector<int> starts;
         for (const Block& b : blocks) {
-            if (b.shape == Shape::Sequence) starts.push_back(b.kind);
+            if (b.shape == Shape::SEQUENCE) starts.push_back(b.kind);
         }
         std::sort(starts.begin(), starts.end());
         int twins = 0;
@@ -210,13 +212,13 @@ ReferenceScore ScoreSplit(std::vector<Block> blocks, int pair, Wait wait, int wa
     }
     auto hasSequence = [&](int kind) {
         for (const Block& b : blocks) {
-            if (b.shape == Shape::Sequence && b.kind == kind) return true;
+            if (b.shape == Shape::SEQUENCE && b.kind == kind) return true;
         }
         return false;
     };
     auto hasTriplet = [&](int kind) {
         for (const Block& b : blocks) {
-            if (b.shape != Shape::Sequence && b.kind == kind) return true;
+            if (b.shape != Shape::SEQUENCE && b.kind == kind) return true;
         }
         return false;
     };
@@ -235,7 +237,7 @@ ReferenceScore ScoreSplit(std::vector<Block> blocks, int pair, Wait wait, int wa
     if (colourTriplets) han += 2;
     if (triplets == 4) han += 2;
     if (concealedTriplets == 4) {
-        yakumanHan += wait == Wait::Tanki ? 26 : 13;
+        yakumanHan += wait == Wait::TANKI ? 26 : 13;
     } else if (concealedTriplets == 3) {
         han += 2;
     }
@@ -245,7 +247,7 @@ ReferenceScore ScoreSplit(std::vector<Block> blocks, int pair, Wait wait, int wa
     bool outside = !Simple(pair);
     bool anyHonour = Honour(pair);
     for (const Block& b : blocks) {
-        if (b.shape == Shape::Sequence) {
+        if (b.shape == Shape::SEQUENCE) {
             outside = outside && (Number(b.kind) == 0 || Number(b.kind) == 6);
         } else {
             outside = outside && !Simple(b.kind);
@@ -255,19 +257,19 @@ ReferenceScore ScoreSplit(std::vector<Block> blocks, int pair, Wait wait, int wa
     if (outside && sequences > 0) han += anyHonour ? (closed ? 2 : 1) : (closed ? 3 : 2);
 
     int fu;
-    if (pinfu && s.tsumo) {
+    if (pinfu && s.win.Has(WIN_TSUMO)) {
         fu = 20;
     } else {
         fu = 20;
-        if (closed && !s.tsumo) fu += 10;
-        if (s.tsumo) fu += 2;
-        if (wait == Wait::Tanki || wait == Wait::Penchan || wait == Wait::Kanchan) fu += 2;
+        if (closed && !s.win.Has(WIN_TSUMO)) fu += 10;
+        if (s.win.Has(WIN_TSUMO)) fu += 2;
+        if (wait == Wait::TANKI || wait == Wait::PENCHAN || wait == Wait::KANCHAN) fu += 2;
         if (ValueKind(pair, s)) fu += 2;
         for (const Block& b : blocks) {
-            if (b.shape == Shape::Sequence) continue;
+            if (b.shape == Shape::SEQUENCE) continue;
             int meldFu = b.open ? 2 : 4;
             if (!Simple(b.kind)) meldFu *= 2;
-            if (b.shape == Shape::Quad) meldFu *= 4;
+            if (b.shape == Shape::QUAD) meldFu *= 4;
             fu += meldFu;
         }
         if (fu == 20 && !pinfu) fu = 30;
@@ -286,14 +288,14 @@ void Splits(int* counts, std::vector<Block>& blocks, std::vector<std::vector<Blo
     }
     if (counts[low] >= 3) {
         counts[low] -= 3;
-        blocks.push_back({Shape::Triplet, low, false});
+        blocks.push_back({Shape::TRIPLET, low, false});
         Splits(counts, blocks, out);
         blocks.pop_back();
         counts[low] += 3;
     }
     if (low < 27 && low % 9 <= 6 && counts[low + 1] > 0 && counts[low + 2] > 0) {
         --counts[low], --counts[low + 1], --counts[low + 2];
-        blocks.push_back({Shape::Sequence, low, false});
+        blocks.push_back({Shape::SEQUENCE, low, false});
         Splits(counts, blocks, out);
         blocks.pop_back();
         ++counts[low], ++counts[low + 1], ++counts[low + 2];
@@ -312,15 +314,15 @@ ReferenceScore ReferenceBestScore(const TestHand& hand, const Situation& s) {
     std::vector<Block> declared;
     for (const CMentsu& meld : hand.melds) {
         for (Tile tile : meld.ctt) {
-            if (tile == NO_TILE) continue;
+            if (tile == kNoTile) continue;
             ++f.counts[tile & 63];
             if ((tile & 63) % 9 == 4 && (tile & 63) < 27 && tile < 64) ++f.red;
         }
         bool concealedQuad = meld.typ == KANTSU && meld.frm == 0;
         if (!concealedQuad) f.concealedHand = false;
-        Shape shape = meld.typ == SHUNTSU  ? Shape::Sequence
-                      : meld.typ == KANTSU ? Shape::Quad
-                                           : Shape::Triplet;
+        Shape shape = meld.typ == SHUNTSU  ? Shape::SEQUENCE
+                      : meld.typ == KANTSU ? Shape::QUAD
+                                           : Shape::TRIPLET;
         declared.push_back({shape, meld.min, !concealedQuad, concealedQuad});
     }
     f.winKind = hand.win & 63;
@@ -329,7 +331,7 @@ ReferenceScore ReferenceBestScore(const TestHand& hand, const Situation& s) {
         for (Tile tile : indicators) total += f.counts[NextDora(tile & 63)];
         return total;
     };
-    f.dora = countIndicated(s.dora) + (s.riichi != 0 ? countIndicated(s.ura) : 0);
+    f.dora = countIndicated(s.dora) + (s.win.riichiKind != 0 ? countIndicated(s.ura) : 0);
 
     ReferenceScore best;
     bool any = false;
@@ -361,23 +363,37 @@ ReferenceScore ReferenceBestScore(const TestHand& hand, const Situation& s) {
             split.insert(split.end(), declared.begin(), declared.end());
             if (split.size() != 4) continue;
             int w = f.winKind;
-            if (pair == w) keep(ScoreSplit(split, pair, Wait::Tanki, -1, f, s, common));
+            if (pair == w) keep(ScoreSplit(split, pair, Wait::TANKI, -1, f, s, common));
             for (size_t i = 0; i < handBlocks; ++i) {
                 const Block& b = split[i];
-                if (b.shape == Shape::Triplet && b.kind == w) {
-                    keep(ScoreSplit(split, pair, Wait::Shanpon, static_cast<int>(i), f, s, common));
+                if (b.shape == Shape::TRIPLET && b.kind == w) {
+                    keep(ScoreSplit(split, pair, Wait::SHANPON, static_cast<int>(i), f, s, common));
                 }
-                if (b.shape != Shape::Sequence || w < b.kind || w > b.kind + 2) continue;
+                if (b.shape != Shape::SEQUENCE || w < b.kind || w > b.kind + 2) continue;
                 Wait wait;
                 if (w == b.kind + 1)
-                    wait = Wait::Kanchan;
+                    wait = Wait::KANCHAN;
                 else if (w == b.kind)
-                    wait = Number(b.kind) == 6 ? Wait::Penchan : Wait::Ryanmen;
+                    wait = Number(b.kind) == 6 ? Wait::PENCHAN : Wait::RYANMEN;
                 else
-                    wait = Number(b.kind) == 0 ? Wait::Penchan : Wait::Ryanmen;
+                    wait = Number(b.kind) == 0 ? Wait::PENCHAN : Wait::RYANMEN;
                 keep(ScoreSplit(split, pair, wait, static_cast<int>(i), f, s, common));
             }
         }
     }
     return best;
+}
+
+namespace {
+
+// Readings whose fu round alike pay alike; seven pairs keep 25.
+int RoundedFu(int fu) {
+    return fu == 25 ? 25 : (fu + 9) / 10 * 10;
+}
+
+}  // namespace
+
+bool ScoresAsReference(const CHandResult& result, const ReferenceScore& expected) {
+    return result.scalias == expected.scoreId && result.han == expected.han &&
+           (expected.scoreId >= 21 || RoundedFu(result.fu) == expected.fu);
 }

@@ -60,7 +60,8 @@ TEST_P(ScoreClassRows, Class) {
     EXPECT_EQ(c.scoreId, ScoreClass(c.fu, c.han, c.sevenPairs));
 }
 
-const ClassCase ClassCases[] = {
+// clang-format off
+const ClassCase kClassCases[] = {
     {"ThirtyTwoFuOneHan", 32, 1, false, 2},
     {"SevenPairsTwoHan", 25, 2, true, 3},
     {"TwentyFuFourHan", 20, 4, false, 12},
@@ -83,19 +84,20 @@ const ClassCase ClassCases[] = {
     // Far past eight yakuman the class stops at the last row.
     {"HanBeyondEightYakuman", 20, 200, false, 28},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, ScoreClassRows, testing::ValuesIn(ClassCases),
+INSTANTIATE_TEST_SUITE_P(Rows, ScoreClassRows, testing::ValuesIn(kClassCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Representative fu and han for each class below mangan.
-const int ClassFu[17] = {0, 30, 40, 50, 60, 70, 80, 90, 100, 110, 60, 70, 80, 90, 100, 110, 120};
-const int ClassHan[17] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2};
+const int kClassFu[17] = {0, 30, 40, 50, 60, 70, 80, 90, 100, 110, 60, 70, 80, 90, 100, 110, 120};
+const int kClassHan[17] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2};
 
 TEST(Payments, EveryRowMatchesTheStandardPayments) {
     for (int scoreId = 1; scoreId < SCORE_CLASS_COUNT; ++scoreId) {
         SCOPED_TRACE(scoreId);
-        int base =
-            scoreId <= 16 ? ClassFu[scoreId] * (1 << (ClassHan[scoreId] + 2)) : LimitBase(scoreId);
+        int base = scoreId <= 16 ? kClassFu[scoreId] * (1 << (kClassHan[scoreId] + 2))
+                                 : LimitBase(scoreId);
         int dealerRon = RoundUp100(6 * base) / 100;
         int childRon = RoundUp100(4 * base) / 100;
         int dealerShare = RoundUp100(2 * base) / 100;
@@ -132,7 +134,8 @@ TEST_P(PaymentRows, PaysTheWinner) {
     EXPECT_EQ(c.points, PointsForScoreId(c.scoreId, c.tsumo, c.dealer));
 }
 
-const PaymentCase PaymentCases[] = {
+// clang-format off
+const PaymentCase kPaymentCases[] = {
     {"ChildRonClassOne", 1, false, false, 10, 10},
     {"ChildTsumoClassOne", 1, true, false, 11, 3},
     {"DealerTsumoClassOne", 1, true, true, 15, 5},
@@ -143,8 +146,9 @@ const PaymentCase PaymentCases[] = {
     {"ClassBelowRange", -1, false, false, 0, 0},
     {"ClassAboveRange", 29, false, true, 0, 0},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, PaymentRows, testing::ValuesIn(PaymentCases),
+INSTANTIATE_TEST_SUITE_P(Rows, PaymentRows, testing::ValuesIn(kPaymentCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(YakuTables, YakumanAreThoseOfThirteenHanOrMore) {
@@ -193,11 +197,11 @@ TEST_P(HanRows, CountsHanWithDora) {
     EXPECT_EQ(c.yakumanFlag, result.i_ykm != 0);
 }
 
-const HanCase HanCases[] = {
+// clang-format off
+const HanCase kHanCases[] = {
     {"RiichiAndTwoDora", YakuBit(YAKU_RIICHI) | YakuBit(YAKU_DORA), true, 2, 3, false},
     {"OpenColumnForOpenHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), false, 0, 6, false},
-    {"ClosedColumnForConcealedHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), true, 0, 8,
-     false},
+    {"ClosedColumnForConcealedHand", YakuBit(YAKU_CHINITSU) | YakuBit(YAKU_ITTSU), true, 0, 8, false},
     {"RiichiCountsNothingOpen", YakuBit(YAKU_RIICHI), false, 0, 0, false},
     // Fixed: dora alone gave a hand without yaku a value.
     {"DoraAloneAreNoYaku", YakuBit(YAKU_DORA), false, 4, 0, false},
@@ -205,8 +209,9 @@ const HanCase HanCases[] = {
     {"YakumanTakesNoDora", YakuBit(YAKU_DAISANGEN), true, 3, 13, true},
     {"DoubleYakuman", YakuBit(YAKU_DAISUUSHII) | YakuBit(YAKU_TSUUIISOU), false, 0, 39, true},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, HanRows, testing::ValuesIn(HanCases),
+INSTANTIATE_TEST_SUITE_P(Rows, HanRows, testing::ValuesIn(kHanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HanRows, RobbedQuadClearsTsumo) {

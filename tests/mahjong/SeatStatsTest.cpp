@@ -13,11 +13,13 @@ struct LevelCase {
 };
 
 // A fourth place with no points gains exactly 1 experience (the floor of the gain).
+// clang-format off
 const LevelCase kLevels[] = {
     {"level 1 short of 14", 1, 12, 1, 13}, {"level 1 reaches 14", 1, 13, 2, 0},
     {"level 2 needs 28", 2, 27, 3, 0},     {"level 7 needs 99", 7, 97, 7, 98},
     {"level 7 reaches 99", 7, 98, 8, 0},
 };
+// clang-format on
 
 TEST(SeatStats, LevelsAfterTheGame) {
     for (const LevelCase& row : kLevels) {
@@ -59,12 +61,14 @@ struct FlagCase {
     int expected;
 };
 
+// clang-format off
 const FlagCase kFlags[] = {
     {"first, one round", 1, 0, 0, 3},
     {"second, two rounds", 2, 1, 1, 3},
     {"fourth, two rounds, from 2", 2, 3, 2, 0},
     {"third, one round, from 5", 1, 2, 5, 3},
 };
+// clang-format on
 
 TEST(SeatStats, Flags) {
     for (const FlagCase& row : kFlags) {
@@ -81,8 +85,8 @@ TEST(SeatStats, KeysAndLiveCounting) {
     EXPECT_EQ(StatKeyIndex("a_rank1_total"), 0);
     EXPECT_EQ(StatKeyIndex("a_daten_tsumo_num"), 66);
     EXPECT_EQ(StatKeyIndex("c_yakuman_total"), 109);
-    EXPECT_EQ(StatKeyIndex(""), STAT_EMPTY_KEY);
-    EXPECT_EQ(StatKeyIndex("no_such_key"), STAT_EMPTY_KEY);
+    EXPECT_EQ(StatKeyIndex(""), kStatEmptyKey);
+    EXPECT_EQ(StatKeyIndex("no_such_key"), kStatEmptyKey);
     CTableState table;
     table.mode = -1;
     table.BroadcastGameStart();

@@ -28,6 +28,7 @@ struct WinCase {
     std::array<int, 4> deltas;
 };
 
+// clang-format off
 const WinCase kWins[] = {
     {"child ron with honba 2", {1}, 2, false, false, 2, 0, 0, -1, {0, 326, -326, 0}},
     {"dealer ron", {0}, 3, false, false, 0, 0, 0, -1, {480, 0, 0, -480}},
@@ -36,43 +37,17 @@ const WinCase kWins[] = {
     {"child tsumo with honba 3", {2}, 2, true, false, 3, 0, 0, -1, {-163, -83, 329, -83}},
     {"reach sticks go to the winner", {1}, 2, false, false, 0, 1, 2, -1, {0, 350, -320, 0}},
     {"responsible seat shares a ron", {1}, 2, false, false, 1, 0, 0, 3, {0, 323, -163, -160}},
-    {"responsible discarder pays like a plain ron",
-     {1},
-     3,
-     false,
-     false,
-     0,
-     0,
-     0,
-     3,
-     {0, 320, 0, -320}},
+    {"responsible discarder pays like a plain ron", {1}, 3, false, false, 0, 0, 0, 3, {0, 320, 0, -320}},
     {"responsible seat pays a tsumo alone", {1}, 1, true, false, 1, 0, 0, 0, {-323, 323, 0, 0}},
-    {"double ron: sticks and honba to the first from the discarder",
-     {1, 3},
-     2,
-     false,
-     false,
-     1,
-     1,
-     0,
-     -1,
-     {0, 320, -643, 333}},
-    {"nagashi of a child is paid like a mangan self-draw",
-     {1},
-     3,
-     false,
-     true,
-     0,
-     0,
-     0,
-     -1,
-     {-40, 80, -20, -20}},
+    {"double ron: sticks and honba to the first from the discarder", {1, 3}, 2, false, false, 1, 1, 0, -1, {0, 320, -643, 333}},
+    {"nagashi of a child is paid like a mangan self-draw", {1}, 3, false, true, 0, 0, 0, -1, {-40, 80, -20, -20}},
     {"nagashi of the dealer", {0}, 3, false, true, 1, 0, 0, -1, {123, -41, -41, -41}},
 };
+// clang-format on
 
 TEST(Settlement, WinPayments) {
     for (const WinCase& row : kWins) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CReferee& referee = f.table.referee;
         const TestHand hand = ParseHand(kYakumanHand, kYakumanWin);
         for (int w : row.winners) {
@@ -106,7 +81,7 @@ TEST(Settlement, WinPayments) {
 }
 
 TEST(Settlement, AWinnerWithoutAControllerIsSkipped) {
-    TableFixture f(0);
+    CTableFixture f(0);
     f.table.ReleaseSeatController(1);
     f.table.referee.discarder = 2;
     f.table.referee.tsumo = false;
@@ -117,7 +92,7 @@ TEST(Settlement, AWinnerWithoutAControllerIsSkipped) {
 // Renhou belongs only to a child that has not discarded yet.
 TEST(Settlement, FirstTurnRonOnlyBeforeTheWinnersFirstDiscard) {
     for (bool discarded : {false, true}) {
-        TableFixture f(0);
+        CTableFixture f(0);
         const TestHand hand = ParseHand("123m456p789s234m55p", "5p");
         std::vector<Tile> concealed = hand.concealed;
         concealed.pop_back();
@@ -141,15 +116,17 @@ struct LastHandCase {
 };
 
 // The dealer (seat 3, last in the seat order) wins the last hand with a 480 ron from seat 2.
+// clang-format off
 const LastHandCase kLastHands[] = {
     {"dealer on top ends the game", {250, 250, 600, 250}, 3, false},
     {"dealer tied with an earlier seat keeps the deal", {730, 250, 600, 250}, 3, true},
     {"dealer below an earlier seat keeps the deal", {800, 250, 600, 250}, 3, true},
 };
+// clang-format on
 
 TEST(Settlement, LastHandDealerOnTop) {
     for (const LastHandCase& row : kLastHands) {
-        TableFixture f(0);
+        CTableFixture f(0);
         CReferee& referee = f.table.referee;
         referee.roundIndex = f.table.rp_bk - 1;
         referee.handNumber = f.table.rp_pl - 1;
@@ -169,7 +146,7 @@ TEST(Settlement, LastHandDealerOnTop) {
 }
 
 TEST(Settlement, ASeatAtZeroEndsTheDealersRun) {
-    TableFixture f(0);
+    CTableFixture f(0);
     f.table.stats[2].points = 480;
     f.table.referee.dealer = 0;
     const TestHand hand = ParseHand(kYakumanHand, kYakumanWin);
@@ -192,6 +169,7 @@ struct DrawCase {
     bool dealerContinues;
 };
 
+// clang-format off
 const DrawCase kDraws[] = {
     {"nobody ready", {false, false, false, false}, {0, 0, 0, 0}, false},
     {"all ready", {true, true, true, true}, {0, 0, 0, 0}, true},
@@ -199,11 +177,12 @@ const DrawCase kDraws[] = {
     {"two ready", {true, false, true, false}, {15, -15, 15, -15}, true},
     {"three ready, dealer noten", {false, true, true, true}, {-30, 10, 10, 10}, false},
 };
+// clang-format on
 
 TEST(Settlement, ExhaustiveDrawPayments) {
     for (int mode : {0, -1}) {
         for (const DrawCase& row : kDraws) {
-            TableFixture f(mode);
+            CTableFixture f(mode);
             for (int seat = 0; seat < 4; ++seat) {
                 // 13 tiles: a ready hand waiting on a pair or a scattered hand.
                 const std::vector<Tile> tiles =

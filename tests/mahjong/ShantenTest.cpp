@@ -28,9 +28,9 @@ Counts CountsOf(const std::vector<int>& tiles) {
 // the hand lacks, and shanten is that distance minus one. A walk over the kinds tries every
 // number of triplets, sequences started and the pair at each kind, remembering the best
 // distance of each state.
-class RegularReference {
+class CRegularReference {
 public:
-    RegularReference(const Counts& hand, const Counts& limit, int needMelds)
+    CRegularReference(const Counts& hand, const Counts& limit, int needMelds)
         : m_hand(hand), m_limit(limit), m_needMelds(needMelds) {
         std::fill(&m_memo[0][0][0][0][0], &m_memo[0][0][0][0][0] + sizeof(m_memo) / sizeof(int),
                   -1);
@@ -39,19 +39,19 @@ public:
     int Distance() { return Walk(0, 0, 0, 0, 0); }
 
 private:
-    static constexpr int FAR = 1000;
+    static constexpr int kFar = 1000;
 
     // prev2, prev1: sequences started two kinds and one kind back, still needing this kind.
     int Walk(int kind, int melds, int pair, int prev2, int prev1) {
         if (kind == 34) {
-            return melds == m_needMelds && pair == 1 && prev2 == 0 && prev1 == 0 ? 0 : FAR;
+            return melds == m_needMelds && pair == 1 && prev2 == 0 && prev1 == 0 ? 0 : kFar;
         }
         int& memo = m_memo[kind][melds][pair][prev2][prev1];
         if (memo >= 0) {
             return memo;
         }
         const bool canStart = kind < 27 && kind % 9 <= 6;
-        int best = FAR;
+        int best = kFar;
         for (int triplet = 0; triplet <= 1; ++triplet) {
             for (int head = 0; head <= 1 - pair; ++head) {
                 for (int start = 0; start <= (canStart ? 4 : 0); ++start) {
@@ -77,7 +77,7 @@ private:
 };
 
 int ReferenceShanten(const Counts& hand, const Counts& limit, int declaredMelds) {
-    RegularReference regular(hand, limit, 4 - declaredMelds);
+    CRegularReference regular(hand, limit, 4 - declaredMelds);
     int best = regular.Distance() - 1;
     if (declaredMelds == 0) {
         // Seven different pairs.
@@ -119,7 +119,8 @@ TEST_P(ShantenCases, MatchesTheHandCountedByHand) {
     EXPECT_EQ(row.shanten, CalcShanten(ParseTiles(row.hand))) << row.hand;
 }
 
-const NamedHand SHANTEN_CASES[] = {
+// clang-format off
+const NamedHand kShantenCases[] = {
     {"complete14", "123m456p789s11122z", -1},
     {"ready13", "123m456p789s1112z", 0},
     {"sevenPairsComplete", "1133m5577p99s1122z", -1},
@@ -138,16 +139,17 @@ const NamedHand SHANTEN_CASES[] = {
     {"sixPairKindsOneOfThemFour", "11223344556666z", 1},
     {"fivePairKindsWithQuadStillNeedsKinds", "1111m2233p4455s6z", 2},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Hands, ShantenCases, testing::ValuesIn(SHANTEN_CASES),
+INSTANTIATE_TEST_SUITE_P(Hands, ShantenCases, testing::ValuesIn(kShantenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShantenTest, SpecialFormsDoNotApplyWithDeclaredMelds) {
     const std::vector<int> tiles = ParseTiles("1133m5577p99s11z");  // 11 tiles
     Counts counts = CountsOf(tiles);
     const int suits[4] = {4, 4, 2, 1};
-    EXPECT_EQ(SHANTEN_NONE, SevenPairsShanten(1, suits, counts.data()));
-    EXPECT_EQ(SHANTEN_NONE, ThirteenOrphansShanten(1, suits, counts.data()));
+    EXPECT_EQ(kShantenNone, SevenPairsShanten(1, suits, counts.data()));
+    EXPECT_EQ(kShantenNone, ThirteenOrphansShanten(1, suits, counts.data()));
 }
 
 // One suit written as its tiles' numbers, e.g. "124578".
@@ -178,7 +180,8 @@ TEST_P(SuitBlockCases, GiveTheSplitWorkedOutByHand) {
     EXPECT_EQ(row.pair, pair);
 }
 
-const SuitCase SUIT_CASES[] = {
+// clang-format off
+const SuitCase kSuitBlockCases[] = {
     {"threeAdjacentPairsPastTheCap", "124578", 0, 3, false},
     {"threePairs", "113355", 0, 3, true},
     {"allMeldsOneBlockEarly", "1123", 1, 0, false},
@@ -188,8 +191,9 @@ const SuitCase SUIT_CASES[] = {
     {"twoMeldsAndAPartial", "12345678", 2, 1, false},
     {"singleTile", "5", 0, 0, false},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Suits, SuitBlockCases, testing::ValuesIn(SUIT_CASES),
+INSTANTIATE_TEST_SUITE_P(Suits, SuitBlockCases, testing::ValuesIn(kSuitBlockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShantenTest, HonourBlocksCountFourOfOneHonourAsOneMeld) {
@@ -204,9 +208,9 @@ TEST(ShantenTest, HonourBlocksCountFourOfOneHonourAsOneMeld) {
 }
 
 // Deals hands from a shuffled 136-tile wall; declared melds are taken from the wall first.
-class Dealer {
+class CDealer {
 public:
-    explicit Dealer(std::uint32_t seed) : m_random(seed) {}
+    explicit CDealer(std::uint32_t seed) : m_random(seed) {}
 
     void Shuffle() {
         m_wall.clear();
@@ -273,7 +277,7 @@ private:
 void CheckAgainstReference(std::uint32_t seed, int hands, int declaredMelds) {
     Counts limit;
     limit.fill(4);
-    Dealer dealer(seed);
+    CDealer dealer(seed);
     int mismatches = 0;
     for (int i = 0; i < hands; ++i) {
         dealer.Shuffle();
@@ -310,16 +314,25 @@ TEST(ShantenTest, RandomHandsWithDeclaredMeldsMatchTheReference) {
     }
 }
 
-// The kept table gives exactly what computing every time gives.
+// The kept table gives exactly what computing every time gives: while it fills, once full,
+// and again after it was emptied.
 TEST(ShantenTest, TableMatchesDirectComputationOnRandomHands) {
-    Dealer dealer(4242u);
+    CDealer dealer(4242u);
+    std::vector<std::vector<int>> hands;
+    std::vector<int> direct;
     for (int i = 0; i < 3000; ++i) {
         dealer.Shuffle();
-        const std::vector<int> tiles = dealer.Deal(1 + static_cast<int>(dealer.Random()() % 14));
+        hands.push_back(dealer.Deal(1 + static_cast<int>(dealer.Random()() % 14)));
         UseShantenTable(false);
-        const int direct = CalcShanten(tiles);
+        direct.push_back(CalcShanten(hands.back()));
         UseShantenTable(true);
-        ASSERT_EQ(direct, CalcShanten(tiles)) << "seed 4242 hand " << i;
+        ASSERT_EQ(direct.back(), CalcShanten(hands.back())) << "seed 4242 hand " << i;
+    }
+    for (const char* pass : {"full", "emptied"}) {
+        for (size_t i = 0; i < hands.size(); ++i) {
+            ASSERT_EQ(direct[i], CalcShanten(hands[i])) << pass << " table, hand " << i;
+        }
+        ClearShantenTable();
     }
 }
 
@@ -344,7 +357,7 @@ TEST(ShantenTest, IncrementalAndRefreshedShantenFollowTheReferenceThroughDrawsAn
     limit.fill(4);
     for (int declaredMelds = 0; declaredMelds <= 3; declaredMelds += 3) {
         const std::uint32_t seed = 77u + static_cast<std::uint32_t>(declaredMelds);
-        Dealer dealer(seed);
+        CDealer dealer(seed);
         dealer.Shuffle();
         std::vector<int> hand = dealer.Deal(13 - 3 * declaredMelds);
         RegularShantenCache cache;
@@ -364,17 +377,17 @@ TEST(ShantenTest, IncrementalAndRefreshedShantenFollowTheReferenceThroughDrawsAn
             }
             counts = CountsOf(hand);
             value = IncrementalRegularShanten(declaredMelds, counts.data(), changed, cache);
-            RegularReference reference(counts, limit, 4 - declaredMelds);
+            CRegularReference reference(counts, limit, 4 - declaredMelds);
             const int expected = reference.Distance() - 1;
             ASSERT_EQ(expected, value) << "seed " << seed << " step " << step;
-            int cached = SHANTEN_NONE;
+            int cached = kShantenNone;
             RefreshRegularShanten(hand, declaredMelds, cached);
             ASSERT_EQ(expected, cached) << "seed " << seed << " step " << step;
         }
     }
     RegularShantenCache cache;
     const Counts empty{};
-    EXPECT_EQ(SHANTEN_NONE, IncrementalRegularShanten(5, empty.data(), ALL_SUITS_CHANGED, cache));
+    EXPECT_EQ(kShantenNone, IncrementalRegularShanten(5, empty.data(), kAllSuitsChanged, cache));
 }
 
 // Every way to cut a suit into triplets, sequences and pairs, with tiles left out: the
@@ -413,16 +426,18 @@ TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps) {
         int melds;
         int partials;
     };
+    // clang-format off
     const Row rows[] = {
         {"empty", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
         {"runs from both ends", {1, 1, 1, 0, 0, 0, 1, 1, 1}, 2, 0},
         {"triplet and pairs", {3, 0, 2, 0, 0, 0, 0, 0, 2}, 1, 2},
-        {"the retry finds the pair", {2, 1, 1, 1, 0, 0, 0, 0, 0}, 1, 1},     // 11234: 123 + 4 + 1
+        {"the retry finds the pair", {2, 1, 1, 1, 0, 0, 0, 0, 0}, 1, 1},  // 11234: 123 + 4 + 1
         {"the retry finds the triplet", {1, 1, 3, 1, 1, 0, 0, 0, 0}, 2, 0},  // 12333 45
         {"singles only", {1, 0, 1, 0, 1, 0, 1, 0, 1}, 0, 0},
         {"pure nine gates", {3, 1, 1, 1, 1, 1, 1, 1, 3}, 4, 0},
         {"one kind four times", {0, 0, 0, 0, 4, 0, 0, 0, 0}, 1, 0},
     };
+    // clang-format on
     for (const Row& row : rows) {
         int melds = -1;
         int partials = -1;
@@ -434,7 +449,7 @@ TEST(ShantenTest, GreedySuitBlocksGiveTheSplitOfTheirSteps) {
 
 TEST(ShantenTest, GreedySuitBlocksAlwaysDescribeARealSplit) {
     // Every 211th suit of at most 14 tiles.
-    for (int index = 0; index < SUIT_INDEX_COUNT; index += 211) {
+    for (int index = 0; index < kSuitIndexCount; index += 211) {
         std::array<int, 9> c{};
         const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;

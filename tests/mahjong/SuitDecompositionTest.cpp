@@ -13,7 +13,7 @@ TEST(SuitComplete, AgreesWithExactSearchOnEverySuit) {
     // Every suit of at most four of a kind and at most twelve tiles.
     int c[9];
     int checked = 0;
-    for (int code = 0; code < SUIT_INDEX_COUNT; ++code) {
+    for (int code = 0; code < kSuitIndexCount; ++code) {
         const int total = SuitOfIndex(code, c);
         if (total > 12) continue;
         bool expected = total % 3 == 0 && ReferenceSuitComplete(c);
@@ -58,7 +58,8 @@ TEST_P(SuitReadings, TakeTripletsAtTheEndsFirst) {
     EXPECT_EQ(c.triplets, std::vector<int>(triplets.kinds, triplets.kinds + triplets.count));
 }
 
-const SuitCase SuitCases[] = {
+// clang-format off
+const SuitCase kSuitCases[] = {
     {"ThreeTripletsInARow", {3, 3, 3, 0, 0, 0, 0, 0, 0}, {}, {0, 2, 1}},
     {"TwoIdenticalSequences", {2, 2, 2, 0, 0, 0, 0, 0, 0}, {0, 0}, {}},
     {"FourOnesBecomeTripletAndSequence", {4, 1, 1, 0, 0, 0, 0, 0, 0}, {0}, {0}},
@@ -66,8 +67,9 @@ const SuitCase SuitCases[] = {
     {"StuckSuitKeepsWhatItRead", {1, 1, 1, 2, 1, 0, 0, 0, 0}, {0}, {}},
     {"Honours", {3, 2, 0, 3, 0, 1, 3}, {}, {27, 30, 33}},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, SuitReadings, testing::ValuesIn(SuitCases),
+INSTANTIATE_TEST_SUITE_P(Rows, SuitReadings, testing::ValuesIn(kSuitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HonourComplete, OnlyZeroOrThree) {
@@ -81,13 +83,13 @@ TEST(HonourComplete, OnlyZeroOrThree) {
 
 TEST(KindListOps, PushStopsAtCapacity) {
     KindList list;
-    for (int i = 0; i < KindList::CAPACITY; ++i) EXPECT_TRUE(list.Push(i));
+    for (int i = 0; i < KindList::kCapacity; ++i) EXPECT_TRUE(list.Push(i));
     EXPECT_FALSE(list.Push(99));
-    EXPECT_EQ(KindList::CAPACITY, list.count);
+    EXPECT_EQ(KindList::kCapacity, list.count);
     EXPECT_TRUE(list.RemoveOne(3));
     EXPECT_FALSE(list.Contains(3));
     EXPECT_FALSE(list.RemoveOne(3));
-    EXPECT_EQ(KindList::CAPACITY - 1, list.count);
+    EXPECT_EQ(KindList::kCapacity - 1, list.count);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // suit walks; the counts are restored before it returns.
 bool ReferenceSuitComplete(int* counts9);
 
-// Every suit of counts 0..4 has an index below SUIT_INDEX_COUNT: its counts written in base 5,
+// Every suit of counts 0..4 has an index below kSuitIndexCount: its counts written in base 5,
 // the first kind lowest. Fills the nine counts of an index and returns their sum.
-inline constexpr int SUIT_INDEX_COUNT = 1953125;  // 5^9
+inline constexpr int kSuitIndexCount = 1953125;  // 5^9
 int SuitOfIndex(int index, int* counts9);

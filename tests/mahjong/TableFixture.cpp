@@ -1,6 +1,6 @@
 #include "tests/mahjong/TableFixture.h"
 
-TableFixture::TableFixture(int mode, const std::vector<Tile>& wall) {
+CTableFixture::CTableFixture(int mode, const std::vector<Tile>& wall) {
     table.mode = mode;
     table.CreateWall()->Seed(1);
     table.wall->Reset();
@@ -17,7 +17,7 @@ TableFixture::TableFixture(int mode, const std::vector<Tile>& wall) {
         table.BroadcastDeal(table.stats[table.referee.dealer].seatAt[k], dealt[k]);
 }
 
-Tile TableFixture::Draw(int seat) {
+Tile CTableFixture::Draw(int seat) {
     Tile tile;
     if (table.referee.rinshan) {
         tile = table.wall->rinshanTiles[replacementDraws++];
@@ -28,7 +28,7 @@ Tile TableFixture::Draw(int seat) {
     return tile;
 }
 
-Tile TableFixture::DrawAndDiscard(int seat) {
+Tile CTableFixture::DrawAndDiscard(int seat) {
     const Tile tile = Draw(seat);
     Discard(seat, tile);
     return tile;

@@ -7,7 +7,7 @@
 
 // A table with a wall, four controllers and a started game, dealt from a known wall with the
 // break at index 0. Seat 0 deals first; draws come from the live wall in order.
-class TableFixture {
+class CTableFixture {
 public:
     CTableState table;
     std::array<std::vector<Tile>, 4> dealt;
@@ -15,7 +15,7 @@ public:
     int replacementDraws = 0;
 
     // wall: 136 tile codes by wall index; empty keeps the shuffled wall of seed 1.
-    explicit TableFixture(int mode = -1, const std::vector<Tile>& wall = {});
+    explicit CTableFixture(int mode = -1, const std::vector<Tile>& wall = {});
 
     // Draws the next live (or replacement) tile for the seat; returns it.
     Tile Draw(int seat);

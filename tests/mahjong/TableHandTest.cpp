@@ -7,7 +7,7 @@
 namespace {
 
 TEST(TableHand, DealGivesTheDealerFourteenAndOneDoraShown) {
-    TableFixture f;
+    CTableFixture f;
     EXPECT_EQ(f.Controller(0).hand.size(), 14u);
     for (int seat = 1; seat < 4; ++seat) EXPECT_EQ(f.Controller(seat).hand.size(), 13u) << seat;
     EXPECT_EQ(f.table.observer.doraShown, std::vector<Tile>{f.table.wall->wallTiles[130]});
@@ -19,7 +19,7 @@ TEST(TableHand, DealGivesTheDealerFourteenAndOneDoraShown) {
 }
 
 TEST(TableHand, SixtyEightDrawsReachTheLastTile) {
-    TableFixture f;
+    CTableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     int seat = 1;
     for (int draw = 0; draw < 68; ++draw) {
@@ -38,7 +38,7 @@ TEST(TableHand, SixtyEightDrawsReachTheLastTile) {
 }
 
 TEST(TableHand, ReachOnTheFirstDiscardIsDoubleAndTheStickIsPaidAtTheNextDraw) {
-    TableFixture f;
+    CTableFixture f;
     f.table.BroadcastReach(0);
     f.Discard(0, f.Controller(0).hand.back());
     EXPECT_EQ(f.table.melds[0].reach, 2);
@@ -51,7 +51,7 @@ TEST(TableHand, ReachOnTheFirstDiscardIsDoubleAndTheStickIsPaidAtTheNextDraw) {
 }
 
 TEST(TableHand, ReachAfterTheDealersSecondDrawIsPlain) {
-    TableFixture f;
+    CTableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     for (int seat = 1; seat < 4; ++seat) f.DrawAndDiscard(seat);
     f.Draw(0);
@@ -60,7 +60,7 @@ TEST(TableHand, ReachAfterTheDealersSecondDrawIsPlain) {
 }
 
 TEST(TableHand, IppatsuLastsOneGoAround) {
-    TableFixture f;
+    CTableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     f.Draw(1);
     f.table.BroadcastReach(1);
@@ -76,7 +76,7 @@ TEST(TableHand, IppatsuLastsOneGoAround) {
 }
 
 TEST(TableHand, ACallClosesIppatsu) {
-    TableFixture f;
+    CTableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     f.Draw(1);
     f.table.BroadcastReach(1);
@@ -89,7 +89,7 @@ TEST(TableHand, ACallClosesIppatsu) {
 }
 
 TEST(TableHand, PassedDiscardJoinsTheFuritenSetAtTheNextDiscard) {
-    TableFixture f;
+    CTableFixture f;
     const Tile first = f.Controller(0).hand.back();
     f.Discard(0, first);
     EXPECT_FALSE(f.table.melds[2].tempFuritenKinds.test(KindOf(first)));
@@ -102,7 +102,7 @@ TEST(TableHand, PassedDiscardJoinsTheFuritenSetAtTheNextDiscard) {
 
 // The seats act out of turn through calls; the referee must follow them.
 TEST(TableHand, CallsMoveTheCurrentSeatAndChargeTheRightRiver) {
-    TableFixture f;
+    CTableFixture f;
     f.Discard(0, f.Controller(0).hand.back());
     const Tile d1 = f.DrawAndDiscard(1);
     const Tile pair[2] = {MakeTile((CopyOf(d1) + 1) % 4, KindOf(d1)),
@@ -126,7 +126,7 @@ TEST(TableHand, CallsMoveTheCurrentSeatAndChargeTheRightRiver) {
 }
 
 TEST(TableHand, FourthWindPonMakesTheDiscarderResponsible) {
-    TableFixture f;
+    CTableFixture f;
     CSeatMeldLog& log = f.table.melds[1];
     for (int wind = KIND_EAST; wind < KIND_NORTH; ++wind) {
         log.meldList.emplace_back(MakeTile(0, wind), MakeTile(1, wind), MakeTile(2, wind), 3);
@@ -145,14 +145,16 @@ struct AddedKanCase {
     MeldKind expected;
 };
 
+// clang-format off
 const AddedKanCase kAddedKans[] = {
     {"triplet becomes a quad", "pon1:111m", 0, KANTSU},
     {"sequence starting at the kind stays", "chi3:123m", 0, SHUNTSU},
 };
+// clang-format on
 
 TEST(TableHand, AddedKanUpgradesOnlyATripletOfTheKind) {
     for (const AddedKanCase& row : kAddedKans) {
-        TableFixture f;
+        CTableFixture f;
         const TestHand hand = ParseHand(std::string("1p ") + row.meld, "1p");
         f.table.melds[2].meldList.assign(hand.melds.begin(), hand.melds.end());
         f.table.BroadcastAddedKan(2, 0, MakeTile(3, row.kind));
@@ -168,17 +170,19 @@ struct QuadCase {
     bool robbable;
 };
 
+// clang-format off
 const QuadCase kQuads[] = {
     {"closed quad", QUAD_CLOSED, true},
     {"added quad", QUAD_ADDED, true},
     {"quad called on a discard", QUAD_OPEN, false},
 };
+// clang-format on
 
 // Every quad turns up the next dora indicator and leads to a replacement draw; only a quad of
 // the seat's own tiles can be robbed.
 TEST(TableHand, QuadsShowTheNextDoraAndOnlyOwnQuadsMayBeRobbed) {
     for (const QuadCase& row : kQuads) {
-        TableFixture f;
+        CTableFixture f;
         // The quads below are not in seat 1's dealt hand.
         f.table.ReleaseSeatController(1);
         f.Discard(0, f.Controller(0).hand.back());
@@ -187,7 +191,7 @@ TEST(TableHand, QuadsShowTheNextDoraAndOnlyOwnQuadsMayBeRobbed) {
         const int nextDora = KindOf(f.table.wall->doraIndicators[1]);
         ASSERT_FALSE(referee.visibleKinds.test(nextDora)) << row.name;
         ASSERT_TRUE(referee.firstTurn) << row.name;
-        const int kind = (nextDora + 1) % TILE_KIND_COUNT;
+        const int kind = (nextDora + 1) % kTileKindCount;
         const Tile tiles[4] = {MakeTile(0, kind), MakeTile(1, kind), MakeTile(2, kind),
                                MakeTile(3, kind)};
         switch (row.quad) {
@@ -209,11 +213,11 @@ TEST(TableHand, QuadsShowTheNextDoraAndOnlyOwnQuadsMayBeRobbed) {
 }
 
 TEST(TableHand, EventLogFollowsTheLiveTableOnly) {
-    TableFixture idle(0);
+    CTableFixture idle(0);
     idle.Discard(0, idle.Controller(0).hand.back());
     EXPECT_TRUE(idle.table.eventLog.events.empty());
 
-    TableFixture live;
+    CTableFixture live;
     live.Discard(0, live.Controller(0).hand.back());
     live.table.referee.rinshan = true;
     live.Draw(1);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "mahjong/Commands.h"
 #include "mahjong/Tile.h"
@@ -11,7 +14,7 @@ namespace {
 // The tables against a model built from the layout of the kinds: nine per number suit,
 // four winds, three dragons, four flowers.
 TEST(TileTables, MatchTheKindLayout) {
-    for (int kind = 0; kind < TILE_TABLE_KINDS; ++kind) {
+    for (int kind = 0; kind < kTableKindCount; ++kind) {
         SCOPED_TRACE(kind);
         int suit = kind < 27 ? kind / 9 : kind < 34 ? 3 : 4;
         int number = kind < 27 ? kind % 9 : kind < 34 ? kind - 27 : kind - 34;
@@ -35,9 +38,51 @@ TEST(TileTables, MatchTheKindLayout) {
         EXPECT_EQ(kind >= 27 && kind <= 30, IsWind(kind));
         EXPECT_EQ(kind >= 31 && kind <= 33, IsDragon(kind));
     }
-    for (int value = TILE_TABLE_KINDS; value < 64; ++value) {
+    for (int value = kTableKindCount; value < 64; ++value) {
         EXPECT_EQ(0, TileAttributes[value]) << value;
     }
+}
+
+// The named kind sets and kind helpers against the same model.
+TEST(TileTables, KindSetsMatchTheKindLayout) {
+    std::set<int> fives, terminals, winds, dragons, greens;
+    for (int kind = 0; kind < 34; ++kind) {
+        SCOPED_TRACE(kind);
+        const bool numberTile = kind < 27;
+        const int number = kind % 9 + 1;  // as printed, for number tiles
+        if (numberTile && number == 5) fives.insert(kind);
+        if (numberTile && (number == 1 || number == 9)) terminals.insert(kind);
+        if (kind >= 27 && kind <= 30) winds.insert(kind);
+        if (kind >= 31) dragons.insert(kind);
+        const bool greenNumber =
+            number == 2 || number == 3 || number == 4 || number == 6 || number == 8;
+        if ((kind >= 18 && numberTile && greenNumber) || kind == 32) greens.insert(kind);
+        EXPECT_EQ(numberTile, IsNumberKind(kind));
+        if (numberTile) {
+            EXPECT_EQ(kind, SuitKind(kind / 9, number));
+        }
+    }
+    auto setOf = [](const auto& kinds) {
+        return std::set<int>(std::begin(kinds), std::end(kinds));
+    };
+    EXPECT_EQ(fives, setOf(kRedFiveKinds));
+    EXPECT_EQ(terminals, setOf(kTerminalKinds));
+    EXPECT_EQ(winds, setOf(kWindKinds));
+    EXPECT_EQ(dragons, setOf(kDragonKinds));
+    EXPECT_EQ(greens, setOf(kGreenKinds));
+    EXPECT_EQ((std::vector<int>{0, 9, 18, 27}),
+              (std::vector<int>{SuitBase(SUIT_CHARACTERS), SuitBase(SUIT_CIRCLES),
+                                SuitBase(SUIT_BAMBOOS), SuitBase(SUIT_HONOURS)}));
+    EXPECT_FALSE(IsNumberKind(-1));
+    EXPECT_FALSE(IsNumberKind(34));
+}
+
+TEST(TileTables, CountOfKindsAddsTheCountsOfTheSet) {
+    TileCounts counts{};
+    for (int kind = 0; kind < 34; ++kind) counts[kind] = kind % 5;
+    // 2s..8s: 19 20 21 23 25 (counts 4 0 1 3 0) and the green dragon 32 (2).
+    EXPECT_EQ(10, CountOfKinds(counts, kGreenKinds));
+    EXPECT_EQ(4 + 3 + 2, CountOfKinds(counts, kRedFiveKinds));
 }
 
 struct TileCase {
@@ -66,7 +111,8 @@ TEST_P(TileAccessors, ReadKindCopyAndRed) {
     EXPECT_EQ(c.tile, MakeTile(c.copy, c.kind));
 }
 
-const TileCase TileCases[] = {
+// clang-format off
+const TileCase kTileCases[] = {
     {"RedFiveOfCharacters", 4, 4, 0, 0, 4, true},
     {"PlainFiveOfCharacters", 68, 4, 1, 0, 4, false},
     {"RedFiveOfCircles", 13, 13, 0, 1, 4, true},
@@ -76,8 +122,9 @@ const TileCase TileCases[] = {
     {"RedDragon", 33, 33, 0, 3, 6, false},
     {"RedFiveOfBamboos", 22, 22, 0, 2, 4, true},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Tiles, TileAccessors, testing::ValuesIn(TileCases),
+INSTANTIATE_TEST_SUITE_P(Tiles, TileAccessors, testing::ValuesIn(kTileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TileAccessors, ValuesOutsideTheTablesReadAsNone) {
@@ -114,23 +161,21 @@ TEST_P(TileTexts, AppendShiftJisNames) {
     EXPECT_EQ(std::string("<") + c.text, text);
 }
 
-const TextCase TextCases[] = {
+// clang-format off
+const TextCase kTextCases[] = {
     {"NoKindIsFullWidthX", false, 255, "\x82\x98"},
     {"ThreeOfBamboos", false, 20, "\x82\x52"},
     {"OneOfCharacters", false, 0, "\x88\xea"},
     {"NineOfCircles", false, 17, "\x87\x48"},
     {"GreenDragon", false, 32, "\xe1\xa2"},
     {"Winter", false, 37, "\x93\x7e"},
-    {"RedFiveTile", true, 4,
-     "\x8c\xdc"
-     "a@"},
-    {"ThirdCopyOfEast", true, 155,
-     "\x93\x8c"
-     "c."},
+    {"RedFiveTile", true, 4, "\x8c\xdc" "a@"},
+    {"ThirdCopyOfEast", true, 155, "\x93\x8c" "c."},
     {"NoTileText", true, 255, "\x82\x98.."},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Names, TileTexts, testing::ValuesIn(TextCases),
+INSTANTIATE_TEST_SUITE_P(Names, TileTexts, testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TileTexts, IntToTextAndEnumerations) {

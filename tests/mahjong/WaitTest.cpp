@@ -34,7 +34,8 @@ TEST_P(WaitKindRows, PicksTheWait) {
     EXPECT_EQ(c.machi, WaitKindOf(c.pairKind, c.winKind, starts));
 }
 
-const WaitCase WaitCases[] = {
+// clang-format off
+const WaitCase kWaitCases[] = {
     {"OneTwoThreeOnThree", 20, 2, {0}, WAIT_PENCHAN},
     {"SevenEightNineOnSeven", 20, 6, {6}, WAIT_PENCHAN},
     {"SevenEightNineOnNine", 20, 8, {6}, WAIT_RYANMEN},
@@ -47,8 +48,9 @@ const WaitCase WaitCases[] = {
     {"HonourIsShanpon", 20, 31, {0, 9}, WAIT_SHANPON},
     {"NextSuitDoesNotCount", 20, 9, {7}, WAIT_SHANPON},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, WaitKindRows, testing::ValuesIn(WaitCases),
+INSTANTIATE_TEST_SUITE_P(Rows, WaitKindRows, testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TileListOps, TakeAndRemove) {
@@ -56,7 +58,7 @@ TEST(TileListOps, TakeAndRemove) {
     for (Tile tile : {68, 4, 132, 27}) list.tiles[list.count++] = tile;
     EXPECT_EQ(68, TakeTileOfKind(4, list));
     EXPECT_EQ(3, list.count);
-    EXPECT_EQ(NO_TILE, TakeTileOfKind(9, list));
+    EXPECT_EQ(kNoTile, TakeTileOfKind(9, list));
     EXPECT_EQ(3, list.count);
     EXPECT_FALSE(RemoveTile(196, list));
     EXPECT_TRUE(RemoveTile(132, list));
@@ -107,7 +109,7 @@ TEST_P(RebuiltMelds, ShowTheRealTiles) {
     int concealedMelds = (static_cast<int>(hand.concealed.size()) - 2) / 3;
     for (int s = 0; s < concealedMelds; ++s) {
         for (Tile tile : result.mentsu[s].ctt) {
-            if (tile != NO_TILE) shown.push_back(tile);
+            if (tile != kNoTile) shown.push_back(tile);
         }
     }
     shown.push_back(result.mentsu[4].ctt[0]);
@@ -118,101 +120,23 @@ TEST_P(RebuiltMelds, ShowTheRealTiles) {
     EXPECT_EQ(expected, shown);
 }
 
-const MeldCase MeldCases[] = {
+// clang-format off
+const MeldCase kMeldCases[] = {
     // Triplets come first, then sequences, then declared melds; the pair is slot 4.
-    {"PinfuRyanmenStartsWithWinningTile",
-     "234567m234567s22p",
-     "2m",
-     "",
-     0,
-     SHUNTSU,
-     {1, 2, 3},
-     true,
-     0,
-     0,
-     0},
-    {"ShanponRonTripletIsOpened",
-     "555m345p234s678s88p",
-     "5m",
-     "",
-     0,
-     KOUTSU,
-     {4, 4, 4},
-     true,
-     MELD_FROM_WINNING_DISCARD,
-     2,
-     0},
-    {"ShanponTsumoTripletStaysConcealed",
-     "555m345p234s678s88p",
-     "5m",
-     "tsumo",
-     0,
-     KOUTSU,
-     {4, 4, 4},
-     true,
-     0,
-     4,
-     0},
-    {"TerminalShanponRonFourFu",
-     "999m345p234s678s88p",
-     "9m",
-     "",
-     0,
-     KOUTSU,
-     {8, 8, 8},
-     true,
-     MELD_FROM_WINNING_DISCARD,
-     4,
-     0},
-    {"KanchanMiddleTileFirst",
-     "222m444p666s345s88m",
-     "4s",
-     "",
-     3,
-     SHUNTSU,
-     {21, 20, 22},
-     true,
-     0,
-     0,
-     0},
-    {"PenchanThirdTileFirst",
-     "123m456p678s345s88p",
-     "3m",
-     "riichi",
-     0,
-     SHUNTSU,
-     {2, 0, 1},
-     true,
-     0,
-     0,
-     0},
-    {"TankiOnDragonPairTwoFu",
-     "234m567p345s678s66z",
-     "6z",
-     "",
-     4,
-     TOITSU,
-     {32, 32, -1},
-     true,
-     0,
-     2,
-     0},
+    {"PinfuRyanmenStartsWithWinningTile", "234567m234567s22p", "2m", "", 0, SHUNTSU, {1, 2, 3}, true, 0, 0, 0},
+    {"ShanponRonTripletIsOpened", "555m345p234s678s88p", "5m", "", 0, KOUTSU, {4, 4, 4}, true, MELD_FROM_WINNING_DISCARD, 2, 0},
+    {"ShanponTsumoTripletStaysConcealed", "555m345p234s678s88p", "5m", "tsumo", 0, KOUTSU, {4, 4, 4}, true, 0, 4, 0},
+    {"TerminalShanponRonFourFu", "999m345p234s678s88p", "9m", "", 0, KOUTSU, {8, 8, 8}, true, MELD_FROM_WINNING_DISCARD, 4, 0},
+    {"KanchanMiddleTileFirst", "222m444p666s345s88m", "4s", "", 3, SHUNTSU, {21, 20, 22}, true, 0, 0, 0},
+    {"PenchanThirdTileFirst", "123m456p678s345s88p", "3m", "riichi", 0, SHUNTSU, {2, 0, 1}, true, 0, 0, 0},
+    {"TankiOnDragonPairTwoFu", "234m567p345s678s66z", "6z", "", 4, TOITSU, {32, 32, -1}, true, 0, 2, 0},
     {"RedFiveLandsInItsMeld", "234067m234567s22p", "2m", "", 1, SHUNTSU, {4, 5, 6}, false, 0, 0, 1},
     {"PairOfRedFive", "234m678m234567s05p", "2m", "", 4, TOITSU, {13, 13, -1}, false, 0, 0, 1},
-    {"DeclaredMeldCopied",
-     "234m567s55p chi:345p chi:678p",
-     "2m",
-     "",
-     2,
-     SHUNTSU,
-     {11, 12, 13},
-     false,
-     3,
-     0,
-     0},
+    {"DeclaredMeldCopied", "234m567s55p chi:345p chi:678p", "2m", "", 2, SHUNTSU, {11, 12, 13}, false, 3, 0, 0},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Rows, RebuiltMelds, testing::ValuesIn(MeldCases),
+INSTANTIATE_TEST_SUITE_P(Rows, RebuiltMelds, testing::ValuesIn(kMeldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FullTie, TheEarlierPairKindStays) {

@@ -12,13 +12,13 @@ namespace {
 std::vector<Tile> AllTilesSorted() {
     std::vector<Tile> all;
     for (int copy = 0; copy < 4; ++copy) {
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) all.push_back(MakeTile(copy, kind));
+        for (int kind = 0; kind < kTileKindCount; ++kind) all.push_back(MakeTile(copy, kind));
     }
     std::sort(all.begin(), all.end());
     return all;
 }
 
-// Distinct markers, one per placed slot; they never collide with NO_TILE.
+// Distinct markers, one per placed slot; they never collide with kNoTile.
 std::vector<Tile> Markers(int first, int count) {
     std::vector<Tile> out;
     for (int i = 0; i < count; ++i) out.push_back(1000 + first + i);
@@ -29,8 +29,8 @@ std::vector<Tile> Markers(int first, int count) {
 // goes to the dealing position (1 + d) mod 4; the live wall ends 14 tiles before the break.
 std::array<std::vector<Tile>, 4> DrawsAfterDeal(const std::vector<Tile>& wall, int b) {
     std::array<std::vector<Tile>, 4> draws;
-    for (int d = 0; 53 + d < WALL_TILE_COUNT - 14; ++d) {
-        draws[(1 + d) % 4].push_back(wall[(b + 53 + d) % WALL_TILE_COUNT]);
+    for (int d = 0; 53 + d < kWallTileCount - 14; ++d) {
+        draws[(1 + d) % 4].push_back(wall[(b + 53 + d) % kWallTileCount]);
     }
     return draws;
 }
@@ -54,14 +54,14 @@ TEST(WallPlacing, PlacedHandIsDealtAndDrawnByItsPosition) {
             EXPECT_EQ(dealt[k], expectDeal) << "break " << b << " position " << k;
             for (int other = 0; other < 4; ++other) {
                 if (other == k) continue;
-                for (Tile t : dealt[other]) EXPECT_EQ(t, NO_TILE) << "break " << b;
+                for (Tile t : dealt[other]) EXPECT_EQ(t, kNoTile) << "break " << b;
             }
             const auto draws = DrawsAfterDeal(wall.wallTiles, b);
             const std::vector<Tile> expectDraws(tiles.begin() + dealtCount, tiles.end());
             EXPECT_EQ(draws[k], expectDraws) << "break " << b << " position " << k;
             // Nothing lands in the dead wall.
             for (int i = 1; i <= 14; ++i) {
-                EXPECT_EQ(wall.wallTiles[(b - i + WALL_TILE_COUNT) % WALL_TILE_COUNT], NO_TILE);
+                EXPECT_EQ(wall.wallTiles[(b - i + kWallTileCount) % kWallTileCount], kNoTile);
             }
         }
     }
@@ -75,8 +75,8 @@ TEST(WallPlacing, FourPlacedHandsCoverTheLiveWallOnce) {
         wall.ClearWall();
         for (int k = 0; k < 4; ++k) wall.PlaceHand(Markers(100 * k, k < 2 ? 31 : 30), k);
         std::vector<Tile> live;
-        for (int i = 0; i < WALL_TILE_COUNT - 14; ++i) {
-            live.push_back(wall.wallTiles[(b + i) % WALL_TILE_COUNT]);
+        for (int i = 0; i < kWallTileCount - 14; ++i) {
+            live.push_back(wall.wallTiles[(b + i) % kWallTileCount]);
         }
         std::vector<Tile> expected;
         for (int k = 0; k < 4; ++k) {
@@ -99,20 +99,20 @@ TEST(WallPlacing, ShortHandLeavesEmptySlotsAndOthersAlone) {
         CTableState table;
         CWallState& wall = *table.CreateWall();
         table.observer.SetWallBreakIndex(20);
-        wall.wallTiles.assign(WALL_TILE_COUNT, 7);
+        wall.wallTiles.assign(kWallTileCount, 7);
         wall.PlaceHand(Markers(0, c.given), c.position);
         const int slots = c.position < 2 ? 31 : 30;
         std::map<Tile, int> counts;
         for (Tile t : wall.wallTiles) ++counts[t];
         const int written = std::min(c.given, slots);
-        EXPECT_EQ(counts[NO_TILE], slots - written) << c.position << "/" << c.given;
-        EXPECT_EQ(counts[7], WALL_TILE_COUNT - slots) << c.position << "/" << c.given;
+        EXPECT_EQ(counts[kNoTile], slots - written) << c.position << "/" << c.given;
+        EXPECT_EQ(counts[7], kWallTileCount - slots) << c.position << "/" << c.given;
     }
     CTableState table;
     CWallState& wall = *table.CreateWall();
-    wall.wallTiles.assign(WALL_TILE_COUNT, 7);
+    wall.wallTiles.assign(kWallTileCount, 7);
     wall.PlaceHand(Markers(0, 10), 4);
-    EXPECT_EQ(wall.wallTiles, std::vector<Tile>(WALL_TILE_COUNT, 7));
+    EXPECT_EQ(wall.wallTiles, std::vector<Tile>(kWallTileCount, 7));
 }
 
 struct DeadWallCase {
@@ -123,22 +123,24 @@ struct DeadWallCase {
 };
 
 std::vector<Tile> Padded(std::vector<Tile> list, size_t size) {
-    list.resize(size, NO_TILE);
+    list.resize(size, kNoTile);
     return list;
 }
 
 TEST(WallPlacing, DeadWallTilesAreReadBackByTheDeal) {
+    // clang-format off
     const DeadWallCase cases[] = {
         {0, {1, 2, 3, 4, 5}, {11, 12, 13, 14, 15}, {21, 22, 23, 24}},
         {10, {1}, {}, {21, 22}},
         {70, {}, {11, 12, 13}, {}},
         {135, {1, 2, 3, 4, 5, 6}, {11, 12, 13, 14, 15}, {21, 22, 23, 24, 25}},
     };
+    // clang-format on
     for (const DeadWallCase& c : cases) {
         CTableState table;
         CWallState& wall = *table.CreateWall();
         table.observer.SetWallBreakIndex(c.breakIndex);
-        wall.wallTiles.assign(WALL_TILE_COUNT, 99);
+        wall.wallTiles.assign(kWallTileCount, 99);
         wall.PlaceDeadWall(c.dora, c.ura, c.rinshan);
         std::array<std::vector<Tile>, 4> dealt;
         wall.Deal(dealt);
@@ -167,14 +169,14 @@ TEST(WallPlacing, DeadWallTilesAreReadBackByTheDeal) {
 }
 
 void ExpectLegalWall(const std::vector<Tile>& wall, const char* name) {
-    ASSERT_EQ(wall.size(), static_cast<size_t>(WALL_TILE_COUNT)) << name;
-    std::array<int, TILE_KIND_COUNT> next{};
+    ASSERT_EQ(wall.size(), static_cast<size_t>(kWallTileCount)) << name;
+    std::array<int, kTileKindCount> next{};
     for (Tile t : wall) {
         const int kind = t & 63;
-        ASSERT_LT(kind, TILE_KIND_COUNT) << name;
+        ASSERT_LT(kind, kTileKindCount) << name;
         EXPECT_EQ(CopyOf(t), next[kind]++) << name << " kind " << kind;
     }
-    for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) EXPECT_EQ(next[kind], 4) << name;
+    for (int kind = 0; kind < kTileKindCount; ++kind) EXPECT_EQ(next[kind], 4) << name;
 }
 
 TEST(WallPlacing, CompleteWallIsLegalAndKeepsPlacedKinds) {
@@ -186,13 +188,14 @@ TEST(WallPlacing, CompleteWallIsLegalAndKeepsPlacedKinds) {
         const char* name;
         std::vector<Placement> placed;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty wall", {}},
         {"one placed", {{50, MakeTile(3, 33)}}},
-        {"four of a kind with wrong copies",
-         {{135, MakeTile(2, 5)}, {0, MakeTile(2, 5)}, {70, MakeTile(2, 5)}, {1, MakeTile(0, 5)}}},
+        {"four of a kind with wrong copies", {{135, MakeTile(2, 5)}, {0, MakeTile(2, 5)}, {70, MakeTile(2, 5)}, {1, MakeTile(0, 5)}}},
         {"mixed", {{3, MakeTile(1, 0)}, {9, MakeTile(0, 27)}, {100, MakeTile(3, 0)}, {101, 31}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CTableState table;
         CWallState& wall = *table.CreateWall();
@@ -209,7 +212,7 @@ TEST(WallPlacing, CompleteWallIsLegalAndKeepsPlacedKinds) {
     CWallState& wall = *table.CreateWall();
     wall.ClearWall();
     wall.CompleteWall();
-    for (int i = 0; i < WALL_TILE_COUNT; ++i) EXPECT_EQ(wall.wallTiles[i], MakeTile(i % 4, i / 4));
+    for (int i = 0; i < kWallTileCount; ++i) EXPECT_EQ(wall.wallTiles[i], MakeTile(i % 4, i / 4));
 }
 
 TEST(WallPlacing, CompleteWallAfterPlacingStillDealsThePlacedHand) {
@@ -237,7 +240,7 @@ TEST(WallPlacing, PrepareNextWallIsAPermutationAndEmptiesHands) {
         CWallState& wall = *table.CreateWall();
         wall.Seed(seed);
         wall.Reset();
-        table.observer.SetWallBreakIndex(static_cast<int>(seed * 17 % WALL_TILE_COUNT));
+        table.observer.SetWallBreakIndex(static_cast<int>(seed * 17 % kWallTileCount));
         std::array<std::vector<Tile>, 4> dealt;
         wall.Deal(dealt);
         for (int seat = 0; seat < 4; ++seat) wall.OnDeal(seat, seat == 0, dealt[seat]);
@@ -278,7 +281,7 @@ TEST(WallPlacing, ClearWallAndRestoreUnseen) {
     CTableState table;
     CWallState& wall = *table.CreateWall();
     wall.ClearWall();
-    EXPECT_EQ(wall.wallTiles, std::vector<Tile>(WALL_TILE_COUNT, NO_TILE));
+    EXPECT_EQ(wall.wallTiles, std::vector<Tile>(kWallTileCount, kNoTile));
     wall.OnDeal(2, false, {MakeTile(0, 1), MakeTile(1, 1), MakeTile(3, 30)});
     wall.OnDiscard(2, false, 0, MakeTile(0, 1));
     ASSERT_EQ(wall.unseen.size(), 133u);

@@ -18,6 +18,7 @@ struct PositionCase {
     int wrapped;
 };
 
+// clang-format off
 const PositionCase kPositions[] = {
     {"first", 0, 4, 0, true, 0},
     {"minus one wraps to the last", -1, 1, 16, false, 135},
@@ -26,6 +27,7 @@ const PositionCase kPositions[] = {
     {"one past the end", 136, 4, 0, true, 0},
     {"far negative", -137, 1, 16, false, 135},
 };
+// clang-format on
 
 TEST(WallPosition, FromIndexAndBack) {
     for (const PositionCase& row : kPositions) {
@@ -61,7 +63,7 @@ TEST(WallPosition, IndexOfAnySideAndStackStaysInTheWall) {
 TEST(WallState, DealFromBreakZero) {
     CTableState table;
     table.CreateWall();
-    std::vector<Tile> byIndex(WALL_TILE_COUNT);
+    std::vector<Tile> byIndex(kWallTileCount);
     std::iota(byIndex.begin(), byIndex.end(), 0);
     table.wall->wallTiles = byIndex;
     table.observer.SetWallBreakIndex(0);
@@ -78,7 +80,7 @@ TEST(WallState, DealFromBreakZero) {
 TEST(WallState, BreakWrapsBelowZero) {
     CTableState table;
     table.CreateWall();
-    std::vector<Tile> byIndex(WALL_TILE_COUNT);
+    std::vector<Tile> byIndex(kWallTileCount);
     std::iota(byIndex.begin(), byIndex.end(), 0);
     table.wall->wallTiles = byIndex;
     table.observer.SetWallBreakIndex(4);
@@ -100,7 +102,7 @@ TEST(WallState, ResetHoldsEveryTileOnceAndSeedRepeats) {
     std::sort(sorted.begin(), sorted.end());
     std::vector<Tile> all;
     for (int copy = 0; copy < 4; ++copy) {
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) all.push_back(MakeTile(copy, kind));
+        for (int kind = 0; kind < kTileKindCount; ++kind) all.push_back(MakeTile(copy, kind));
     }
     std::sort(all.begin(), all.end());
     EXPECT_EQ(sorted, all);
@@ -128,7 +130,7 @@ TEST(WallState, CalledTileLeavesTheFirstRiverEndingWithIt) {
     EXPECT_EQ(wall.rivers[2].size(), 1u);
     EXPECT_TRUE(wall.hands[3].count(tile));
     const size_t unseen = wall.unseen.size();
-    wall.OnDraw(0, true, NO_TILE);
+    wall.OnDraw(0, true, kNoTile);
     EXPECT_EQ(wall.unseen.size(), unseen);
 }
 

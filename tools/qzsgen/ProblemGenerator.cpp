@@ -80,7 +80,7 @@ public:
             left += std::popcount(static_cast<unsigned>(mask));
         }
         int pick = random.Below(left);
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+        for (int kind = 0; kind < kTileKindCount; ++kind) {
             const int here = std::popcount(static_cast<unsigned>(m_copies[kind]));
             if (pick < here) {
                 return Take(random, kind);
@@ -93,7 +93,7 @@ public:
     void RemoveKind(int kind) { m_copies[kind] = 0; }
 
 private:
-    std::array<std::uint8_t, TILE_KIND_COUNT> m_copies{};
+    std::array<std::uint8_t, kTileKindCount> m_copies{};
 };
 
 int NumberKind(int suit, int number) {
@@ -297,7 +297,7 @@ public:
 
     int Count() {
         int total = 0;
-        for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
+        for (int pair = 0; pair < kTileKindCount; ++pair) {
             if (m_counts[pair] >= 2) {
                 m_counts[pair] -= 2;
                 m_blockCount = 0;
@@ -328,10 +328,10 @@ private:
 
     // Blocks: a sequence by its first kind, a triplet as kind + 50, the pair as kind + 100.
     int Walk(int kind) {
-        while (kind < TILE_KIND_COUNT && m_counts[kind] == 0) {
+        while (kind < kTileKindCount && m_counts[kind] == 0) {
             ++kind;
         }
-        if (kind == TILE_KIND_COUNT) {
+        if (kind == kTileKindCount) {
             return WinningBlocks();
         }
         int total = 0;
@@ -507,8 +507,8 @@ bool GenerateProblem(CSeededRandom& random, HandStyle style, ProblemCandidate& c
     const int indicators = 1 + quads;
     std::array<int, 5> dora;
     std::array<int, 5> ura;
-    dora.fill(NO_TILE);
-    ura.fill(NO_TILE);
+    dora.fill(kNoTile);
+    ura.fill(kNoTile);
     for (int i = 0; i < indicators; ++i) {
         dora[i] = wall.TakeAny(random);
         ura[i] = wall.TakeAny(random);

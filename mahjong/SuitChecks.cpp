@@ -1,4 +1,4 @@
-#include "mahjong/SuitTests.h"
+#include "mahjong/SuitChecks.h"
 
 #include <algorithm>
 
@@ -10,9 +10,9 @@ namespace {
 // only two tiles passes on any pair.
 template <typename Rest>
 bool AnyPairLeaves(const int* counts9, int tileCount, Rest rest) {
-    int work[9];
-    std::copy(counts9, counts9 + 9, work);
-    for (int k = 0; k < 9; ++k) {
+    int work[kSuitKindCount];
+    std::copy(counts9, counts9 + kSuitKindCount, work);
+    for (int k = 0; k < kSuitKindCount; ++k) {
         if (work[k] < 2) {
             continue;
         }
@@ -33,11 +33,11 @@ bool AnyPairLeaves(const int* counts9, int tileCount, Rest rest) {
 // cannot take the change.
 template <typename Test>
 bool WithChange(const int* counts9, int kind, int delta, Test test) {
-    if (kind < 0 || kind > 8) {
+    if (kind < 0 || kind >= kSuitKindCount) {
         return false;
     }
-    int work[9];
-    std::copy(counts9, counts9 + 9, work);
+    int work[kSuitKindCount];
+    std::copy(counts9, counts9 + kSuitKindCount, work);
     work[kind] += delta;
     if (work[kind] < 0 || work[kind] > 4) {
         return false;
@@ -49,7 +49,7 @@ bool WithChange(const int* counts9, int kind, int delta, Test test) {
 
 int SuitTileCount(const int* counts9) {
     int total = 0;
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < kSuitKindCount; ++k) {
         total += counts9[k];
     }
     return total;
@@ -80,7 +80,7 @@ bool IsSuitCompleteWithRemoved(const int* counts9, int kind) {
 }
 
 bool IsSuitCompleteButOne(const int* counts9) {
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < kSuitKindCount; ++k) {
         if (IsSuitCompleteWithRemoved(counts9, k)) {
             return true;
         }
@@ -93,7 +93,7 @@ bool IsSuitCompleteButOneWithRemoved(const int* counts9, int kind) {
 }
 
 bool IsSuitWaiting(const int* counts9) {
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < kSuitKindCount; ++k) {
         if (counts9[k] < 4 && IsSuitCompleteWithAdded(counts9, k)) {
             return true;
         }
@@ -126,7 +126,7 @@ bool IsSuitWaitingWithPairAndRemoved(const int* counts9, int tileCount, int kind
 }
 
 bool TakeTriplet(int* counts9, int kind) {
-    if (kind < 0 || kind > 8 || counts9[kind] < 3) {
+    if (kind < 0 || kind >= kSuitKindCount || counts9[kind] < 3) {
         return false;
     }
     counts9[kind] -= 3;
@@ -134,7 +134,7 @@ bool TakeTriplet(int* counts9, int kind) {
 }
 
 bool TakePair(int* counts9, int kind) {
-    if (kind < 0 || kind > 8 || counts9[kind] < 2) {
+    if (kind < 0 || kind >= kSuitKindCount || counts9[kind] < 2) {
         return false;
     }
     counts9[kind] -= 2;
@@ -142,7 +142,7 @@ bool TakePair(int* counts9, int kind) {
 }
 
 bool TakeSequence(int* counts9, int kind) {
-    if (kind < 0 || kind > 6 || counts9[kind] < 1 || counts9[kind + 1] < 1 ||
+    if (kind < 0 || kind > kLastSequenceStart || counts9[kind] < 1 || counts9[kind + 1] < 1 ||
         counts9[kind + 2] < 1) {
         return false;
     }
@@ -151,7 +151,7 @@ bool TakeSequence(int* counts9, int kind) {
 }
 
 bool TakeGappedPair(int* counts9, int kind) {
-    if (kind < 0 || kind > 6 || counts9[kind] < 1 || counts9[kind + 2] < 1) {
+    if (kind < 0 || kind > kLastSequenceStart || counts9[kind] < 1 || counts9[kind + 2] < 1) {
         return false;
     }
     --counts9[kind], --counts9[kind + 2];
@@ -159,7 +159,7 @@ bool TakeGappedPair(int* counts9, int kind) {
 }
 
 bool TakeAdjacentPair(int* counts9, int kind) {
-    if (kind < 0 || kind > 7 || counts9[kind] < 1 || counts9[kind + 1] < 1) {
+    if (kind < 0 || kind >= kSuitKindCount - 1 || counts9[kind] < 1 || counts9[kind + 1] < 1) {
         return false;
     }
     --counts9[kind], --counts9[kind + 1];
@@ -181,12 +181,6 @@ void PutGappedPair(int* counts9, int kind) {
 void PutAdjacentPair(int* counts9, int kind) {
     ++counts9[kind], ++counts9[kind + 1];
 }
-
-namespace {
-
-constexpr int HONOUR_BASE = KIND_EAST;
-
-}  // namespace
 
 void MarkTripletKinds(const int* counts, int base, SuitKindSet& kinds) {
     KindList sequences;
@@ -232,7 +226,7 @@ namespace {
 // Honours of sets only (every count 0 or 3), or (withPair) of sets and exactly one pair.
 bool HonoursFit(const int* counts7, bool withPair) {
     int pairs = 0;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < kHonourKindCount; ++k) {
         if (counts7[k] == 2) {
             ++pairs;
         } else if (counts7[k] != 0 && counts7[k] != 3) {
@@ -245,14 +239,14 @@ bool HonoursFit(const int* counts7, bool withPair) {
 }  // namespace
 
 void MarkGroupWaits(const int* counts, int base, bool withPair, SuitKindSet& kinds) {
-    const int size = base >= HONOUR_BASE ? 7 : 9;
-    int work[9];
+    const int size = base >= SuitBase(SUIT_HONOURS) ? kHonourKindCount : kSuitKindCount;
+    int work[kSuitKindCount];
     std::copy(counts, counts + size, work);
     for (int k = 0; k < size; ++k) {
         if (work[k] >= 4) continue;
         ++work[k];
         bool fits = false;
-        if (size == 7) {
+        if (size == kHonourKindCount) {
             fits = HonoursFit(work, withPair);
         } else if (withPair) {
             fits = IsSuitCompleteWithPair(work, SuitTileCount(work));
@@ -265,7 +259,7 @@ void MarkGroupWaits(const int* counts, int base, bool withPair, SuitKindSet& kin
 }
 
 bool IsGroupCompleteWithPair(const int* counts, int base, int tileCount) {
-    if (base >= HONOUR_BASE) return HonoursFit(counts, true);
+    if (base >= SuitBase(SUIT_HONOURS)) return HonoursFit(counts, true);
     return IsSuitCompleteWithPair(counts, tileCount);
 }
 
@@ -287,7 +281,7 @@ bool IsMeldHonourComplete(const int* counts7) {
 
 SuitPairClass PairHonourClass(const int* counts7) {
     int pairs = 0;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < kHonourKindCount; ++k) {
         if (counts7[k] == 1 || counts7[k] == 4) {
             return SUIT_PAIR_NONE;
         }
@@ -298,31 +292,33 @@ SuitPairClass PairHonourClass(const int* counts7) {
     return SUIT_PAIR_COMPLETE;
 }
 
-void SuitCallFlags(const int* counts9, unsigned char* flags9) {
-    for (int k = 0; k < 9; ++k) {
-        if (counts9[k] >= 4) {
-            flags9[k] = CALL_HELD_FOUR;
+namespace {
+
+// The call flags of a group of counts; the chi flags only where the group makes sequences.
+void GroupCallFlags(const int* counts, unsigned char* flags, int kinds, bool sequences) {
+    for (int k = 0; k < kinds; ++k) {
+        if (counts[k] >= 4) {
+            flags[k] = CALL_HELD_FOUR;
             continue;
         }
-        unsigned char flags = 0;
-        if (k <= 6 && counts9[k + 1] > 0 && counts9[k + 2] > 0) flags |= CALL_CHI_LOW;
-        if (k >= 1 && k <= 7 && counts9[k - 1] > 0 && counts9[k + 1] > 0) flags |= CALL_CHI_MIDDLE;
-        if (k >= 2 && counts9[k - 2] > 0 && counts9[k - 1] > 0) flags |= CALL_CHI_HIGH;
-        if (counts9[k] == 2 || counts9[k] == 3) flags |= CALL_PON;
-        if (counts9[k] == 3) flags |= CALL_OPEN_KAN;
-        flags9[k] = flags;
+        unsigned char bits = 0;
+        if (sequences && k <= kLastSequenceStart && counts[k + 1] > 0 && counts[k + 2] > 0)
+            bits |= CALL_CHI_LOW;
+        if (sequences && k >= 1 && k < kinds - 1 && counts[k - 1] > 0 && counts[k + 1] > 0)
+            bits |= CALL_CHI_MIDDLE;
+        if (sequences && k >= 2 && counts[k - 2] > 0 && counts[k - 1] > 0) bits |= CALL_CHI_HIGH;
+        if (counts[k] == 2 || counts[k] == 3) bits |= CALL_PON;
+        if (counts[k] == 3) bits |= CALL_OPEN_KAN;
+        flags[k] = bits;
     }
 }
 
+}  // namespace
+
+void SuitCallFlags(const int* counts9, unsigned char* flags9) {
+    GroupCallFlags(counts9, flags9, kSuitKindCount, true);
+}
+
 void HonourCallFlags(const int* counts7, unsigned char* flags7) {
-    for (int k = 0; k < 7; ++k) {
-        if (counts7[k] >= 4) {
-            flags7[k] = CALL_HELD_FOUR;
-            continue;
-        }
-        unsigned char flags = 0;
-        if (counts7[k] == 2 || counts7[k] == 3) flags |= CALL_PON;
-        if (counts7[k] == 3) flags |= CALL_OPEN_KAN;
-        flags7[k] = flags;
-    }
+    GroupCallFlags(counts7, flags7, kHonourKindCount, false);
 }

@@ -1,10 +1,10 @@
-#include "mahjong/CpuHandTests.h"
+#include "mahjong/CpuHandChecks.h"
 
 #include <algorithm>
 #include <array>
 
+#include "mahjong/SuitChecks.h"
 #include "mahjong/SuitDecomposition.h"
-#include "mahjong/SuitTests.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
             continue;
         }
         if (meld.typ == SHUNTSU) {
-            for (int i = 0; i < 3 && meld.min + i < TILE_KIND_COUNT; ++i) {
+            for (int i = 0; i < 3 && meld.min + i < kTileKindCount; ++i) {
                 ++data.counts[meld.min + i];
             }
             data.noDeclaredSequence = false;
-            data.allOutside =
-                data.allOutside && (NumberOf(meld.min) == 0 || NumberOf(meld.min) == 6);
+            data.allOutside = data.allOutside &&
+                              (NumberOf(meld.min) == 0 || NumberOf(meld.min) == kLastSequenceStart);
         } else {
             data.counts[meld.min] += 3;
             data.allOutside = data.allOutside && IsTerminalOrHonour(meld.min);
@@ -44,11 +44,10 @@ WorkingData Build(const TileCounts& counts, std::span<const CMentsu> melds) {
     return data;
 }
 
-std::array<int, 4> SuitTotals(const TileCounts& counts) {
-    std::array<int, 4> totals = {SuitTileCount(&counts[0]), SuitTileCount(&counts[9]),
-                                 SuitTileCount(&counts[18]), 0};
-    for (int k = KIND_EAST; k < TILE_KIND_COUNT; ++k) {
-        totals[3] += counts[k];
+std::array<int, kCountedSuitCount> SuitTotals(const TileCounts& counts) {
+    std::array<int, kCountedSuitCount> totals{};
+    for (int kind = 0; kind < kTileKindCount; ++kind) {
+        totals[SuitOf(kind)] += counts[kind];
     }
     return totals;
 }
@@ -123,9 +122,10 @@ bool AllSimples(const WorkingData& data, int candidateKind) {
 }
 
 bool Straight(const WorkingData& data, std::span<const CMentsu> melds) {
-    for (int suit = 0; suit < 3; ++suit) {
-        if (SuitTileCount(&data.counts[9 * suit]) >= 9 &&
-            SequencesAgree(data, {suit * 9, suit * 9 + 3, suit * 9 + 6}, melds)) {
+    for (int suit = 0; suit < kNumberSuitCount; ++suit) {
+        const int base = SuitBase(suit);
+        if (SuitTileCount(&data.counts[base]) >= 9 &&
+            SequencesAgree(data, {base, base + 3, base + 6}, melds)) {
             return true;
         }
     }
@@ -149,24 +149,28 @@ bool AllTriplets(const WorkingData& data) {
 
 bool OneSuit(const WorkingData& data) {
     int empty = 0;
-    for (int suit = 0; suit < 3; ++suit) {
-        empty += SuitTileCount(&data.counts[9 * suit]) == 0 ? 1 : 0;
+    for (int suit = 0; suit < kNumberSuitCount; ++suit) {
+        empty += SuitTileCount(&data.counts[SuitBase(suit)]) == 0 ? 1 : 0;
     }
     return empty >= 2;
 }
 
 bool ThreeColours(const WorkingData& data, std::span<const CMentsu> melds) {
-    for (int n = 0; n < 9; ++n) {
-        if (data.counts[n] == 3 && data.counts[9 + n] == 3 && data.counts[18 + n] == 3) {
+    constexpr int kCircles = SuitBase(SUIT_CIRCLES);
+    constexpr int kBamboos = SuitBase(SUIT_BAMBOOS);
+    for (int n = 0; n < kSuitKindCount; ++n) {
+        if (data.counts[n] == 3 && data.counts[kCircles + n] == 3 &&
+            data.counts[kBamboos + n] == 3) {
             TileCounts rest = data.counts;
-            rest[n] = rest[9 + n] = rest[18 + n] = 0;
+            rest[n] = rest[kCircles + n] = rest[kBamboos + n] = 0;
             Pattern pattern;
             pattern.tripletNumber = n;
             if (PatternAgrees(rest, pattern, melds)) {
                 return true;
             }
         }
-        if (n <= 6 && SequencesAgree(data, {n, 9 + n, 18 + n}, melds)) {
+        if (n <= kLastSequenceStart &&
+            SequencesAgree(data, {n, kCircles + n, kBamboos + n}, melds)) {
             return true;
         }
     }
@@ -177,10 +181,10 @@ bool OutsideHand(const WorkingData& data) {
     if (!data.allOutside) {
         return false;
     }
-    int byNumber[9] = {};
-    for (int suit = 0; suit < 3; ++suit) {
-        for (int k = 0; k < 9; ++k) {
-            byNumber[k] += data.counts[suit * 9 + k];
+    int byNumber[kSuitKindCount] = {};
+    for (int suit = 0; suit < kNumberSuitCount; ++suit) {
+        for (int k = 0; k < kSuitKindCount; ++k) {
+            byNumber[k] += data.counts[SuitBase(suit) + k];
         }
     }
     if (byNumber[3] || byNumber[4] || byNumber[5]) {
@@ -230,15 +234,15 @@ bool LaterShapes(const WorkingData& data, int candidateKind, const TileCounts& c
 
 bool FindLastBlock(CMentsu& block, const int* counts34) {
     int total = 0;
-    for (int k = 0; k < TILE_KIND_COUNT; ++k) {
+    for (int k = 0; k < kTileKindCount; ++k) {
         total += counts34[k];
     }
     if (total != 2 && total != 5) {
         return false;
     }
     TileCounts rest;
-    std::copy(counts34, counts34 + TILE_KIND_COUNT, rest.begin());
-    for (int pair = 0; pair < TILE_KIND_COUNT; ++pair) {
+    std::copy(counts34, counts34 + kTileKindCount, rest.begin());
+    for (int pair = 0; pair < kTileKindCount; ++pair) {
         if (rest[pair] < 2) {
             continue;
         }
@@ -248,7 +252,7 @@ bool FindLastBlock(CMentsu& block, const int* counts34) {
             block.typ = UNKNOWN;
             return true;
         }
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+        for (int kind = 0; kind < kTileKindCount; ++kind) {
             if (rest[kind] == 3) {
                 block = CMentsu();
                 block.typ = KOUTSU;
@@ -256,8 +260,8 @@ bool FindLastBlock(CMentsu& block, const int* counts34) {
                 block.ivt = 1;
                 return true;
             }
-            if (rest[kind] == 1 && kind < KIND_EAST && NumberOf(kind) <= 6 && rest[kind + 1] == 1 &&
-                rest[kind + 2] == 1) {
+            if (rest[kind] == 1 && IsNumberKind(kind) && NumberOf(kind) <= kLastSequenceStart &&
+                rest[kind + 1] == 1 && rest[kind + 2] == 1) {
                 block = CMentsu();
                 block.typ = SHUNTSU;
                 block.min = kind;
@@ -275,16 +279,16 @@ bool FindLastBlock(CMentsu& block, const int* counts34) {
 }
 
 bool SuitsFitCounts(const int* suitCounts, const int* counts34, int* work) {
-    std::copy(counts34, counts34 + TILE_KIND_COUNT, work);
+    std::copy(counts34, counts34 + kTileKindCount, work);
     int seen = 0;
-    for (int suit = 0; suit < 3 && seen < 8; ++suit) {
+    for (int suit = 0; suit < kNumberSuitCount && seen < 8; ++suit) {
         const int tiles = suitCounts[suit];
         if (tiles == 2 || tiles == 5 || tiles == 8) {
-            if (!IsSuitCompleteWithPair(work + suit * 9, tiles)) {
+            if (!IsSuitCompleteWithPair(work + SuitBase(suit), tiles)) {
                 return false;
             }
         } else if (tiles == 3 || tiles == 6) {
-            if (!IsSuitComplete(work + suit * 9)) {
+            if (!IsSuitComplete(work + SuitBase(suit))) {
                 return false;
             }
         }
@@ -295,34 +299,34 @@ bool SuitsFitCounts(const int* suitCounts, const int* counts34, int* work) {
 
 bool PinfuRestFits(const int* suitCounts, const int* counts34, int* work, int valueWind1,
                    int valueWind2) {
-    std::copy(counts34, counts34 + TILE_KIND_COUNT, work);
-    if (suitCounts[3] == 2) {
+    std::copy(counts34, counts34 + kTileKindCount, work);
+    if (suitCounts[SUIT_HONOURS] == 2) {
         bool pairUsed = true;
-        for (int suit = 0; suit < 3; ++suit) {
-            if (!IsSuitCompleteOrPair(work + suit * 9, pairUsed)) {
+        for (int suit = 0; suit < kNumberSuitCount; ++suit) {
+            if (!IsSuitCompleteOrPair(work + SuitBase(suit), pairUsed)) {
                 return false;
             }
         }
-        for (int wind = KIND_EAST; wind <= KIND_NORTH; ++wind) {
+        for (int wind : kWindKinds) {
             if (work[wind] != 0) {
                 return work[wind] == 2 && wind != valueWind1 && wind != valueWind2;
             }
         }
         return false;
     }
-    if (suitCounts[3] != 0) {
+    if (suitCounts[SUIT_HONOURS] != 0) {
         return false;
     }
-    for (int kind = 0; kind < KIND_EAST; ++kind) {
-        const int suitTiles = suitCounts[kind / 9];
+    for (int kind = 0; IsNumberKind(kind); ++kind) {
+        const int suitTiles = suitCounts[SuitOf(kind)];
         if (work[kind] < 2 || suitTiles % 3 != 2) {
             continue;
         }
         work[kind] -= 2;
         bool pairUsed = true;
         bool fits = true;
-        for (int suit = 0; suit < 3 && fits; ++suit) {
-            fits = IsSuitCompleteOrPair(work + suit * 9, pairUsed);
+        for (int suit = 0; suit < kNumberSuitCount && fits; ++suit) {
+            fits = IsSuitCompleteOrPair(work + SuitBase(suit), pairUsed);
         }
         work[kind] += 2;
         if (fits) {
@@ -367,18 +371,18 @@ bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
         return true;
     }
     if (data.allConcealedQuads && IsDealtKind(candidateKind)) {
-        std::array<int, 4> suits = SuitTotals(data.counts);
-        int work[TILE_KIND_COUNT];
+        std::array<int, kCountedSuitCount> suits = SuitTotals(data.counts);
+        int work[kTileKindCount];
         // Two identical sequences.
-        for (int suit = 0; suit < 3; ++suit) {
+        for (int suit = 0; suit < kNumberSuitCount; ++suit) {
             if (suits[suit] < 6) {
                 continue;
             }
-            for (int k = suit * 9; k <= suit * 9 + 6; ++k) {
+            for (int k = SuitBase(suit); k <= SuitBase(suit) + kLastSequenceStart; ++k) {
                 if (data.counts[k] >= 2 && data.counts[k + 1] >= 2 && data.counts[k + 2] >= 2) {
                     TileCounts rest = data.counts;
                     rest[k] -= 2, rest[k + 1] -= 2, rest[k + 2] -= 2;
-                    std::array<int, 4> restSuits = suits;
+                    std::array<int, kCountedSuitCount> restSuits = suits;
                     restSuits[suit] -= 6;
                     if (SuitsFitCounts(restSuits.data(), rest.data(), work)) {
                         return true;
@@ -398,7 +402,7 @@ bool CanWinWithYakuOnDiscard(int candidateKind, const TileCounts& counts,
                 }
                 TileCounts rest = data.counts;
                 --rest[low], --rest[low + 1], --rest[low + 2];
-                std::array<int, 4> restSuits = suits;
+                std::array<int, kCountedSuitCount> restSuits = suits;
                 restSuits[suit] -= 3;
                 if (PinfuRestFits(restSuits.data(), rest.data(), work, valueWind1, valueWind2)) {
                     return true;

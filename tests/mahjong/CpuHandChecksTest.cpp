@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mahjong/CpuHandTests.h"
+#include "mahjong/CpuHandChecks.h"
 #include "tests/mahjong/HandNotation.h"
 
 namespace {
@@ -34,7 +34,8 @@ TEST_P(CpuYakuCases, MatchTheYakuTheHandCanHold) {
         << row.hand;
 }
 
-const CpuCase CPU_CASES[] = {
+// clang-format off
+const CpuCase kCpuCases[] = {
     // A closed hand has riichi or the concealed self-draw on a draw, nothing on a discard.
     {"closedWithoutShapeYaku", "123789m456p234s11z", "8m", true, false},
     {"sevenPairs", "1155m22p88p33s66s77z", "7z", true, true},
@@ -62,24 +63,27 @@ const CpuCase CPU_CASES[] = {
     {"edgeWaitIsNoPinfu", "123m678m345p678s33z", "3m", true, false},
     {"threeConcealedTriplets", "111m555p999s23477s", "9s", true, true},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Hands, CpuYakuCases, testing::ValuesIn(CPU_CASES),
+INSTANTIATE_TEST_SUITE_P(Hands, CpuYakuCases, testing::ValuesIn(kCpuCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CpuHandTests, FindLastBlockReadsTheMeldAndPairLeft) {
+TEST(CpuHandChecks, FindLastBlockReadsTheMeldAndPairLeft) {
     struct Row {
         const char* tiles;
         bool found;
         int typ;
         int min;
     };
+    // clang-format off
     const Row rows[] = {
         {"11m", true, UNKNOWN, 255},  {"11m345p", true, SHUNTSU, 11}, {"55z111m", true, KOUTSU, 0},
         {"23444m", true, SHUNTSU, 1}, {"12m", false, 0, 0},           {"11m35p", false, 0, 0},
         {"111222m", false, 0, 0},     {"77z", true, UNKNOWN, 255},
     };
+    // clang-format on
     for (const Row& row : rows) {
-        int counts[TILE_KIND_COUNT] = {};
+        int counts[kTileKindCount] = {};
         for (Tile tile : ParseTiles(row.tiles)) {
             ++counts[KindOf(tile)];
         }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/SuitTests.h"
+#include "mahjong/SuitChecks.h"
 #include "tests/mahjong/SuitReference.h"
 
 namespace {
@@ -48,10 +48,10 @@ bool WaitingWithPair(Suit& c) {
     return false;
 }
 
-TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits) {
+TEST(SuitChecks, EveryTestMatchesItsDefinitionOnSampledSuits) {
     // Every 53rd suit of at most 14 tiles, each count 0..4.
     int checked = 0;
-    for (int index = 0; index < SUIT_INDEX_COUNT; index += 53) {
+    for (int index = 0; index < kSuitIndexCount; index += 53) {
         Suit c;
         const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
@@ -88,7 +88,7 @@ TEST(SuitTests, EveryTestMatchesItsDefinitionOnSampledSuits) {
     EXPECT_GT(checked, 5000);
 }
 
-TEST(SuitTests, CallFlags) {
+TEST(SuitChecks, CallFlags) {
     struct Row {
         const char* name;
         Suit counts;
@@ -96,6 +96,7 @@ TEST(SuitTests, CallFlags) {
     };
     const unsigned char L = CALL_CHI_LOW, M = CALL_CHI_MIDDLE, H = CALL_CHI_HIGH, P = CALL_PON,
                         K = CALL_OPEN_KAN;
+    // clang-format off
     const Row rows[] = {
         // 2 and 3 held: 1 low, 4 high; 2 and 3 can take part of runs with each other only.
         {"twoAndThree", {0, 1, 1, 0, 0, 0, 0, 0, 0}, {L, 0, 0, H, 0, 0, 0, 0, 0}},
@@ -104,6 +105,7 @@ TEST(SuitTests, CallFlags) {
         {"fourReplacesAll", {0, 0, 0, 0, 4, 1, 0, 0, 0}, {0, 0, 0, L, 32, 0, H, 0, 0}},
         {"edges", {1, 1, 0, 0, 0, 0, 0, 1, 1}, {0, 0, H, 0, 0, 0, L, 0, 0}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         std::array<unsigned char, 9> flags{};
         SuitCallFlags(row.counts.data(), flags.data());
@@ -118,10 +120,10 @@ TEST(SuitTests, CallFlags) {
     }
 }
 
-TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
+TEST(SuitChecks, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
     // Every 97th suit of at most 14 tiles, placed as the circles (bits 9..17).
     const int base = 9;
-    for (int index = 0; index < SUIT_INDEX_COUNT; index += 97) {
+    for (int index = 0; index < kSuitIndexCount; index += 97) {
         Suit c;
         const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
@@ -137,7 +139,7 @@ TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
         const std::string where = "suit index " + std::to_string(index);
         ASSERT_TRUE(completing.test(0)) << where;
         ASSERT_TRUE(notReady.none()) << where;
-        for (int kind = 0; kind < TILE_KIND_COUNT; ++kind) {
+        for (int kind = 0; kind < kTileKindCount; ++kind) {
             const int k = kind - base;
             const bool inSuit = k >= 0 && k < 9 && c[k] > 0;
             const bool complete = inSuit && Changed(c, k, -1, Complete);
@@ -155,7 +157,7 @@ TEST(SuitTests, RemovalKindSetsMatchTheirDefinitionsOnSampledSuits) {
     }
 }
 
-TEST(SuitTests, HonourKindSetsAndClasses) {
+TEST(SuitChecks, HonourKindSetsAndClasses) {
     struct Row {
         const char* name;
         int counts[7];
@@ -165,32 +167,16 @@ TEST(SuitTests, HonourKindSetsAndClasses) {
         bool meldsComplete;
         SuitPairClass pairClass;
     };
+    // clang-format off
     const Row rows[] = {
         {"empty", {0, 0, 0, 0, 0, 0, 0}, "0000000", "0000000", "0000000", true, SUIT_PAIR_COMPLETE},
-        {"triplets",
-         {3, 0, 3, 0, 0, 0, 0},
-         "1010000",
-         "0000000",
-         "0000000",
-         true,
-         SUIT_PAIR_COMPLETE},
-        {"triplet and pair",
-         {3, 2, 0, 0, 0, 0, 0},
-         "1000000",
-         "0000000",
-         "0100000",
-         false,
-         SUIT_PAIR_COMPLETE},
-        {"two pairs",
-         {0, 2, 0, 0, 0, 0, 2},
-         "0000000",
-         "0000000",
-         "0100001",
-         false,
-         SUIT_PAIR_NONE},
+        {"triplets", {3, 0, 3, 0, 0, 0, 0}, "1010000", "0000000", "0000000", true, SUIT_PAIR_COMPLETE},
+        {"triplet and pair", {3, 2, 0, 0, 0, 0, 0}, "1000000", "0000000", "0100000", false, SUIT_PAIR_COMPLETE},
+        {"two pairs", {0, 2, 0, 0, 0, 0, 2}, "0000000", "0000000", "0100001", false, SUIT_PAIR_NONE},
         {"single", {0, 0, 0, 1, 3, 0, 0}, "0000100", "0001000", "0001000", false, SUIT_PAIR_NONE},
         {"four", {4, 0, 0, 0, 0, 0, 2}, "0000000", "1000000", "0000001", false, SUIT_PAIR_NONE},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SuitKindSet triplets, completing, waiting, oneShort, ready, pairStage;
         MarkTripletKinds(row.counts, 27, triplets);
@@ -216,12 +202,13 @@ TEST(SuitTests, HonourKindSetsAndClasses) {
     }
 }
 
-TEST(SuitTests, GreedyWalkTripletKinds) {
+TEST(SuitChecks, GreedyWalkTripletKinds) {
     struct Row {
         const char* name;
         Suit counts;
         std::vector<int> kinds;  // kinds 0..8, placed at base 18
     };
+    // clang-format off
     const Row rows[] = {
         {"triplet then run", {3, 1, 1, 1, 0, 0, 0, 0, 0}, {0}},
         {"three triplets in a row", {3, 3, 3, 0, 0, 0, 0, 0, 0}, {0, 1, 2}},
@@ -229,6 +216,7 @@ TEST(SuitTests, GreedyWalkTripletKinds) {
         {"runs only", {1, 1, 1, 0, 0, 0, 1, 1, 1}, {}},
         {"pair at the end is no triplet", {2, 1, 1, 1, 1, 0, 0, 0, 0}, {}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SuitKindSet kinds;
         MarkTripletKinds(row.counts.data(), 18, kinds);
@@ -238,8 +226,8 @@ TEST(SuitTests, GreedyWalkTripletKinds) {
     }
 }
 
-TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits) {
-    for (int index = 0; index < SUIT_INDEX_COUNT; index += 89) {
+TEST(SuitChecks, ClassesMatchTheirDefinitionsOnSampledSuits) {
+    for (int index = 0; index < kSuitIndexCount; index += 89) {
         Suit c;
         const int tiles = SuitOfIndex(index, c.data());
         if (tiles > 14) continue;
@@ -251,7 +239,7 @@ TEST(SuitTests, ClassesMatchTheirDefinitionsOnSampledSuits) {
     }
 }
 
-TEST(SuitTests, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
+TEST(SuitChecks, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
     using Take = bool (*)(int*, int);
     using Put = void (*)(int*, int);
     struct Row {
@@ -260,6 +248,7 @@ TEST(SuitTests, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
         Put put;
         std::vector<int> offsets;  // kinds the shape uses, relative to its first kind
     };
+    // clang-format off
     const Row rows[] = {
         {"triplet", TakeTriplet, PutTriplet, {0, 0, 0}},
         {"pair", TakePair, PutPair, {0, 0}},
@@ -267,6 +256,7 @@ TEST(SuitTests, ShapeStepsTakeOnlyWhatIsHeldAndPutItBack) {
         {"gapped", TakeGappedPair, PutGappedPair, {0, 2}},
         {"adjacent", TakeAdjacentPair, PutAdjacentPair, {0, 1}},
     };
+    // clang-format on
     // Seed 11: random suits; the reference subtracts the shape's tiles and checks the result.
     std::uint32_t state = 11;
     for (const Row& row : rows) {

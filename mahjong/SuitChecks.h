@@ -4,7 +4,7 @@
 
 #include "mahjong/Tile.h"
 
-// Small tests on the nine counts of one number suit, built on the greedy walk of
+// Small checks on the nine counts of one number suit, built on the greedy walk of
 // IsSuitComplete. Each works on a copy: the caller's counts stay as they are.
 
 // Number of tiles in the nine counts.
@@ -56,19 +56,19 @@ void PutAdjacentPair(int* counts9, int kind);
 // Kind sets for the CPU's discard choice: bit base + k is set for every kind k of one group
 // that passes the test. `counts` holds nine counts of a number suit (base 0, 9 or 18) or the
 // seven honour counts (base 27). Bits of other kinds are left as they are.
-using SuitKindSet = std::bitset<TILE_KIND_COUNT>;
+using SuitKindSet = std::bitset<kTileKindCount>;
 // Marks the honours whose count passes `wanted` (base 27), or the number kinds held fewer
 // than `below` times whose index k (0..8) passes `test`.
 template <typename HonourTest, typename SuitTest>
 void MarkKinds(const int* counts, int base, SuitKindSet& kinds, int below, HonourTest wanted,
                SuitTest test) {
-    if (base >= KIND_EAST) {
-        for (int k = 0; k < 7; ++k) {
+    if (base >= SuitBase(SUIT_HONOURS)) {
+        for (int k = 0; k < kHonourKindCount; ++k) {
             if (wanted(counts[k])) kinds.set(static_cast<std::size_t>(base + k));
         }
         return;
     }
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < kSuitKindCount; ++k) {
         if (counts[k] > 0 && counts[k] < below && test(k))
             kinds.set(static_cast<std::size_t>(base + k));
     }
@@ -118,19 +118,9 @@ enum CallFlag : unsigned char {
     CALL_PON = 1 << 3,       // held twice or three times
     CALL_OPEN_KAN = 1 << 4,  // held three times
     CALL_HELD_FOUR = 32,     // held four times: replaces every other flag
+    CALL_PON_DECLARED = 64,  // the seat has declared a pon of the kind (set by the controller)
 };
 
 // Flags of the nine kinds of a number suit, and of the seven honours (pon and kan only).
 void SuitCallFlags(const int* counts9, unsigned char* flags9);
 void HonourCallFlags(const int* counts7, unsigned char* flags7);
-
-// The CPU's shape class 0..10 after one tile is added to (classes 1..5) or taken from
-// (classes 6..10) a suit whose tile count has the given remainder modulo 3; the fourth
-// column is never used.
-inline constexpr int ShapeClassTransition[11][4] = {
-    {0, 0, 0, 0}, {7, 6, 0, 0}, {8, 0, 6, 0}, {9, 8, 7, 0}, {0, 10, 8, 0}, {0, 9, 0, 0},
-    {2, 0, 1, 0}, {3, 1, 0, 0}, {4, 2, 3, 0}, {0, 3, 5, 0}, {0, 0, 4, 0},
-};
-// The remainder modulo 3 of a suit's count after a tile is added or removed (3 maps to -1).
-inline constexpr signed char RemainderAfterAdd[4] = {1, 2, 0, -1};
-inline constexpr signed char RemainderAfterRemove[4] = {2, 0, 1, -1};
