@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/draw/blit/PeerTiming.h"
+#include "bench/draw/blit/PixmanPeer.h"
 #include "draw/blit/BlendTables.h"
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/PixelFunctors.h"
@@ -91,24 +92,6 @@ pixman_transform_t PeerTransform(const Quad& quad) {
     t.matrix[1][1] = pixman_double_to_fixed(i11);
     t.matrix[1][2] = pixman_double_to_fixed(0.5 - i10 * tx - i11 * ty);
     return t;
-}
-
-using PixmanImage = std::unique_ptr<pixman_image_t, decltype(&pixman_image_unref)>;
-PixmanImage WrapPixels(std::vector<uint8_t>& pixels, int width, int height) {
-    return PixmanImage(
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
-                                 reinterpret_cast<uint32_t*>(pixels.data()), width * 4),
-        &pixman_image_unref);
-}
-
-std::vector<uint8_t> Premultiplied(const std::vector<uint8_t>& pixels) {
-    std::vector<uint8_t> result = pixels;
-    for (size_t i = 0; i < result.size(); i += 4) {
-        for (size_t c = i; c < i + 3; ++c) {
-            result[c] = static_cast<uint8_t>((result[c] * result[i + 3] + 127) / 255);
-        }
-    }
-    return result;
 }
 
 // Everything both sides of one comparison need.

@@ -65,14 +65,13 @@ inline std::vector<Visit> PolygonVisits(const PolygonBlitRecord& r, int destinat
                                         int destinationHeight, int sourceWidth, int sourceHeight) {
     const PolygonPoint* p = r.destPoints;
     const int n = r.count;
-    int top = 0, bottom = 0;
-    for (int i = 1; i < n; ++i) {
-        if (p[i].y < p[top].y || (p[i].y == p[top].y && p[i].x < p[top].x)) {
-            top = i;
-        } else if (p[i].y > p[bottom].y || (p[i].y == p[bottom].y && p[i].x > p[bottom].x)) {
-            bottom = i;
-        }
-    }
+    // The first of the points highest up, leftmost among them; the first of the lowest,
+    // rightmost among them.
+    const auto above = [](const PolygonPoint& a, const PolygonPoint& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    };
+    const int top = int(std::min_element(p, p + n, above) - p);
+    const int bottom = int(std::max_element(p, p + n, above) - p);
     const int next = (top + 1) % n, previous = (top + n - 1) % n;
     const int64_t cross = int64_t(p[next].y - p[top].y) * (p[previous].x - p[top].x) -
                           int64_t(p[previous].y - p[top].y) * (p[next].x - p[top].x);
