@@ -12,6 +12,12 @@ if(MJ_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+if(MJ_FUZZ)
+  # Coverage counters in every library, so that libFuzzer is guided by the code under test and
+  # not only by its harness (which mj_add_fuzzer builds with -fsanitize=fuzzer).
+  add_compile_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:-fsanitize=fuzzer-no-link>)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
 
 find_package(Threads REQUIRED)
 
@@ -66,12 +72,15 @@ function(mj_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# mj_add_fuzzer(NAME SOURCES ... [DEPS ...] [SECONDS n])
-# A libFuzzer target; the test build runs each for a short fixed time through CTest.
+# mj_add_fuzzer(NAME SOURCES ... [DEPS ...] [SECONDS n] [SEEDS folder ...])
+# A libFuzzer target; the test build runs each for a short time through CTest, starting from
+# the checked-in SEEDS folders (read only) and the corpus it grows in the build folder. Each
+# run takes a new random seed, which libFuzzer prints ("INFO: Seed: n"): replay a failure with
+# -seed=n, or with the input it writes beside the corpus.
 function(mj_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS;SEEDS" ${ARGN})
   if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 20)
+    set(ARG_SECONDS 15)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -80,8 +89,14 @@ function(mj_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
+  set(seeds "")
+  foreach(folder IN LISTS ARG_SEEDS)
+    get_filename_component(folder ${folder} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND seeds ${folder})
+  endforeach()
   add_test(NAME fuzz.${name}
-           COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -seed=1 ${corpus})
+           COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048
+                   -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${corpus} ${seeds})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 

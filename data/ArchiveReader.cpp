@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "data/ArchiveFormat.h"
 #include "data/CompressedBuffer.h"
 #include "data/DataFile.h"
 #include "data/LittleEndian.h"
+#include "engine/ErrorOutput.h"
 #include "platform/Files.h"
 
 namespace af = archive_format;
@@ -122,6 +124,11 @@ const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& so
     }
     ArchiveIndex index;
     if (!ReadArchiveIndex(source, index)) {
+        // Told once per archive: otherwise it looks just like a missing entry.
+        static std::set<std::string> reported;
+        if (reported.insert(path).second) {
+            ErrorOut("FindArchiveIndex 索引が壊れている(%s)", path.c_str());
+        }
         return nullptr;
     }
     return &cache.emplace(path, std::move(index)).first->second;
@@ -160,7 +167,8 @@ int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const Arch
     af::UnscrambleRunning(buffer, size < af::SCRAMBLED_HEAD ? size : af::SCRAMBLED_HEAD, size);
     if (size > 0 && buffer[0] == COMPRESSED_BUFFER_FLAG && IsCompressibleEntryName(name)) {
         std::uint32_t expanded = 0;
-        std::unique_ptr<std::uint8_t[]> text(DecompressBuffer(expanded, buffer, size));
+        std::unique_ptr<std::uint8_t[]> text(
+            DecompressBuffer(expanded, buffer, size, kLongestExpandedText));
         std::free(buffer);
         if (!text) {
             return READ_BAD_COMPRESSED;

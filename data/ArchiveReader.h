@@ -59,7 +59,8 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index);
 std::map<std::string, ArchiveIndex>& ArchiveIndexCache();
 
 // The cached index of the archive at `path`, read from `source` the first time; null when its
-// tables cannot be read (nothing is cached then).
+// tables cannot be read (nothing is cached then, and the damage is reported through the error
+// output the first time only).
 const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& source);
 
 // A buffer as CDataFile holds one: std::malloc'd, `size` bytes and one 0 byte after them;
@@ -67,9 +68,9 @@ const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& so
 std::uint8_t* AllocateDataBuffer(std::uint32_t size);
 
 // Reads one entry into a new buffer (std::malloc, one 0 byte after the data) and unscrambles
-// its head; a ".txt" entry whose first byte is 1 is inflated. `size` is set before the
-// allocation. Results: READ_OK, READ_NO_MEMORY, READ_FAILED (short read, or data beyond the
-// end of the archive), READ_BAD_COMPRESSED. On failure `data` is null.
+// its head; a ".txt" entry whose first byte is 1 is inflated, up to kLongestExpandedText. `size` is
+// set before the allocation. Results: READ_OK, READ_NO_MEMORY, READ_FAILED (short read, or data
+// beyond the end of the archive), READ_BAD_COMPRESSED. On failure `data` is null.
 int ReadArchiveEntry(CArchiveSource& source, const std::string& name, const ArchiveEntry& entry,
                      std::uint8_t*& data, std::uint32_t& size);
 

@@ -16,19 +16,22 @@ void ReportZlib(const char* step, const z_stream& stream) {
     std::fprintf(stderr, "%s: %s\n", step, stream.msg != nullptr ? stream.msg : "???");
 }
 
-// Replaces `array` by one of twice the size holding the same first `used` bytes.
-bool Grow(std::uint8_t*& array, std::uint32_t& size, std::uint32_t used) {
-    if (size >= LARGEST_SIZE) {
+// Replaces `array` by one of twice the size, at most `largest` bytes, holding the same first
+// `used` bytes.
+bool Grow(std::uint8_t*& array, std::uint32_t& size, std::uint32_t used,
+          std::uint32_t largest = LARGEST_SIZE) {
+    if (size >= largest) {
         return false;
     }
-    auto* bigger = new (std::nothrow) std::uint8_t[size * 2];
+    const std::uint32_t grown = size > largest / 2 ? largest : size * 2;
+    auto* bigger = new (std::nothrow) std::uint8_t[grown];
     if (bigger == nullptr) {
         return false;
     }
     std::memcpy(bigger, array, used);
     delete[] array;
     array = bigger;
-    size *= 2;
+    size = grown;
     return true;
 }
 
@@ -85,8 +88,10 @@ std::uint8_t* CompressBuffer(const void* data, std::uint32_t size,
     return array;
 }
 
-std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data,
-                               std::uint32_t size) {
+std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data, std::uint32_t size,
+                               std::uint32_t longest) {
+    // Room for one byte more than allowed: filling it shows the text is too long.
+    const std::uint32_t largest = longest < LARGEST_SIZE ? longest + 1 : LARGEST_SIZE;
     z_stream stream{};
     if (size < 1) {
         ReportZlib("inflate", stream);
@@ -98,6 +103,16 @@ std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data,
     }
     std::uint32_t arraySize = INITIAL_SIZE;
     auto* array = new std::uint8_t[arraySize];
+    const auto fail = [&](bool tooLong) -> std::uint8_t* {
+        if (tooLong) {
+            std::fprintf(stderr, "inflate: longer than %u bytes\n", longest);
+        } else {
+            ReportZlib("inflate", stream);
+        }
+        inflateEnd(&stream);
+        delete[] array;
+        return nullptr;
+    };
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(data)) + 1;
     stream.avail_in = size - 1;
     stream.next_out = array;
@@ -105,11 +120,11 @@ std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data,
     for (;;) {
         if (stream.avail_out == 0) {
             const std::uint32_t used = arraySize;
-            if (!Grow(array, arraySize, used)) {
-                ReportZlib("inflate", stream);
-                inflateEnd(&stream);
-                delete[] array;
-                return nullptr;
+            if (used > longest) {
+                return fail(true);
+            }
+            if (!Grow(array, arraySize, used, largest)) {
+                return fail(false);
             }
             stream.next_out = array + used;
             stream.avail_out = arraySize - used;
@@ -120,13 +135,13 @@ std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data,
         }
         // Z_BUF_ERROR with output room left means the input ran out mid-stream.
         if (result != Z_OK) {
-            ReportZlib("inflate", stream);
-            inflateEnd(&stream);
-            delete[] array;
-            return nullptr;
+            return fail(false);
         }
     }
     expandedLength = arraySize - stream.avail_out;
+    if (expandedLength > longest) {
+        return fail(true);
+    }
     if (inflateEnd(&stream) != Z_OK) {
         ReportZlib("inflateEnd", stream);
         delete[] array;

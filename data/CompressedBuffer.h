@@ -11,7 +11,14 @@ inline constexpr std::uint8_t COMPRESSED_BUFFER_FLAG = 1;
 // message goes to the standard error stream.
 std::uint8_t* CompressBuffer(const void* data, std::uint32_t size, std::uint32_t& compressedLength);
 
+// The most a compressed text (an archive's text entry or a parameter file, the only kinds
+// stored compressed) may expand to. The largest text the program ships is under 4 KB; without
+// a bound a small hostile entry could ask for gigabytes.
+inline constexpr std::uint32_t kLongestExpandedText = 1u << 20;
+
 // Expands the compressed buffer of `size` bytes at `data` (the flag byte is skipped, not
 // checked) into a new array (delete[]) of `expandedLength` bytes; null, with the zlib message
-// on the standard error stream, when the stream is damaged, truncated or empty.
-std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data, std::uint32_t size);
+// on the standard error stream, when the stream is damaged, truncated or empty, or when it
+// expands to more than `longest` bytes (refused as soon as it does).
+std::uint8_t* DecompressBuffer(std::uint32_t& expandedLength, const void* data, std::uint32_t size,
+                               std::uint32_t longest);

@@ -1,5 +1,6 @@
 #include "data/DataFile.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "data/ArchiveFormat.h"
 #include "data/ArchiveReader.h"
 #include "data/FilePath.h"
+#include "engine/ErrorOutput.h"
 #include "platform/Files.h"
 
 namespace af = archive_format;
@@ -173,6 +175,12 @@ int CDataFile::ReadFileOrArchive(const std::string& name) {
         return READ_OK;
     }
     const std::string path = ResolvePath(name);
+    // A name that is not Shift-JIS, or that holds a ':' past its drive, is refused, never
+    // changed into some other name.
+    if (platform::ToNativePath(path).empty()) {
+        ErrorOut("CDataFile::Read このシステムでは開けない名前(%s)", path.c_str());
+        return READ_BAD_NAME;
+    }
     const int result = ReadLooseFile(path);
     return result == READ_NOT_FOUND ? ReadFromArchives(path) : result;
 }
@@ -216,26 +224,38 @@ int CDataFile::ReadLooseFile(const std::string& path) {
 }
 
 int CDataFile::ReadFromArchives(const std::string& path) {
-    std::string current = path;
-    for (;;) {
-        std::string directory = current;
-        ParentDirectory(directory);
-        std::string above = directory;
-        // No archive is looked for at a drive or share root.
-        if (ParentDirectory(above) != 0 || above == directory) {
-            return READ_NOT_FOUND;
+    // Archives are looked for only inside the base folder: whoever can write a folder above it
+    // (a shared temporary folder) must not be able to supply the program's data.
+    // The base folder as ResolvePath spells it (a base set with '/' reads with '\\').
+    const std::string base = ResolvePath(std::string());
+    if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0) {
+        return READ_NOT_FOUND;
+    }
+    const std::vector<std::string> parts = PathParts(path.substr(base.size()));
+    if (std::find(parts.begin(), parts.end(), "..") != parts.end()) {
+        ErrorOut("CDataFile::Read \"..\"を含む名前はアーカイブから読めない(%s)", path.c_str());
+        return READ_BAD_NAME;
+    }
+    // From the deepest folder up: "a\b\c.txt" is the entry "c.txt" of "a\b.qzd", then
+    // "b\c.txt" of "a.qzd".
+    for (std::size_t split = parts.size(); split-- > 1;) {
+        std::string archivePath = base;
+        std::string entryName;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            std::string& into = i < split ? archivePath : entryName;
+            if (i != 0 && i != split) {
+                into += '\\';
+            }
+            into += parts[i];
         }
-        const std::string entryName = path.substr(directory.size());
-        current = directory;
-        current.back() = '.';
-        current += "qzd";
+        archivePath += ".qzd";
 
         platform::CInputFile archive;
-        if (!archive.Open(current)) {
+        if (!archive.Open(archivePath)) {
             continue;
         }
         CFileArchiveSource source(archive);
-        const ArchiveIndex* index = FindArchiveIndex(current, source);
+        const ArchiveIndex* index = FindArchiveIndex(archivePath, source);
         if (index == nullptr) {
             continue;
         }
@@ -266,6 +286,7 @@ int CDataFile::ReadFromArchives(const std::string& path) {
         m_plainOnDisk = false;
         return READ_OK;
     }
+    return READ_NOT_FOUND;
 }
 
 std::string CDataFile::GetFileName() {

@@ -18,7 +18,8 @@ enum ReadResult {
     READ_NO_MEMORY = 3,
     READ_FAILED = 4,  // also: an archive entry that lies beyond the end of its archive
     READ_CLOSE_FAILED = 5,
-    READ_BAD_NAME = 6,        // a malformed memory-block name, or a refused data-file name
+    READ_BAD_NAME = 6,        // a malformed memory-block name, a refused data-file name, a
+                              // name the system cannot spell or one with ".." for an archive
     READ_BAD_COMPRESSED = 7,  // a compressed text entry whose zlib stream is damaged
 };
 
@@ -53,7 +54,8 @@ public:
 };
 
 // One whole file in memory: a loose file (plain or "KPK1"-scrambled), an entry of a ".qzd"
-// archive found by walking up the folders of the resolved name, or a memory block named
+// archive found by walking up the folders of the resolved name as far as the base folder (the
+// archives inside it only; a name with ".." is refused there), or a memory block named
 // "!address,size" in hexadecimal. Owned buffers carry one 0 byte after the data. Used by one
 // thread at a time; the archive index cache behind it is not locked either.
 class CDataFile : public CDataFileInterface {

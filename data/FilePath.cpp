@@ -1,5 +1,6 @@
 #include "data/FilePath.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/CallbackLists.h"
@@ -213,21 +214,30 @@ bool IsContainedName(const std::string& name) {
         return false;
     }
     int depth = 0;
-    std::size_t i = 0;
-    while (i < name.size()) {
-        std::size_t end = i;
-        while (end < name.size() && !IsSeparator(name[end])) {
-            end += IsLead(name[end]) ? 2 : 1;
-        }
-        std::string part = name.substr(i, end - i);
-        if (part == "..") {
-            if (--depth < 0) {
-                return false;
-            }
-        } else if (!part.empty() && part != ".") {
+    for (const std::string& part : PathParts(name)) {
+        if (part != "..") {
             ++depth;
+        } else if (--depth < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> PathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t end = i;
+        while (end < path.size() && !IsSeparator(path[end])) {
+            end += IsLead(path[end]) ? 2 : 1;
+        }
+        end = std::min(end, path.size());
+        std::string part = path.substr(i, end - i);
+        if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
         }
         i = end + 1;
     }
-    return true;
+    return parts;
 }

@@ -56,3 +56,7 @@ void SetSearchPathList(const COwningPtr<SearchPathList>& list);
 // True for a name read out of a data file that stays below the base directory: relative,
 // not naming a memory block, and with no ".." that climbs above where it starts.
 bool IsContainedName(const std::string& name);
+
+// The folder and file names of a path in order, without empty parts and "." ("a\\.\b/c"
+// gives a, b, c); ".." parts are kept.
+std::vector<std::string> PathParts(const std::string& path);

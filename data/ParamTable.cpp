@@ -88,7 +88,8 @@ std::string CParamTable::CleanText(const uint8_t* data, size_t size) {
     uint8_t* expanded = nullptr;
     if (data[0] == COMPRESSED_BUFFER_FLAG) {
         uint32_t expandedSize = 0;
-        expanded = DecompressBuffer(expandedSize, data, static_cast<uint32_t>(size));
+        expanded =
+            DecompressBuffer(expandedSize, data, static_cast<uint32_t>(size), kLongestExpandedText);
         raw = expanded;
         rawSize = expanded != nullptr ? expandedSize : 0;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -61,6 +62,20 @@ float GetFloat(const std::uint8_t* in) {
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
+}
+
+// count += add, stopping at the largest int rather than overflowing.
+void AddCount(std::int32_t& count, std::int32_t add) {
+    const std::int64_t sum = std::int64_t{count} + add;
+    count = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, INT32_MAX));
+}
+
+// Over thirty thousand years of answering: a longer total is damage, and sums of times below
+// it stay finite.
+constexpr double kLongestTotalMs = 1e15;
+
+bool IsTime(double ms) {
+    return ms >= 0 && ms <= kLongestTotalMs;
 }
 
 // First index whose limit the value exceeds (limits fall); the top level when none.
@@ -173,6 +188,20 @@ void PlayStatsRecord::Decode(const std::uint8_t* in) {
     bestTimeMs = GetDouble(in + 184);
 }
 
+bool PlayStatsRecord::IsPlausible() const {
+    const bool countsValid =
+        playCount >= 0 && answered >= 0 && correct >= 0 && correct <= answered &&
+        std::all_of(gradeCount.begin(), gradeCount.end(), [](std::int32_t n) { return n >= 0; }) &&
+        std::all_of(bucket.begin(), bucket.end(), [](const FuBucket& b) {
+            return b.count >= 0 && b.correct >= 0 && b.correct <= b.count;
+        });
+    const bool timesValid =
+        IsTime(answerTimeMs) && IsTime(correctTimeMs) &&
+        (bestTimeMs == -1.0 || (IsTime(bestTimeMs) && bestTimeMs <= correctTimeMs));
+    const bool rateValid = std::isfinite(bestSetRate) && bestSetRate >= 0 && bestSetRate <= 1;
+    return countsValid && timesValid && rateValid;
+}
+
 void ScramblePlayStats(std::uint8_t* data, int size, const char* key) {
     const std::size_t length = std::strlen(key);
     if (length == 0) {
@@ -202,10 +231,10 @@ void CPlayStats::RecordAnswer(int timeMs, const CHandResult& result, bool correc
 }
 
 void CPlayStats::RecordAnswerInBucket(int timeMs, int bucketFu, bool correct) {
-    m_session.answered += 1;
+    AddCount(m_session.answered, 1);
     m_session.answerTimeMs += timeMs;
     if (correct) {
-        m_session.correct += 1;
+        AddCount(m_session.correct, 1);
         m_session.correctTimeMs += timeMs;
         if (m_session.bestTimeMs <= 0 || timeMs < m_session.bestTimeMs) {
             m_session.bestTimeMs = timeMs;
@@ -213,8 +242,8 @@ void CPlayStats::RecordAnswerInBucket(int timeMs, int bucketFu, bool correct) {
     }
     if (bucketFu >= 20 && bucketFu <= 110 && bucketFu % 10 == 0) {
         PlayStatsRecord::FuBucket& bucket = m_session.bucket[(bucketFu - 20) / 10];
-        bucket.count += 1;
-        bucket.correct += correct ? 1 : 0;
+        AddCount(bucket.count, 1);
+        AddCount(bucket.correct, correct ? 1 : 0);
     }
 }
 
@@ -342,12 +371,12 @@ int CPlayStats::GradeIndex() {
     return grade;
 }
 
-void CPlayStats::CommitSession() {
+int CPlayStats::CommitSession() {
     const int grade = GradeIndex();
     if (grade >= 0 && grade < GRADE_COUNT) {
-        m_totals.gradeCount[grade] += 1;
+        AddCount(m_totals.gradeCount[grade], 1);
     }
-    m_totals.playCount += 1;
+    AddCount(m_totals.playCount, 1);
     if ((m_totals.bestTimeMs > m_session.bestTimeMs && m_session.bestTimeMs >= 0) ||
         m_totals.bestTimeMs < 0) {
         m_totals.bestTimeMs = m_session.bestTimeMs;
@@ -356,14 +385,14 @@ void CPlayStats::CommitSession() {
         m_totals.bestSetRate = static_cast<float>(SessionCorrectRate());
     }
     for (int k = 0; k < 10; ++k) {
-        m_totals.bucket[k].count += m_session.bucket[k].count;
-        m_totals.bucket[k].correct += m_session.bucket[k].correct;
+        AddCount(m_totals.bucket[k].count, m_session.bucket[k].count);
+        AddCount(m_totals.bucket[k].correct, m_session.bucket[k].correct);
     }
-    m_totals.answered += m_session.answered;
+    AddCount(m_totals.answered, m_session.answered);
     m_totals.answerTimeMs += m_session.answerTimeMs;
-    m_totals.correct += m_session.correct;
+    AddCount(m_totals.correct, m_session.correct);
     m_totals.correctTimeMs += m_session.correctTimeMs;
-    Save(PLAY_STATS_KEY);
+    return Save(PLAY_STATS_KEY);
 }
 
 int CPlayStats::GradeCount(int grade) const {
@@ -401,6 +430,7 @@ double CPlayStats::FuBucketRate(int fu) const {
 
 int CPlayStats::Load(const char* key) {
     m_totals = PlayStatsRecord();
+    m_fileRefused = false;
     platform::CInputFile file;
     if (!file.Open(m_filePath)) {
         return 1;
@@ -410,14 +440,35 @@ int CPlayStats::Load(const char* key) {
     // A file of any other size is not ours, or was cut short: it is never read as totals.
     if (!file.Size(size) || size != PlayStatsRecord::SIZE || !file.Read(bytes, sizeof(bytes))) {
         ErrorOut("CPlayStats::Loadに失敗(%s)", m_filePath.c_str());
+        m_fileRefused = true;
         return 1;
     }
     ScramblePlayStats(bytes, PlayStatsRecord::SIZE, key);
-    m_totals.Decode(bytes);
+    PlayStatsRecord record;
+    record.Decode(bytes);
+    if (!record.IsPlausible()) {
+        ErrorOut("CPlayStats::Loadに失敗 記録の値がありえない(%s)", m_filePath.c_str());
+        m_fileRefused = true;
+        return 1;
+    }
+    m_totals = record;
     return 0;
 }
 
 int CPlayStats::Save(const char* key) {
+    if (m_fileRefused) {
+        const std::string kept = m_filePath + kPlayStatsRefusedSuffix;
+        switch (platform::KeepCopy(m_filePath, kept)) {
+            case platform::KEEP_COPIED:
+                ErrorOut("CPlayStats::Save 読めなかったファイルを%sに残した", kept.c_str());
+                break;
+            case platform::KEEP_FAILED:
+                ErrorOut("CPlayStats::Saveに失敗 読めなかったファイルを%sに残せない", kept.c_str());
+                return 1;
+            default:
+                break;
+        }
+    }
     std::uint8_t bytes[PlayStatsRecord::SIZE];
     m_totals.Encode(bytes);
     ScramblePlayStats(bytes, PlayStatsRecord::SIZE, key);
@@ -425,5 +476,6 @@ int CPlayStats::Save(const char* key) {
         ErrorOut("CPlayStats::Saveに失敗(%s)", m_filePath.c_str());
         return 1;
     }
+    m_fileRefused = false;
     return 0;
 }

@@ -29,7 +29,16 @@ struct PlayStatsRecord {
     // Little-endian file form; the two reserved gaps are written as zeros and ignored on read.
     void Encode(std::uint8_t* out) const;
     void Decode(const std::uint8_t* in);
+
+    // True when the record could have been written by play: no negative count, no more
+    // correct answers than answers (in total and per fu bucket), times of 0 to 1e15 ms,
+    // a best set rate of 0..1 and a best time of -1 (none) or one no longer than the correct
+    // answers took together.
+    bool IsPlausible() const;
 };
+
+// The name beside the statistics file under which a refused file is kept.
+inline constexpr char kPlayStatsRefusedSuffix[] = ".bad";
 
 // The scramble key of "qzs_play.dat": byte i of the record is XORed with key[i mod 21].
 inline constexpr char PLAY_STATS_KEY[] = "qzs-play_stats_record";
@@ -100,8 +109,9 @@ public:
     double DeviationScore();
     // Grade 0..15, computed once per session.
     int GradeIndex();
-    // Grades the session, adds it into the totals and saves them.
-    void CommitSession();
+    // Grades the session, adds it into the totals (counts stop at the largest int) and saves
+    // them: Save's result, so that a caller can tell the player the set was not kept.
+    int CommitSession();
 
     // Totals.
     int GradeCount(int grade) const;
@@ -112,11 +122,14 @@ public:
     float BestSessionRate() const;
     double FuBucketRate(int fu) const;
 
-    // Totals := the initial record, then the file's content. A missing file or one of the
-    // wrong size leaves the initial record; returns 0 when the file was read, else 1.
+    // Totals := the initial record, then the file's content. A missing file, one of the
+    // wrong size or one whose record is not plausible leaves the initial record; returns 0
+    // when the file was read, else 1. A refused file is reported through the error output.
     int Load(const char* key);
     // Writes the totals through a temporary file that replaces the old one only when
     // complete; returns 0, or 1 when the file could not be written (the old one stays).
+    // A file that Load refused is first kept beside it under kPlayStatsRefusedSuffix
+    // (unless such a copy exists already); when that copy cannot be made nothing is saved.
     int Save(const char* key);
 
     const PlayStatsRecord& Totals() const { return m_totals; }
@@ -129,6 +142,8 @@ private:
     void RecordAnswerInBucket(int timeMs, int bucketFu, bool correct);
 
     std::string m_filePath;
+    // Load refused the file that is there: Save keeps it before writing over it.
+    bool m_fileRefused = false;
     PlayStatsRecord m_totals;
     PlayStatsRecord m_session;
     int m_cachedGrade = -1;

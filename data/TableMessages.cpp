@@ -16,6 +16,10 @@ void CWallPositionMessage::ReadMessage(MessageDict& dict) {
     BitCodec::GetInt(dict["y"], 0, y);
     BitCodec::GetInt(dict["t"], 0, t);
     BitCodec::GetBool(dict["u"], 0, u);
+    // A place outside the wall is refused: the position keeps its value.
+    if (y < 0 || y > kLastWallSide || t < 0 || t > kLastWallStack) {
+        return;
+    }
     position = CWallPosition(y, t, u);
 }
 

@@ -6,9 +6,13 @@
 #include "data/MessageRecord.h"
 #include "mahjong/WallState.h"
 
-// The message form of a wall position: "y", "t" and the flag "u".
+// The message form of a wall position: "y", "t" and the flag "u". Reading keeps the old
+// position when "y" is not a side 0..4 or "t" not a stack 0..16.
 class CWallPositionMessage final : public CMessageRecord {
 public:
+    static constexpr int kLastWallSide = 4;
+    static constexpr int kLastWallStack = 16;
+
     CWallPositionMessage() = default;
     explicit CWallPositionMessage(const CWallPosition& value) : position(value) {}
 

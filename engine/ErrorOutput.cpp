@@ -30,7 +30,12 @@ void CErrorOutputStream::Out(int value) {
 
 void CErrorOutputStream::Out(const char*) {}
 
-CErrorOutput::CErrorOutput() : m_stream(new CNullOutputStream, true) {}
+void CStandardErrorStream::Out(const char* text) {
+    // One call, so that lines from several threads do not interleave.
+    std::fprintf(stderr, "%s\n", text);
+}
+
+CErrorOutput::CErrorOutput() : m_stream(new CStandardErrorStream, true) {}
 
 CErrorOutput& CErrorOutput::Instance() {
     // Never destroyed: lock destructors and other static destructors still report through it.
@@ -60,7 +65,7 @@ void CErrorOutput::ErrorOut(const char* format, ...) {
 void CErrorOutput::SetStream(const COwningPtr<CErrorOutputStream>& stream) {
     COwningPtr<CErrorOutputStream> replacement = stream;
     if (replacement.IsNull()) {
-        replacement.Reset(new CNullOutputStream, true);
+        replacement.Reset(new CStandardErrorStream, true);
     }
     CCriticalLock lock(m_lock);
     m_stream = replacement;

@@ -15,12 +15,20 @@ public:
     virtual ~CErrorOutputStream() = default;
 };
 
-// Discards everything: the stream the program runs with.
+// Discards everything.
 class CNullOutputStream : public CErrorOutputStream {
 public:
     void Out(const std::string&) override {}
     void Out(int) override {}
     void Out(const char*) override {}
+};
+
+// Writes each message as one line to the standard error stream: the stream the program runs
+// with, so that a refused file or a failed save is never silent.
+class CStandardErrorStream : public CErrorOutputStream {
+public:
+    using CErrorOutputStream::Out;
+    void Out(const char* text) override;
 };
 
 // The process-wide error channel. Safe to use from any thread, during static initialisation
@@ -38,7 +46,7 @@ public:
     // printf formatting into 511 characters; a longer text is cut there.
     virtual void ErrorOut(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Installs another stream (a null pointer puts the null stream back).
+    // Installs another stream (a null pointer puts the standard error stream back).
     void SetStream(const COwningPtr<CErrorOutputStream>& stream);
     COwningPtr<CErrorOutputStream> GetStream();
 

@@ -38,16 +38,20 @@ int WriteEvent(const GameEvent& event, int& seat, Put put) {
         put(kind);
         return 1;
     }
+    // A call and a seat-only event name their seat, and the reader takes it as its current
+    // seat: the writer follows, or the next event of another seat would lose its seat mark.
     if (IsCall(kind)) {
         put(kind);
         put(event.seat);
         put(event.value1);
         put(event.value2);
+        seat = event.seat;
         return 4;
     }
     if (IsSeatOnly(kind)) {
         put(kind);
         put(event.seat);
+        seat = event.seat;
         return 2;
     }
     return 0;

@@ -34,8 +34,10 @@ CWallPosition CWallPosition::FromIndex(int index) {
 }
 
 int CWallPosition::Index(int offset) const {
-    const int side = ((4 - y) % 4 + 4) % 4;
-    return WrapWallIndex(side * 34 + 2 * t + (u ? 0 : 1) + offset);
+    // Wide enough for any side, stack and offset an int holds.
+    const int64_t side = ((4 - int64_t{y}) % 4 + 4) % 4;
+    return WrapWallIndex(
+        static_cast<int>((side * 34 + 2 * int64_t{t} + (u ? 0 : 1) + offset) % WALL_TILE_COUNT));
 }
 
 CWallState::CWallState(CTableState* owner) : table(owner) {

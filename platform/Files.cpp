@@ -19,6 +19,48 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// Bytes of a system path that the program's spelling carries escaped when they stand alone:
+// every non-ASCII byte, and the two ASCII bytes that mean something else in a program path.
+bool IsEscapedByte(char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == ':';
+}
+
+void AppendEscape(std::string& path, char byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const unsigned char value = static_cast<unsigned char>(byte);
+    path.push_back(kNativeByteEscape);
+    path.push_back(kDigits[value >> 4]);
+    path.push_back(kDigits[value & 0x0F]);
+}
+
+// The length of the UTF-8 sequence that starts at `at`, or 0 when none does.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || length > text.size() - at) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
 // Folds "." and ".." by the text alone, as the other system does, so that "a/../b" names b
 // even when no folder "a" exists; ".." at the root stays at the root.
 std::string Normalized(const std::string& path) {
@@ -75,6 +117,23 @@ int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
     return handle;
 }
 
+// Writes every byte, retrying short writes; false on an error.
+bool WriteAll(int handle, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t result = write(handle, bytes + written, size - written);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
 std::string NativeExecutablePath() {
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -96,29 +155,76 @@ std::string ToNativePath(std::string_view path) {
             return ToNativePath(rooted);
         }
     }
-    std::string native;
-    if (!Cp932ToUtf8(path, native)) {
+    // A colon anywhere else would name a file relative to the current folder.
+    if (path.find(':') != std::string_view::npos) {
         return std::string();
     }
-    // In UTF-8 a 0x5C byte is always the backslash itself, never half of a character.
-    for (char& c : native) {
-        if (c == '\\') {
-            c = '/';
+    std::string native;
+    std::string converted;
+    // Shift-JIS runs are converted; escaped bytes are put back as they were.
+    const auto flush = [&](std::string_view run) {
+        if (!Cp932ToUtf8(run, converted)) {
+            return false;
         }
+        // In UTF-8 a 0x5C byte is always the backslash itself, never half of a character.
+        for (char& c : converted) {
+            if (c == '\\') {
+                c = '/';
+            }
+        }
+        native += converted;
+        return true;
+    };
+    std::size_t start = 0;
+    for (std::size_t at = path.find(kNativeByteEscape); at != std::string_view::npos;
+         at = path.find(kNativeByteEscape, start)) {
+        const int high = at + 1 < path.size() ? HexDigit(path[at + 1]) : -1;
+        const int low = at + 2 < path.size() ? HexDigit(path[at + 2]) : -1;
+        const char byte = static_cast<char>(high * 16 + low);
+        if (high < 0 || low < 0 || !IsEscapedByte(byte) || !flush(path.substr(start, at - start))) {
+            return std::string();
+        }
+        native.push_back(byte);
+        start = at + 3;
+    }
+    if (!flush(path.substr(start))) {
+        return std::string();
     }
     return Normalized(native);
 }
 
 std::string FromNativePath(std::string_view native) {
     std::string path;
-    if (!Utf8ToCp932(native, path)) {
-        path.assign(native);
-    }
-    // '/' is never the second byte of a Shift-JIS character, so a plain scan is safe.
-    for (char& c : path) {
+    std::string spelled;
+    std::string back;
+    for (std::size_t at = 0; at < native.size();) {
+        const char c = native[at];
         if (c == '/') {
-            c = '\\';
+            path.push_back('\\');
+            ++at;
+            continue;
         }
+        if (static_cast<unsigned char>(c) < 0x80) {
+            if (IsEscapedByte(c)) {
+                AppendEscape(path, c);
+            } else {
+                path.push_back(c);
+            }
+            ++at;
+            continue;
+        }
+        // A character whose Shift-JIS spelling turns back into the same bytes is spelled so.
+        const std::size_t length = Utf8SequenceLength(native, at);
+        const std::string_view character = native.substr(at, length == 0 ? 1 : length);
+        if (length > 0 && Utf8ToCp932(character, spelled) && Cp932ToUtf8(spelled, back) &&
+            back == character) {
+            path += spelled;
+        } else {
+            for (char byte : character) {
+                AppendEscape(path, byte);
+            }
+        }
+        at += character.size();
     }
     if (!path.empty() && path[0] == '\\') {
         path.insert(0, ROOT_DRIVE);
@@ -210,21 +316,7 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
     if (handle < 0) {
         return REPLACE_NOT_CREATED;
     }
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t result = write(handle, bytes + written, size - written);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result <= 0) {
-            close(handle);
-            unlink(temporary.c_str());
-            return REPLACE_WRITE_FAILED;
-        }
-        written += static_cast<std::size_t>(result);
-    }
-    if (fsync(handle) != 0) {
+    if (!WriteAll(handle, data, size) || fsync(handle) != 0) {
         close(handle);
         unlink(temporary.c_str());
         return REPLACE_WRITE_FAILED;
@@ -238,6 +330,48 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
         return REPLACE_NOT_CREATED;
     }
     return REPLACE_OK;
+}
+
+KeepCopyResult KeepCopy(std::string_view path, std::string_view copy) {
+    const std::string from = ToNativePath(path);
+    const std::string to = ToNativePath(copy);
+    if (from.empty() || to.empty()) {
+        return KEEP_FAILED;
+    }
+    const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        return errno == ENOENT ? KEEP_NO_SOURCE : KEEP_FAILED;
+    }
+    const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (target < 0) {
+        const bool exists = errno == EEXIST;
+        close(source);
+        return exists ? KEEP_EXISTS : KEEP_FAILED;
+    }
+    bool copied = true;
+    char buffer[8192];
+    for (;;) {
+        ssize_t got = read(source, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        if (!WriteAll(target, buffer, static_cast<std::size_t>(got))) {
+            copied = false;
+            break;
+        }
+    }
+    copied = copied && fsync(target) == 0;
+    copied = close(target) == 0 && copied;
+    close(source);
+    if (!copied) {
+        unlink(to.c_str());
+        return KEEP_FAILED;
+    }
+    return KEEP_COPIED;
 }
 
 std::FILE* OpenReplacingStream(std::string_view path, const char* mode, std::string& temporary) {

@@ -9,16 +9,25 @@
 // (or '/') between folders, where the root of the file system is the drive "Z:" (so
 // "/home/a/b.txt" is "Z:\home\a\b.txt"). Only the functions here turn that form into the
 // system's (UTF-8, '/') and call the system.
+//
+// A path from the system reaches the system again byte for byte. A character of it that has
+// no exact Shift-JIS spelling (an accented letter, an emoji, a byte that is no UTF-8), and a
+// '\' or ':' inside a name, is carried in the program's spelling as kNativeByteEscape and
+// the byte's two hexadecimal digits, one escape per byte. The escape byte is never part of
+// Shift-JIS text, and no scan of a path takes a hexadecimal digit for a separator or a dot.
 namespace platform {
 
 inline constexpr std::string_view ROOT_DRIVE = "Z:";
+inline constexpr char kNativeByteEscape = '\xFF';
 
-// The system's spelling of a program path: Shift-JIS to UTF-8, '\' to '/', a leading drive
-// letter and colon to the root. Empty when the text is not valid Shift-JIS.
+// The system's spelling of a program path: Shift-JIS to UTF-8, escaped bytes as they were,
+// '\' to '/', a leading drive letter and colon to the root. Empty (refused) when the text is
+// not valid Shift-JIS, holds a malformed escape or a ':' anywhere but after a leading drive
+// letter.
 std::string ToNativePath(std::string_view path);
 
-// The program's spelling of a system path: UTF-8 to Shift-JIS (bytes kept as they are when
-// that fails), '/' to '\', an absolute path under ROOT_DRIVE.
+// The program's spelling of a system path: UTF-8 to Shift-JIS where that spells it exactly,
+// escapes elsewhere, '/' to '\', an absolute path under ROOT_DRIVE.
 std::string FromNativePath(std::string_view native);
 
 // The running program file, and the folder holding it without a trailing separator.
@@ -57,6 +66,18 @@ enum ReplaceResult {
 // Writes `size` bytes to a new temporary file beside `path`, flushes it to the disk and
 // renames it over `path`, so a failure at any point leaves the old file whole.
 ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size);
+
+// Results of KeepCopy.
+enum KeepCopyResult {
+    KEEP_COPIED = 0,
+    KEEP_NO_SOURCE = 1,  // there is no file at `path`
+    KEEP_EXISTS = 2,     // `copy` is there already and stays as it was
+    KEEP_FAILED = 3,     // nothing was made (a partial copy is removed)
+};
+
+// Copies the file at `path` into a new file `copy`, flushed to the disk; an existing `copy` is
+// never replaced.
+KeepCopyResult KeepCopy(std::string_view path, std::string_view copy);
 
 // A stream for writing whose content replaces `path` only at CommitStream: the bytes go to a
 // new temporary file beside it. Null when that file cannot be made; `temporary` receives its

@@ -165,6 +165,10 @@ int MidiSequence::Parse(const uint8_t* data, uint64_t size) {
 }
 
 double MidiSequence::TickToMs(uint64_t tick) const {
+    return std::min(UnclampedTickToMs(tick), kLongestMs);
+}
+
+double MidiSequence::UnclampedTickToMs(uint64_t tick) const {
     if (m_division & 0x8000) {
         // Time code: frames a second times ticks a frame.
         int framesPerSecond = -static_cast<int8_t>(m_division >> 8);

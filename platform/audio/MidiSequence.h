@@ -15,6 +15,10 @@ enum MidiParseResult {
 // that turns ticks into milliseconds.
 class MidiSequence {
 public:
+    // Times are clamped here: the slowest tempo and the longest deltas reach about 1e13 ms,
+    // and every caller holds a length or position in a 32-bit integer.
+    static constexpr double kLongestMs = 2147483647.0;
+
     struct Event {
         double ms = 0;
         uint8_t status = 0;
@@ -28,6 +32,7 @@ public:
     const std::vector<Event>& Events() const { return m_events; }
     // The time of the last event of any track, end-of-track marks included.
     double LengthMs() const { return m_lengthMs; }
+    // At most kLongestMs.
     double TickToMs(uint64_t tick) const;
     uint16_t Division() const { return m_division; }
 
@@ -37,6 +42,7 @@ private:
         uint32_t microsecondsPerQuarter;
         double ms;  // time at the tick
     };
+    double UnclampedTickToMs(uint64_t tick) const;
     int ParseTrack(const uint8_t* data, uint64_t size, std::vector<std::pair<uint64_t, Event>>& out,
                    std::vector<std::pair<uint64_t, uint32_t>>& tempos, uint64_t& lastTick);
 

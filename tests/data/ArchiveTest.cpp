@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "tests/data/TestBytes.h"
+#include "tests/engine/ErrorCapture.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -267,13 +269,70 @@ TEST_F(ArchiveTest, LooseFileWinsOverTheEntry) {
 }
 
 TEST_F(ArchiveTest, WalkGoesUpTheFoldersPastBadArchives) {
-    // game\param\deep\p.txt: game\param\deep.qzd is garbage, game\param.qzd lacks the entry,
-    // game.qzd (above the base directory) has it.
-    folder.Put("game/param/deep.qzd", Seeded(500, 9));
-    folder.Put("game/param.qzd", Build({{"other.txt", ToBytes("o")}}));
-    folder.Put("game.qzd", Build({{"param\\deep\\p.txt", ToBytes("from the top")}}));
-    EXPECT_EQ(Read("param\\deep\\p.txt").second, ToBytes("from the top"));
-    EXPECT_EQ(Read("param\\other.txt").second, ToBytes("o"));
+    // game\param\deep\more\p.txt: game\param\deep\more.qzd is garbage, game\param\deep.qzd
+    // lacks the entry, game\param.qzd has it.
+    folder.Put("game/param/deep/more.qzd", Seeded(500, 9));
+    folder.Put("game/param/deep.qzd", Build({{"other.txt", ToBytes("o")}}));
+    folder.Put("game/param.qzd", Build({{"deep\\more\\p.txt", ToBytes("from the top")}}));
+    ErrorCapture capture;
+    EXPECT_EQ(Read("param\\deep\\more\\p.txt").second, ToBytes("from the top"));
+    EXPECT_EQ(Read("param\\deep\\other.txt").second, ToBytes("o"));
+}
+
+// A fixed bug: the walk went on above the base folder up to the root, so whoever could write
+// a folder above it (a shared temporary folder) could supply the program's data.
+TEST_F(ArchiveTest, WalkStopsAtTheBaseFolder) {
+    folder.Put("game.qzd", Build({{"param\\p.txt", ToBytes("planted")}, {"x.txt", ToBytes("x")}}));
+    folder.Put("game/param.qzd", Build({{"q.txt", ToBytes("q")}}));
+    EXPECT_EQ(Read("param\\p.txt").first, READ_NOT_FOUND);
+    EXPECT_EQ(Read("x.txt").first, READ_NOT_FOUND) << "no archive is named after the base";
+    EXPECT_EQ(Read("param\\q.txt").second, ToBytes("q"));
+    // A base folder spelled with '/', as the system spells it, is the same folder.
+    std::string slashed = folder.Program() + "game";
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    SetBaseDirectory(slashed.c_str());
+    EXPECT_EQ(Read("param\\q.txt").second, ToBytes("q"));
+    EXPECT_EQ(Read("param\\p.txt").first, READ_NOT_FOUND);
+    // A path outside the base folder reads loose files only.
+    folder.Put("elsewhere.qzd", Build({{"y.txt", ToBytes("y")}}));
+    EXPECT_EQ(Read(folder.Program() + "elsewhere\\y.txt").first, READ_NOT_FOUND);
+    folder.Put("elsewhere/y.txt", "loose");
+    EXPECT_EQ(Read(folder.Program() + "elsewhere\\y.txt").second, ToBytes("loose"));
+}
+
+// A fixed bug: ".." was not folded (the walk probed files named "...qzd"), and a name with ':'
+// opened a path relative to the current folder. Both are refused.
+TEST_F(ArchiveTest, NamesWithParentFoldersOrColonsAreRefused) {
+    folder.Put("game/param.qzd", Build({{"a.txt", ToBytes("a")}, {"..\\b.txt", ToBytes("b")}}));
+    folder.Put("game/param/...qzd", Build({{"a.txt", ToBytes("dots")}}));
+    struct Row {
+        const char* name;
+        int result;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"param\\sub\\..\\a.txt", READ_BAD_NAME},
+        {"param\\..\\b.txt", READ_BAD_NAME},
+        {"param\\..\\..\\a.txt", READ_BAD_NAME},
+        {"param\\.\\a.txt", READ_OK},
+        {"param\\\\a.txt", READ_OK},
+        {"param:a.txt", READ_BAD_NAME},
+        {"param\\a:b.txt", READ_BAD_NAME},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        ErrorCapture capture;
+        auto [result, content] = Read(row.name);
+        EXPECT_EQ(result, row.result) << row.name;
+        if (row.result == READ_OK) {
+            EXPECT_EQ(content, ToBytes("a")) << row.name;
+        } else {
+            EXPECT_EQ(capture.Messages().size(), 1u) << row.name;
+        }
+    }
+    // A loose file is still found through "..": the system folds it inside the base folder.
+    folder.Put("game/a.txt", "loose");
+    EXPECT_EQ(Read("param\\..\\a.txt").second, ToBytes("loose"));
 }
 
 TEST_F(ArchiveTest, IndexIsReadOnce) {
@@ -421,9 +480,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ArchiveTest, DamagedLevelDoesNotStopTheWalk) {
     Bytes bad = GoodImage();
     bad.resize(40);
-    folder.Put("game/lvl.qzd", bad);
-    folder.Put("game.qzd", Build({{"lvl\\e.bin", ToBytes("above")}}));
-    EXPECT_EQ(Read("lvl\\e.bin").second, ToBytes("above"));
+    folder.Put("game/lvl/sub.qzd", bad);
+    folder.Put("game/lvl.qzd", Build({{"sub\\e.bin", ToBytes("above")}}));
+    ErrorCapture capture;
+    EXPECT_EQ(Read("lvl\\sub\\e.bin").second, ToBytes("above"));
+}
+
+// A fixed bug: a damaged index read as "not found", like a missing entry, without a word.
+TEST_F(ArchiveTest, ADamagedIndexIsReportedOncePerArchive) {
+    Bytes bad = GoodImage();
+    bad.resize(40);
+    folder.Put("game/hurt.qzd", bad);
+    folder.Put("game/sore.qzd", bad);
+    ErrorCapture capture;
+    EXPECT_EQ(Read("hurt\\e.bin").first, READ_NOT_FOUND);
+    EXPECT_EQ(Read("hurt\\t.txt").first, READ_NOT_FOUND);
+    EXPECT_EQ(Read("sore\\e.bin").first, READ_NOT_FOUND);
+    const std::vector<std::string> messages = capture.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("hurt.qzd"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("sore.qzd"), std::string::npos) << messages[1];
 }
 
 TEST_F(ArchiveTest, FailedEntryReadLeavesNoBufferAndNoName) {

@@ -60,8 +60,8 @@ TEST_P(CompressedRoundTrip, FlagStreamAndExpansion) {
     EXPECT_EQ(packed[0], COMPRESSED_BUFFER_FLAG);
     EXPECT_EQ(ZlibUncompress(packed, text.size()), text);
     std::uint32_t expanded = 12345;
-    std::unique_ptr<std::uint8_t[]> out(
-        DecompressBuffer(expanded, packed.data(), static_cast<std::uint32_t>(packed.size())));
+    std::unique_ptr<std::uint8_t[]> out(DecompressBuffer(
+        expanded, packed.data(), static_cast<std::uint32_t>(packed.size()), kLongestExpandedText));
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(expanded, text.size());
     EXPECT_EQ(std::string(out.get(), out.get() + expanded), text);
@@ -88,9 +88,47 @@ TEST(Buffers, ExpandsStreamsMadeByZlibItself) {
         buffer[0] = 0x7E;  // not checked
         std::uint32_t expanded = 0;
         std::unique_ptr<std::uint8_t[]> out(
-            DecompressBuffer(expanded, buffer.data(), static_cast<std::uint32_t>(buffer.size())));
+            DecompressBuffer(expanded, buffer.data(), static_cast<std::uint32_t>(buffer.size()),
+                             kLongestExpandedText));
         ASSERT_NE(out, nullptr) << "level " << level;
         EXPECT_EQ(std::string(out.get(), out.get() + expanded), text) << "level " << level;
+    }
+}
+
+// A fixed bug: a text expanded to whatever its stream held (a 1 MB entry became 1 GB). A text
+// longer than the bound is refused as soon as it passes it.
+TEST(Buffers, TextsLongerThanTheBoundAreRefused) {
+    struct Row {
+        const char* name;
+        std::size_t textSize;
+        std::uint32_t longest;
+        bool expanded;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"at the bound", 5000, 5000, true},
+        {"one past the bound", 5001, 5000, false},
+        {"bound below the first buffer", 100, 99, false},
+        {"empty text, bound 0", 0, 0, true},
+        {"the program's bound", kLongestExpandedText, kLongestExpandedText, true},
+        {"a bomb past the program's bound", 8u << 20, kLongestExpandedText, false},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const Bytes packed = Compress(std::string(row.textSize, 'z'));
+        std::uint32_t expanded = 0;
+        testing::internal::CaptureStderr();
+        std::unique_ptr<std::uint8_t[]> out(DecompressBuffer(
+            expanded, packed.data(), static_cast<std::uint32_t>(packed.size()), row.longest));
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out != nullptr, row.expanded) << row.name;
+        if (row.expanded) {
+            EXPECT_EQ(expanded, row.textSize) << row.name;
+            EXPECT_EQ(message, "") << row.name;
+        } else {
+            EXPECT_EQ(message, "inflate: longer than " + std::to_string(row.longest) + " bytes\n")
+                << row.name;
+        }
     }
 }
 
@@ -114,8 +152,8 @@ TEST_P(DamagedBuffers, GiveNoBuffer) {
     std::copy(bad.begin(), bad.end(), exact.get());
     std::uint32_t expanded = 0;
     testing::internal::CaptureStderr();
-    std::uint8_t* out =
-        DecompressBuffer(expanded, exact.get(), static_cast<std::uint32_t>(bad.size()));
+    std::uint8_t* out = DecompressBuffer(
+        expanded, exact.get(), static_cast<std::uint32_t>(bad.size()), kLongestExpandedText);
     std::string message = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, nullptr);
     delete[] out;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/FilePath.h"
 #include "engine/CallbackLists.h"
@@ -140,6 +141,26 @@ TEST(Paths, StartUpSetsTheBaseDirectoryToTheCurrentOne) {
     SetBaseDirectory("C:\\elsewhere");
     CCallbackLists::Instance()->RunStartup();
     EXPECT_EQ(GetBaseDirectory(), platform::CurrentDirectory() + "\\");
+}
+
+TEST(Paths, PartsLeaveOutEmptyPartsAndDotsButKeepParents) {
+    struct Row {
+        std::string path;
+        std::vector<std::string> parts;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a\\b/c.txt", {"a", "b", "c.txt"}},
+        {"\\.\\a\\\\b\\.", {"a", "b"}},
+        {"a\\..\\..\\b", {"a", "..", "..", "b"}},
+        {"\x83\x5C\\x", {"\x83\x5C", "x"}},  // the trail byte 0x5C is no separator
+        {"...", {"..."}},
+        {"", {}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        EXPECT_EQ(PathParts(row.path), row.parts) << row.path;
+    }
 }
 
 struct ContainedCase {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "mahjong/HandResult.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "tests/data/PlayStatsSamples.h"
+#include "tests/engine/ErrorCapture.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -293,6 +298,137 @@ TEST_F(PlayStatsFile, ASaveThatCannotReplaceTheFileReportsItAndLeavesNoTemporary
     EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
 }
 
+TEST_F(PlayStatsFile, ACommitWhoseSaveFailsSaysSo) {
+    fs::create_directories(fs::path(NativePath()) / "sub");
+    CPlayStats stats(ProgramPath());
+    PlayPerfectSet(stats);
+    platform::Srand(1);
+    ErrorCapture capture;
+    // A fixed bug: the failed save was lost on the way, and no caller could tell the player.
+    EXPECT_EQ(1, stats.CommitSession());
+    EXPECT_EQ(1, stats.PlayCount()) << "the totals in memory keep the set";
+    EXPECT_EQ(1u, capture.Messages().size());
+}
+
+TEST_F(PlayStatsFile, ImplausibleRecordsAreRefusedLikeAWrongSize) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        std::function<void(PlayStatsRecord&)> change;
+        bool accepted;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"as written", [](PlayStatsRecord&) {}, true},
+        {"largest counts", [](PlayStatsRecord& r) { r.playCount = r.answered = r.correct = INT32_MAX; r.gradeCount[15] = INT32_MAX; r.bucket[9] = {INT32_MAX, INT32_MAX}; }, true},
+        {"no best time", [](PlayStatsRecord& r) { r.bestTimeMs = -1.0; }, true},
+        {"best time of the only answer", [](PlayStatsRecord& r) { r.bestTimeMs = r.correctTimeMs; }, true},
+        {"negative plays", [](PlayStatsRecord& r) { r.playCount = -1; }, false},
+        {"negative grade count", [](PlayStatsRecord& r) { r.gradeCount[0] = INT32_MIN; }, false},
+        {"negative answers", [](PlayStatsRecord& r) { r.answered = -5; }, false},
+        {"more correct than answered", [](PlayStatsRecord& r) { r.correct = r.answered + 1; }, false},
+        {"negative bucket", [](PlayStatsRecord& r) { r.bucket[4].count = -1; }, false},
+        {"bucket more correct than answered", [](PlayStatsRecord& r) { r.bucket[4] = {2, 3}; }, false},
+        {"NaN answer time", [](PlayStatsRecord& r) { r.answerTimeMs = kNaN; }, false},
+        {"infinite correct time", [](PlayStatsRecord& r) { r.correctTimeMs = kInfinity; }, false},
+        {"negative correct time", [](PlayStatsRecord& r) { r.correctTimeMs = -1; }, false},
+        {"answer time of 40,000 years", [](PlayStatsRecord& r) { r.answerTimeMs = 1.3e15; }, false},
+        {"rate above 100%", [](PlayStatsRecord& r) { r.bestSetRate = 1.5f; }, false},
+        {"negative rate", [](PlayStatsRecord& r) { r.bestSetRate = -0.1f; }, false},
+        {"NaN rate", [](PlayStatsRecord& r) { r.bestSetRate = std::numeric_limits<float>::quiet_NaN(); }, false},
+        {"NaN best time", [](PlayStatsRecord& r) { r.bestTimeMs = kNaN; }, false},
+        {"best time -2", [](PlayStatsRecord& r) { r.bestTimeMs = -2; }, false},
+        {"best time beyond every correct answer", [](PlayStatsRecord& r) { r.bestTimeMs = r.correctTimeMs + 1; }, false},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        PlayStatsRecord record = SevenSets();
+        row.change(record);
+        WriteBytes(ScrambledFile(record));
+        ErrorCapture capture;
+        CPlayStats stats(ProgramPath());
+        EXPECT_EQ(row.accepted ? 0 : 1, stats.Load(PLAY_STATS_KEY)) << row.name;
+        EXPECT_EQ(row.accepted ? record.playCount : 0, stats.PlayCount()) << row.name;
+        EXPECT_EQ(row.accepted ? 0u : 2u, capture.Messages().size()) << row.name;
+        if (!row.accepted) {
+            EXPECT_DOUBLE_EQ(-0.001, stats.BestTime()) << row.name;
+            EXPECT_DOUBLE_EQ(-1.0, stats.CorrectRate()) << row.name;
+        }
+    }
+    // A fixed bug: a file of 0xFF bytes was read as negative plays and grades.
+    WriteBytes(std::vector<std::uint8_t>(192, 0xFF));
+    ErrorCapture capture;
+    CPlayStats stats(ProgramPath());
+    EXPECT_EQ(0, stats.PlayCount());
+    EXPECT_EQ(0, stats.GradeCount(0));
+}
+
+// A fixed bug: counts at the largest int overflowed when a set was added to them.
+TEST_F(PlayStatsFile, CountsStopAtTheLargestIntWhenASetIsAdded) {
+    PlayStatsRecord totals;
+    totals.playCount = totals.answered = totals.correct = INT32_MAX;
+    totals.gradeCount.fill(INT32_MAX);
+    totals.bucket.fill({INT32_MAX, INT32_MAX});
+    WriteBytes(ScrambledFile(totals));
+    CPlayStats stats(ProgramPath());
+    ASSERT_EQ(INT32_MAX, stats.PlayCount());
+    PlayPerfectSet(stats);
+    platform::Srand(5);
+    ASSERT_EQ(0, stats.CommitSession());
+    CPlayStats reloaded(ProgramPath());
+    EXPECT_EQ(INT32_MAX, reloaded.PlayCount());
+    EXPECT_EQ(INT32_MAX, reloaded.Totals().answered);
+    EXPECT_EQ(INT32_MAX, reloaded.Totals().correct);
+    EXPECT_EQ(INT32_MAX, reloaded.Totals().bucket[9].count);
+    EXPECT_EQ(INT32_MAX, reloaded.GradeCount(stats.GradeIndex()));
+    EXPECT_DOUBLE_EQ(1.0, reloaded.CorrectRate());
+}
+
+// A fixed bug: a file with one stray byte appended was refused, and the next save wrote over
+// it, losing its seven sets. The refused file is kept beside, once.
+TEST_F(PlayStatsFile, ARefusedFileIsKeptBesideOnceBeforeTheSaveWritesOverIt) {
+    std::vector<std::uint8_t> damaged = ScrambledFile(SevenSets());
+    damaged.push_back(0x0A);
+    WriteBytes(damaged);
+    {
+        ErrorCapture capture;
+        CPlayStats stats(ProgramPath());
+        EXPECT_EQ(0, stats.PlayCount());
+        PlayPerfectSet(stats);
+        platform::Srand(2);
+        ASSERT_EQ(0, stats.CommitSession());
+        EXPECT_EQ(2u, capture.Messages().size()) << "the refusal and the kept copy are told";
+        EXPECT_EQ(damaged, m_scratch.Get("qzs_play.dat.bad"));
+        EXPECT_EQ(192u, ReadBytes().size());
+        // A second save of the same run writes over its own file: nothing more is kept.
+        ASSERT_EQ(0, stats.CommitSession());
+        EXPECT_EQ(damaged, m_scratch.Get("qzs_play.dat.bad"));
+        EXPECT_EQ(2u, capture.Messages().size());
+    }
+    // Another refused file later: the first kept copy stays as it was.
+    WriteBytes(std::vector<std::uint8_t>(50, 0x33));
+    ErrorCapture capture;
+    CPlayStats stats(ProgramPath());
+    ASSERT_EQ(0, stats.Save(PLAY_STATS_KEY));
+    EXPECT_EQ(damaged, m_scratch.Get("qzs_play.dat.bad"));
+    EXPECT_EQ(192u, ReadBytes().size());
+}
+
+TEST_F(PlayStatsFile, ARefusedFileThatCannotBeKeptIsNotWrittenOver) {
+    // The name is as long as a file name may be: the one with ".bad" added cannot be made.
+    const std::string name(NAME_MAX, 'q');
+    const std::vector<std::uint8_t> refused(10, 0x44);
+    m_scratch.Put(name, refused);
+    ErrorCapture capture;
+    CPlayStats stats(platform::FromNativePath((m_folder / name).string()));
+    PlayPerfectSet(stats);
+    platform::Srand(3);
+    EXPECT_EQ(1, stats.CommitSession());
+    EXPECT_EQ(refused, m_scratch.Get(name));
+    EXPECT_EQ(2u, capture.Messages().size());
+}
+
 TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves) {
     PlayStatsRecord totals;
     totals.bestSetRate = 0.5f;
@@ -308,7 +444,7 @@ TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves) {
         stats.RecordAnswer(2000, ResultWithFu(40), true);
         stats.RecordAnswer(5000, ResultWithFu(28), false);
         platform::Srand(8);
-        stats.CommitSession();
+        EXPECT_EQ(0, stats.CommitSession());
         const int grade = stats.GradeIndex();
         EXPECT_EQ(1, stats.GradeCount(grade));
         EXPECT_EQ(1, stats.PlayCount());

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/ErrorOutput.h"
 #include "tests/engine/ErrorCapture.h"
@@ -50,17 +51,25 @@ TEST(ErrorOutput, StringAndNumberFormsReachTheTextForm) {
     EXPECT_EQ(messages[2], "0");
 }
 
-TEST(ErrorOutput, DefaultStreamDiscardsAndRestoringNullWorks) {
-    std::vector<std::string> before;
+// A fixed bug: the default stream discarded every message, so a refused statistics file or a
+// failed save went unseen. Messages reach standard error unless a test installs its own stream.
+TEST(ErrorOutput, DefaultStreamWritesLinesToStandardErrorAndNullRestoresIt) {
+    testing::internal::CaptureStderr();
+    ErrorOut("first %d", 1);
+    std::vector<std::string> captured;
     {
         ErrorCapture capture;
         ErrorOut("captured");
-        before = capture.Messages();
+        captured = capture.Messages();
     }
-    // The capture is gone: this message must reach nobody and must not crash.
-    ErrorOut("discarded %d", 1);
-    ASSERT_EQ(before.size(), 1u);
-    EXPECT_EQ(before[0], "captured");
+    // The capture is gone: the null pointer it installs brings standard error back.
+    ErrorOut("second");
+    CErrorOutput::Instance().SetStream(COwningPtr<CErrorOutputStream>(new CNullOutputStream, true));
+    ErrorOut("discarded");
+    CErrorOutput::Instance().SetStream(COwningPtr<CErrorOutputStream>());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "first 1\nsecond\n");
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0], "captured");
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ const BytesCase kBytes[] = {
      {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}},
      {9, 3, 0x41, 0x81, 11, 0},
      {{9, 3, 0x41, 0x81}, {11, 0, 255, 255}}},
+    // A fixed bug: the writer kept its seat after a call while the reader took the call's
+    // seat, so the next event of the writer's seat was read back for the caller.
+    {"after a call the writer names the seat again",
+     {{3, 1, 18, 255}, {11, 0, 255, 255}, {3, 1, 18, 255}, {10, 2, 8, 9}, {2, 1, 4, 255}},
+     {8, 1, 3, 18, 11, 0, 8, 1, 3, 18, 10, 2, 8, 9, 8, 1, 2, 4},
+     {{3, 1, 18, 255}, {11, 0, 255, 255}, {3, 1, 18, 255}, {10, 2, 8, 9}, {2, 1, 4, 255}}},
     {"kinds above 16 are not written",
      {{17, 0, 1, 1}, {2, 0, 7, 255}},
      {8, 0, 2, 7},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <numeric>
 
@@ -37,6 +38,23 @@ TEST(WallPosition, FromIndexAndBack) {
     // Side 0 names the same side as side 4.
     EXPECT_EQ(CWallPosition(0, 3, true).Index(0), CWallPosition(4, 3, true).Index(0));
     EXPECT_EQ(CWallPosition(4, 0, true).Moved(-2).Index(0), 134);
+}
+
+// A fixed bug: a side or stack near the ends of the integer range overflowed the index sum.
+// The index is worked out again here in 128-bit arithmetic.
+TEST(WallPosition, IndexOfAnySideAndStackStaysInTheWall) {
+    const int values[] = {INT_MIN, INT_MIN + 1, -137, -1, 0, 3, 16, 135, INT_MAX - 1, INT_MAX};
+    for (int y : values) {
+        for (int t : values) {
+            for (int offset : {INT_MIN, -1, 0, 1, INT_MAX}) {
+                const __int128 side = ((4 - static_cast<__int128>(y)) % 4 + 4) % 4;
+                const __int128 sum = side * 34 + 2 * static_cast<__int128>(t) + 1 + offset;
+                const int expected = static_cast<int>((sum % 136 + 136) % 136);
+                EXPECT_EQ(CWallPosition(y, t, false).Index(offset), expected)
+                    << y << " " << t << " " << offset;
+            }
+        }
+    }
 }
 
 // With each wall entry holding its own index, the dealt lists name the indexes they came from.

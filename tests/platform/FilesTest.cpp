@@ -32,6 +32,7 @@ TEST_P(NativeSpelling, ProgramToSystem) {
     EXPECT_EQ(platform::ToNativePath(GetParam().program), GetParam().native);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, NativeSpelling,
     testing::Values(SpellingCase{"Root", "Z:\\", "/"},
@@ -41,14 +42,23 @@ INSTANTIATE_TEST_SUITE_P(
                     SpellingCase{"Relative", "param\\x.txt", "param/x.txt"},
                     SpellingCase{"ForwardSlashes", "Z:/a/b", "/a/b"},
                     // 表 (0x95 0x5C) and ソ (0x83 0x5C) keep their second byte: it is no separator.
-                    SpellingCase{"ShiftJisTrailBackslash", "Z:\\\x95\x5C\\\x83\x5C.txt",
-                                 "/表/ソ.txt"},
+                    SpellingCase{"ShiftJisTrailBackslash", "Z:\\\x95\x5C\\\x83\x5C.txt", "/表/ソ.txt"},
                     SpellingCase{"DotsFolded", "Z:\\a\\.\\b\\..\\c", "/a/c"},
                     SpellingCase{"ParentAtRootStays", "Z:\\..\\x", "/x"},
                     SpellingCase{"RelativeParentKept", "..\\x", "../x"},
                     SpellingCase{"FolderKeepsSeparator", "Z:\\a\\b\\", "/a/b/"},
-                    SpellingCase{"InvalidShiftJis", "Z:\\\x81", ""}),
+                    SpellingCase{"InvalidShiftJis", "Z:\\\x81", ""},
+                    SpellingCase{"EscapedBytes", "Z:\\jos\377C3\377A9", "/jos\xC3\xA9"},
+                    SpellingCase{"EscapedBytesLowerCase", "Z:\\jos\377c3\377a9", "/jos\xC3\xA9"},
+                    SpellingCase{"EscapedBackslashStaysInTheName", "Z:\\a\3775Cb\\c", "/a\\b/c"},
+                    SpellingCase{"EscapeNotHex", "Z:\\a\377ZZ", ""},
+                    SpellingCase{"EscapeCutShort", "Z:\\a\3774", ""},
+                    SpellingCase{"EscapeOfAPlainLetter", "Z:\\a\37741", ""},
+                    // A fixed bug: a ':' past the drive opened a name in the current folder.
+                    SpellingCase{"ColonAfterTheDrive", "Z:\\a:b", ""},
+                    SpellingCase{"ColonInARelativeName", "ab:c", ""}),
     [](const testing::TestParamInfo<SpellingCase>& info) { return info.param.name; });
+// clang-format on
 
 class ProgramSpelling : public testing::TestWithParam<SpellingCase> {};
 
@@ -56,15 +66,40 @@ TEST_P(ProgramSpelling, SystemToProgram) {
     EXPECT_EQ(platform::FromNativePath(GetParam().native), GetParam().program);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, ProgramSpelling,
     testing::Values(SpellingCase{"Root", "Z:\\", "/"},
                     SpellingCase{"Absolute", "Z:\\home\\a\\b.txt", "/home/a/b.txt"},
                     SpellingCase{"Relative", "a\\b", "a/b"},
                     SpellingCase{"Japanese", "Z:\\\x95\x5C\\\x83\x5C.txt", "/表/ソ.txt"},
-                    // No Shift-JIS spelling: the bytes stay as they were.
-                    SpellingCase{"Emoji", "Z:\\\xF0\x9F\x80\x84", "/\xF0\x9F\x80\x84"}),
+                    // A fixed bug: names without a Shift-JIS spelling came back changed
+                    // ("josé" as "josﾃｩ", "🎲" as "軸", invalid UTF-8 as nothing). They are
+                    // carried as escaped bytes.
+                    SpellingCase{"Emoji", "Z:\\\377F0\3779F\3778E\377B2", "/\xF0\x9F\x8E\xB2"},
+                    SpellingCase{"AccentedLetter", "Z:\\jos\377C3\377A9", "/jos\xC3\xA9"},
+                    // 〜 has a Shift-JIS spelling, but it reads back as ～: not exact.
+                    SpellingCase{"WaveDash", "Z:\\\377E3\37780\3779C", "/\xE3\x80\x9C"},
+                    SpellingCase{"NotUtf8", "Z:\\\377FF\377C3x", "/\xFF\xC3x"},
+                    SpellingCase{"BackslashInAName", "Z:\\a\3775Cb", "/a\\b"},
+                    SpellingCase{"ColonInAName", "Z:\\a\3773Ab", "/a:b"}),
     [](const testing::TestParamInfo<SpellingCase>& info) { return info.param.name; });
+// clang-format on
+
+TEST(Files, SystemPathsComeBackByteForByte) {
+    // clang-format off
+    const std::string paths[] = {
+        "/home/jos\xC3\xA9/checkout", "/home/\xF0\x9F\x8E\xB2/x.dat", "/\xE8\xA1\xA8/\xE3\x82\xBD",
+        "/a/\xE3\x80\x9C/\xEF\xBD\x9E", "/\xFF\xFE/\x80", "/a\\b/c:d", "relative/\xC3\xA9", "/",
+        "/\xC3", "/\xE3\x81", "/\xF0\x9F\x8E", "/x\xED\xA0\x80y", "/\xC0\xAF",
+    };
+    // clang-format on
+    for (const std::string& native : paths) {
+        const std::string program = platform::FromNativePath(native);
+        EXPECT_EQ(program.find(':', 2), std::string::npos) << native;
+        EXPECT_EQ(platform::ToNativePath(program), native) << native;
+    }
+}
 
 TEST(Files, Cp932ConversionBothWays) {
     std::string utf8;

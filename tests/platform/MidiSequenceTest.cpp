@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/audio/MidiSequence.h"
 #include "tests/sound/SmfBuilder.h"
 
@@ -65,6 +67,36 @@ TEST(MidiSequenceTest, DamagedFilesAreRefused) {
         platform::MidiSequence sequence;
         EXPECT_EQ(row.result, sequence.Parse(row.bytes.data(), row.bytes.size())) << row.name;
         EXPECT_TRUE(sequence.Events().empty()) << row.name;
+    }
+}
+
+// A fixed bug: the slowest tempo with the longest delta gave 4.5e12 ms, and turning that into
+// a 32-bit length was undefined. Times stop at the longest a 32-bit count holds.
+TEST(MidiSequenceTest, LengthsAndPositionsStopAtTheLongestA32BitCountHolds) {
+    constexpr uint32_t kLongestDelta = 0x0FFFFFFF;
+    constexpr uint32_t kSlowestTempo = 0xFFFFFF;
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        double lengthMs;  // worked out from the tempo and the ticks
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"slowest tempo, longest delta", SmfBuilder(1).Tempo(0, kSlowestTempo).End(kLongestDelta).File(), platform::MidiSequence::kLongestMs},
+        {"default tempo, longest delta", SmfBuilder(1).End(kLongestDelta).File(), platform::MidiSequence::kLongestMs},
+        {"two longest deltas", SmfBuilder(96).Event(kLongestDelta, {0x90, 60, 100}).End(kLongestDelta).File(), platform::MidiSequence::kLongestMs},
+        {"a millisecond a tick", SmfBuilder(1).Tempo(0, 1000).End(kLongestDelta).File(), kLongestDelta * 1.0},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        platform::MidiSequence sequence;
+        ASSERT_EQ(platform::MIDI_OK, sequence.Parse(row.bytes.data(), row.bytes.size()))
+            << row.name;
+        EXPECT_DOUBLE_EQ(row.lengthMs, sequence.LengthMs()) << row.name;
+        for (const auto& event : sequence.Events()) {
+            EXPECT_LE(event.ms, platform::MidiSequence::kLongestMs) << row.name;
+        }
+        EXPECT_LE(sequence.TickToMs(UINT64_MAX), platform::MidiSequence::kLongestMs) << row.name;
     }
 }
 

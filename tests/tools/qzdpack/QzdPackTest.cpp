@@ -9,6 +9,7 @@
 #include "data/ArchiveReader.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "platform/Files.h"
 #include "tests/data/TestBytes.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -83,6 +84,25 @@ TEST(QzdPack, PackedFolderReadsBackThroughTheFileObject) {
                 EXPECT_LT(entry.size, file.content.size()) << "a long text shrinks";
             }
         }
+    }
+}
+
+// A fixed bug: in a checkout whose folder names have no Shift-JIS spelling the packer failed
+// with "cannot write", because its paths came back from the conversion changed.
+TEST(QzdPack, PacksIntoAFolderNamedOutsideShiftJis) {
+    for (const char* name : {"jos\xC3\xA9", "\xF0\x9F\x8E\xB2"}) {
+        ScratchFolder folder;
+        const std::filesystem::path checkout = folder.Native() / name;
+        folder.Put(std::string(name) + "/src/a.txt", "alpha\r\n");
+        std::filesystem::create_directories(checkout / "game");
+        ASSERT_EQ(RunPacker({(checkout / "game/param.qzd").string(), (checkout / "src").string(),
+                             "--compress-txt"}),
+                  0)
+            << name;
+        SetBaseDirectory(platform::FromNativePath((checkout / "game").string()).c_str());
+        CDataFile file;
+        ASSERT_EQ(file.Read("param\\a.txt"), READ_OK) << name;
+        EXPECT_EQ(std::string(file.GetData(), file.GetData() + file.GetSize()), "alpha\r\n");
     }
 }
 

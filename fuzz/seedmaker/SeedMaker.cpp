@@ -1,0 +1,363 @@
+// Makes the seed inputs of the fuzz targets with the program's own writers, so that every
+// target starts from valid inputs of its format:
+//   fuzz_seeds write FUZZ_FOLDER   writes them to FUZZ_FOLDER/<folder>/seeds/<target>/
+//   fuzz_seeds check FUZZ_FOLDER   exit 1 when a checked-in seed differs from what it makes
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/ArchiveWriter.h"
+#include "data/BitCodec.h"
+#include "data/CompressedBuffer.h"
+#include "data/DataFile.h"
+#include "data/DealRecord.h"
+#include "data/GameEventText.h"
+#include "data/HandMessage.h"
+#include "data/IniFile.h"
+#include "data/LZSSCodec.h"
+#include "data/PlayStats.h"
+#include "data/RecordCodec.h"
+#include "data/TableMessages.h"
+#include "mahjong/GameEventLog.h"
+#include "mahjong/Tile.h"
+#include "mahjong/WallState.h"
+#include "tests/data/PlayStatsSamples.h"
+#include "tests/sound/SmfBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Seed {
+    std::string folder;  // the fuzz folder of the target
+    std::string target;
+    std::string name;
+    Bytes bytes;
+};
+
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Prefixed(std::uint8_t first, const Bytes& rest) {
+    Bytes bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+Bytes Archive(const std::vector<ArchiveInput>& inputs, TextPacking packing) {
+    Bytes image;
+    std::string failed;
+    BuildArchive(inputs, packing, image, failed);
+    return image;
+}
+
+Bytes Compressed(const std::string& text) {
+    std::uint32_t length = 0;
+    std::unique_ptr<std::uint8_t[]> packed(
+        CompressBuffer(text.data(), static_cast<std::uint32_t>(text.size()), length));
+    return packed ? Bytes(packed.get(), packed.get() + length) : Bytes();
+}
+
+// The harness form: two bytes of the expanded length - 1, then the LZSS stream.
+Bytes Lzss(const std::string& text) {
+    CLZSSCodec codec;
+    std::uint8_t* packed = nullptr;
+    std::uint32_t packedSize = 0;
+    const auto* plain = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto size = static_cast<std::uint32_t>(text.size());
+    if (codec.Encode(plain, packed, size, packedSize, true) != CLZSSCodec::ENCODE_OK) {
+        return {};
+    }
+    std::unique_ptr<std::uint8_t[]> owner(packed);
+    Bytes bytes{static_cast<std::uint8_t>((size - 1) & 0xFF),
+                static_cast<std::uint8_t>((size - 1) >> 8)};
+    bytes.insert(bytes.end(), packed, packed + packedSize);
+    return bytes;
+}
+
+std::string CodedBytes(const Bytes& bytes) {
+    std::string text(
+        static_cast<std::size_t>(RecordCodec::BytesTextLength(static_cast<int>(bytes.size()))) + 1,
+        '\0');
+    RecordCodec::EncodeBytes(text.data(), static_cast<int>(bytes.size()), bytes.data());
+    return text.c_str();
+}
+
+std::string CodedCount(int n) {
+    char text[16] = {};
+    const std::int32_t value = n;
+    RecordCodec::EncodeInts(text, 1, &value);
+    return text;
+}
+
+GameEventLog SampleLog() {
+    GameEventLog log;
+    for (int i = 0; i < 12; ++i) {
+        log.Append({i % 6, i % 4, 4 * i, 255});
+    }
+    log.Append({9, 2, 0x41, 0x81});
+    log.Append({10, 3, 0x12, 0x13});
+    log.Append({11, 0, 255, 255});
+    return log;
+}
+
+// A dealt-game record as the format lays it out: the seat digit, the coded deal block (an
+// ordered wall dealt 13 tiles a seat), the coded event log and three sections.
+std::string DealRecord(bool withSections) {
+    Bytes block(DEAL_BLOCK_BYTES, 0);
+    for (int seat = 0; seat < 4; ++seat) {
+        block[seat] = 13;
+    }
+    for (int i = 0; i < WALL_TILE_COUNT; ++i) {
+        block[4 + i] =
+            static_cast<std::uint8_t>(MakeTile(i / TILE_KIND_COUNT, i % TILE_KIND_COUNT));
+    }
+    for (int i = 0; i < 56; ++i) {
+        block[140 + i] = block[4 + i];
+    }
+    for (int seat = 0; seat < 4; ++seat) {
+        block[200 + seat] = static_cast<std::uint8_t>(seat);
+        block[395 + 2 * seat] = 250;
+        const std::string name = "seat" + std::to_string(seat);
+        std::copy(name.begin(), name.end(), block.begin() + 218 + 44 * seat + 12);
+    }
+    block[216] = 3;
+    block[217] = 5;
+    GameEventLog log = SampleLog();
+    std::string record = "QZRD2" + CodedBytes(block) + EncodeGameEventLog(log);
+    if (withSections) {
+        const std::string fields[] = {
+            "1\t2\tname\tarea\t3\t4\tb\tc\t5\t6\td\te\t7\t8\tf\tg\t",
+            "10\t11\t12\t13\t14\t15\t16\t17\t",
+            "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t99\t",
+        };
+        for (const std::string& section : fields) {
+            record += CodedCount(static_cast<int>(section.size())) + CodedBytes(ToBytes(section));
+        }
+    }
+    return record;
+}
+
+std::string Message(const CMessageRecord& record) {
+    MessageDict dict;
+    record.WriteMessage(dict);
+    std::string text;
+    BitCodec::PutStringMap(text, dict);
+    return text;
+}
+
+Bytes PlayStatsFile(const PlayStatsRecord& record) {
+    Bytes bytes(PlayStatsRecord::SIZE);
+    record.Encode(bytes.data());
+    ScramblePlayStats(bytes.data(), PlayStatsRecord::SIZE, PLAY_STATS_KEY);
+    return bytes;
+}
+
+Bytes Scrambled(const std::string& text) {
+    CDataFile file;
+    const std::string name =
+        CDataFile::MemoryBlockName(text.data(), static_cast<std::uint32_t>(text.size()));
+    if (file.Read(name) != READ_OK || file.Scramble() != 0) {
+        return {};
+    }
+    return Bytes(file.GetData(), file.GetData() + file.GetSize());
+}
+
+void PutLittle(Bytes& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// A RIFF WAVE file of one compressed format: fmt with its extra bytes, then silent blocks.
+Bytes CompressedWave(std::uint16_t tag, std::uint16_t channels, std::uint16_t blockAlign,
+                     const Bytes& extra, std::uint32_t blocks) {
+    Bytes fmt;
+    PutLittle(fmt, tag, 2);
+    PutLittle(fmt, channels, 2);
+    PutLittle(fmt, 8000, 4);
+    PutLittle(fmt, 8000u * blockAlign / 505, 4);
+    PutLittle(fmt, blockAlign, 2);
+    PutLittle(fmt, 4, 2);
+    PutLittle(fmt, static_cast<std::uint32_t>(extra.size()), 2);
+    fmt.insert(fmt.end(), extra.begin(), extra.end());
+    Bytes data(static_cast<std::size_t>(blocks) * blockAlign, 0);
+    Bytes file = ToBytes("RIFF");
+    PutLittle(file, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + data.size()), 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLittle(file, static_cast<std::uint32_t>(fmt.size()), 4);
+    file.insert(file.end(), fmt.begin(), fmt.end());
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    PutLittle(file, static_cast<std::uint32_t>(data.size()), 4);
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+std::vector<Seed> AllSeeds() {
+    std::vector<Seed> seeds;
+    const auto add = [&seeds](const char* folder, const char* target, const char* name,
+                              Bytes bytes) {
+        seeds.push_back({folder, target, name, bytes});
+    };
+
+    const std::string text = "#key value\r\n#name \x8f\xea\r\n" + std::string(200, 'a') + "\r\n";
+    const std::vector<ArchiveInput> tree = {
+        {"a.bin", Bytes(100, 7)},
+        {"sub\\b.txt", ToBytes(text)},
+        {"\x95\x5C\\c.dat", ToBytes("shift-jis folder")},
+    };
+    add("data", "archive_fuzzer", "stored", Prefixed(0, Archive(tree, TextPacking::STORED)));
+    add("data", "archive_fuzzer", "compressed",
+        Prefixed(0, Archive(tree, TextPacking::COMPRESSED)));
+
+    add("data", "lzss_fuzzer", "text", Lzss(text));
+    add("data", "lzss_fuzzer", "runs",
+        Lzss(std::string(300, 'x') + "abcabcabc" + std::string(50, 'y')));
+
+    add("data", "deal_record_fuzzer", "start_and_sections", Prefixed(3, ToBytes(DealRecord(true))));
+    add("data", "deal_record_fuzzer", "deal_only", Prefixed(0, ToBytes(DealRecord(false))));
+
+    {
+        CHandResult hand;
+        hand.fu = 40;
+        hand.han = 3;
+        CHandResultMessage message(hand);
+        std::string values;
+        BitCodec::PutInt(values, -123456);
+        BitCodec::PutString(values, "\x8f\xea text");
+        BitCodec::PutIntVector(values, {1, -2, 300000});
+        add("data", "message_decoders_fuzzer", "hand_result", ToBytes(Message(message)));
+        add("data", "message_decoders_fuzzer", "values", ToBytes(values));
+        const std::int32_t ints[3] = {7, -8, 9};
+        const std::uint8_t eventBytes[4] = {1, 2, 3, 250};
+        std::string event(RecordCodec::kHeaderLength + 64, '\0');
+        RecordCodec::EncodeEventMessage(event.data(), 5, 1, 2, 3, 4, ints, eventBytes, "text");
+        add("data", "message_decoders_fuzzer", "event", ToBytes(event.c_str()));
+        add("data", "message_decoders_fuzzer", "jis", ToBytes("\x1b$B%F%9%H\x1b(B abc"));
+    }
+
+    {
+        CIniFile ini;
+        CIniFile::SetString(&ini, "CAMPAIGN", "CP_URL", "campaign/index.html");
+        CIniFile::SetInt(&ini, "WINDOW", "LEFT", 120);
+        add("data", "param_text_fuzzer", "ini", ToBytes(CIniFile::Format(&ini)));
+        const std::string param =
+            "// comment\r\nTITLE = \"\x93\x5f\x90\x94\"\r\nCOUNT = 15\r\nRULE = <<END\r\n"
+            "line one\r\nline two\r\nEND;\r\n";
+        add("data", "param_text_fuzzer", "param", ToBytes(param));
+        add("data", "param_text_fuzzer", "param_compressed", Compressed(param));
+        add("data", "param_text_fuzzer", "list",
+            ToBytes("// sounds\r\naudio\\se\\a.wav,100\r\naudio\\se\\b.wav,101\r\n"));
+    }
+
+    add("data", "play_stats_fuzzer", "seven_sets", PlayStatsFile(SevenSets()));
+    add("data", "play_stats_fuzzer", "new", PlayStatsFile(PlayStatsRecord()));
+
+    add("data", "loose_file_fuzzer", "scrambled", Scrambled(text));
+    add("data", "loose_file_fuzzer", "plain", ToBytes(text));
+
+    {
+        GameEventLog log = SampleLog();
+        std::uint8_t bytes[GameEventLog::BUFFER_SIZE];
+        const int count = log.ToBytes(bytes, GameEventLog::BUFFER_SIZE);
+        add("data", "game_event_log_fuzzer", "bytes", Prefixed(0, Bytes(bytes, bytes + count)));
+        add("data", "game_event_log_fuzzer", "text", Prefixed(1, ToBytes(EncodeGameEventLog(log))));
+    }
+
+    add("data", "table_messages_fuzzer", "wall_position",
+        ToBytes(Message(CWallPositionMessage(CWallPosition(3, 16, true)))));
+    {
+        CPlayerProfile profile;
+        profile.no = 4000000000u;
+        profile.nm = "\x93\x8c\x8b\x9e";
+        profile.ar = "north";
+        profile.lv = 12;
+        profile.cp = "card";
+        add("data", "table_messages_fuzzer", "profile", ToBytes(Message(profile)));
+    }
+
+    add("platform", "path_spelling_fuzzer", "native",
+        Prefixed(0, ToBytes("/home/jos\xC3\xA9/\xF0\x9F\x8E\xB2/\xE8\xA1\xA8/a:b\\c.txt")));
+    add("platform", "path_spelling_fuzzer", "program",
+        Prefixed(1, ToBytes("Z:\\game\\\x95\x5C\\..\\param\\x.txt")));
+    add("platform", "path_spelling_fuzzer", "escaped",
+        Prefixed(1, ToBytes("Z:\\jos\377C3\377A9\\a\3773Ab")));
+
+    // IMA ADPCM: 505 samples a 256-byte block; MS ADPCM: its seven standard coefficient pairs.
+    add("sound", "compressed_audio_fuzzer", "ima_adpcm",
+        CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4));
+    {
+        Bytes extra = {0xF4, 0x01, 7, 0};
+        const int coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                        {240, 0}, {460, -208}, {392, -232}};
+        for (const auto& pair : coefficients) {
+            PutLittle(extra, static_cast<std::uint16_t>(pair[0]), 2);
+            PutLittle(extra, static_cast<std::uint16_t>(pair[1]), 2);
+        }
+        add("sound", "compressed_audio_fuzzer", "ms_adpcm", CompressedWave(2, 2, 512, extra, 3));
+    }
+    add("sound", "wave_reader_fuzzer", "tempo_tune",
+        SmfBuilder(96)
+            .Tempo(0, 500000)
+            .Event(0, {0xC0, 5})
+            .Event(0, {0x90, 60, 100})
+            .Tempo(96, 250000)
+            .Event(96, {0x80, 60, 0})
+            .End(10)
+            .File());
+
+    add("engine", "text_helpers_fuzzer", "fields",
+        ToBytes("  -42x, 7/8\t,12 token\r\nnext 9 \x83\x5C"));
+    add("engine", "text_helpers_fuzzer", "numbers",
+        ToBytes("+2147483647 -9223372036854775808 1,2,3"));
+
+    // op, destination type, source type, sizes and key modes, then the geometry.
+    for (std::uint8_t op : {0, 1, 10, 15}) {
+        Bytes blit = {op, 7, static_cast<std::uint8_t>(op == 10 ? 12 : 3), 10, 6, 1, 8, 5, 2};
+        for (int i = 0; i < 40; ++i) {
+            blit.push_back(static_cast<std::uint8_t>(i * 4 + 1));
+        }
+        add("draw", "effect_blit_fuzzer", ("op" + std::to_string(op)).c_str(), blit);
+    }
+    return seeds;
+}
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "write" && mode != "check") {
+        std::fprintf(stderr, "usage: fuzz_seeds write|check FUZZ_FOLDER\n");
+        return 2;
+    }
+    const fs::path root = argv[2];
+    int differences = 0;
+    for (const Seed& seed : AllSeeds()) {
+        const fs::path path = root / seed.folder / "seeds" / seed.target / seed.name;
+        if (seed.bytes.empty()) {
+            std::fprintf(stderr, "fuzz_seeds: %s came out empty\n", path.c_str());
+            ++differences;
+        } else if (mode == "write") {
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(seed.bytes.data()),
+                       static_cast<std::streamsize>(seed.bytes.size()));
+        } else if (ReadFile(path) != seed.bytes) {
+            std::fprintf(stderr, "fuzz_seeds: %s is not what the writers make now\n", path.c_str());
+            ++differences;
+        }
+    }
+    return differences == 0 ? 0 : 1;
+}
