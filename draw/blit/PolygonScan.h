@@ -86,14 +86,12 @@ private:
 
     int32_t m_exclusive = 0;  // 1 when the source end points are excluded
     RECT m_clip{};
-    int64_t m_leftBound = 0;
-    int64_t m_rightBound = 0;
-    int32_t m_sourceLastColumn = 0;
-    int32_t m_sourceLastRow = 0;
-    int32_t m_row = 0;
-    int32_t m_lastRow = -1;
-    Side m_left;
-    Side m_right;
+    // The positions of the first and the last column inside the clip, as the sides hold theirs.
+    int64_t m_leftBound = 0, m_rightBound = 0;
+    int32_t m_sourceLastColumn = 0, m_sourceLastRow = 0;
+    // The next row to walk and the last one.
+    int32_t m_row = 0, m_lastRow = -1;
+    Side m_left, m_right;
 };
 
 // One row of pixels: op(destination pixel, sampled source pixel) for each column of the span.

@@ -162,8 +162,7 @@ public:
     }
 
 private:
-    PixmanImage m_texture;
-    PixmanImage m_frame;
+    PixmanImage m_texture, m_frame;
     pixman_op_t m_op;
 };
 
