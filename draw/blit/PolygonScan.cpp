@@ -57,7 +57,9 @@ CPolygonScan::CPolygonScan(const SurfaceView& source, const SurfaceView& destina
         return;
     }
     // Every sample lies within the box of the source points, so points inside the source keep
-    // every read inside it; a point on the far edge is allowed for the exclusive end.
+    // every read inside it. A point on the far edge is allowed, as the exclusive end maps a
+    // whole source that way; the samples that land on that edge are pulled back onto the last
+    // column or row.
     const Extent sourceExtent = ExtentOf(record.sourcePoints, record.count);
     if (!FitsFixedPoint(sourceExtent) ||
         !FitsFixedPoint(ExtentOf(record.destPoints, record.count)) || sourceExtent.left < 0 ||
