@@ -23,11 +23,6 @@ struct KeyPixel {
 template <class Dst, class Src>
 int BltColorKey(const SurfaceView& source, const SurfaceView& destination, KeyParam record,
                 BlitPosition* position) {
-    if constexpr (Dst::kType == Src::kType) {
-        using Op = KeyPixel<Src, CopyPixel<Dst>>;
-        return BlitLoop<Dst, Src>(source, destination, position, Op{record.key, {}});
-    } else {
-        using Op = KeyPixel<Src, ConvertPixel<Dst, Src>>;
-        return BlitLoop<Dst, Src>(source, destination, position, Op{record.key, {}});
-    }
+    using Op = KeyPixel<Src, CopyOp<Dst, Src>>;
+    return BlitLoop<Dst, Src>(source, destination, position, Op{record.key, {}});
 }

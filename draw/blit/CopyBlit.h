@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "draw/blit/BlendTables.h"
 #include "draw/blit/BlitLoop.h"
@@ -55,6 +56,10 @@ requires(Dst::kBytes == 4 && Src::kBytes == 4 && requires {
     }
 };
 
+// The pixel operation of a copy: the raw copy within one type, else the conversion.
+template <class Dst, class Src>
+using CopyOp = std::conditional_t<Dst::kType == Src::kType, CopyPixel<Dst>, ConvertPixel<Dst, Src>>;
+
 // Palette8 from RGB555 through the nearest-colour table; bit 15 of the source is ignored.
 struct PalettePixel {
     void operator()(uint8_t* d, const uint8_t* s) const {
@@ -67,9 +72,7 @@ template <class Dst, class Src>
 int BltCopy(const SurfaceView& source, const SurfaceView& destination, BlitPosition* position) {
     if constexpr (Dst::kType == Palette8) {
         return BlitLoop<Dst, Src>(source, destination, position, PalettePixel{});
-    } else if constexpr (Dst::kType == Src::kType) {
-        return BlitLoop<Dst, Src>(source, destination, position, CopyPixel<Dst>{});
     } else {
-        return BlitLoop<Dst, Src>(source, destination, position, ConvertPixel<Dst, Src>{});
+        return BlitLoop<Dst, Src>(source, destination, position, CopyOp<Dst, Src>{});
     }
 }

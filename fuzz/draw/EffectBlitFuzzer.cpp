@@ -12,45 +12,13 @@
 #include "draw/blit/BlendTables.h"
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
+#include "fuzz/draw/FuzzReader.h"
 #include "tests/draw/TestSurface.h"
-
-namespace {
-
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint32_t Next32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v = v << 8 | (m_at < m_size ? m_data[m_at++] : 0);
-        }
-        return v;
-    }
-    uint8_t Next8() { return m_at < m_size ? m_data[m_at++] : 0; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
-// Small values most of the time, extreme ones sometimes.
-int32_t Coordinate(Reader& reader) {
-    const uint32_t v = reader.Next32();
-    switch (v & 3) {
-        case 0:
-            return static_cast<int32_t>(v);
-        default:
-            return static_cast<int32_t>((v >> 2) % 80) - 20;
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool built = (BuildBlendTables(), true);
     (void)built;
-    Reader reader(data, size);
+    FuzzReader reader(data, size);
     const int op = reader.Next8() % 19;
     const int destinationType = reader.Next8() % 15;
     const int sourceType = reader.Next8() % 15;
@@ -63,10 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sourceBytes[i] = reader.Next8();
     }
     const uint8_t present = reader.Next8();
-    int32_t point[2] = {Coordinate(reader), Coordinate(reader)};
-    int32_t extent[2] = {Coordinate(reader), Coordinate(reader)};
-    RECT sourceRect{Coordinate(reader), Coordinate(reader), Coordinate(reader), Coordinate(reader)};
-    RECT clipRect{Coordinate(reader), Coordinate(reader), Coordinate(reader), Coordinate(reader)};
+    int32_t point[2] = {reader.Coordinate(), reader.Coordinate()};
+    int32_t extent[2] = {reader.Coordinate(), reader.Coordinate()};
+    RECT sourceRect{reader.Coordinate(), reader.Coordinate(), reader.Coordinate(),
+                    reader.Coordinate()};
+    RECT clipRect{reader.Coordinate(), reader.Coordinate(), reader.Coordinate(),
+                  reader.Coordinate()};
     BlitPosition position;
     position.point = (present & 1) ? point : nullptr;
     position.size = (present & 2) ? extent : nullptr;

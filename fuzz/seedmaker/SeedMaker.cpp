@@ -326,6 +326,30 @@ std::vector<Seed> AllSeeds() {
         }
         add("draw", "effect_blit_fuzzer", ("op" + std::to_string(op)).c_str(), blit);
     }
+
+    // A parallelogram over a 20 by 20 destination from an 8 by 8 source of a four-byte type:
+    // op (0, 1, 2 for Copy, ColorKey, AlphaBlend), the pair's row in the polygon pair table,
+    // sizes, the source's pixels and key, then the shape (centre, two half sides) and the
+    // source corners, the clip (left out) and the exclusive end.
+    const struct {
+        const char* name;
+        std::uint8_t op, pair, shape, exclusive;
+    } polygons[] = {{"copy_argb8888", 0, 8, 1, 0},
+                    {"key_xrgb8888", 1, 4, 3, 1},
+                    {"blend_rgb565_argb4565", 2, 10, 1, 1}};
+    for (const auto& polygon : polygons) {
+        Bytes bytes = {polygon.op, polygon.pair, 19, 19, 1, 7, 7, 0};
+        for (int i = 0; i < 8 * 8 * 4; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(i * 7 + 3));
+        }
+        const Bytes geometry = {0, 0, 0, 0, polygon.shape, 18, 18, 22, 18, 14, 23, 0, 0, 8, 0,
+                                8, 8, 0, 8};
+        bytes.insert(bytes.end(), geometry.begin(), geometry.end());
+        bytes.insert(bytes.end(), 16, 0);
+        bytes.push_back(1);
+        bytes.push_back(polygon.exclusive);
+        add("draw", "polygon_blit_fuzzer", polygon.name, bytes);
+    }
     return seeds;
 }
 

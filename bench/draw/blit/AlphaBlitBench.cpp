@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/draw/blit/PeerTiming.h"
+#include "bench/draw/blit/PixmanPeer.h"
 #include "draw/blit/BlendTables.h"
 #include "draw/blit/BlitPairTable.h"
 #include "draw/blit/BlitRecords.h"
@@ -44,27 +45,6 @@ std::vector<uint8_t> SpritePixels(uint32_t seed) {
         }
     }
     return pixels;
-}
-
-// An image over pixels of ours, in pixman's 32-bit ARGB; it lives no longer than the pixels.
-using PixmanImage = std::unique_ptr<pixman_image_t, decltype(&pixman_image_unref)>;
-PixmanImage WrapPixels(std::vector<uint8_t>& pixels) {
-    return PixmanImage(
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                 reinterpret_cast<uint32_t*>(pixels.data()), kWidth * 4),
-        &pixman_image_unref);
-}
-
-// The sprite as pixman takes it: each colour byte times its pixel's alpha, to the nearest.
-std::vector<uint8_t> Premultiplied(const std::vector<uint8_t>& pixels) {
-    std::vector<uint8_t> result = pixels;
-    for (size_t i = 0; i < result.size(); i += 4) {
-        const int alpha = result[i + 3];
-        for (size_t c = i; c < i + 3; ++c) {
-            result[c] = static_cast<uint8_t>((result[c] * alpha + 127) / 255);
-        }
-    }
-    return result;
 }
 
 // A blended byte is two weighted terms, source and destination. We round each down, pixman
@@ -113,8 +93,8 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
 
     std::vector<uint8_t> peerSourcePixels = Premultiplied(sourcePixels);
     std::vector<uint8_t> peerPixels = original;
-    const PixmanImage peerSource = WrapPixels(peerSourcePixels);
-    const PixmanImage peerDestination = WrapPixels(peerPixels);
+    const PixmanImage peerSource = WrapPixels(peerSourcePixels, kWidth, kHeight);
+    const PixmanImage peerDestination = WrapPixels(peerPixels, kWidth, kHeight);
     const auto peerOver = [&] {
         pixman_image_composite32(PIXMAN_OP_OVER, peerSource.get(), nullptr, peerDestination.get(),
                                  0, 0, 0, 0, 0, 0, kWidth, kHeight);
