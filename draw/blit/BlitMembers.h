@@ -3,6 +3,7 @@
 // The blit routines by name, Blt<Op>_<destination>_<source>: each is one instance of its
 // family's template for its two pixel formats.
 
+#include "draw/blit/AddSubBlit.h"
 #include "draw/blit/AlphaBlit.h"
 #include "draw/blit/ColorKeyBlit.h"
 #include "draw/blit/CopyBlit.h"
@@ -118,3 +119,41 @@ inline constexpr auto BltAlphaBlend_ARGB8888_ARGB8888 =
     &BltAlphaBlend<FormatARGB8888, FormatARGB8888>;
 inline constexpr auto BltAlphaBlend_ABGR8888_ABGR8888 =
     &BltAlphaBlend<FormatABGR8888, FormatABGR8888>;
+
+// Operations 8 and 9.
+inline constexpr auto BltAddRateColorKey_RGB565_RGB565 =
+    &BltAddRateColorKey<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltAddRateColorKey_RGB555_RGB555 =
+    &BltAddRateColorKey<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltAddRateColorKey_BGR888_BGR888 =
+    &BltAddRateColorKey<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltAddRateColorKey_XRGB8888_XRGB8888 =
+    &BltAddRateColorKey<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltAddRateColorKey_XBGR8888_XBGR8888 =
+    &BltAddRateColorKey<FormatXBGR8888, FormatXBGR8888>;
+inline constexpr auto BltAddRateColorKey_ARGB4565_ARGB4565 =
+    &BltAddRateColorKey<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltAddRateColorKey_ARGB4555_ARGB4555 =
+    &BltAddRateColorKey<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltAddRateColorKey_ARGB8888_ARGB8888 =
+    &BltAddRateColorKey<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltAddRateColorKey_ABGR8888_ABGR8888 =
+    &BltAddRateColorKey<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltSubRateColorKey_RGB565_RGB565 =
+    &BltSubRateColorKey<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltSubRateColorKey_RGB555_RGB555 =
+    &BltSubRateColorKey<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltSubRateColorKey_BGR888_BGR888 =
+    &BltSubRateColorKey<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltSubRateColorKey_XRGB8888_XRGB8888 =
+    &BltSubRateColorKey<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltSubRateColorKey_XBGR8888_XBGR8888 =
+    &BltSubRateColorKey<FormatXBGR8888, FormatXBGR8888>;
+inline constexpr auto BltSubRateColorKey_ARGB4565_ARGB4565 =
+    &BltSubRateColorKey<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltSubRateColorKey_ARGB4555_ARGB4555 =
+    &BltSubRateColorKey<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltSubRateColorKey_ARGB8888_ARGB8888 =
+    &BltSubRateColorKey<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltSubRateColorKey_ABGR8888_ABGR8888 =
+    &BltSubRateColorKey<FormatABGR8888, FormatABGR8888>;

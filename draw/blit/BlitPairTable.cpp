@@ -170,11 +170,30 @@ const BlitCell kCommonPatternCells[] = {
     {ABGR8888, XBGR8888, nullptr},
 };
 
-// Operations 8 and 9: same types only, and no RGB888 cell.
-const BlitCell kRateKeyCells[] = {
-    {RGB565, RGB565, nullptr},     {RGB555, RGB555, nullptr},     {BGR888, BGR888, nullptr},
-    {XRGB8888, XRGB8888, nullptr}, {XBGR8888, XBGR8888, nullptr}, {ARGB4565, ARGB4565, nullptr},
-    {ARGB4555, ARGB4555, nullptr}, {ARGB8888, ARGB8888, nullptr}, {ABGR8888, ABGR8888, nullptr},
+// Operations 8 and 9: same types only, and no RGB888 cell: that pair is skipped without
+// drawing, as a same-type pair without a routine is.
+const BlitCell kAddRateColorKeyCells[] = {
+    {RGB565, RGB565, Fwd<BltAddRateColorKey_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltAddRateColorKey_RGB555_RGB555>},
+    {BGR888, BGR888, Fwd<BltAddRateColorKey_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltAddRateColorKey_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltAddRateColorKey_XBGR8888_XBGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltAddRateColorKey_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltAddRateColorKey_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltAddRateColorKey_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltAddRateColorKey_ABGR8888_ABGR8888>},
+};
+
+const BlitCell kSubRateColorKeyCells[] = {
+    {RGB565, RGB565, Fwd<BltSubRateColorKey_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltSubRateColorKey_RGB555_RGB555>},
+    {BGR888, BGR888, Fwd<BltSubRateColorKey_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltSubRateColorKey_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltSubRateColorKey_XBGR8888_XBGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltSubRateColorKey_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltSubRateColorKey_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltSubRateColorKey_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltSubRateColorKey_ABGR8888_ABGR8888>},
 };
 
 std::span<const BlitCell> CellsOf(int op) {
@@ -186,8 +205,9 @@ std::span<const BlitCell> CellsOf(int op) {
         case BlitEffect::AlphaBlend:
             return kAlphaBlendCells;
         case BlitEffect::AddRateColorKey:
+            return kAddRateColorKeyCells;
         case BlitEffect::SubRateColorKey:
-            return kRateKeyCells;
+            return kSubRateColorKeyCells;
         case BlitEffect::Add:
         case BlitEffect::Sub:
         case BlitEffect::AddColorKey:

@@ -52,6 +52,31 @@ inline uint16_t SubSaturate16(uint32_t d, uint32_t s) {
                          a.b > b.b ? a.b - b.b : 0);
 }
 
+// The same on two words at once (the left pixel in the low half), without unpacking: the carry
+// (or borrow) out of every channel gives a mask of ones over the channels that saturate. The
+// 555 form takes words whose bits 15 and 31 are clear.
+template <bool Is565>
+inline uint32_t ChannelCarries16x2(uint32_t d, uint32_t s) {
+    if constexpr (Is565) {
+        const uint32_t carries = ((((d ^ s) >> 1) & 0x7BEF7BEFu) + (d & s)) & 0x84108410u;
+        const auto spread = static_cast<uint32_t>(static_cast<int32_t>(carries + 0x3DF7BDF0u) >> 5);
+        return ((spread & 0xFBFF7BFFu) + 0x02004200u) ^ 0x03EF7BEFu;
+    } else {
+        const uint32_t carries = ((((d ^ s) & 0x7BDE7BDEu) + ((d & s) << 1)) >> 5) & 0x04210421u;
+        return (carries + 0x3DEF3DEFu) ^ 0x3DEF3DEFu;
+    }
+}
+template <bool Is565>
+inline uint32_t AddSaturate16x2(uint32_t d, uint32_t s) {
+    const uint32_t full = ChannelCarries16x2<Is565>(d, s);
+    return (d + s - full) | full;
+}
+template <bool Is565>
+inline uint32_t SubSaturate16x2(uint32_t d, uint32_t s) {
+    const uint32_t below = ChannelCarries16x2<Is565>(~d, s);
+    return (d | below) - (s | below);
+}
+
 inline uint8_t AddSaturate8(uint32_t d, uint32_t s) {
     return static_cast<uint8_t>(std::min(d + s, 255u));
 }
@@ -158,162 +183,144 @@ inline uint8_t SourceByte(const uint8_t* s, int i) {
 
 // --- saturating add and subtract --------------------------------------------------------------
 
-struct PixelAdd_RGB565 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, AddSaturate16<true>(Load16(d), Load16(s)));
-        return d;
-    }
-};
-struct PixelAdd_RGB555 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, AddSaturate16<false>(Load16(d), Load16(s)));
-        return d;
-    }
-};
-struct PixelSub_RGB565 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, SubSaturate16<true>(Load16(d), Load16(s)));
-        return d;
-    }
-};
-using PixelSubSat_RGB565 = PixelSub_RGB565;
-struct PixelSub_RGB555 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, SubSaturate16<false>(Load16(d), Load16(s)));
-        return d;
-    }
-};
-struct PixelSub_RGB888 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        for (int i = 0; i < 3; ++i) {
-            d[i] = SubSaturate8(d[i], s[i]);
-        }
-        return d;
-    }
-};
+// How an add or subtract scales its source first; one way for the whole blit.
+//   NONE        the source as it is.
+//   OWN_ALPHA   by its own alpha: a 565 cell at the even levels alpha & 14 (an opaque cell adds
+//               14/15 of its colour), a 555 cell at level alpha, a 32-bit pixel through T1[alpha].
+//   RATE        by the rate: 565 words at the eight even levels (rate & 0xE0) >> 4, 555 words at
+//               rate >> 4, bytes through T1[rate].
+//   RATE_ALPHA  by the rate times its own alpha, a' = T1[rate][alpha] (a cell's alpha a weighs
+//               16a and gives the level a' >> 4, even for 565), then as OWN_ALPHA with a'.
+enum class SourceScale { NONE, OWN_ALPHA, RATE, RATE_ALPHA };
 
-// Add into a 32-bit alpha destination, which becomes opaque.
-template <bool Crossed>
-struct PixelAddOpaque {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        for (int i = 0; i < 3; ++i) {
-            d[i] = AddSaturate8(d[i], SourceByte<Crossed>(s, i));
-        }
-        d[3] = 255;
-        return d;
-    }
-};
-using PixelAddOpaque_24_32a = PixelAddOpaque<false>;
-using PixelAddOpaque_24_32b = PixelAddOpaque<false>;
-using PixelAddOpaque_32r = PixelAddOpaque<true>;
-using PixelAddOpaque_32s = PixelAddOpaque<true>;
-
-// --- add and subtract of a source scaled by its own alpha -------------------------------------
-
-struct PixelAddAlpha_RGB565 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const uint16_t scaled = Level565Table[s[2] & 14][Load16(s)];
-        Store16(d, AddSaturate16<true>(Load16(d), scaled));
-        return d;
-    }
-};
-
-template <bool Subtract, FourthByte F>
-struct PixelAlphaScaledBytes {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const uint8_t* weight = MulDiv255Table[s[3]];
-        for (int i = 0; i < 3; ++i) {
-            d[i] = Subtract ? SubSaturate8(d[i], weight[s[i]]) : AddSaturate8(d[i], weight[s[i]]);
-        }
-        WriteFourth<F>(d);
-        return d;
-    }
-};
-using PixelAddAlpha_24a = PixelAlphaScaledBytes<false, FourthByte::KEEP>;
-using PixelAddAlpha_24b = PixelAlphaScaledBytes<false, FourthByte::KEEP>;
-using PixelAddAlpha_32a = PixelAlphaScaledBytes<false, FourthByte::KEEP>;
-using PixelAddAlpha_32b = PixelAlphaScaledBytes<false, FourthByte::KEEP>;
-using PixelSubAlpha_24 = PixelAlphaScaledBytes<true, FourthByte::KEEP>;
-using PixelSubAlpha_24b = PixelAlphaScaledBytes<true, FourthByte::KEEP>;
-using PixelSubAlpha_32 = PixelAlphaScaledBytes<true, FourthByte::KEEP>;
-using PixelSubAlpha_32s = PixelAlphaScaledBytes<true, FourthByte::ZERO>;
-
-// --- add and subtract of a source scaled by a rate --------------------------------------------
-// Operations of a RateParam (or RateKeyParam) record: rate r, and the key of the key members.
-
-struct PixelAddRate_RGB565 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const uint16_t scaled = Level565Table[2 * (rate >> 5)][Load16(s)];
-        Store16(d, AddSaturate16<true>(Load16(d), scaled));
-    }
-};
-struct PixelAddRate_RGB555 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, AddSaturate16<false>(Load16(d), Level555Table[rate >> 4][Load16(s)]));
-    }
-};
-struct PixelSubRate_RGB555 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, SubSaturate16<false>(Load16(d), Level555Table[rate >> 4][Load16(s)]));
-    }
-};
-// Two RGB565 pixels in one 32-bit word, the left pixel in the low half.
-struct PixelSubRate_RGB565x2 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const uint16_t* level = Level565Table[rate >> 4];
-        Store16(d, SubSaturate16<true>(Load16(d), level[Load16(s)]));
-        Store16(d + 2, SubSaturate16<true>(Load16(d + 2), level[Load16(s + 2)]));
-    }
-};
-struct PixelAddRateAlpha_RGB555 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const int level = MulDiv255Table[rate][16 * CellAlpha(s)] >> 4;
-        Store16(d, AddSaturate16<false>(Load16(d), Level555Table[level][Load16(s)]));
-    }
-};
-
-template <bool Subtract, int Bytes>
-struct PixelRateScaledBytes {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const uint8_t* weight = MulDiv255Table[rate];
-        for (int i = 0; i < 3; ++i) {
-            d[i] = Subtract ? SubSaturate8(d[i], weight[s[i]]) : AddSaturate8(d[i], weight[s[i]]);
+// Adds (or subtracts) a source pixel of Src, scaled as Scale says, to a destination pixel of
+// Dst, every channel saturating at its maximum (clamped at 0); channels pair by colour, so
+// bytes 0 and 2 trade places between opposite byte orders. What is written:
+// - a colour word: an RGB555 pixel keeps its spare bit 15 and a cell's word gets 0 there; the
+//   alpha and fourth byte of a cell stay;
+// - bytes 0-2 of a byte format, then: an alpha destination becomes opaque; an X destination
+//   keeps its X byte, except that between two X pixels the X bytes add (subtract) modulo 256
+//   with the rest of the word unless a rate scaled the source, and that XBGR8888 minus
+//   ABGR8888 writes 0 there (its XRGB8888 twin keeps the byte).
+// Same-type 16-bit words also go two at a time (Pair), with the same result per pixel.
+template <class Dst, class Src, bool Subtract, SourceScale Scale>
+class AddSubPixel {
+public:
+    explicit AddSubPixel(uint8_t rate = 255) {
+        if constexpr (Scale == SourceScale::RATE && Src::kColourWord) {
+            m_level = Src::kIs565 ? Level565Table[(rate & 0xE0) >> 4] : Level555Table[rate >> 4];
+        } else {
+            m_weight = MulDiv255Table[rate];
         }
     }
-};
-using PixelAddRate_24a = PixelRateScaledBytes<false, 3>;
-using PixelAddRate_24b = PixelRateScaledBytes<false, 3>;
-using PixelAddRate_32a = PixelRateScaledBytes<false, 4>;
-using PixelAddRate_32b = PixelRateScaledBytes<false, 4>;
-using PixelSubRate_24 = PixelRateScaledBytes<true, 3>;
-using PixelSubRate_32a = PixelRateScaledBytes<true, 4>;
-using PixelSubRate_32b = PixelRateScaledBytes<true, 4>;
 
-// Key members: nothing happens when the source shows the key (3 bytes, or the whole 32 bits).
-template <bool Subtract, int Bytes>
-struct PixelRateKeyBytes {
-    uint8_t rate;
-    uint32_t key;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const uint32_t raw = Bytes == 3 ? Load24(s) : Load32(s);
-        const uint32_t mask = Bytes == 3 ? 0xFFFFFFu : 0xFFFFFFFFu;
-        if (((raw ^ key) & mask) == 0) {
-            return;
+    void operator()(uint8_t* d, const uint8_t* s) const { Combine(d, Scaled(s)); }
+
+    void Pair(uint8_t* d, const uint8_t* s) const
+        requires(Dst::kType == Src::kType && Dst::kBytes == 2 &&
+                 (Scale == SourceScale::NONE || Scale == SourceScale::RATE)) {
+        constexpr uint32_t kColour = Dst::kIs565 ? 0xFFFFFFFFu : 0x7FFF7FFFu;
+        uint32_t source = Load32(s);
+        if constexpr (Scale == SourceScale::RATE) {
+            source = m_level[source & 0xFFFF] | static_cast<uint32_t>(m_level[source >> 16]) << 16;
         }
-        PixelRateScaledBytes<Subtract, Bytes>{rate}(d, s);
+        const uint32_t destination = Load32(d);
+        const uint32_t dc = destination & kColour, sc = source & kColour;
+        const uint32_t result =
+            Subtract ? SubSaturate16x2<Dst::kIs565>(dc, sc) : AddSaturate16x2<Dst::kIs565>(dc, sc);
+        Store32(d, result | (destination & ~kColour));
     }
+
+private:
+    // The scaled source: a colour word, or bytes 0-2 in bits 0-23 (with an unscaled X source's
+    // X byte in bits 24-31).
+    uint32_t Scaled(const uint8_t* s) const {
+        if constexpr (Src::kColourWord) {
+            const uint32_t word = Load16(s);
+            if constexpr (Scale == SourceScale::NONE) {
+                return word;
+            } else if constexpr (Scale == SourceScale::RATE) {
+                return m_level[word];
+            } else {
+                const int alpha = Scale == SourceScale::OWN_ALPHA
+                                      ? CellAlpha(s)
+                                      : m_weight[16 * CellAlpha(s)] >> 4;
+                return Src::kIs565 ? Level565Table[alpha & 14][word] : Level555Table[alpha][word];
+            }
+        } else if constexpr (Scale == SourceScale::NONE) {
+            return Src::Raw(s);
+        } else {
+            const uint8_t* w = Scale == SourceScale::RATE        ? m_weight
+                               : Scale == SourceScale::OWN_ALPHA ? MulDiv255Table[s[3]]
+                                                                 : MulDiv255Table[m_weight[s[3]]];
+            return w[s[0]] | w[s[1]] << 8 | w[s[2]] << 16;
+        }
+    }
+
+    static uint8_t Combine8(uint32_t d, uint32_t s) {
+        return Subtract ? SubSaturate8(d, s) : AddSaturate8(d, s);
+    }
+
+    static void Combine(uint8_t* d, uint32_t s) {
+        if constexpr (Dst::kColourWord) {
+            const uint32_t word = Load16(d);
+            const uint32_t result = Subtract ? SubSaturate16<Dst::kIs565>(word, s)
+                                             : AddSaturate16<Dst::kIs565>(word, s);
+            Store16(d, Dst::kType == RGB555 ? result | (word & 0x8000) : result);
+        } else {
+            constexpr bool kCrossed = Dst::kRed != Src::kRed;
+            d[0] = Combine8(d[0], (s >> (kCrossed ? 16 : 0)) & 0xFF);
+            d[1] = Combine8(d[1], (s >> 8) & 0xFF);
+            d[2] = Combine8(d[2], (s >> (kCrossed ? 0 : 16)) & 0xFF);
+            if constexpr (Dst::kHasAlpha) {
+                d[3] = 255;
+            } else if constexpr (Subtract && Dst::kType == XBGR8888 && Src::kType == ABGR8888) {
+                d[3] = 0;
+            } else if constexpr (Dst::kBytes == 4 && Src::kType == Dst::kType) {
+                d[3] = static_cast<uint8_t>(Subtract ? d[3] - (s >> 24) : d[3] + (s >> 24));
+            }
+        }
+    }
+
+    const uint16_t* m_level = nullptr;
+    const uint8_t* m_weight = nullptr;
 };
-using PixelAddRateKey_24 = PixelRateKeyBytes<false, 3>;
-using PixelAddRateKey_32a = PixelRateKeyBytes<false, 4>;
-using PixelAddRateKey_32b = PixelRateKeyBytes<false, 4>;
-using PixelSubRateKey_32a = PixelRateKeyBytes<true, 4>;
-using PixelSubRateKey_32b = PixelRateKeyBytes<true, 4>;
+
+// The add and subtract members by their usual names.
+using PixelAdd_RGB565 = AddSubPixel<FormatARGB4565, FormatRGB565, false, SourceScale::NONE>;
+using PixelAdd_RGB555 = AddSubPixel<FormatARGB4555, FormatRGB555, false, SourceScale::NONE>;
+using PixelSub_RGB565 = AddSubPixel<FormatRGB565, FormatRGB565, true, SourceScale::NONE>;
+using PixelSubSat_RGB565 = AddSubPixel<FormatARGB4565, FormatRGB565, true, SourceScale::NONE>;
+using PixelSub_RGB555 = AddSubPixel<FormatARGB4555, FormatRGB555, true, SourceScale::NONE>;
+using PixelSub_RGB888 = AddSubPixel<FormatRGB888, FormatRGB888, true, SourceScale::NONE>;
+using PixelAddOpaque_24_32a = AddSubPixel<FormatARGB8888, FormatRGB888, false, SourceScale::NONE>;
+using PixelAddOpaque_24_32b = AddSubPixel<FormatABGR8888, FormatBGR888, false, SourceScale::NONE>;
+using PixelAddOpaque_32r = AddSubPixel<FormatARGB8888, FormatBGR888, false, SourceScale::NONE>;
+using PixelAddOpaque_32s = AddSubPixel<FormatABGR8888, FormatRGB888, false, SourceScale::NONE>;
+using PixelAddAlpha_RGB565 =
+    AddSubPixel<FormatRGB565, FormatARGB4565, false, SourceScale::OWN_ALPHA>;
+using PixelAddAlpha_24a = AddSubPixel<FormatRGB888, FormatARGB8888, false, SourceScale::OWN_ALPHA>;
+using PixelAddAlpha_24b = AddSubPixel<FormatBGR888, FormatABGR8888, false, SourceScale::OWN_ALPHA>;
+using PixelAddAlpha_32a =
+    AddSubPixel<FormatXRGB8888, FormatARGB8888, false, SourceScale::OWN_ALPHA>;
+using PixelAddAlpha_32b =
+    AddSubPixel<FormatXBGR8888, FormatABGR8888, false, SourceScale::OWN_ALPHA>;
+using PixelSubAlpha_24 = AddSubPixel<FormatRGB888, FormatARGB8888, true, SourceScale::OWN_ALPHA>;
+using PixelSubAlpha_24b = AddSubPixel<FormatBGR888, FormatABGR8888, true, SourceScale::OWN_ALPHA>;
+using PixelSubAlpha_32 = AddSubPixel<FormatXRGB8888, FormatARGB8888, true, SourceScale::OWN_ALPHA>;
+using PixelSubAlpha_32s = AddSubPixel<FormatXBGR8888, FormatABGR8888, true, SourceScale::OWN_ALPHA>;
+using PixelAddRate_RGB565 = AddSubPixel<FormatRGB565, FormatRGB565, false, SourceScale::RATE>;
+using PixelAddRate_RGB555 = AddSubPixel<FormatRGB555, FormatRGB555, false, SourceScale::RATE>;
+using PixelSubRate_RGB555 = AddSubPixel<FormatRGB555, FormatRGB555, true, SourceScale::RATE>;
+using PixelAddRateAlpha_RGB555 =
+    AddSubPixel<FormatRGB555, FormatARGB4555, false, SourceScale::RATE_ALPHA>;
+using PixelAddRate_24a = AddSubPixel<FormatRGB888, FormatRGB888, false, SourceScale::RATE>;
+using PixelAddRate_24b = AddSubPixel<FormatBGR888, FormatBGR888, false, SourceScale::RATE>;
+using PixelAddRate_32a = AddSubPixel<FormatXRGB8888, FormatXRGB8888, false, SourceScale::RATE>;
+using PixelAddRate_32b = AddSubPixel<FormatXBGR8888, FormatXBGR8888, false, SourceScale::RATE>;
+using PixelSubRate_24 = AddSubPixel<FormatBGR888, FormatBGR888, true, SourceScale::RATE>;
+using PixelSubRate_32a = AddSubPixel<FormatXRGB8888, FormatXRGB8888, true, SourceScale::RATE>;
+using PixelSubRate_32b = AddSubPixel<FormatXBGR8888, FormatXBGR8888, true, SourceScale::RATE>;
 
 // --- colour words of cells and 16-bit rows ----------------------------------------------------
 

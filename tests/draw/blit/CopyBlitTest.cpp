@@ -4,27 +4,11 @@
 #include <vector>
 
 #include "draw/blit/BlendTables.h"
-#include "draw/blit/BlitPairTable.h"
 #include "draw/blit/ClipBlit.h"
-#include "draw/blit/SurfaceView.h"
+#include "tests/draw/blit/BlitCellRunner.h"
 #include "tests/draw/blit/TestPixels.h"
 
 namespace {
-
-// Runs the routine the pair table serves for the cell with the source's key, as the effect
-// blit does once both surfaces are locked.
-int BlitCell(BlitEffect op, TestPixels& destination, TestPixels& source, BlitPosition& position) {
-    const BlitCellLookup cell =
-        FindBlitCell(static_cast<int>(op), destination.Type(), source.Type());
-    if (cell.routine == nullptr) {
-        ADD_FAILURE() << "no routine for " << TypeName(destination.Type()) << " <- "
-                      << TypeName(source.Type());
-        return -1;
-    }
-    BlitArguments arguments;
-    arguments.key = SourceKeyPixel(source.View());
-    return cell.routine(source.View(), destination.View(), arguments, &position);
-}
 
 class PublishedValues : public ::testing::Test {
 protected:

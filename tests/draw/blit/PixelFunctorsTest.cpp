@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "draw/blit/ColorKeyBlit.h"
 #include "draw/blit/PixelFunctors.h"
 
 namespace {
@@ -147,11 +148,12 @@ TEST_F(PixelFunctorsTest, RateBlends) {
 }
 
 TEST_F(PixelFunctorsTest, RateKeyComparesTheWholeWord) {
+    using AddRateKey = KeyPixel<FormatXRGB8888, PixelAddRate_32a>;
     uint8_t d[4] = {10, 10, 10, 10}, s[4] = {1, 2, 3, 4};
-    PixelAddRateKey_32a{255, 0x00030201}(d, s);
+    AddRateKey{0x00030201, PixelAddRate_32a(255)}(d, s);
     EXPECT_EQ(d[0], 11);
     uint8_t d2[4] = {10, 10, 10, 10};
-    PixelAddRateKey_32a{255, 0x04030201}(d2, s);
+    AddRateKey{0x04030201, PixelAddRate_32a(255)}(d2, s);
     EXPECT_EQ(d2[0], 10);
 }
 

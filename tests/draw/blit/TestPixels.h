@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -43,6 +45,36 @@ public:
         for (int y = 0; y < Height(); ++y) {
             for (int i = 0; i < Width() * BytesPerPixelOf(Type()); ++i) {
                 Pixel(0, y)[i] = static_cast<uint8_t>(random());
+            }
+        }
+    }
+
+    // Content that hits the special values: alphas 0 and full, colours shared between any two
+    // surfaces filled so (equal-colour skips) and, where given, the key pixel.
+    void FillSpecial(std::mt19937& random, const uint8_t* keyPixel) {
+        const int bytes = BytesPerPixelOf(Type());
+        static const uint8_t kShared[4][4] = {{0x10, 0x20, 0x30, 0x00},
+                                              {0xFF, 0xFF, 0xFF, 0xFF},
+                                              {0, 0, 0, 0},
+                                              {0x84, 0x10, 0xC6, 0x7F}};
+        for (int y = 0; y < Height(); ++y) {
+            for (int x = 0; x < Width(); ++x) {
+                uint8_t* p = Pixel(x, y);
+                const unsigned pick = random() % 10;
+                for (int i = 0; i < bytes; ++i) {
+                    p[i] = static_cast<uint8_t>(random());
+                }
+                if (pick < 2) {
+                    std::memcpy(p, kShared[random() % 4], std::min(bytes, 3));
+                } else if (pick < 4 && keyPixel != nullptr) {
+                    std::memcpy(p, keyPixel, bytes);
+                }
+                const unsigned alpha = random() % 3;
+                if (Type() == ARGB8888 || Type() == ABGR8888) {
+                    p[3] = alpha == 0 ? 0 : alpha == 1 ? 255 : p[3];
+                } else if (Type() == ARGB4565 || Type() == ARGB4555) {
+                    p[2] = alpha == 0 ? 0 : alpha == 1 ? 15 : p[2];
+                }
             }
         }
     }

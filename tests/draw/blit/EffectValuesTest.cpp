@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "draw/blit/BlendTables.h"
+#include "tests/draw/blit/BlitCellRunner.h"
+
+namespace {
+
+class EffectValues : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BuildBlendTables(); }
+};
+
+// One source pixel drawn onto one destination pixel at given rates: the worked values of the
+// add, subtract and blend operations.
+struct ValueCase {
+    const char* name;
+    BlitEffect op;
+    int rate;
+    int rate2;
+    int sourceType;
+    std::vector<uint8_t> source;
+    uint32_t key;
+    int destinationType;
+    std::vector<uint8_t> destination;
+    std::vector<uint8_t> expected;
+};
+
+// clang-format off
+const ValueCase kValueCases[] = {
+    // Operations 8 and 9: the rate levels of the 16-bit words, the key on the unscaled source.
+    {"AddRateKey565Rate0LeavesTheDestination", BlitEffect::AddRateColorKey, 0, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0x34, 0x12}, {0x34, 0x12}},
+    {"AddRateKey565Rate255Adds14Fifteenths", BlitEffect::AddRateColorKey, 255, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0, 0}, {0x5C, 0xE7}},
+    {"AddRateKey555Rate255AddsTheWhole", BlitEffect::AddRateColorKey, 255, 0, RGB555, {0xFF, 0x7F}, 0, RGB555, {0, 0}, {0xFF, 0x7F}},
+    {"AddRateKey565Rate1FIsLevel0", BlitEffect::AddRateColorKey, 0x1F, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0, 0}, {0, 0}},
+    {"AddRateKey555Rate1FIsLevel1", BlitEffect::AddRateColorKey, 0x1F, 0, RGB555, {0xFF, 0x7F}, 0, RGB555, {0, 0}, {0x42, 0x08}},
+    {"AddRateKey565Rate20IsLevel2", BlitEffect::AddRateColorKey, 0x20, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0, 0}, {0x04, 0x21}},
+    {"AddRateKey555Rate20IsLevel2", BlitEffect::AddRateColorKey, 0x20, 0, RGB555, {0xFF, 0x7F}, 0, RGB555, {0, 0}, {0x84, 0x10}},
+    {"AddRateKey555KeepsBit15", BlitEffect::AddRateColorKey, 255, 0, RGB555, {0x01, 0x00}, 0, RGB555, {0x00, 0x80}, {0x01, 0x80}},
+    {"AddRateKeyBGR888FullRate", BlitEffect::AddRateColorKey, 255, 0, BGR888, {200, 100, 50}, 0, BGR888, {100, 100, 100}, {255, 200, 150}},
+    {"AddRateKeyXRGB8888KeepsTheXByte", BlitEffect::AddRateColorKey, 128, 0, XRGB8888, {200, 0, 0, 0x40}, 0, XRGB8888, {10, 10, 10, 0x11}, {110, 10, 10, 0x11}},
+    {"AddRateKeyXRGB8888XByteBreaksTheKey", BlitEffect::AddRateColorKey, 255, 0, XRGB8888, {1, 2, 3, 0x40}, 0x00030201, XRGB8888, {10, 10, 10, 0}, {11, 12, 13, 0}},
+    {"AddRateKeyXRGB8888KeyIsSkipped", BlitEffect::AddRateColorKey, 255, 0, XRGB8888, {1, 2, 3, 0}, 0x00030201, XRGB8888, {10, 10, 10, 9}, {10, 10, 10, 9}},
+    {"SubRateKeyNeverWraps", BlitEffect::SubRateColorKey, 255, 0, XBGR8888, {200, 5, 0, 0}, 0, XBGR8888, {100, 10, 10, 7}, {0, 5, 10, 7}},
+    // The same-type alpha pairs: a' = rate * alpha / 255 scales the colour, alpha becomes 255.
+    {"AddRateKeyARGB8888RateTimesAlpha", BlitEffect::AddRateColorKey, 128, 0, ARGB8888, {200, 0, 0, 255}, 0, ARGB8888, {10, 10, 10, 7}, {110, 10, 10, 255}},
+    {"AddRateKeyARGB8888ClearSourceMakesOpaque", BlitEffect::AddRateColorKey, 255, 0, ARGB8888, {200, 200, 200, 0}, 0, ARGB8888, {10, 10, 10, 7}, {10, 10, 10, 255}},
+    {"AddRateKeyARGB8888KeySkippedWhateverAlpha", BlitEffect::AddRateColorKey, 255, 0, ARGB8888, {64, 128, 255, 18}, 0x00FF8040, ARGB8888, {5, 5, 5, 5}, {5, 5, 5, 5}},
+    {"AddRateKeyABGR8888ByColour", BlitEffect::AddRateColorKey, 255, 0, ABGR8888, {200, 0, 0, 255}, 0, ABGR8888, {10, 10, 10, 7}, {210, 10, 10, 255}},
+    {"SubRateKeyARGB8888ReadsTheRate", BlitEffect::SubRateColorKey, 128, 0, ARGB8888, {200, 0, 0, 255}, 0, ARGB8888, {150, 10, 10, 7}, {50, 10, 10, 255}},
+    {"AddRateKeyCellKeySkippedWhateverAlpha", BlitEffect::AddRateColorKey, 255, 0, ARGB4565, {0x08, 0xFC, 3, 0}, 0x80FF8040, ARGB4565, {0x34, 0x12, 9, 0x77}, {0x34, 0x12, 9, 0x77}},
+    // An opaque cell at rate 255: e = 240, level 14 for 565, 15 for 555; alpha and byte 3 stay.
+    {"AddRateKeyCell565", BlitEffect::AddRateColorKey, 255, 0, ARGB4565, {0xFF, 0xFF, 15, 0}, 0, ARGB4565, {0, 0, 9, 0x77}, {0x5C, 0xE7, 9, 0x77}},
+    {"AddRateKeyCell555ClearsBit15", BlitEffect::AddRateColorKey, 255, 0, ARGB4555, {0xFF, 0x7F, 15, 0}, 0, ARGB4555, {0, 0x80, 9, 0x77}, {0xFF, 0x7F, 9, 0x77}},
+    // Fault: a cell alpha byte above 15 scaled the rate by 16 * alpha unmasked.
+    {"AddRateKeyCellAlphaMasked", BlitEffect::AddRateColorKey, 255, 0, ARGB4555, {0xFF, 0x7F, 0x1F, 0}, 0, ARGB4555, {0, 0, 9, 0}, {0xFF, 0x7F, 9, 0}},
+};
+// clang-format on
+
+TEST_F(EffectValues, OnePixelBlits) {
+    for (const ValueCase& c : kValueCases) {
+        SCOPED_TRACE(c.name);
+        TestPixels source(1, 1, c.sourceType), destination(1, 1, c.destinationType);
+        std::copy(c.source.begin(), c.source.end(), source.Pixel(0, 0));
+        std::copy(c.destination.begin(), c.destination.end(), destination.Pixel(0, 0));
+        source.View().colorKey = c.key;
+        BlitPosition position;
+        ASSERT_EQ(BlitCell(c.op, destination, source, position, static_cast<uint8_t>(c.rate),
+                           static_cast<uint8_t>(c.rate2)),
+                  0);
+        EXPECT_EQ(std::vector<uint8_t>(destination.Pixel(0, 0),
+                                       destination.Pixel(0, 0) + c.expected.size()),
+                  c.expected);
+    }
+}
+
+}  // namespace
