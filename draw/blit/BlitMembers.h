@@ -157,3 +157,52 @@ inline constexpr auto BltSubRateColorKey_ARGB8888_ARGB8888 =
     &BltSubRateColorKey<FormatARGB8888, FormatARGB8888>;
 inline constexpr auto BltSubRateColorKey_ABGR8888_ABGR8888 =
     &BltSubRateColorKey<FormatABGR8888, FormatABGR8888>;
+
+// Operations 2 and 3. A 32-bit alpha type onto itself takes the routine of its X partner's source,
+// which does not read the alpha; so do the X types onto each other.
+inline constexpr auto BltAdd_RGB565_RGB565 = &BltAdd<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltAdd_RGB555_RGB555 = &BltAdd<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltAdd_RGB888_RGB888 = &BltAdd<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltAdd_BGR888_BGR888 = &BltAdd<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltAdd_XRGB8888_XRGB8888 = &BltAdd<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltAdd_ARGB4565_ARGB4565 = &BltAdd<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltAdd_ARGB4555_ARGB4555 = &BltAdd<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltAdd_ARGB8888_XRGB8888 = &BltAdd<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltAdd_ABGR8888_XBGR8888 = &BltAdd<FormatABGR8888, FormatXBGR8888>;
+inline constexpr auto BltAdd_RGB565_ARGB4565 = &BltAdd<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltAdd_RGB555_ARGB4555 = &BltAdd<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltAdd_RGB888_ARGB8888 = &BltAdd<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltAdd_BGR888_ABGR8888 = &BltAdd<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltAdd_XRGB8888_ARGB8888 = &BltAdd<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltAdd_XBGR8888_ABGR8888 = &BltAdd<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltAdd_ARGB4565_RGB565 = &BltAdd<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltAdd_ARGB4555_RGB555 = &BltAdd<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltAdd_ARGB8888_RGB888 = &BltAdd<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltAdd_ARGB8888_BGR888 = &BltAdd<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltAdd_ARGB8888_XBGR8888 = &BltAdd<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltAdd_ABGR8888_RGB888 = &BltAdd<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltAdd_ABGR8888_BGR888 = &BltAdd<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltAdd_ABGR8888_XRGB8888 = &BltAdd<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltSub_RGB565_RGB565 = &BltSub<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltSub_RGB555_RGB555 = &BltSub<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltSub_RGB888_RGB888 = &BltSub<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltSub_BGR888_BGR888 = &BltSub<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltSub_XRGB8888_XRGB8888 = &BltSub<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltSub_ARGB4565_ARGB4565 = &BltSub<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltSub_ARGB4555_ARGB4555 = &BltSub<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltSub_ARGB8888_XRGB8888 = &BltSub<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltSub_ABGR8888_XBGR8888 = &BltSub<FormatABGR8888, FormatXBGR8888>;
+inline constexpr auto BltSub_RGB565_ARGB4565 = &BltSub<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltSub_RGB555_ARGB4555 = &BltSub<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltSub_RGB888_ARGB8888 = &BltSub<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltSub_BGR888_ABGR8888 = &BltSub<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltSub_XRGB8888_ARGB8888 = &BltSub<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltSub_XBGR8888_ABGR8888 = &BltSub<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltSub_ARGB4565_RGB565 = &BltSub<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltSub_ARGB4555_RGB555 = &BltSub<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltSub_ARGB8888_RGB888 = &BltSub<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltSub_ARGB8888_BGR888 = &BltSub<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltSub_ARGB8888_XBGR8888 = &BltSub<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltSub_ABGR8888_RGB888 = &BltSub<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltSub_ABGR8888_BGR888 = &BltSub<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltSub_ABGR8888_XRGB8888 = &BltSub<FormatABGR8888, FormatXRGB8888>;

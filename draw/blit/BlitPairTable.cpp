@@ -152,6 +152,67 @@ const BlitCell kAlphaBlendCells[] = {
     {ABGR8888, ABGR8888, Fwd<BltAlphaBlend_ABGR8888_ABGR8888>},
 };
 
+// Operations 2 and 3: the common pattern, 23 routines each. A 32-bit alpha type onto itself
+// runs the routine of its X partner's source, which does not read the source's byte 3, and
+// XBGR8888 onto itself the XRGB8888 routine.
+const BlitCell kAddCells[] = {
+    {RGB565, RGB565, Fwd<BltAdd_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltAdd_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltAdd_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltAdd_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltAdd_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltAdd_XRGB8888_XRGB8888>},
+    {ARGB4565, ARGB4565, Fwd<BltAdd_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltAdd_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltAdd_ARGB8888_XRGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltAdd_ABGR8888_XBGR8888>},
+    {RGB565, ARGB4565, Fwd<BltAdd_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltAdd_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltAdd_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltAdd_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltAdd_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltAdd_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltAdd_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltAdd_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltAdd_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltAdd_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltAdd_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltAdd_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltAdd_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltAdd_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltAdd_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltAdd_ABGR8888_XBGR8888>},
+};
+
+const BlitCell kSubCells[] = {
+    {RGB565, RGB565, Fwd<BltSub_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltSub_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltSub_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltSub_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltSub_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltSub_XRGB8888_XRGB8888>},
+    {ARGB4565, ARGB4565, Fwd<BltSub_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltSub_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltSub_ARGB8888_XRGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltSub_ABGR8888_XBGR8888>},
+    {RGB565, ARGB4565, Fwd<BltSub_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltSub_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltSub_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltSub_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltSub_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltSub_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltSub_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltSub_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltSub_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltSub_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltSub_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltSub_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltSub_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltSub_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltSub_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltSub_ABGR8888_XBGR8888>},
+};
+
 // The common pattern of the add, subtract and rate-blend operations: the same types, an alpha
 // source onto its plain partner, and a plain source onto an alpha destination. Their routines
 // belong to the add/subtract and blend families, which fill these rows as they land.
@@ -204,12 +265,14 @@ std::span<const BlitCell> CellsOf(int op) {
             return kColorKeyCells;
         case BlitEffect::AlphaBlend:
             return kAlphaBlendCells;
+        case BlitEffect::Sub:
+            return kSubCells;
+        case BlitEffect::Add:
+            return kAddCells;
         case BlitEffect::AddRateColorKey:
             return kAddRateColorKeyCells;
         case BlitEffect::SubRateColorKey:
             return kSubRateColorKeyCells;
-        case BlitEffect::Add:
-        case BlitEffect::Sub:
         case BlitEffect::AddColorKey:
         case BlitEffect::SubColorKey:
         case BlitEffect::AddRate:

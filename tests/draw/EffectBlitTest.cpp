@@ -134,6 +134,7 @@ bool Listed(const std::vector<std::pair<int, int>>& cells, int destination, int 
 // clang-format off
 const BlitEffect kCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub, BlitEffect::AddColorKey, BlitEffect::SubColorKey, BlitEffect::AddRate, BlitEffect::SubRate, BlitEffect::BlendRate, BlitEffect::BlendRateColorKey, BlitEffect::BlendTwoRates, BlitEffect::BlendTwoRatesColorKey};
 const BlitEffect kRateKeyOps[] = {BlitEffect::AddRateColorKey, BlitEffect::SubRateColorKey};
+const BlitEffect kBuiltCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub};
 // clang-format on
 
 bool IsOneOf(int op, std::span<const BlitEffect> ops) {
@@ -166,7 +167,7 @@ int ExpectedCode(int op, int destination, int source) {
     }
     if (IsOneOf(op, kCommonPatternOps)) {
         if (Listed(CommonPattern(), destination, source)) {
-            return 2;
+            return IsOneOf(op, kBuiltCommonPatternOps) ? 0 : 2;
         }
         return sameType ? 0 : 2;
     }
@@ -330,6 +331,11 @@ std::vector<BlitCase> BuiltCells() {
     }
     for (const auto& [d, s] : kAlphaCells) {
         cases.push_back({BlitEffect::AlphaBlend, d, s});
+    }
+    for (BlitEffect op : kBuiltCommonPatternOps) {
+        for (const auto& [d, s] : CommonPattern()) {
+            cases.push_back({op, d, s});
+        }
     }
     for (BlitEffect op : kRateKeyOps) {
         for (int type : kColourTypes) {

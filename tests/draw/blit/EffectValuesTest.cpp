@@ -29,6 +29,27 @@ struct ValueCase {
 
 // clang-format off
 const ValueCase kValueCases[] = {
+    // Operations 2 and 3.
+    {"Add565GreenAndRedSaturateAlone", BlitEffect::Add, 0, 0, RGB565, {0x44, 0x29}, 0, RGB565, {0x83, 0xF7}, {0xE7, 0xFF}},
+    {"Add565AlphaCell15Adds14Fifteenths", BlitEffect::Add, 0, 0, ARGB4565, {0xFF, 0xFF, 15, 0}, 0, RGB565, {0, 0}, {0x5C, 0xE7}},
+    {"Add565AlphaCell1AddsNothing", BlitEffect::Add, 0, 0, ARGB4565, {0xFF, 0xFF, 1, 0}, 0, RGB565, {0x34, 0x12}, {0x34, 0x12}},
+    {"Add555AlphaCell15AddsTheWhole", BlitEffect::Add, 0, 0, ARGB4555, {0xFF, 0x7F, 15, 0}, 0, RGB555, {0, 0}, {0xFF, 0x7F}},
+    {"Sub555KeepsBit15", BlitEffect::Sub, 0, 0, RGB555, {0x01, 0x80}, 0, RGB555, {0x10, 0x80}, {0x0F, 0x80}},
+    {"AddAlpha255Unscaled", BlitEffect::Add, 0, 0, ARGB8888, {200, 0, 0, 255}, 0, XRGB8888, {10, 10, 10, 9}, {210, 10, 10, 9}},
+    {"AddAlpha0AddsNothing", BlitEffect::Add, 0, 0, ARGB8888, {200, 200, 200, 0}, 0, XRGB8888, {10, 10, 10, 9}, {10, 10, 10, 9}},
+    {"AddAlpha128Halves", BlitEffect::Add, 0, 0, ARGB8888, {200, 0, 0, 128}, 0, XRGB8888, {10, 10, 10, 9}, {110, 10, 10, 9}},
+    {"AddXBytesSum", BlitEffect::Add, 0, 0, XRGB8888, {1, 1, 1, 0x10}, 0, XRGB8888, {1, 1, 1, 0x20}, {2, 2, 2, 0x30}},
+    {"SubXBytesWrap", BlitEffect::Sub, 0, 0, XBGR8888, {1, 1, 1, 0x20}, 0, XBGR8888, {5, 5, 5, 0x10}, {4, 4, 4, 0xF0}},
+    {"AddCellKeepsAlpha", BlitEffect::Add, 0, 0, RGB565, {0x10, 0x84}, 0, ARGB4565, {0x10, 0x84, 7, 0x77}, {0xFF, 0xFF, 7, 0x77}},
+    {"SubCellToBlackKeepsAlpha", BlitEffect::Sub, 0, 0, ARGB4565, {0xFF, 0xFF, 3, 0}, 0, ARGB4565, {0x34, 0x12, 7, 0x77}, {0, 0, 7, 0x77}},
+    {"AddCell555ClearsBit15", BlitEffect::Add, 0, 0, RGB555, {0x01, 0x00}, 0, ARGB4555, {0x00, 0x80, 7, 0}, {0x01, 0x00, 7, 0}},
+    {"SubOpaqueToBlack", BlitEffect::Sub, 0, 0, XRGB8888, {255, 255, 255, 0}, 0, ARGB8888, {1, 2, 3, 4}, {0, 0, 0, 255}},
+    {"AddClearAlphaSourceCountsInFull", BlitEffect::Add, 0, 0, ARGB8888, {100, 0, 0, 0}, 0, ARGB8888, {10, 10, 10, 4}, {110, 10, 10, 255}},
+    {"AddBGR888OntoARGB8888ByColour", BlitEffect::Add, 0, 0, BGR888, {200, 10, 60}, 0, ARGB8888, {100, 250, 100, 9}, {160, 255, 255, 255}},
+    // XBGR8888 minus ABGR8888 writes 0 to the X byte; its XRGB8888 twin keeps it.
+    {"SubXBGR8888FromABGR8888", BlitEffect::Sub, 0, 0, ABGR8888, {255, 128, 10, 128}, 0, XBGR8888, {200, 100, 50, 77}, {72, 36, 45, 0}},
+    {"SubXRGB8888FromARGB8888", BlitEffect::Sub, 0, 0, ARGB8888, {255, 128, 10, 128}, 0, XRGB8888, {200, 100, 50, 77}, {72, 36, 45, 77}},
+    {"SubXBGR8888ClearSourceStillZeroes", BlitEffect::Sub, 0, 0, ABGR8888, {255, 128, 10, 0}, 0, XBGR8888, {200, 100, 50, 77}, {200, 100, 50, 0}},
     // Operations 8 and 9: the rate levels of the 16-bit words, the key on the unscaled source.
     {"AddRateKey565Rate0LeavesTheDestination", BlitEffect::AddRateColorKey, 0, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0x34, 0x12}, {0x34, 0x12}},
     {"AddRateKey565Rate255Adds14Fifteenths", BlitEffect::AddRateColorKey, 255, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0, 0}, {0x5C, 0xE7}},

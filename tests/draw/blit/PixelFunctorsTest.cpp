@@ -32,6 +32,12 @@ uint32_t CarryAdd555(uint32_t d, uint32_t s) {
     const uint32_t m = (c + 0x3DEF) ^ 0x3DEF;
     return ((d + s - m) | m) & 0xFFFF;
 }
+uint32_t CarrySub555(uint32_t d, uint32_t s) {
+    const uint32_t n = ~d & 0xFFFF;
+    const uint32_t c = ((((n ^ s) & 0x7BDE) + ((n & s) << 1)) >> 5) & 0x421;
+    const uint32_t m = (c + 0x3DEF) ^ 0x3DEF;
+    return ((d | m) - (s | m)) & 0xFFFF;
+}
 uint32_t CarrySub565(uint32_t d, uint32_t s) {
     const uint32_t m = ChannelMask565(~d & 0xFFFF, s);
     return ((d | m) - (s | m)) & 0xFFFF;
@@ -58,6 +64,26 @@ TEST_F(PixelFunctorsTest, WordAddAndSubtractMatchTheCarryMaskForms) {
         Store16(sp, s15);
         PixelAdd_RGB555{}(dp, sp);
         ASSERT_EQ(Load16(dp), CarryAdd555(d15, s15) & 0x7FFF) << std::hex << d15 << " " << s15;
+    }
+}
+
+// The pair words give each half the result of the single word.
+TEST_F(PixelFunctorsTest, PairWordsEqualTwoSingleWords) {
+    std::mt19937 random(6);
+    for (int n = 0; n < 20000; ++n) {
+        const uint32_t d = random(), s = random();
+        const auto halves = [](uint32_t (*f)(uint32_t, uint32_t), uint32_t a, uint32_t b) {
+            return f(a & 0xFFFF, b & 0xFFFF) | f(a >> 16, b >> 16) << 16;
+        };
+        ASSERT_EQ(AddSaturate16x2<true>(d, s), halves(CarryAdd565, d, s))
+            << std::hex << d << " " << s;
+        ASSERT_EQ(SubSaturate16x2<true>(d, s), halves(CarrySub565, d, s))
+            << std::hex << d << " " << s;
+        const uint32_t d15 = d & 0x7FFF7FFF, s15 = s & 0x7FFF7FFF;
+        ASSERT_EQ(AddSaturate16x2<false>(d15, s15), halves(CarryAdd555, d15, s15))
+            << std::hex << d15 << " " << s15;
+        ASSERT_EQ(SubSaturate16x2<false>(d15, s15), halves(CarrySub555, d15, s15))
+            << std::hex << d15 << " " << s15;
     }
 }
 
