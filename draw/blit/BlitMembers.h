@@ -206,3 +206,151 @@ inline constexpr auto BltSub_ARGB8888_XBGR8888 = &BltSub<FormatARGB8888, FormatX
 inline constexpr auto BltSub_ABGR8888_RGB888 = &BltSub<FormatABGR8888, FormatRGB888>;
 inline constexpr auto BltSub_ABGR8888_BGR888 = &BltSub<FormatABGR8888, FormatBGR888>;
 inline constexpr auto BltSub_ABGR8888_XRGB8888 = &BltSub<FormatABGR8888, FormatXRGB8888>;
+
+// Operations 4 and 5.
+inline constexpr auto BltAddColorKey_RGB565_RGB565 = &BltAddColorKey<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltAddColorKey_RGB555_RGB555 = &BltAddColorKey<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltAddColorKey_RGB888_RGB888 = &BltAddColorKey<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltAddColorKey_BGR888_BGR888 = &BltAddColorKey<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltAddColorKey_XRGB8888_XRGB8888 =
+    &BltAddColorKey<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltAddColorKey_ARGB4565_ARGB4565 =
+    &BltAddColorKey<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltAddColorKey_ARGB4555_ARGB4555 =
+    &BltAddColorKey<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltAddColorKey_ARGB8888_ARGB8888 =
+    &BltAddColorKey<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltAddColorKey_ABGR8888_ABGR8888 =
+    &BltAddColorKey<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltAddColorKey_RGB565_ARGB4565 =
+    &BltAddColorKey<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltAddColorKey_RGB555_ARGB4555 =
+    &BltAddColorKey<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltAddColorKey_RGB888_ARGB8888 =
+    &BltAddColorKey<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltAddColorKey_BGR888_ABGR8888 =
+    &BltAddColorKey<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltAddColorKey_XRGB8888_ARGB8888 =
+    &BltAddColorKey<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltAddColorKey_XBGR8888_ABGR8888 =
+    &BltAddColorKey<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltAddColorKey_ARGB4565_RGB565 =
+    &BltAddColorKey<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltAddColorKey_ARGB4555_RGB555 =
+    &BltAddColorKey<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltAddColorKey_ARGB8888_RGB888 =
+    &BltAddColorKey<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltAddColorKey_ARGB8888_BGR888 =
+    &BltAddColorKey<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltAddColorKey_ARGB8888_XRGB8888 =
+    &BltAddColorKey<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltAddColorKey_ARGB8888_XBGR8888 =
+    &BltAddColorKey<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltAddColorKey_ABGR8888_RGB888 =
+    &BltAddColorKey<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltAddColorKey_ABGR8888_BGR888 =
+    &BltAddColorKey<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltAddColorKey_ABGR8888_XRGB8888 =
+    &BltAddColorKey<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltAddColorKey_ABGR8888_XBGR8888 =
+    &BltAddColorKey<FormatABGR8888, FormatXBGR8888>;
+inline constexpr auto BltSubColorKey_RGB565_RGB565 = &BltSubColorKey<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltSubColorKey_RGB555_RGB555 = &BltSubColorKey<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltSubColorKey_RGB888_RGB888 = &BltSubColorKey<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltSubColorKey_BGR888_BGR888 = &BltSubColorKey<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltSubColorKey_XRGB8888_XRGB8888 =
+    &BltSubColorKey<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltSubColorKey_ARGB4565_ARGB4565 =
+    &BltSubColorKey<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltSubColorKey_ARGB4555_ARGB4555 =
+    &BltSubColorKey<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltSubColorKey_ARGB8888_ARGB8888 =
+    &BltSubColorKey<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltSubColorKey_ABGR8888_ABGR8888 =
+    &BltSubColorKey<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltSubColorKey_RGB565_ARGB4565 =
+    &BltSubColorKey<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltSubColorKey_RGB555_ARGB4555 =
+    &BltSubColorKey<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltSubColorKey_RGB888_ARGB8888 =
+    &BltSubColorKey<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltSubColorKey_BGR888_ABGR8888 =
+    &BltSubColorKey<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltSubColorKey_XRGB8888_ARGB8888 =
+    &BltSubColorKey<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltSubColorKey_XBGR8888_ABGR8888 =
+    &BltSubColorKey<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltSubColorKey_ARGB4565_RGB565 =
+    &BltSubColorKey<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltSubColorKey_ARGB4555_RGB555 =
+    &BltSubColorKey<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltSubColorKey_ARGB8888_RGB888 =
+    &BltSubColorKey<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltSubColorKey_ARGB8888_BGR888 =
+    &BltSubColorKey<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltSubColorKey_ARGB8888_XRGB8888 =
+    &BltSubColorKey<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltSubColorKey_ARGB8888_XBGR8888 =
+    &BltSubColorKey<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltSubColorKey_ABGR8888_RGB888 =
+    &BltSubColorKey<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltSubColorKey_ABGR8888_BGR888 =
+    &BltSubColorKey<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltSubColorKey_ABGR8888_XRGB8888 =
+    &BltSubColorKey<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltSubColorKey_ABGR8888_XBGR8888 =
+    &BltSubColorKey<FormatABGR8888, FormatXBGR8888>;
+
+// Operations 6 and 7.
+inline constexpr auto BltAddRate_RGB565_RGB565 = &BltAddRate<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltAddRate_RGB555_RGB555 = &BltAddRate<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltAddRate_RGB888_RGB888 = &BltAddRate<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltAddRate_BGR888_BGR888 = &BltAddRate<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltAddRate_XRGB8888_XRGB8888 = &BltAddRate<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltAddRate_XBGR8888_XBGR8888 = &BltAddRate<FormatXBGR8888, FormatXBGR8888>;
+inline constexpr auto BltAddRate_ARGB4565_ARGB4565 = &BltAddRate<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltAddRate_ARGB4555_ARGB4555 = &BltAddRate<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltAddRate_ARGB8888_ARGB8888 = &BltAddRate<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltAddRate_ABGR8888_ABGR8888 = &BltAddRate<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltAddRate_RGB565_ARGB4565 = &BltAddRate<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltAddRate_RGB555_ARGB4555 = &BltAddRate<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltAddRate_RGB888_ARGB8888 = &BltAddRate<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltAddRate_BGR888_ABGR8888 = &BltAddRate<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltAddRate_XRGB8888_ARGB8888 = &BltAddRate<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltAddRate_XBGR8888_ABGR8888 = &BltAddRate<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltAddRate_ARGB4565_RGB565 = &BltAddRate<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltAddRate_ARGB4555_RGB555 = &BltAddRate<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltAddRate_ARGB8888_RGB888 = &BltAddRate<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltAddRate_ARGB8888_BGR888 = &BltAddRate<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltAddRate_ARGB8888_XRGB8888 = &BltAddRate<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltAddRate_ARGB8888_XBGR8888 = &BltAddRate<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltAddRate_ABGR8888_RGB888 = &BltAddRate<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltAddRate_ABGR8888_BGR888 = &BltAddRate<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltAddRate_ABGR8888_XRGB8888 = &BltAddRate<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltAddRate_ABGR8888_XBGR8888 = &BltAddRate<FormatABGR8888, FormatXBGR8888>;
+inline constexpr auto BltSubRate_RGB565_RGB565 = &BltSubRate<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltSubRate_RGB555_RGB555 = &BltSubRate<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltSubRate_RGB888_RGB888 = &BltSubRate<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltSubRate_BGR888_BGR888 = &BltSubRate<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltSubRate_XRGB8888_XRGB8888 = &BltSubRate<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltSubRate_XBGR8888_XBGR8888 = &BltSubRate<FormatXBGR8888, FormatXBGR8888>;
+inline constexpr auto BltSubRate_ARGB4565_ARGB4565 = &BltSubRate<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltSubRate_ARGB4555_ARGB4555 = &BltSubRate<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltSubRate_ARGB8888_ARGB8888 = &BltSubRate<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltSubRate_ABGR8888_ABGR8888 = &BltSubRate<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltSubRate_RGB565_ARGB4565 = &BltSubRate<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltSubRate_RGB555_ARGB4555 = &BltSubRate<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltSubRate_RGB888_ARGB8888 = &BltSubRate<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltSubRate_BGR888_ABGR8888 = &BltSubRate<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltSubRate_XRGB8888_ARGB8888 = &BltSubRate<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltSubRate_XBGR8888_ABGR8888 = &BltSubRate<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltSubRate_ARGB4565_RGB565 = &BltSubRate<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltSubRate_ARGB4555_RGB555 = &BltSubRate<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltSubRate_ARGB8888_RGB888 = &BltSubRate<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltSubRate_ARGB8888_BGR888 = &BltSubRate<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltSubRate_ARGB8888_XRGB8888 = &BltSubRate<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltSubRate_ARGB8888_XBGR8888 = &BltSubRate<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltSubRate_ABGR8888_RGB888 = &BltSubRate<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltSubRate_ABGR8888_BGR888 = &BltSubRate<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltSubRate_ABGR8888_XRGB8888 = &BltSubRate<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltSubRate_ABGR8888_XBGR8888 = &BltSubRate<FormatABGR8888, FormatXBGR8888>;

@@ -213,6 +213,125 @@ const BlitCell kSubCells[] = {
     {ABGR8888, XBGR8888, Fwd<BltSub_ABGR8888_XBGR8888>},
 };
 
+// Operations 4 and 5: the common pattern, 25 routines each; a 32-bit alpha type onto itself
+// has its own, which compares the three colour bytes with the key.
+const BlitCell kAddColorKeyCells[] = {
+    {RGB565, RGB565, Fwd<BltAddColorKey_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltAddColorKey_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltAddColorKey_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltAddColorKey_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltAddColorKey_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltAddColorKey_XRGB8888_XRGB8888>},
+    {ARGB4565, ARGB4565, Fwd<BltAddColorKey_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltAddColorKey_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltAddColorKey_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltAddColorKey_ABGR8888_ABGR8888>},
+    {RGB565, ARGB4565, Fwd<BltAddColorKey_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltAddColorKey_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltAddColorKey_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltAddColorKey_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltAddColorKey_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltAddColorKey_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltAddColorKey_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltAddColorKey_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltAddColorKey_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltAddColorKey_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltAddColorKey_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltAddColorKey_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltAddColorKey_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltAddColorKey_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltAddColorKey_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltAddColorKey_ABGR8888_XBGR8888>},
+};
+
+const BlitCell kSubColorKeyCells[] = {
+    {RGB565, RGB565, Fwd<BltSubColorKey_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltSubColorKey_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltSubColorKey_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltSubColorKey_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltSubColorKey_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltSubColorKey_XRGB8888_XRGB8888>},
+    {ARGB4565, ARGB4565, Fwd<BltSubColorKey_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltSubColorKey_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltSubColorKey_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltSubColorKey_ABGR8888_ABGR8888>},
+    {RGB565, ARGB4565, Fwd<BltSubColorKey_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltSubColorKey_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltSubColorKey_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltSubColorKey_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltSubColorKey_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltSubColorKey_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltSubColorKey_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltSubColorKey_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltSubColorKey_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltSubColorKey_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltSubColorKey_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltSubColorKey_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltSubColorKey_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltSubColorKey_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltSubColorKey_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltSubColorKey_ABGR8888_XBGR8888>},
+};
+
+// Operations 6 and 7: the common pattern, a routine for every cell.
+const BlitCell kAddRateCells[] = {
+    {RGB565, RGB565, Fwd<BltAddRate_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltAddRate_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltAddRate_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltAddRate_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltAddRate_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltAddRate_XBGR8888_XBGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltAddRate_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltAddRate_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltAddRate_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltAddRate_ABGR8888_ABGR8888>},
+    {RGB565, ARGB4565, Fwd<BltAddRate_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltAddRate_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltAddRate_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltAddRate_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltAddRate_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltAddRate_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltAddRate_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltAddRate_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltAddRate_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltAddRate_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltAddRate_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltAddRate_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltAddRate_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltAddRate_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltAddRate_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltAddRate_ABGR8888_XBGR8888>},
+};
+
+const BlitCell kSubRateCells[] = {
+    {RGB565, RGB565, Fwd<BltSubRate_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltSubRate_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltSubRate_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltSubRate_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltSubRate_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltSubRate_XBGR8888_XBGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltSubRate_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltSubRate_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltSubRate_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltSubRate_ABGR8888_ABGR8888>},
+    {RGB565, ARGB4565, Fwd<BltSubRate_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltSubRate_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltSubRate_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltSubRate_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltSubRate_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltSubRate_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltSubRate_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltSubRate_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltSubRate_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltSubRate_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltSubRate_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltSubRate_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltSubRate_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltSubRate_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltSubRate_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltSubRate_ABGR8888_XBGR8888>},
+};
+
 // The common pattern of the add, subtract and rate-blend operations: the same types, an alpha
 // source onto its plain partner, and a plain source onto an alpha destination. Their routines
 // belong to the add/subtract and blend families, which fill these rows as they land.
@@ -265,6 +384,14 @@ std::span<const BlitCell> CellsOf(int op) {
             return kColorKeyCells;
         case BlitEffect::AlphaBlend:
             return kAlphaBlendCells;
+        case BlitEffect::SubRate:
+            return kSubRateCells;
+        case BlitEffect::AddRate:
+            return kAddRateCells;
+        case BlitEffect::SubColorKey:
+            return kSubColorKeyCells;
+        case BlitEffect::AddColorKey:
+            return kAddColorKeyCells;
         case BlitEffect::Sub:
             return kSubCells;
         case BlitEffect::Add:
@@ -273,10 +400,6 @@ std::span<const BlitCell> CellsOf(int op) {
             return kAddRateColorKeyCells;
         case BlitEffect::SubRateColorKey:
             return kSubRateColorKeyCells;
-        case BlitEffect::AddColorKey:
-        case BlitEffect::SubColorKey:
-        case BlitEffect::AddRate:
-        case BlitEffect::SubRate:
         case BlitEffect::BlendRate:
         case BlitEffect::BlendRateColorKey:
         case BlitEffect::BlendTwoRates:

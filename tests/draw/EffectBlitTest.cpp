@@ -134,7 +134,7 @@ bool Listed(const std::vector<std::pair<int, int>>& cells, int destination, int 
 // clang-format off
 const BlitEffect kCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub, BlitEffect::AddColorKey, BlitEffect::SubColorKey, BlitEffect::AddRate, BlitEffect::SubRate, BlitEffect::BlendRate, BlitEffect::BlendRateColorKey, BlitEffect::BlendTwoRates, BlitEffect::BlendTwoRatesColorKey};
 const BlitEffect kRateKeyOps[] = {BlitEffect::AddRateColorKey, BlitEffect::SubRateColorKey};
-const BlitEffect kBuiltCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub};
+const BlitEffect kBuiltCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub, BlitEffect::AddColorKey, BlitEffect::SubColorKey, BlitEffect::AddRate, BlitEffect::SubRate};
 // clang-format on
 
 bool IsOneOf(int op, std::span<const BlitEffect> ops) {
