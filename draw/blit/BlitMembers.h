@@ -5,6 +5,7 @@
 
 #include "draw/blit/AddSubBlit.h"
 #include "draw/blit/AlphaBlit.h"
+#include "draw/blit/BlendRateBlit.h"
 #include "draw/blit/ColorKeyBlit.h"
 #include "draw/blit/CopyBlit.h"
 
@@ -354,3 +355,203 @@ inline constexpr auto BltSubRate_ABGR8888_RGB888 = &BltSubRate<FormatABGR8888, F
 inline constexpr auto BltSubRate_ABGR8888_BGR888 = &BltSubRate<FormatABGR8888, FormatBGR888>;
 inline constexpr auto BltSubRate_ABGR8888_XRGB8888 = &BltSubRate<FormatABGR8888, FormatXRGB8888>;
 inline constexpr auto BltSubRate_ABGR8888_XBGR8888 = &BltSubRate<FormatABGR8888, FormatXBGR8888>;
+
+// Operations 14 and 15. XRGB8888 onto itself has a second routine under operation 14, the MMX form.
+inline constexpr auto BltBlendRate_RGB565_RGB565 = &BltBlendRate<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltBlendRate_RGB555_RGB555 = &BltBlendRate<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltBlendRate_RGB888_RGB888 = &BltBlendRate<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltBlendRate_BGR888_BGR888 = &BltBlendRate<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltBlendRate_XRGB8888_XRGB8888 =
+    &BltBlendRate<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendRate_XBGR8888_XBGR8888 =
+    &BltBlendRate<FormatXBGR8888, FormatXBGR8888>;
+inline constexpr auto BltBlendRate_ARGB4565_ARGB4565 =
+    &BltBlendRate<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltBlendRate_ARGB4555_ARGB4555 =
+    &BltBlendRate<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltBlendRate_ARGB8888_ARGB8888 =
+    &BltBlendRate<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltBlendRate_ABGR8888_ABGR8888 =
+    &BltBlendRate<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltBlendRate_RGB565_ARGB4565 = &BltBlendRate<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltBlendRate_RGB555_ARGB4555 = &BltBlendRate<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltBlendRate_RGB888_ARGB8888 = &BltBlendRate<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltBlendRate_BGR888_ABGR8888 = &BltBlendRate<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltBlendRate_XRGB8888_ARGB8888 =
+    &BltBlendRate<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltBlendRate_XBGR8888_ABGR8888 =
+    &BltBlendRate<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltBlendRate_ARGB4565_RGB565 = &BltBlendRate<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltBlendRate_ARGB4555_RGB555 = &BltBlendRate<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltBlendRate_ARGB8888_RGB888 = &BltBlendRate<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltBlendRate_ARGB8888_BGR888 = &BltBlendRate<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltBlendRate_ARGB8888_XRGB8888 =
+    &BltBlendRate<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendRate_ARGB8888_XBGR8888 =
+    &BltBlendRate<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltBlendRate_ABGR8888_RGB888 = &BltBlendRate<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltBlendRate_ABGR8888_BGR888 = &BltBlendRate<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltBlendRate_ABGR8888_XRGB8888 =
+    &BltBlendRate<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltBlendRate_ABGR8888_XBGR8888 =
+    &BltBlendRate<FormatABGR8888, FormatXBGR8888>;
+inline constexpr auto BltBlendRate_XRGB8888_XRGB8888_MMX =
+    &BltBlendRateMmx<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendRateColorKey_RGB565_RGB565 =
+    &BltBlendRateColorKey<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltBlendRateColorKey_RGB555_RGB555 =
+    &BltBlendRateColorKey<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltBlendRateColorKey_RGB888_RGB888 =
+    &BltBlendRateColorKey<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltBlendRateColorKey_BGR888_BGR888 =
+    &BltBlendRateColorKey<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltBlendRateColorKey_XRGB8888_XRGB8888 =
+    &BltBlendRateColorKey<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendRateColorKey_XBGR8888_XBGR8888 =
+    &BltBlendRateColorKey<FormatXBGR8888, FormatXBGR8888>;
+inline constexpr auto BltBlendRateColorKey_ARGB4565_ARGB4565 =
+    &BltBlendRateColorKey<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltBlendRateColorKey_ARGB4555_ARGB4555 =
+    &BltBlendRateColorKey<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltBlendRateColorKey_ARGB8888_ARGB8888 =
+    &BltBlendRateColorKey<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltBlendRateColorKey_ABGR8888_ABGR8888 =
+    &BltBlendRateColorKey<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltBlendRateColorKey_RGB565_ARGB4565 =
+    &BltBlendRateColorKey<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltBlendRateColorKey_RGB555_ARGB4555 =
+    &BltBlendRateColorKey<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltBlendRateColorKey_RGB888_ARGB8888 =
+    &BltBlendRateColorKey<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltBlendRateColorKey_BGR888_ABGR8888 =
+    &BltBlendRateColorKey<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltBlendRateColorKey_XRGB8888_ARGB8888 =
+    &BltBlendRateColorKey<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltBlendRateColorKey_XBGR8888_ABGR8888 =
+    &BltBlendRateColorKey<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltBlendRateColorKey_ARGB4565_RGB565 =
+    &BltBlendRateColorKey<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltBlendRateColorKey_ARGB4555_RGB555 =
+    &BltBlendRateColorKey<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltBlendRateColorKey_ARGB8888_RGB888 =
+    &BltBlendRateColorKey<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltBlendRateColorKey_ARGB8888_BGR888 =
+    &BltBlendRateColorKey<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltBlendRateColorKey_ARGB8888_XRGB8888 =
+    &BltBlendRateColorKey<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendRateColorKey_ARGB8888_XBGR8888 =
+    &BltBlendRateColorKey<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltBlendRateColorKey_ABGR8888_RGB888 =
+    &BltBlendRateColorKey<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltBlendRateColorKey_ABGR8888_BGR888 =
+    &BltBlendRateColorKey<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltBlendRateColorKey_ABGR8888_XRGB8888 =
+    &BltBlendRateColorKey<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltBlendRateColorKey_ABGR8888_XBGR8888 =
+    &BltBlendRateColorKey<FormatABGR8888, FormatXBGR8888>;
+
+// Operations 16 and 17.
+inline constexpr auto BltBlendTwoRates_RGB565_RGB565 =
+    &BltBlendTwoRates<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltBlendTwoRates_RGB555_RGB555 =
+    &BltBlendTwoRates<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltBlendTwoRates_RGB888_RGB888 =
+    &BltBlendTwoRates<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltBlendTwoRates_BGR888_BGR888 =
+    &BltBlendTwoRates<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltBlendTwoRates_XRGB8888_XRGB8888 =
+    &BltBlendTwoRates<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendTwoRates_XBGR8888_XBGR8888 =
+    &BltBlendTwoRates<FormatXBGR8888, FormatXBGR8888>;
+inline constexpr auto BltBlendTwoRates_ARGB4565_ARGB4565 =
+    &BltBlendTwoRates<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltBlendTwoRates_ARGB4555_ARGB4555 =
+    &BltBlendTwoRates<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltBlendTwoRates_ARGB8888_ARGB8888 =
+    &BltBlendTwoRates<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltBlendTwoRates_ABGR8888_ABGR8888 =
+    &BltBlendTwoRates<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltBlendTwoRates_RGB565_ARGB4565 =
+    &BltBlendTwoRates<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltBlendTwoRates_RGB555_ARGB4555 =
+    &BltBlendTwoRates<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltBlendTwoRates_RGB888_ARGB8888 =
+    &BltBlendTwoRates<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltBlendTwoRates_BGR888_ABGR8888 =
+    &BltBlendTwoRates<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltBlendTwoRates_XRGB8888_ARGB8888 =
+    &BltBlendTwoRates<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltBlendTwoRates_XBGR8888_ABGR8888 =
+    &BltBlendTwoRates<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltBlendTwoRates_ARGB4565_RGB565 =
+    &BltBlendTwoRates<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltBlendTwoRates_ARGB4555_RGB555 =
+    &BltBlendTwoRates<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltBlendTwoRates_ARGB8888_RGB888 =
+    &BltBlendTwoRates<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltBlendTwoRates_ARGB8888_BGR888 =
+    &BltBlendTwoRates<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltBlendTwoRates_ARGB8888_XRGB8888 =
+    &BltBlendTwoRates<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendTwoRates_ARGB8888_XBGR8888 =
+    &BltBlendTwoRates<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltBlendTwoRates_ABGR8888_RGB888 =
+    &BltBlendTwoRates<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltBlendTwoRates_ABGR8888_BGR888 =
+    &BltBlendTwoRates<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltBlendTwoRates_ABGR8888_XRGB8888 =
+    &BltBlendTwoRates<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltBlendTwoRates_ABGR8888_XBGR8888 =
+    &BltBlendTwoRates<FormatABGR8888, FormatXBGR8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_RGB565_RGB565 =
+    &BltBlendTwoRatesColorKey<FormatRGB565, FormatRGB565>;
+inline constexpr auto BltBlendTwoRatesColorKey_RGB555_RGB555 =
+    &BltBlendTwoRatesColorKey<FormatRGB555, FormatRGB555>;
+inline constexpr auto BltBlendTwoRatesColorKey_RGB888_RGB888 =
+    &BltBlendTwoRatesColorKey<FormatRGB888, FormatRGB888>;
+inline constexpr auto BltBlendTwoRatesColorKey_BGR888_BGR888 =
+    &BltBlendTwoRatesColorKey<FormatBGR888, FormatBGR888>;
+inline constexpr auto BltBlendTwoRatesColorKey_XRGB8888_XRGB8888 =
+    &BltBlendTwoRatesColorKey<FormatXRGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_XBGR8888_XBGR8888 =
+    &BltBlendTwoRatesColorKey<FormatXBGR8888, FormatXBGR8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB4565_ARGB4565 =
+    &BltBlendTwoRatesColorKey<FormatARGB4565, FormatARGB4565>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB4555_ARGB4555 =
+    &BltBlendTwoRatesColorKey<FormatARGB4555, FormatARGB4555>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB8888_ARGB8888 =
+    &BltBlendTwoRatesColorKey<FormatARGB8888, FormatARGB8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ABGR8888_ABGR8888 =
+    &BltBlendTwoRatesColorKey<FormatABGR8888, FormatABGR8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_RGB565_ARGB4565 =
+    &BltBlendTwoRatesColorKey<FormatRGB565, FormatARGB4565>;
+inline constexpr auto BltBlendTwoRatesColorKey_RGB555_ARGB4555 =
+    &BltBlendTwoRatesColorKey<FormatRGB555, FormatARGB4555>;
+inline constexpr auto BltBlendTwoRatesColorKey_RGB888_ARGB8888 =
+    &BltBlendTwoRatesColorKey<FormatRGB888, FormatARGB8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_BGR888_ABGR8888 =
+    &BltBlendTwoRatesColorKey<FormatBGR888, FormatABGR8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_XRGB8888_ARGB8888 =
+    &BltBlendTwoRatesColorKey<FormatXRGB8888, FormatARGB8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_XBGR8888_ABGR8888 =
+    &BltBlendTwoRatesColorKey<FormatXBGR8888, FormatABGR8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB4565_RGB565 =
+    &BltBlendTwoRatesColorKey<FormatARGB4565, FormatRGB565>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB4555_RGB555 =
+    &BltBlendTwoRatesColorKey<FormatARGB4555, FormatRGB555>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB8888_RGB888 =
+    &BltBlendTwoRatesColorKey<FormatARGB8888, FormatRGB888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB8888_BGR888 =
+    &BltBlendTwoRatesColorKey<FormatARGB8888, FormatBGR888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB8888_XRGB8888 =
+    &BltBlendTwoRatesColorKey<FormatARGB8888, FormatXRGB8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ARGB8888_XBGR8888 =
+    &BltBlendTwoRatesColorKey<FormatARGB8888, FormatXBGR8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ABGR8888_RGB888 =
+    &BltBlendTwoRatesColorKey<FormatABGR8888, FormatRGB888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ABGR8888_BGR888 =
+    &BltBlendTwoRatesColorKey<FormatABGR8888, FormatBGR888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ABGR8888_XRGB8888 =
+    &BltBlendTwoRatesColorKey<FormatABGR8888, FormatXRGB8888>;
+inline constexpr auto BltBlendTwoRatesColorKey_ABGR8888_XBGR8888 =
+    &BltBlendTwoRatesColorKey<FormatABGR8888, FormatXBGR8888>;

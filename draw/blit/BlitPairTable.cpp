@@ -332,22 +332,123 @@ const BlitCell kSubRateCells[] = {
     {ABGR8888, XBGR8888, Fwd<BltSubRate_ABGR8888_XBGR8888>},
 };
 
-// The common pattern of the add, subtract and rate-blend operations: the same types, an alpha
-// source onto its plain partner, and a plain source onto an alpha destination. Their routines
-// belong to the add/subtract and blend families, which fill these rows as they land.
-const BlitCell kCommonPatternCells[] = {
-    {RGB565, RGB565, nullptr},     {RGB555, RGB555, nullptr},     {RGB888, RGB888, nullptr},
-    {BGR888, BGR888, nullptr},     {XRGB8888, XRGB8888, nullptr}, {XBGR8888, XBGR8888, nullptr},
-    {ARGB4565, ARGB4565, nullptr}, {ARGB4555, ARGB4555, nullptr}, {ARGB8888, ARGB8888, nullptr},
-    {ABGR8888, ABGR8888, nullptr},
+// Operations 14 to 17: the common pattern, a routine for every cell. Under operation 14
+// XRGB8888 onto itself has two: the MMX form, and the plain form for a processor without MMX.
+const BlitCell kBlendRateCells[] = {
+    {RGB565, RGB565, Fwd<BltBlendRate_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltBlendRate_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltBlendRate_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltBlendRate_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltBlendRate_XRGB8888_XRGB8888_MMX>,
+     Fwd<BltBlendRate_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltBlendRate_XBGR8888_XBGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltBlendRate_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltBlendRate_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltBlendRate_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltBlendRate_ABGR8888_ABGR8888>},
+    {RGB565, ARGB4565, Fwd<BltBlendRate_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltBlendRate_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltBlendRate_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltBlendRate_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltBlendRate_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltBlendRate_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltBlendRate_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltBlendRate_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltBlendRate_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltBlendRate_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltBlendRate_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltBlendRate_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltBlendRate_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltBlendRate_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltBlendRate_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltBlendRate_ABGR8888_XBGR8888>},
+};
 
-    {RGB565, ARGB4565, nullptr},   {RGB555, ARGB4555, nullptr},   {RGB888, ARGB8888, nullptr},
-    {XRGB8888, ARGB8888, nullptr}, {BGR888, ABGR8888, nullptr},   {XBGR8888, ABGR8888, nullptr},
+const BlitCell kBlendRateColorKeyCells[] = {
+    {RGB565, RGB565, Fwd<BltBlendRateColorKey_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltBlendRateColorKey_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltBlendRateColorKey_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltBlendRateColorKey_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltBlendRateColorKey_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltBlendRateColorKey_XBGR8888_XBGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltBlendRateColorKey_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltBlendRateColorKey_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltBlendRateColorKey_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltBlendRateColorKey_ABGR8888_ABGR8888>},
+    {RGB565, ARGB4565, Fwd<BltBlendRateColorKey_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltBlendRateColorKey_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltBlendRateColorKey_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltBlendRateColorKey_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltBlendRateColorKey_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltBlendRateColorKey_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltBlendRateColorKey_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltBlendRateColorKey_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltBlendRateColorKey_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltBlendRateColorKey_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltBlendRateColorKey_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltBlendRateColorKey_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltBlendRateColorKey_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltBlendRateColorKey_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltBlendRateColorKey_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltBlendRateColorKey_ABGR8888_XBGR8888>},
+};
 
-    {ARGB4565, RGB565, nullptr},   {ARGB4555, RGB555, nullptr},   {ARGB8888, RGB888, nullptr},
-    {ARGB8888, BGR888, nullptr},   {ARGB8888, XRGB8888, nullptr}, {ARGB8888, XBGR8888, nullptr},
-    {ABGR8888, RGB888, nullptr},   {ABGR8888, BGR888, nullptr},   {ABGR8888, XRGB8888, nullptr},
-    {ABGR8888, XBGR8888, nullptr},
+const BlitCell kBlendTwoRatesCells[] = {
+    {RGB565, RGB565, Fwd<BltBlendTwoRates_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltBlendTwoRates_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltBlendTwoRates_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltBlendTwoRates_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltBlendTwoRates_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltBlendTwoRates_XBGR8888_XBGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltBlendTwoRates_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltBlendTwoRates_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltBlendTwoRates_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltBlendTwoRates_ABGR8888_ABGR8888>},
+    {RGB565, ARGB4565, Fwd<BltBlendTwoRates_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltBlendTwoRates_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltBlendTwoRates_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltBlendTwoRates_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltBlendTwoRates_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltBlendTwoRates_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltBlendTwoRates_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltBlendTwoRates_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltBlendTwoRates_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltBlendTwoRates_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltBlendTwoRates_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltBlendTwoRates_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltBlendTwoRates_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltBlendTwoRates_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltBlendTwoRates_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltBlendTwoRates_ABGR8888_XBGR8888>},
+};
+
+const BlitCell kBlendTwoRatesColorKeyCells[] = {
+    {RGB565, RGB565, Fwd<BltBlendTwoRatesColorKey_RGB565_RGB565>},
+    {RGB555, RGB555, Fwd<BltBlendTwoRatesColorKey_RGB555_RGB555>},
+    {RGB888, RGB888, Fwd<BltBlendTwoRatesColorKey_RGB888_RGB888>},
+    {BGR888, BGR888, Fwd<BltBlendTwoRatesColorKey_BGR888_BGR888>},
+    {XRGB8888, XRGB8888, Fwd<BltBlendTwoRatesColorKey_XRGB8888_XRGB8888>},
+    {XBGR8888, XBGR8888, Fwd<BltBlendTwoRatesColorKey_XBGR8888_XBGR8888>},
+    {ARGB4565, ARGB4565, Fwd<BltBlendTwoRatesColorKey_ARGB4565_ARGB4565>},
+    {ARGB4555, ARGB4555, Fwd<BltBlendTwoRatesColorKey_ARGB4555_ARGB4555>},
+    {ARGB8888, ARGB8888, Fwd<BltBlendTwoRatesColorKey_ARGB8888_ARGB8888>},
+    {ABGR8888, ABGR8888, Fwd<BltBlendTwoRatesColorKey_ABGR8888_ABGR8888>},
+    {RGB565, ARGB4565, Fwd<BltBlendTwoRatesColorKey_RGB565_ARGB4565>},
+    {RGB555, ARGB4555, Fwd<BltBlendTwoRatesColorKey_RGB555_ARGB4555>},
+    {RGB888, ARGB8888, Fwd<BltBlendTwoRatesColorKey_RGB888_ARGB8888>},
+    {BGR888, ABGR8888, Fwd<BltBlendTwoRatesColorKey_BGR888_ABGR8888>},
+    {XRGB8888, ARGB8888, Fwd<BltBlendTwoRatesColorKey_XRGB8888_ARGB8888>},
+    {XBGR8888, ABGR8888, Fwd<BltBlendTwoRatesColorKey_XBGR8888_ABGR8888>},
+    {ARGB4565, RGB565, Fwd<BltBlendTwoRatesColorKey_ARGB4565_RGB565>},
+    {ARGB4555, RGB555, Fwd<BltBlendTwoRatesColorKey_ARGB4555_RGB555>},
+    {ARGB8888, RGB888, Fwd<BltBlendTwoRatesColorKey_ARGB8888_RGB888>},
+    {ARGB8888, BGR888, Fwd<BltBlendTwoRatesColorKey_ARGB8888_BGR888>},
+    {ARGB8888, XRGB8888, Fwd<BltBlendTwoRatesColorKey_ARGB8888_XRGB8888>},
+    {ARGB8888, XBGR8888, Fwd<BltBlendTwoRatesColorKey_ARGB8888_XBGR8888>},
+    {ABGR8888, RGB888, Fwd<BltBlendTwoRatesColorKey_ABGR8888_RGB888>},
+    {ABGR8888, BGR888, Fwd<BltBlendTwoRatesColorKey_ABGR8888_BGR888>},
+    {ABGR8888, XRGB8888, Fwd<BltBlendTwoRatesColorKey_ABGR8888_XRGB8888>},
+    {ABGR8888, XBGR8888, Fwd<BltBlendTwoRatesColorKey_ABGR8888_XBGR8888>},
 };
 
 // Operations 8 and 9: same types only, and no RGB888 cell: that pair is skipped without
@@ -382,29 +483,32 @@ std::span<const BlitCell> CellsOf(int op) {
             return kCopyCells;
         case BlitEffect::ColorKey:
             return kColorKeyCells;
-        case BlitEffect::AlphaBlend:
-            return kAlphaBlendCells;
-        case BlitEffect::SubRate:
-            return kSubRateCells;
-        case BlitEffect::AddRate:
-            return kAddRateCells;
-        case BlitEffect::SubColorKey:
-            return kSubColorKeyCells;
-        case BlitEffect::AddColorKey:
-            return kAddColorKeyCells;
-        case BlitEffect::Sub:
-            return kSubCells;
         case BlitEffect::Add:
             return kAddCells;
+        case BlitEffect::Sub:
+            return kSubCells;
+        case BlitEffect::AddColorKey:
+            return kAddColorKeyCells;
+        case BlitEffect::SubColorKey:
+            return kSubColorKeyCells;
+        case BlitEffect::AddRate:
+            return kAddRateCells;
+        case BlitEffect::SubRate:
+            return kSubRateCells;
         case BlitEffect::AddRateColorKey:
             return kAddRateColorKeyCells;
         case BlitEffect::SubRateColorKey:
             return kSubRateColorKeyCells;
+        case BlitEffect::AlphaBlend:
+            return kAlphaBlendCells;
         case BlitEffect::BlendRate:
+            return kBlendRateCells;
         case BlitEffect::BlendRateColorKey:
+            return kBlendRateColorKeyCells;
         case BlitEffect::BlendTwoRates:
+            return kBlendTwoRatesCells;
         case BlitEffect::BlendTwoRatesColorKey:
-            return kCommonPatternCells;
+            return kBlendTwoRatesColorKeyCells;
         default:
             return {};
     }
@@ -416,6 +520,7 @@ std::array<BlitCellTable, kBlitEffectCount> BuildTables() {
         for (const BlitCell& cell : CellsOf(op)) {
             tables[op].listed[cell.destination][cell.source] = true;
             tables[op].routine[cell.destination][cell.source] = cell.routine;
+            tables[op].withoutMmx[cell.destination][cell.source] = cell.withoutMmx;
         }
     }
     return tables;
@@ -431,8 +536,9 @@ const std::array<BlitCellTable, kBlitEffectCount>& Tables() {
 BlitCellLookup FindBlitCell(int op, int destination, int source) {
     if (op < 0 || op >= kBlitEffectCount || destination < 0 || destination >= kSurfaceTypeCount ||
         source < 0 || source >= kSurfaceTypeCount) {
-        return {false, nullptr};
+        return {false, nullptr, nullptr};
     }
     const BlitCellTable& table = Tables()[op];
-    return {table.listed[destination][source], table.routine[destination][source]};
+    return {table.listed[destination][source], table.routine[destination][source],
+            table.withoutMmx[destination][source]};
 }

@@ -295,6 +295,101 @@ inline void AddSubPixel(int op, int dstType, int srcType, uint8_t* d, const uint
     }
 }
 
+// A 16-bit colour word widened to bytes by a shift, and a byte triple narrowed back by
+// dropping the low bits (each byte taken modulo 256 first).
+inline Colour Widen(bool is565, uint32_t w) {
+    const WordChannels c = SplitWord(is565, w);
+    return {c.c[0] << 3, c.c[1] << (is565 ? 2 : 3), c.c[2] << 3, 255};
+}
+inline uint32_t Narrow(bool is565, int r, int g, int b) {
+    return JoinWord(is565, {{(r & 255) >> 3, (g & 255) >> (is565 ? 2 : 3), (b & 255) >> 3}});
+}
+inline int Inverse(int w, int x) {
+    return x * (255 - w) / 255;
+}
+
+// Operations 14 and 15 on one pixel (the key test is the caller's). The MMX form of XRGB8888
+// onto itself weighs by r / 256 and (255 - r) / 256 and skips nothing.
+inline void BlendRatePixel(int dstType, int srcType, uint8_t* d, const uint8_t* s, int rate,
+                           bool mmx) {
+    if (mmx) {
+        for (int i = 0; i < 3; ++i) {
+            d[i] = static_cast<uint8_t>(s[i] * rate / 256 + d[i] * (255 - rate) / 256);
+        }
+        d[3] = 0;
+        return;
+    }
+    if (Is16(dstType)) {
+        const bool is565 = dstType == RGB565;
+        int level = rate >> 4;
+        if (IsCell(srcType)) {
+            level = MulDiv(rate, 16 * (s[2] & 15)) >> 4;
+        } else if (Word(d) == Word(s)) {
+            return;
+        }
+        PutWord(
+            d, (LevelWord(is565, Word(d), 15 - level) + LevelWord(is565, Word(s), level)) & 0xFFFF);
+        return;
+    }
+    if (IsCell(dstType)) {
+        const bool is565 = dstType == ARGB4565;
+        const int w = IsCell(srcType) ? MulDiv(16 * (s[2] & 15), rate) : rate;
+        const Colour dc = Widen(is565, Word(d)), sc = Widen(is565, Word(s));
+        PutWord(d, Narrow(is565, MulDiv(w, sc.r) + Inverse(w, dc.r),
+                          MulDiv(w, sc.g) + Inverse(w, dc.g), MulDiv(w, sc.b) + Inverse(w, dc.b)));
+        return;
+    }
+    const Colour dc = ByName(dstType, d), sc = ByName(srcType, s);
+    if (dc.r == sc.r && dc.g == sc.g && dc.b == sc.b) {
+        return;
+    }
+    const int w = HasAlpha(srcType) ? MulDiv(sc.a, rate) : rate;
+    PutByName(dstType, d, MulDiv(w, sc.r) + Inverse(w, dc.r), MulDiv(w, sc.g) + Inverse(w, dc.g),
+              MulDiv(w, sc.b) + Inverse(w, dc.b));
+    if (HasAlpha(dstType)) {
+        d[3] = 255;
+    } else if (BytesPerPixelOf(dstType) == 4) {
+        d[3] = 0;
+    }
+}
+
+// Operations 16 and 17 on one pixel: source * w1 + destination * w2, unclamped, each side's
+// rate scaled by its own alpha; a 16-bit colour destination adds two level-table words.
+inline void BlendTwoRatesPixel(int dstType, int srcType, uint8_t* d, const uint8_t* s, int rate1,
+                               int rate2) {
+    if (Is16(dstType)) {
+        const bool is565 = dstType == RGB565;
+        int l1 = rate1 >> 4, l2 = rate2 >> 4;
+        if (IsCell(srcType)) {
+            l1 = MulDiv(rate1, 16 * (s[2] & 15)) >> 4;
+            l2 = MulDiv(rate2, 240) >> 4;
+        }
+        PutWord(d, (LevelWord(is565, Word(s), l1) + LevelWord(is565, Word(d), l2)) & 0xFFFF);
+        return;
+    }
+    if (IsCell(dstType)) {
+        const bool is565 = dstType == ARGB4565;
+        const int ws = IsCell(srcType) ? MulDiv(16 * (s[2] & 15), rate1) : rate1;
+        const int wd = MulDiv(16 * (d[2] & 15), rate2);
+        const Colour dc = Widen(is565, Word(d)), sc = Widen(is565, Word(s));
+        PutWord(d,
+                Narrow(is565, MulDiv(ws, sc.r) + MulDiv(wd, dc.r),
+                       MulDiv(ws, sc.g) + MulDiv(wd, dc.g), MulDiv(ws, sc.b) + MulDiv(wd, dc.b)));
+        return;
+    }
+    const Colour dc = ByName(dstType, d), sc = ByName(srcType, s);
+    const int ws = HasAlpha(srcType) ? MulDiv(sc.a, rate1) : rate1;
+    const int wd = HasAlpha(dstType) ? MulDiv(dc.a, rate2) : rate2;
+    PutByName(dstType, d, (MulDiv(ws, sc.r) + MulDiv(wd, dc.r)) & 255,
+              (MulDiv(ws, sc.g) + MulDiv(wd, dc.g)) & 255,
+              (MulDiv(ws, sc.b) + MulDiv(wd, dc.b)) & 255);
+    if (HasAlpha(dstType)) {
+        d[3] = 255;
+    } else if (BytesPerPixelOf(dstType) == 4) {
+        d[3] = 0;
+    }
+}
+
 // Where one destination pixel reads from: the source pixel a blit maps onto destination pixel
 // (x, y), or nothing. Stretched columns follow the closed form of the stepping:
 // column i reads left + i * q + max(0, ceil((i + 1) * r / dw) - 1), q and r the quotient and
@@ -325,8 +420,9 @@ inline int64_t StretchSource(int64_t x, int64_t x0, int64_t clipLeft, int64_t sl
     const int64_t clipped = std::max<int64_t>(0, clipLeft - x0);
     int64_t error = -dw, at = sl;
     if (clipped > 0) {
+        // At exactly 0 the clipped pixels have used up a whole source step too.
         error += clipped * sw;
-        if (error > 0) {
+        if (error >= 0) {
             const int64_t k = error / dw + 1;
             at += k;
             error -= k * dw;
@@ -419,6 +515,10 @@ inline void ExpectedPixel(const Operation& o, int dstType, int srcType, uint8_t*
         AddSubPixel(o.op, dstType, srcType, d, s, o.rate);
     } else if (o.op == 10) {
         AlphaPixel(dstType, d, s);
+    } else if (o.op == 14 || o.op == 15) {
+        BlendRatePixel(dstType, srcType, d, s, o.rate, o.mmx);
+    } else if (o.op == 16 || o.op == 17) {
+        BlendTwoRatesPixel(dstType, srcType, d, s, o.rate, o.rate2);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "draw/blit/BlitLoop.h"
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
+#include "engine/CpuCapability.h"
 #include "engine/Exception.h"
 #include "tests/draw/BlitReference.h"
 #include "tests/draw/TestSurface.h"
@@ -134,15 +135,14 @@ bool Listed(const std::vector<std::pair<int, int>>& cells, int destination, int 
 // clang-format off
 const BlitEffect kCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub, BlitEffect::AddColorKey, BlitEffect::SubColorKey, BlitEffect::AddRate, BlitEffect::SubRate, BlitEffect::BlendRate, BlitEffect::BlendRateColorKey, BlitEffect::BlendTwoRates, BlitEffect::BlendTwoRatesColorKey};
 const BlitEffect kRateKeyOps[] = {BlitEffect::AddRateColorKey, BlitEffect::SubRateColorKey};
-const BlitEffect kBuiltCommonPatternOps[] = {BlitEffect::Add, BlitEffect::Sub, BlitEffect::AddColorKey, BlitEffect::SubColorKey, BlitEffect::AddRate, BlitEffect::SubRate};
 // clang-format on
 
 bool IsOneOf(int op, std::span<const BlitEffect> ops) {
     return std::find(ops.begin(), ops.end(), static_cast<BlitEffect>(op)) != ops.end();
 }
 
-// Every listed cell draws; the common-pattern cells of the operations still being built
-// answer 2.
+// Every listed cell draws (0); a pair outside the lists answers 2, or 0 without drawing when
+// its types are equal.
 int ExpectedCode(int op, int destination, int source) {
     const bool sameType = destination == source;
     if (op == Code(BlitEffect::Copy)) {
@@ -167,7 +167,7 @@ int ExpectedCode(int op, int destination, int source) {
     }
     if (IsOneOf(op, kCommonPatternOps)) {
         if (Listed(CommonPattern(), destination, source)) {
-            return IsOneOf(op, kBuiltCommonPatternOps) ? 0 : 2;
+            return 0;
         }
         return sameType ? 0 : 2;
     }
@@ -229,6 +229,49 @@ TEST_F(EffectBlitDispatch, BlittingASurfaceOntoItselfThrowsAndUnlocks) {
     EXPECT_FALSE(surface->IsLocked());
 }
 
+// The blend at a rate between XRGB8888 surfaces runs its MMX form when the processor has MMX
+// and its plain form when not: rate 255 turns a source byte of 200 into 199 in the MMX form and
+// copies it in the plain form.
+TEST_F(EffectBlitDispatch, BlendRateBetweenXRGB8888FollowsTheProcessor) {
+    struct Probe {
+        const char* name;
+        CpuIdResult (*probe)();
+        int expected;
+    };
+    const Probe probes[] = {
+        {"MMX",
+         [] {
+             return CpuIdResult{true, 1u << 23};
+         },
+         199},
+        {"no MMX",
+         [] {
+             return CpuIdResult{true, 0};
+         },
+         200},
+        {"no CPUID",
+         [] {
+             return CpuIdResult{false, 0};
+         },
+         200},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.name);
+        CCpuCapability::Destroy();
+        CCpuCapability::Instance()->GetLevel(p.probe);
+        TestSurface destination(1, 1, XRGB8888), source(1, 1, XRGB8888);
+        source.Pixel(0, 0)[0] = 200;
+        destination.Pixel(0, 0)[0] = 7;
+        EffectRates rates{255, 0};
+        BlitPosition position;
+        EXPECT_EQ(
+            destination->EffectBlit(Code(BlitEffect::BlendRate), &source.Info(), &position, &rates),
+            0);
+        EXPECT_EQ(destination.Pixel(0, 0)[0], p.expected);
+    }
+    CCpuCapability::Destroy();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Random surfaces through every built cell, compared with the reference pixel by pixel.
 
@@ -271,16 +314,6 @@ RandomGeometry MakeGeometry(std::mt19937& random) {
     }
     g.anchor = uniform(-1, 10);
     return g;
-}
-
-// Offset of the first byte that differs (counted from the start of the buffer), or -1.
-long FirstDifference(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i] != expected[i]) {
-            return static_cast<long>(i);
-        }
-    }
-    return -1;
 }
 
 std::string Describe(const RandomGeometry& g) {
@@ -332,7 +365,7 @@ std::vector<BlitCase> BuiltCells() {
     for (const auto& [d, s] : kAlphaCells) {
         cases.push_back({BlitEffect::AlphaBlend, d, s});
     }
-    for (BlitEffect op : kBuiltCommonPatternOps) {
+    for (BlitEffect op : kCommonPatternOps) {
         for (const auto& [d, s] : CommonPattern()) {
             cases.push_back({op, d, s});
         }
@@ -389,6 +422,8 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             operation.rate = rate;
             operation.rate2 = rates.rate2 & 255;
             operation.key = key;
+            operation.mmx = cell.op == BlitEffect::BlendRate && cell.destination == XRGB8888 &&
+                            cell.source == XRGB8888 && (CpuCapabilityLevel() & CPU_MMX) != 0;
             const std::vector<uint8_t> expected =
                 reference::ExpectedBlit(operation, destination, source, position);
             const std::vector<uint8_t> original = destination.Bytes();

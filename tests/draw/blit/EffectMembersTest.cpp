@@ -97,9 +97,11 @@ void CheckRoutine(int op, int destinationType, int sourceType, BlitRoutine routi
                       0);
             ASSERT_TRUE(destination.GuardsIntact());
             ASSERT_EQ(source.Bytes(), sourceBytes);
-            ASSERT_EQ(destination.Bytes(), expected)
-                << (generic ? "generic" : "fast") << " rate " << operation.rate << " rate2 "
-                << operation.rate2;
+            const long at = FirstDifference(destination.Bytes(), expected);
+            ASSERT_EQ(at, -1) << (generic ? "generic" : "fast") << " rate " << operation.rate
+                              << " rate2 " << operation.rate2 << ": byte "
+                              << at - TestPixels::kGuard << " is " << int(destination.Bytes()[at])
+                              << ", not " << int(expected[at]);
         }
     }
 }
@@ -114,7 +116,11 @@ TEST_F(EffectMembers, EveryRoutineMatchesTheReference) {
                     continue;
                 }
                 SCOPED_TRACE("op " + std::to_string(op) + " " + TypeName(d) + " <- " + TypeName(s));
-                CheckRoutine(op, d, s, cell.routine, false);
+                const bool twoForms = cell.withoutMmx != nullptr;
+                CheckRoutine(op, d, s, cell.routine, twoForms);
+                if (twoForms) {
+                    CheckRoutine(op, d, s, cell.withoutMmx, false);
+                }
                 ++routines;
             }
         }

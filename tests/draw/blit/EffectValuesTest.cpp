@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "draw/blit/BlendTables.h"
@@ -81,6 +82,50 @@ const ValueCase kValueCases[] = {
     {"SubRateXRGB8888FromARGB8888Rate128KeepsX", BlitEffect::SubRate, 128, 0, ARGB8888, {255, 128, 10, 128}, 0, XRGB8888, {200, 100, 50, 77}, {136, 68, 48, 77}},
     // Fault: a cell alpha byte above 15 scaled the rate by 16 * alpha unmasked.
     {"AddRateCellAlphaMasked", BlitEffect::AddRate, 255, 0, ARGB4555, {0xFF, 0x7F, 0x1F, 0}, 0, RGB555, {0, 0}, {0xFF, 0x7F}},
+    // Operation 14: 16 levels between 16-bit words, the rate times the alpha for alpha sources.
+    {"BlendRate565Rate15LeavesTheDestination", BlitEffect::BlendRate, 15, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0x34, 0x12}, {0x34, 0x12}},
+    {"BlendRate565Rate240CopiesTheSource", BlitEffect::BlendRate, 240, 0, RGB565, {0x34, 0x12}, 0, RGB565, {0, 0}, {0x34, 0x12}},
+    {"BlendRate565Rate128WhiteOverBlack", BlitEffect::BlendRate, 128, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0, 0}, {0x30, 0x84}},
+    {"BlendRateCell15Rate128IsLevel7", BlitEffect::BlendRate, 128, 0, ARGB4565, {0xFF, 0xFF, 15, 0}, 0, RGB565, {0, 0}, {0xAE, 0x73}},
+    {"BlendRateCell0LeavesTheDestination", BlitEffect::BlendRate, 255, 0, ARGB4565, {0xFF, 0xFF, 0, 0}, 0, RGB565, {0x34, 0x12}, {0x34, 0x12}},
+    {"BlendRateOpaqueEvenAtRate0", BlitEffect::BlendRate, 0, 0, XRGB8888, {1, 2, 3, 0}, 0, ARGB8888, {4, 5, 6, 7}, {4, 5, 6, 255}},
+    {"BlendRateEqualColourKeepsAlpha", BlitEffect::BlendRate, 0, 0, XRGB8888, {4, 5, 6, 0}, 0, ARGB8888, {4, 5, 6, 7}, {4, 5, 6, 7}},
+    {"BlendRateCrossedEqualBytesBlend", BlitEffect::BlendRate, 255, 0, BGR888, {10, 20, 30}, 0, ARGB8888, {10, 20, 30, 5}, {30, 20, 10, 255}},
+    {"BlendRateCellRate255CopiesTheWord", BlitEffect::BlendRate, 255, 0, RGB565, {0x34, 0x12}, 0, ARGB4565, {0xFF, 0xFF, 9, 0x77}, {0x34, 0x12, 9, 0x77}},
+    {"BlendRateCellRate0KeepsTheWord", BlitEffect::BlendRate, 0, 0, RGB565, {0x34, 0x12}, 0, ARGB4565, {0xCD, 0xAB, 9, 0x77}, {0xCD, 0xAB, 9, 0x77}},
+    {"BlendRateXBGR8888Rate128", BlitEffect::BlendRate, 128, 0, XBGR8888, {255, 0, 0, 0}, 0, XBGR8888, {0, 0, 0, 9}, {128, 0, 0, 0}},
+    // Fault: a cell alpha byte above 15 indexed the rate by 16 * alpha unmasked.
+    {"BlendRateCellAlphaMasked", BlitEffect::BlendRate, 255, 0, ARGB4565, {0xFF, 0xFF, 0x1F, 0}, 0, RGB565, {0, 0}, {0xFF, 0xFF}},
+    // Operation 15: the key on the unscaled source, then the step of operation 14.
+    {"BlendRateKeySkippedAtRate255", BlitEffect::BlendRateColorKey, 255, 0, RGB565, {0x1F, 0xF8}, 0x00FF00FF, RGB565, {0x34, 0x12}, {0x34, 0x12}},
+    {"BlendRateKeyAlphaNotCompared", BlitEffect::BlendRateColorKey, 255, 0, ARGB8888, {64, 128, 255, 18}, 0x00FF8040, XRGB8888, {5, 5, 5, 5}, {5, 5, 5, 5}},
+    {"BlendRateKeyCellAlphaNotCompared", BlitEffect::BlendRateColorKey, 255, 0, ARGB4565, {0x1F, 0xF8, 9, 0}, 0x00FF00FF, ARGB4565, {1, 2, 3, 4}, {1, 2, 3, 4}},
+    {"BlendRateKeyXByteBreaksTheKey", BlitEffect::BlendRateColorKey, 255, 0, XRGB8888, {1, 2, 3, 0x80}, 0x00030201, XRGB8888, {5, 5, 5, 5}, {1, 2, 3, 0}},
+    {"BlendRateKeyBit15BreaksTheKey", BlitEffect::BlendRateColorKey, 255, 0, RGB555, {0x1F, 0xFC}, 0x00FF00FF, RGB555, {0, 0}, {0x1F, 0x7C}},
+    {"BlendRateKeyRate0MakesOpaque", BlitEffect::BlendRateColorKey, 0, 0, XRGB8888, {1, 2, 3, 0}, 0x00FFFFFF, ARGB8888, {4, 5, 6, 7}, {4, 5, 6, 255}},
+    // Operation 16: sums wrap, 16-bit words carry from channel to channel.
+    {"TwoRates565Levels8And7", BlitEffect::BlendTwoRates, 0x80, 0x70, RGB565, {0xFF, 0xFF}, 0, RGB565, {0xFF, 0xFF}, {0xDE, 0xF7}},
+    {"TwoRates565RedCarryIsLost", BlitEffect::BlendTwoRates, 0xF0, 0xF0, RGB565, {0x00, 0x80}, 0, RGB565, {0x00, 0x80}, {0x00, 0x00}},
+    {"TwoRates565BlueCarriesIntoGreen", BlitEffect::BlendTwoRates, 0xF0, 0xF0, RGB565, {0x10, 0x00}, 0, RGB565, {0x10, 0x00}, {0x20, 0x00}},
+    {"TwoRates565RedWraps", BlitEffect::BlendTwoRates, 0xF0, 0xF0, RGB565, {0x00, 0xF8}, 0, RGB565, {0x00, 0xF8}, {0x00, 0xF0}},
+    {"TwoRates555RedCarrySetsBit15", BlitEffect::BlendTwoRates, 0xF0, 0xF0, RGB555, {0x00, 0x7C}, 0, RGB555, {0x00, 0x7C}, {0x00, 0xF8}},
+    {"TwoRates888FullWraps", BlitEffect::BlendTwoRates, 255, 255, RGB888, {200, 200, 200}, 0, RGB888, {100, 100, 100}, {44, 44, 44}},
+    {"TwoRates888HalvesWrapToBlack", BlitEffect::BlendTwoRates, 128, 128, RGB888, {255, 255, 255}, 0, RGB888, {255, 255, 255}, {0, 0, 0}},
+    {"TwoRates888JustBelowStaysWhite", BlitEffect::BlendTwoRates, 128, 127, RGB888, {255, 255, 255}, 0, RGB888, {255, 255, 255}, {255, 255, 255}},
+    {"TwoRatesCellSourceLevels", BlitEffect::BlendTwoRates, 255, 128, ARGB4565, {0xFF, 0xFF, 8, 0}, 0, RGB565, {0xFF, 0xFF}, {0xDE, 0xF7}},
+    {"TwoRatesCellAlpha0AddsNothing", BlitEffect::BlendTwoRates, 255, 0, ARGB4565, {0xFF, 0xFF, 0, 0}, 0, RGB565, {0x34, 0x12}, {0, 0}},
+    {"TwoRatesXKeepsColourClearsX", BlitEffect::BlendTwoRates, 0, 255, XRGB8888, {9, 9, 9, 9}, 0, XRGB8888, {1, 2, 3, 4}, {1, 2, 3, 0}},
+    {"TwoRatesClearDestinationDropsItsColour", BlitEffect::BlendTwoRates, 255, 255, ARGB8888, {50, 50, 50, 255}, 0, ARGB8888, {100, 100, 100, 0}, {50, 50, 50, 255}},
+    {"TwoRatesSourceAlphaHalves", BlitEffect::BlendTwoRates, 255, 0, ARGB8888, {200, 0, 0, 128}, 0, ARGB8888, {9, 9, 9, 9}, {100, 0, 0, 255}},
+    {"TwoRatesCrossedBGR888", BlitEffect::BlendTwoRates, 255, 0, BGR888, {10, 20, 30}, 0, ARGB8888, {9, 9, 9, 9}, {30, 20, 10, 255}},
+    {"TwoRatesCellCopiesTheWord", BlitEffect::BlendTwoRates, 255, 0, RGB565, {0x34, 0x12}, 0, ARGB4565, {0xFF, 0xFF, 9, 0x77}, {0x34, 0x12, 9, 0x77}},
+    {"TwoRatesCellWrapsEachChannel", BlitEffect::BlendTwoRates, 255, 255, RGB565, {0xFF, 0xFF}, 0, ARGB4565, {0xFF, 0xFF, 15, 0x77}, {0x5C, 0xE7, 15, 0x77}},
+    // Operation 17.
+    {"TwoRatesKeySkipped", BlitEffect::BlendTwoRatesColorKey, 0, 0, ARGB8888, {64, 128, 255, 18}, 0x00FF8040, ARGB8888, {5, 5, 5, 5}, {5, 5, 5, 5}},
+    {"TwoRatesKeyXByteBreaksTheKey", BlitEffect::BlendTwoRatesColorKey, 255, 0, XRGB8888, {1, 2, 3, 0x80}, 0x00030201, XRGB8888, {5, 5, 5, 5}, {1, 2, 3, 0}},
+    {"TwoRatesKeyXByteBreaksTheKeyOntoAlpha", BlitEffect::BlendTwoRatesColorKey, 255, 0, XRGB8888, {1, 2, 3, 0x80}, 0x00030201, ABGR8888, {5, 5, 5, 5}, {3, 2, 1, 255}},
+    {"TwoRatesKeyCellAlphaNotCompared", BlitEffect::BlendTwoRatesColorKey, 255, 255, ARGB4565, {0x1F, 0xF8, 3, 0}, 0x00FF00FF, ARGB4565, {1, 2, 3, 4}, {1, 2, 3, 4}},
+    {"TwoRatesKeyRates0GiveBlack", BlitEffect::BlendTwoRatesColorKey, 0, 0, BGR888, {1, 2, 3}, 0x00FFFFFF, BGR888, {4, 5, 6}, {0, 0, 0}},
     // Operations 8 and 9: the rate levels of the 16-bit words, the key on the unscaled source.
     {"AddRateKey565Rate0LeavesTheDestination", BlitEffect::AddRateColorKey, 0, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0x34, 0x12}, {0x34, 0x12}},
     {"AddRateKey565Rate255Adds14Fifteenths", BlitEffect::AddRateColorKey, 255, 0, RGB565, {0xFF, 0xFF}, 0, RGB565, {0, 0}, {0x5C, 0xE7}},
@@ -124,6 +169,87 @@ TEST_F(EffectValues, OnePixelBlits) {
         EXPECT_EQ(std::vector<uint8_t>(destination.Pixel(0, 0),
                                        destination.Pixel(0, 0) + c.expected.size()),
                   c.expected);
+    }
+}
+
+// The two forms of the blend at a rate between XRGB8888 surfaces: the MMX form weighs by
+// r / 256 and (255 - r) / 256 and writes equal colours too, the plain one by r / 255.
+struct FormsCase {
+    int rate;
+    uint8_t source;
+    uint8_t destination;
+    uint8_t mmx;
+    uint8_t plain;
+};
+
+// clang-format off
+const FormsCase kFormsCases[] = {
+    {255, 200, 0, 199, 200},
+    {0, 0, 50, 49, 50},
+    {128, 255, 0, 127, 128},
+    {77, 60, 60, 59, 60},
+};
+// clang-format on
+
+TEST_F(EffectValues, BlendRateXRGB8888Forms) {
+    const BlitCellLookup cell =
+        FindBlitCell(static_cast<int>(BlitEffect::BlendRate), XRGB8888, XRGB8888);
+    for (const FormsCase& c : kFormsCases) {
+        for (bool mmx : {true, false}) {
+            SCOPED_TRACE("rate " + std::to_string(c.rate) + (mmx ? " MMX" : " plain"));
+            TestPixels source(1, 1, XRGB8888), destination(1, 1, XRGB8888);
+            const uint8_t s[4] = {c.source, c.source, c.source, 0x44};
+            const uint8_t d[4] = {c.destination, c.destination, c.destination, 0x33};
+            std::copy(s, s + 4, source.Pixel(0, 0));
+            std::copy(d, d + 4, destination.Pixel(0, 0));
+            BlitPosition position;
+            ASSERT_EQ(BlitWith(mmx ? cell.routine : cell.withoutMmx, destination, source, position,
+                               static_cast<uint8_t>(c.rate)),
+                      0);
+            const uint8_t expected = mmx ? c.mmx : c.plain;
+            const bool skipped = !mmx && c.source == c.destination;
+            EXPECT_EQ(std::vector<uint8_t>(destination.Pixel(0, 0), destination.Pixel(0, 0) + 4),
+                      std::vector<uint8_t>({expected, expected, expected,
+                                            static_cast<uint8_t>(skipped ? 0x33 : 0)}));
+        }
+    }
+}
+
+// The MMX form reads before it steps: a row of 4 drawn 8 wide shows the source columns
+// 0, 0, 0, 1, 1, 2, 2, 3 and a row of 5 drawn 3 wide 0, 1, 3 (rows likewise). At rate 255 a
+// source byte v shows as v - 1.
+TEST_F(EffectValues, MmxBlendStepsAfterReading) {
+    struct StretchCase {
+        int sourceWidth;
+        int destinationWidth;
+        std::vector<int> columns;
+    };
+    const StretchCase cases[] = {{4, 8, {0, 0, 0, 1, 1, 2, 2, 3}}, {5, 3, {0, 1, 3}}};
+    const BlitRoutine mmx =
+        FindBlitCell(static_cast<int>(BlitEffect::BlendRate), XRGB8888, XRGB8888).routine;
+    for (const StretchCase& c : cases) {
+        for (bool vertical : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.sourceWidth) + " onto " +
+                         std::to_string(c.destinationWidth) + (vertical ? " rows" : " columns"));
+            const int sw = vertical ? 1 : c.sourceWidth, sh = vertical ? c.sourceWidth : 1;
+            const int dw = vertical ? 1 : c.destinationWidth,
+                      dh = vertical ? c.destinationWidth : 1;
+            TestPixels source(sw, sh, XRGB8888), destination(dw, dh, XRGB8888);
+            for (int i = 0; i < c.sourceWidth; ++i) {
+                (vertical ? source.Pixel(0, i) : source.Pixel(i, 0))[0] =
+                    static_cast<uint8_t>(10 * (i + 1));
+            }
+            const int32_t size[2] = {dw, dh};
+            BlitPosition position;
+            position.size = size;
+            ASSERT_EQ(BlitWith(mmx, destination, source, position, 255), 0);
+            std::vector<int> columns;
+            for (int i = 0; i < c.destinationWidth; ++i) {
+                const int v = (vertical ? destination.Pixel(0, i) : destination.Pixel(i, 0))[0];
+                columns.push_back((v + 1) / 10 - 1);
+            }
+            EXPECT_EQ(columns, c.columns);
+        }
     }
 }
 

@@ -93,6 +93,17 @@ private:
     SurfaceView m_view;
 };
 
+// Offset of the first byte where two buffers differ (counted from the start), or -1.
+inline long FirstDifference(const std::vector<uint8_t>& actual,
+                            const std::vector<uint8_t>& expected) {
+    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+        if (actual[i] != expected[i]) {
+            return static_cast<long>(i);
+        }
+    }
+    return actual.size() == expected.size() ? -1 : static_cast<long>(actual.size());
+}
+
 // Every type with pixels of a colour format (all but Palette8).
 inline constexpr int kColourTypes[] = {RGB565,   RGB555,   RGB888,   BGR888,   XRGB8888,
                                        XBGR8888, ARGB4565, ARGB4555, ARGB8888, ABGR8888};
