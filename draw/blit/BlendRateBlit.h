@@ -24,14 +24,15 @@ public:
     explicit BlendRateLevelPixel(uint8_t rate) : m_rate(rate) {}
 
     void operator()(uint8_t* d, const uint8_t* s) const {
-        const auto& levels = Dst::kIs565 ? Level565Table : Level555Table;
         const uint32_t destination = Load16(d), source = Load16(s);
         if constexpr (Src::kHasAlpha) {
             const int level = MulDiv255Table[m_rate][16 * CellAlpha(s)] >> 4;
-            Store16(d, levels[15 - level][destination] + levels[level][source]);
+            Store16(d, LevelWord<Dst::kIs565>(destination, 15 - level) +
+                           LevelWord<Dst::kIs565>(source, level));
         } else if (destination != source) {
             const int level = m_rate >> 4;
-            Store16(d, levels[15 - level][destination] + levels[level][source]);
+            Store16(d, LevelWord<Dst::kIs565>(destination, 15 - level) +
+                           LevelWord<Dst::kIs565>(source, level));
         }
     }
 
@@ -50,10 +51,10 @@ public:
           m_destinationLevel(Src::kHasAlpha ? MulDiv255Table[rate2][240] >> 4 : rate2 >> 4) {}
 
     void operator()(uint8_t* d, const uint8_t* s) const {
-        const auto& levels = Dst::kIs565 ? Level565Table : Level555Table;
         const int sourceLevel =
             Src::kHasAlpha ? MulDiv255Table[m_rate1][16 * CellAlpha(s)] >> 4 : m_rate1 >> 4;
-        Store16(d, levels[sourceLevel][Load16(s)] + levels[m_destinationLevel][Load16(d)]);
+        Store16(d, LevelWord<Dst::kIs565>(Load16(s), sourceLevel) +
+                       LevelWord<Dst::kIs565>(Load16(d), m_destinationLevel));
     }
 
 private:

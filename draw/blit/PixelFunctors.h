@@ -1,6 +1,9 @@
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "draw/blit/BlendTables.h"
@@ -37,24 +40,23 @@ inline uint16_t Join16(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<uint16_t>(Is565 ? (r << 11 | g << 5 | b) : (r << 10 | g << 5 | b));
 }
 
-// Per-channel saturating add and clamped subtract of two 16-bit words; the 555 forms clear
-// bit 15.
+// A 16-bit colour word with every channel scaled to channel * level / 15 (level 0..15): entry
+// [level][word] of the level tables, worked out rather than looked up, because a row whose
+// level follows each pixel's alpha roams over a megabyte of table. The channels sit 22 bits
+// apart in one 64-bit word, so one multiplication scales all three, and * 2185 >> 15 divides
+// each by 15 exactly for every product that occurs (at most 63 * 15).
 template <bool Is565>
-inline uint16_t AddSaturate16(uint32_t d, uint32_t s) {
-    const Channels16 a = Split16<Is565>(d), b = Split16<Is565>(s);
-    return Join16<Is565>(std::min(a.r + b.r, 31u), std::min(a.g + b.g, Is565 ? 63u : 31u),
-                         std::min(a.b + b.b, 31u));
-}
-template <bool Is565>
-inline uint16_t SubSaturate16(uint32_t d, uint32_t s) {
-    const Channels16 a = Split16<Is565>(d), b = Split16<Is565>(s);
-    return Join16<Is565>(a.r > b.r ? a.r - b.r : 0, a.g > b.g ? a.g - b.g : 0,
-                         a.b > b.b ? a.b - b.b : 0);
+inline uint16_t LevelWord(uint32_t word, int level) {
+    const Channels16 c = Split16<Is565>(word);
+    const uint64_t lanes = c.r | uint64_t{c.g} << 22 | uint64_t{c.b} << 44;
+    const uint64_t quotients = (lanes * static_cast<uint64_t>(level * 2185)) >> 15;
+    return Join16<Is565>(quotients & 0x3F, (quotients >> 22) & 0x3F, (quotients >> 44) & 0x3F);
 }
 
-// The same on two words at once (the left pixel in the low half), without unpacking: the carry
-// (or borrow) out of every channel gives a mask of ones over the channels that saturate. The
-// 555 form takes words whose bits 15 and 31 are clear.
+// Per-channel saturating add and clamped subtract of 16-bit words, two at once (the left pixel
+// in the low half), without unpacking: the carry (or borrow) out of every channel gives a mask
+// of ones over the channels that saturate. The 555 form takes words whose bits 15 and 31 are
+// clear.
 template <bool Is565>
 inline uint32_t ChannelCarries16x2(uint32_t d, uint32_t s) {
     if constexpr (Is565) {
@@ -75,6 +77,20 @@ template <bool Is565>
 inline uint32_t SubSaturate16x2(uint32_t d, uint32_t s) {
     const uint32_t below = ChannelCarries16x2<Is565>(~d, s);
     return (d | below) - (s | below);
+}
+
+// Per-channel saturating add and clamped subtract of two 16-bit words, as the pair form with
+// an empty upper word: no branch per channel, which random content would mispredict half the
+// time. Bit 15 of a 555 word is no colour; the result has it clear.
+template <bool Is565>
+inline uint16_t AddSaturate16(uint32_t d, uint32_t s) {
+    constexpr uint32_t kColour = Is565 ? 0xFFFF : 0x7FFF;
+    return static_cast<uint16_t>(AddSaturate16x2<Is565>(d & kColour, s & kColour));
+}
+template <bool Is565>
+inline uint16_t SubSaturate16(uint32_t d, uint32_t s) {
+    constexpr uint32_t kColour = Is565 ? 0xFFFF : 0x7FFF;
+    return static_cast<uint16_t>(SubSaturate16x2<Is565>(d & kColour, s & kColour));
 }
 
 inline uint8_t AddSaturate8(uint32_t d, uint32_t s) {
@@ -120,19 +136,38 @@ using PixelAlpha_ABGR8888_XBGR8888 = PixelAlphaBytes<FourthByte::ZERO>;
 
 // --- alpha over, between two alpha pixels of one type -----------------------------------------
 
+// The over rule of two cell alphas, for all 16 x 16 pairs: weights on the 0..240 scale,
+// s = 16 * source alpha and k = T1[16 * destination alpha][240 - s] (the table divides by 255);
+// the cell alpha becomes (s + k) >> 4 and the colour L[15s / (s + k)][source] +
+// L[15k / (s + k)][destination], unless both alphas are 0. Worked out once, so no pixel divides.
+struct CellOver {
+    uint8_t alpha;
+    uint8_t sourceLevel;
+    uint8_t destinationLevel;
+    bool blends;
+};
+inline constexpr auto kCellOver = [] {
+    std::array<std::array<CellOver, 16>, 16> table{};
+    for (int source = 0; source < 16; ++source) {
+        for (int destination = 0; destination < 16; ++destination) {
+            const int s = 16 * source, k = 16 * destination * (240 - s) / 255, total = s + k;
+            table[source][destination] = {
+                static_cast<uint8_t>(total >> 4), static_cast<uint8_t>(total ? 15 * s / total : 0),
+                static_cast<uint8_t>(total ? 15 * k / total : 0), total != 0};
+        }
+    }
+    return table;
+}();
+
 template <bool Is565>
 struct PixelAlphaOverCell {
     uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const int sw = 16 * CellAlpha(s);
-        const int dw = MulDiv255Table[16 * CellAlpha(d)][240 - sw];
-        const int total = sw + dw;
-        d[2] = static_cast<uint8_t>(total >> 4);
-        if (total == 0) {
-            return d;
+        const CellOver& over = kCellOver[CellAlpha(s)][CellAlpha(d)];
+        d[2] = over.alpha;
+        if (over.blends) {
+            Store16(d, static_cast<uint16_t>(LevelWord<Is565>(Load16(s), over.sourceLevel) +
+                                             LevelWord<Is565>(Load16(d), over.destinationLevel)));
         }
-        const auto& level = Is565 ? Level565Table : Level555Table;
-        Store16(d, static_cast<uint16_t>(level[15 * sw / total][Load16(s)] +
-                                         level[15 * dw / total][Load16(d)]));
         return d;
     }
 };
@@ -203,12 +238,23 @@ enum class SourceScale { NONE, OWN_ALPHA, RATE, RATE_ALPHA };
 //   with the rest of the word unless a rate scaled the source, and that XBGR8888 minus
 //   ABGR8888 writes 0 there (its XRGB8888 twin keeps the byte).
 // Same-type 16-bit words also go two at a time (Pair), with the same result per pixel.
+// Whether a pair adds and subtracts whole rows of bytes four pixels at a time: unscaled 4-byte
+// pixels of one byte order.
+template <class Dst, class Src, SourceScale Scale>
+constexpr bool HasAddSubByteRow() {
+    if constexpr (Dst::kColourWord || Src::kColourWord || Dst::kBytes != 4 || Src::kBytes != 4) {
+        return false;
+    } else {
+        return Scale == SourceScale::NONE && Dst::kRed == Src::kRed;
+    }
+}
+
 template <class Dst, class Src, bool Subtract, SourceScale Scale>
 class AddSubPixel {
 public:
     explicit AddSubPixel(uint8_t rate = 255) {
         if constexpr (Scale == SourceScale::RATE && Src::kColourWord) {
-            m_level = Src::kIs565 ? Level565Table[(rate & 0xE0) >> 4] : Level555Table[rate >> 4];
+            m_level = Src::kIs565 ? (rate & 0xE0) >> 4 : rate >> 4;
         } else {
             m_weight = MulDiv255Table[rate];
         }
@@ -216,13 +262,47 @@ public:
 
     void operator()(uint8_t* d, const uint8_t* s) const { Combine(d, Scaled(s)); }
 
+    // Unscaled 4-byte pixels of one byte order, four at a time: saturating byte arithmetic on
+    // the colour bytes; the fourth byte opaque, or between X pixels added (subtracted) as it is.
+    void Row(uint8_t* d, const uint8_t* s, int count) const
+        requires(HasAddSubByteRow<Dst, Src, Scale>()) {
+        const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const auto four = [&](uint8_t* dp, const uint8_t* sp) {
+            __m128i* at = reinterpret_cast<__m128i*>(dp);
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+            const __m128i dv = _mm_loadu_si128(at);
+            const __m128i colour = Subtract ? _mm_subs_epu8(dv, sv) : _mm_adds_epu8(dv, sv);
+            if constexpr (Dst::kHasAlpha) {
+                _mm_storeu_si128(at, _mm_or_si128(colour, fourth));
+            } else {
+                const __m128i wrapped = Subtract ? _mm_sub_epi8(dv, sv) : _mm_add_epi8(dv, sv);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(fourth, colour),
+                                                  _mm_and_si128(wrapped, fourth)));
+            }
+        };
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+            four(d + 4 * i, s + 4 * i);
+            four(d + 4 * i + 16, s + 4 * i + 16);
+            four(d + 4 * i + 32, s + 4 * i + 32);
+            four(d + 4 * i + 48, s + 4 * i + 48);
+        }
+        for (; i + 4 <= count; i += 4) {
+            four(d + 4 * i, s + 4 * i);
+        }
+        for (; i < count; ++i) {
+            (*this)(d + 4 * i, s + 4 * i);
+        }
+    }
+
     void Pair(uint8_t* d, const uint8_t* s) const
         requires(Dst::kType == Src::kType && Dst::kBytes == 2 &&
                  (Scale == SourceScale::NONE || Scale == SourceScale::RATE)) {
         constexpr uint32_t kColour = Dst::kIs565 ? 0xFFFFFFFFu : 0x7FFF7FFFu;
         uint32_t source = Load32(s);
         if constexpr (Scale == SourceScale::RATE) {
-            source = m_level[source & 0xFFFF] | static_cast<uint32_t>(m_level[source >> 16]) << 16;
+            source = LevelWord<Src::kIs565>(source & 0xFFFF, m_level) |
+                     static_cast<uint32_t>(LevelWord<Src::kIs565>(source >> 16, m_level)) << 16;
         }
         const uint32_t destination = Load32(d);
         const uint32_t dc = destination & kColour, sc = source & kColour;
@@ -240,12 +320,12 @@ private:
             if constexpr (Scale == SourceScale::NONE) {
                 return word;
             } else if constexpr (Scale == SourceScale::RATE) {
-                return m_level[word];
+                return LevelWord<Src::kIs565>(word, m_level);
             } else {
                 const int alpha = Scale == SourceScale::OWN_ALPHA
                                       ? CellAlpha(s)
                                       : m_weight[16 * CellAlpha(s)] >> 4;
-                return Src::kIs565 ? Level565Table[alpha & 14][word] : Level555Table[alpha][word];
+                return LevelWord<Src::kIs565>(word, Src::kIs565 ? alpha & 14 : alpha);
             }
         } else if constexpr (Scale == SourceScale::NONE) {
             return Src::Raw(s);
@@ -282,7 +362,7 @@ private:
         }
     }
 
-    const uint16_t* m_level = nullptr;
+    int m_level = 0;
     const uint8_t* m_weight = nullptr;
 };
 

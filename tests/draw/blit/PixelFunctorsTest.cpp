@@ -87,6 +87,18 @@ TEST_F(PixelFunctorsTest, PairWordsEqualTwoSingleWords) {
     }
 }
 
+// The worked-out level words are the level tables' entries, for every level and word.
+TEST_F(PixelFunctorsTest, LevelWordsAreTheLevelTables) {
+    for (int level = 0; level < 16; ++level) {
+        for (uint32_t word = 0; word < 65536; ++word) {
+            ASSERT_EQ(LevelWord<true>(word, level), Level565Table[level][word])
+                << level << " " << word;
+            ASSERT_EQ(LevelWord<false>(word, level), Level555Table[level][word])
+                << level << " " << word;
+        }
+    }
+}
+
 TEST_F(PixelFunctorsTest, EdgeValues) {
     uint8_t d[4], s[4];
     Store16(d, 0x8410);
