@@ -194,10 +194,6 @@ struct PixelAlphaOverBytes {
 using PixelAlphaOver_ARGB8888 = PixelAlphaOverBytes;
 using PixelAlphaOver_ABGR8888 = PixelAlphaOverBytes;
 
-// ==============================================================================================
-// Nothing reaches the members below yet: they are kept for the add, subtract, rate-blend and
-// colour-keyed blend routines and the polygon blits, which are built on them next.
-
 // --- widened channels and crossed bytes -------------------------------------------------------
 
 // Widened 8-bit channels of a 16-bit word, and a byte triple narrowed back.
@@ -402,35 +398,6 @@ using PixelSubRate_24 = AddSubPixel<FormatBGR888, FormatBGR888, true, SourceScal
 using PixelSubRate_32a = AddSubPixel<FormatXRGB8888, FormatXRGB8888, true, SourceScale::RATE>;
 using PixelSubRate_32b = AddSubPixel<FormatXBGR8888, FormatXBGR8888, true, SourceScale::RATE>;
 
-// --- colour words of cells and 16-bit rows ----------------------------------------------------
-
-// Colour word of a cell blended with a cell's colour by the source cell's alpha, on widened
-// channels; the destination's alpha byte is not touched.
-template <bool Is565>
-struct PixelAlphaCellWord {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const int w = 16 * CellAlpha(s);
-        const Rgba8 dc = Widen16<Is565>(Load16(d)), sc = Widen16<Is565>(Load16(s));
-        const uint8_t* t1 = MulDiv255Table[w];
-        const uint8_t* t2 = MulInv255Table[w];
-        Store16(d, Narrow16<Is565>(t2[dc.r] + t1[sc.r], t2[dc.g] + t1[sc.g], t2[dc.b] + t1[sc.b]));
-        return d;
-    }
-};
-using PixelAlpha_ARGB4565_RGB565 = PixelAlphaCellWord<true>;
-using PixelAlpha_ARGB4555_RGB555 = PixelAlphaCellWord<false>;
-
-// The cell rule at the fixed weight 255: the source word (555: bit 15 cleared).
-template <bool Is565>
-struct PixelBlendRowsWord {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, Is565 ? Load16(s) : Load16(s) & 0x7FFF);
-        return d;
-    }
-};
-using PixelBlendRows_RGB565 = PixelBlendRowsWord<true>;
-using PixelBlendRows_RGB555 = PixelBlendRowsWord<false>;
-
 // --- blend at one rate ------------------------------------------------------------------------
 
 // Weight of a source: the rate, scaled by the source's alpha when it has one.
@@ -567,3 +534,36 @@ using PixelBlendTwoRates_RGB565 = PixelBlendTwoRatesWord<true, SourceWeight::RAT
 using PixelBlendTwoRates_RGB555 = PixelBlendTwoRatesWord<false, SourceWeight::RATE>;
 using PixelBlendTwoRatesAlpha_ARGB4565 = PixelBlendTwoRatesWord<true, SourceWeight::CELL>;
 using PixelBlendTwoRatesAlpha_ARGB4555 = PixelBlendTwoRatesWord<false, SourceWeight::CELL>;
+
+// ==============================================================================================
+// Nothing reaches the members below yet: they are kept for the polygon blits, which are built
+// on them next.
+
+// --- colour words of cells and 16-bit rows ----------------------------------------------------
+
+// Colour word of a cell blended with a cell's colour by the source cell's alpha, on widened
+// channels; the destination's alpha byte is not touched.
+template <bool Is565>
+struct PixelAlphaCellWord {
+    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
+        const int w = 16 * CellAlpha(s);
+        const Rgba8 dc = Widen16<Is565>(Load16(d)), sc = Widen16<Is565>(Load16(s));
+        const uint8_t* t1 = MulDiv255Table[w];
+        const uint8_t* t2 = MulInv255Table[w];
+        Store16(d, Narrow16<Is565>(t2[dc.r] + t1[sc.r], t2[dc.g] + t1[sc.g], t2[dc.b] + t1[sc.b]));
+        return d;
+    }
+};
+using PixelAlpha_ARGB4565_RGB565 = PixelAlphaCellWord<true>;
+using PixelAlpha_ARGB4555_RGB555 = PixelAlphaCellWord<false>;
+
+// The cell rule at the fixed weight 255: the source word (555: bit 15 cleared).
+template <bool Is565>
+struct PixelBlendRowsWord {
+    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
+        Store16(d, Is565 ? Load16(s) : Load16(s) & 0x7FFF);
+        return d;
+    }
+};
+using PixelBlendRows_RGB565 = PixelBlendRowsWord<true>;
+using PixelBlendRows_RGB555 = PixelBlendRowsWord<false>;

@@ -128,4 +128,43 @@ TEST_F(EffectMembers, EveryRoutineMatchesTheReference) {
     EXPECT_GT(routines, 0);
 }
 
+// Fault: 24-bit pixels must be read and written byte by byte at the end of a surface. Rows of
+// every length from 1 to 9 between 3-byte surfaces whose buffers end at their last pixel, so
+// that any wider access past it is an address-sanitizer error.
+TEST_F(EffectMembers, ThreeBytePixelsAtTheEndOfTheBuffer) {
+    int routines = 0;
+    for (int op : kOps) {
+        for (int d : kColourTypes) {
+            for (int s : kColourTypes) {
+                const BlitCellLookup cell = FindBlitCell(op, d, s);
+                if (cell.routine == nullptr ||
+                    (BytesPerPixelOf(d) != 3 && BytesPerPixelOf(s) != 3)) {
+                    continue;
+                }
+                ++routines;
+                for (int width = 1; width <= 9; ++width) {
+                    SCOPED_TRACE("op " + std::to_string(op) + " " + TypeName(d) + " <- " +
+                                 TypeName(s) + " width " + std::to_string(width));
+                    std::mt19937 random(static_cast<uint32_t>(width * 131 + op));
+                    TestPixels destination(width, 2, d, 0, TestPixels::Guards::NONE);
+                    TestPixels source(width, 2, s, 0, TestPixels::Guards::NONE);
+                    source.FillSpecial(random, nullptr);
+                    destination.FillSpecial(random, nullptr);
+                    BlitPosition position;
+                    reference::Operation operation;
+                    operation.op = op;
+                    operation.rate = 200;
+                    operation.rate2 = 100;
+                    operation.key = source.View().colorKey;
+                    const std::vector<uint8_t> expected =
+                        reference::ExpectedBlit(operation, destination, source, position);
+                    ASSERT_EQ(BlitWith(cell.routine, destination, source, position, 200, 100), 0);
+                    ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1);
+                }
+            }
+        }
+    }
+    EXPECT_GT(routines, 0);
+}
+
 }  // namespace

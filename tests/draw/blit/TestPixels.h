@@ -11,16 +11,20 @@
 
 // Pixels over a heap buffer with guard bytes before the first row and after the last, and a
 // pitch that may exceed the row, so tests can check that nothing outside the pixels moves.
+// Without guards the buffer ends at the last pixel's last byte, so that the address sanitizer
+// reports any access past it.
 class TestPixels {
 public:
     static constexpr int kGuard = 32;
     static constexpr uint8_t kGuardByte = 0xA5;
+    enum class Guards { AROUND, NONE };
 
-    TestPixels(int width, int height, int type, int extraPitch = 0) {
+    TestPixels(int width, int height, int type, int extraPitch = 0, Guards guards = Guards::AROUND)
+        : m_guard(guards == Guards::AROUND ? kGuard : 0) {
         const int bytes = BytesPerPixelOf(type) > 0 ? BytesPerPixelOf(type) : 4;
         const int pitch = width * bytes + extraPitch;
-        m_buffer.assign(static_cast<size_t>(pitch) * height + 2 * kGuard, kGuardByte);
-        m_view.pixels = m_buffer.data() + kGuard;
+        m_buffer.assign(static_cast<size_t>(pitch) * height + 2 * m_guard, kGuardByte);
+        m_view.pixels = m_buffer.data() + m_guard;
         m_view.pitch = pitch;
         m_view.width = width;
         m_view.height = height;
@@ -80,7 +84,7 @@ public:
     }
 
     bool GuardsIntact() const {
-        for (int i = 0; i < kGuard; ++i) {
+        for (int i = 0; i < m_guard; ++i) {
             if (m_buffer[i] != kGuardByte || m_buffer[m_buffer.size() - 1 - i] != kGuardByte) {
                 return false;
             }
@@ -89,6 +93,7 @@ public:
     }
 
 private:
+    int m_guard;
     std::vector<uint8_t> m_buffer;
     SurfaceView m_view;
 };
