@@ -362,41 +362,12 @@ private:
     const uint8_t* m_weight = nullptr;
 };
 
-// The add and subtract members by their usual names.
+// The add and subtract members the pixel tests reach by their usual names.
 using PixelAdd_RGB565 = AddSubPixel<FormatARGB4565, FormatRGB565, false, SourceScale::NONE>;
 using PixelAdd_RGB555 = AddSubPixel<FormatARGB4555, FormatRGB555, false, SourceScale::NONE>;
 using PixelSub_RGB565 = AddSubPixel<FormatRGB565, FormatRGB565, true, SourceScale::NONE>;
-using PixelSubSat_RGB565 = AddSubPixel<FormatARGB4565, FormatRGB565, true, SourceScale::NONE>;
-using PixelSub_RGB555 = AddSubPixel<FormatARGB4555, FormatRGB555, true, SourceScale::NONE>;
-using PixelSub_RGB888 = AddSubPixel<FormatRGB888, FormatRGB888, true, SourceScale::NONE>;
-using PixelAddOpaque_24_32a = AddSubPixel<FormatARGB8888, FormatRGB888, false, SourceScale::NONE>;
-using PixelAddOpaque_24_32b = AddSubPixel<FormatABGR8888, FormatBGR888, false, SourceScale::NONE>;
-using PixelAddOpaque_32r = AddSubPixel<FormatARGB8888, FormatBGR888, false, SourceScale::NONE>;
-using PixelAddOpaque_32s = AddSubPixel<FormatABGR8888, FormatRGB888, false, SourceScale::NONE>;
-using PixelAddAlpha_RGB565 =
-    AddSubPixel<FormatRGB565, FormatARGB4565, false, SourceScale::OWN_ALPHA>;
-using PixelAddAlpha_24a = AddSubPixel<FormatRGB888, FormatARGB8888, false, SourceScale::OWN_ALPHA>;
-using PixelAddAlpha_24b = AddSubPixel<FormatBGR888, FormatABGR8888, false, SourceScale::OWN_ALPHA>;
-using PixelAddAlpha_32a =
-    AddSubPixel<FormatXRGB8888, FormatARGB8888, false, SourceScale::OWN_ALPHA>;
-using PixelAddAlpha_32b =
-    AddSubPixel<FormatXBGR8888, FormatABGR8888, false, SourceScale::OWN_ALPHA>;
-using PixelSubAlpha_24 = AddSubPixel<FormatRGB888, FormatARGB8888, true, SourceScale::OWN_ALPHA>;
-using PixelSubAlpha_24b = AddSubPixel<FormatBGR888, FormatABGR8888, true, SourceScale::OWN_ALPHA>;
-using PixelSubAlpha_32 = AddSubPixel<FormatXRGB8888, FormatARGB8888, true, SourceScale::OWN_ALPHA>;
-using PixelSubAlpha_32s = AddSubPixel<FormatXBGR8888, FormatABGR8888, true, SourceScale::OWN_ALPHA>;
-using PixelAddRate_RGB565 = AddSubPixel<FormatRGB565, FormatRGB565, false, SourceScale::RATE>;
-using PixelAddRate_RGB555 = AddSubPixel<FormatRGB555, FormatRGB555, false, SourceScale::RATE>;
-using PixelSubRate_RGB555 = AddSubPixel<FormatRGB555, FormatRGB555, true, SourceScale::RATE>;
-using PixelAddRateAlpha_RGB555 =
-    AddSubPixel<FormatRGB555, FormatARGB4555, false, SourceScale::RATE_ALPHA>;
 using PixelAddRate_24a = AddSubPixel<FormatRGB888, FormatRGB888, false, SourceScale::RATE>;
-using PixelAddRate_24b = AddSubPixel<FormatBGR888, FormatBGR888, false, SourceScale::RATE>;
 using PixelAddRate_32a = AddSubPixel<FormatXRGB8888, FormatXRGB8888, false, SourceScale::RATE>;
-using PixelAddRate_32b = AddSubPixel<FormatXBGR8888, FormatXBGR8888, false, SourceScale::RATE>;
-using PixelSubRate_24 = AddSubPixel<FormatBGR888, FormatBGR888, true, SourceScale::RATE>;
-using PixelSubRate_32a = AddSubPixel<FormatXRGB8888, FormatXRGB8888, true, SourceScale::RATE>;
-using PixelSubRate_32b = AddSubPixel<FormatXBGR8888, FormatXBGR8888, true, SourceScale::RATE>;
 
 // --- blend at one rate ------------------------------------------------------------------------
 

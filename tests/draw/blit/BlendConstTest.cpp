@@ -37,30 +37,29 @@ uint32_t Splat(int v) {
     return 0x01010101u * static_cast<uint32_t>(v);
 }
 
+// a and b blended at level give expected.
 struct ConstCase {
-    const char* name;
     int level;
-    uint32_t a;
-    uint32_t b;
-    uint32_t expected;
+    uint32_t a, b, expected;
+    const char* name;
 };
 
 // clang-format off
 const ConstCase kConstCases[] = {
-    {"Level64Exact", 64, Splat(200), Splat(100), Splat(175)},
-    {"Level3OfWhite", 3, Splat(255), Splat(0), Splat(254)},
-    {"Level3OntoWhite", 3, Splat(0), Splat(255), Splat(1)},
-    {"Level128LosesTheLowBit", 128, Splat(255), Splat(255), Splat(254)},
-    {"Level128OfAllOnes", 128, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFEFEFEFEu},
-    {"Level127FallsShort", 127, Splat(0), Splat(255), Splat(120)},
-    {"Level129", 129, Splat(0), Splat(255), Splat(135)},
-    {"Level1KeepsA", 1, Splat(10), Splat(250), Splat(10)},
-    {"Level255GivesB", 255, Splat(10), Splat(250), Splat(250)},
-    {"BytesStayApart", 200, 0x00FF00FFu, 0xFF00FF00u, 0xCA35CA35u},
+    {64, Splat(200), Splat(100), Splat(175), "Level64Exact"},
+    {3, Splat(255), Splat(0), Splat(254), "Level3OfWhite"},
+    {3, Splat(0), Splat(255), Splat(1), "Level3OntoWhite"},
+    {128, Splat(255), Splat(255), Splat(254), "Level128LosesTheLowBit"},
+    {128, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFEFEFEFEu, "Level128OfAllOnes"},
+    {127, Splat(0), Splat(255), Splat(120), "Level127FallsShort"},
+    {129, Splat(0), Splat(255), Splat(135), "Level129"},
+    {1, Splat(10), Splat(250), Splat(10), "Level1KeepsA"},
+    {255, Splat(10), Splat(250), Splat(250), "Level255GivesB"},
+    {200, 0x00FF00FFu, 0xFF00FF00u, 0xCA35CA35u, "BytesStayApart"},
     // Fault: the level indexed the 256 members unchecked; outside 0..255 it is clamped.
-    {"LevelBelowZeroIsZero", -1, Splat(10), Splat(250), Splat(10)},
-    {"Level256Is255", 256, Splat(10), Splat(250), Splat(250)},
-    {"HugeLevelIs255", 1 << 30, Splat(10), Splat(250), Splat(250)},
+    {-1, Splat(10), Splat(250), Splat(10), "LevelBelowZeroIsZero"},
+    {256, Splat(10), Splat(250), Splat(250), "Level256Is255"},
+    {1 << 30, Splat(10), Splat(250), Splat(250), "HugeLevelIs255"},
 };
 // clang-format on
 

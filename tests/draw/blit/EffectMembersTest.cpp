@@ -54,6 +54,27 @@ std::vector<Placement> Placements() {
     return placements;
 }
 
+// Calls f(op, destination, source, cell) for every cell of the operations that has a routine;
+// the number of cells.
+template <class F>
+int ForEachRoutine(F&& f) {
+    int cells = 0;
+    for (int op : kOps) {
+        for (int d : kColourTypes) {
+            for (int s : kColourTypes) {
+                const BlitCellLookup cell = FindBlitCell(op, d, s);
+                if (cell.routine != nullptr) {
+                    SCOPED_TRACE("op " + std::to_string(op) + " " + TypeName(d) + " <- " +
+                                 TypeName(s));
+                    f(op, d, s, cell);
+                    ++cells;
+                }
+            }
+        }
+    }
+    return cells;
+}
+
 class EffectMembers : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
@@ -107,64 +128,43 @@ void CheckRoutine(int op, int destinationType, int sourceType, BlitRoutine routi
 }
 
 TEST_F(EffectMembers, EveryRoutineMatchesTheReference) {
-    int routines = 0;
-    for (int op : kOps) {
-        for (int d : kColourTypes) {
-            for (int s : kColourTypes) {
-                const BlitCellLookup cell = FindBlitCell(op, d, s);
-                if (cell.routine == nullptr) {
-                    continue;
-                }
-                SCOPED_TRACE("op " + std::to_string(op) + " " + TypeName(d) + " <- " + TypeName(s));
-                const bool twoForms = cell.withoutMmx != nullptr;
-                CheckRoutine(op, d, s, cell.routine, twoForms);
-                if (twoForms) {
-                    CheckRoutine(op, d, s, cell.withoutMmx, false);
-                }
-                ++routines;
-            }
+    const int cells = ForEachRoutine([](int op, int d, int s, const BlitCellLookup& cell) {
+        const bool twoForms = cell.withoutMmx != nullptr;
+        CheckRoutine(op, d, s, cell.routine, twoForms);
+        if (twoForms) {
+            CheckRoutine(op, d, s, cell.withoutMmx, false);
         }
-    }
-    EXPECT_GT(routines, 0);
+    });
+    EXPECT_GT(cells, 0);
 }
 
 // Fault: 24-bit pixels must be read and written byte by byte at the end of a surface. Rows of
 // every length from 1 to 9 between 3-byte surfaces whose buffers end at their last pixel, so
 // that any wider access past it is an address-sanitizer error.
 TEST_F(EffectMembers, ThreeBytePixelsAtTheEndOfTheBuffer) {
-    int routines = 0;
-    for (int op : kOps) {
-        for (int d : kColourTypes) {
-            for (int s : kColourTypes) {
-                const BlitCellLookup cell = FindBlitCell(op, d, s);
-                if (cell.routine == nullptr ||
-                    (BytesPerPixelOf(d) != 3 && BytesPerPixelOf(s) != 3)) {
-                    continue;
-                }
-                ++routines;
-                for (int width = 1; width <= 9; ++width) {
-                    SCOPED_TRACE("op " + std::to_string(op) + " " + TypeName(d) + " <- " +
-                                 TypeName(s) + " width " + std::to_string(width));
-                    std::mt19937 random(static_cast<uint32_t>(width * 131 + op));
-                    TestPixels destination(width, 2, d, 0, TestPixels::Guards::NONE);
-                    TestPixels source(width, 2, s, 0, TestPixels::Guards::NONE);
-                    source.FillSpecial(random, nullptr);
-                    destination.FillSpecial(random, nullptr);
-                    BlitPosition position;
-                    reference::Operation operation;
-                    operation.op = op;
-                    operation.rate = 200;
-                    operation.rate2 = 100;
-                    operation.key = source.View().colorKey;
-                    const std::vector<uint8_t> expected =
-                        reference::ExpectedBlit(operation, destination, source, position);
-                    ASSERT_EQ(BlitWith(cell.routine, destination, source, position, 200, 100), 0);
-                    ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1);
-                }
-            }
+    ForEachRoutine([](int op, int d, int s, const BlitCellLookup& cell) {
+        if (BytesPerPixelOf(d) != 3 && BytesPerPixelOf(s) != 3) {
+            return;
         }
-    }
-    EXPECT_GT(routines, 0);
+        for (int width = 1; width <= 9; ++width) {
+            SCOPED_TRACE("width " + std::to_string(width));
+            std::mt19937 random(static_cast<uint32_t>(width * 131 + op));
+            TestPixels destination(width, 2, d, 0, TestPixels::Guards::NONE);
+            TestPixels source(width, 2, s, 0, TestPixels::Guards::NONE);
+            source.FillSpecial(random, nullptr);
+            destination.FillSpecial(random, nullptr);
+            BlitPosition position;
+            reference::Operation operation;
+            operation.op = op;
+            operation.rate = 200;
+            operation.rate2 = 100;
+            operation.key = source.View().colorKey;
+            const std::vector<uint8_t> expected =
+                reference::ExpectedBlit(operation, destination, source, position);
+            ASSERT_EQ(BlitWith(cell.routine, destination, source, position, 200, 100), 0);
+            ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1);
+        }
+    });
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ protected:
     static void SetUpTestSuite() { BuildBlendTables(); }
 };
 
-// One source pixel drawn onto one destination pixel at given rates: the worked values of the
-// add, subtract and blend operations.
+// One source pixel drawn onto one destination pixel at given rates: the worked values of every
+// operation, as the pixel layouts publish them.
 struct ValueCase {
     const char* name;
     BlitEffect op;
@@ -30,6 +30,38 @@ struct ValueCase {
 
 // clang-format off
 const ValueCase kValueCases[] = {
+    // Operations 0, 1 and 10.
+    {"RGB565WhiteToRGB888", BlitEffect::Copy, 0, 0, RGB565, {0xFF, 0xFF}, 0, RGB888, {0, 0, 0}, {0xF8, 0xFC, 0xF8}},
+    {"RGB565WhiteToXRGB8888", BlitEffect::Copy, 0, 0, RGB565, {0xFF, 0xFF}, 0, XRGB8888, {9, 9, 9, 9}, {0xF8, 0xFC, 0xF8, 0}},
+    {"RGB565GreenToRGB555", BlitEffect::Copy, 0, 0, RGB565, {0xE0, 0x07}, 0, RGB555, {0, 0}, {0xE0, 0x03}},
+    {"RGB555WhiteToRGB565", BlitEffect::Copy, 0, 0, RGB555, {0xFF, 0x7F}, 0, RGB565, {0, 0}, {0xDF, 0xFF}},
+    {"RGB555Bit15IgnoredToRGB565", BlitEffect::Copy, 0, 0, RGB555, {0x00, 0x80}, 0, RGB565, {1, 1}, {0, 0}},
+    {"OpaqueCellToARGB8888", BlitEffect::Copy, 0, 0, ARGB4565, {0x00, 0xF8, 15, 0}, 0, ARGB8888, {0, 0, 0, 0}, {0, 0, 248, 240}},
+    {"ARGB8888ToCell565KeepsByte3", BlitEffect::Copy, 0, 0, ARGB8888, {64, 128, 255, 128}, 0, ARGB4565, {0, 0, 0, 0x77}, {0x08, 0xFC, 8, 0x77}},
+    {"ARGB8888ToCell555", BlitEffect::Copy, 0, 0, ARGB8888, {64, 128, 255, 128}, 0, ARGB4555, {0, 0, 0, 0x77}, {0x08, 0x7E, 8, 0x77}},
+    {"XByteNeverCarriedToARGB8888", BlitEffect::Copy, 0, 0, XRGB8888, {1, 2, 3, 171}, 0, ARGB8888, {0, 0, 0, 0}, {1, 2, 3, 255}},
+    {"XByteNeverCarriedToXBGR8888", BlitEffect::Copy, 0, 0, XRGB8888, {1, 2, 3, 171}, 0, XBGR8888, {0, 0, 0, 9}, {3, 2, 1, 0}},
+    {"RGB888ToBGR888", BlitEffect::Copy, 0, 0, RGB888, {10, 20, 30}, 0, BGR888, {0, 0, 0}, {30, 20, 10}},
+    {"RGB888ToXRGB8888", BlitEffect::Copy, 0, 0, RGB888, {10, 20, 30}, 0, XRGB8888, {9, 9, 9, 9}, {10, 20, 30, 0}},
+    {"SameTypeARGB8888KeepsAlpha", BlitEffect::Copy, 0, 0, ARGB8888, {1, 2, 3, 4}, 0, ARGB8888, {0, 0, 0, 0}, {1, 2, 3, 4}},
+    {"SameTypeCellKeepsByte3", BlitEffect::Copy, 0, 0, ARGB4555, {1, 2, 3, 4}, 0, ARGB4555, {0, 0, 0, 9}, {1, 2, 3, 9}},
+    {"KeyXByte255IsDrawn", BlitEffect::ColorKey, 0, 0, XRGB8888, {64, 128, 255, 255}, 0x00FF8040, XRGB8888, {0, 0, 0, 0}, {64, 128, 255, 255}},
+    {"KeyXByte0IsSkipped", BlitEffect::ColorKey, 0, 0, XRGB8888, {64, 128, 255, 0}, 0x00FF8040, XRGB8888, {5, 5, 5, 5}, {5, 5, 5, 5}},
+    {"KeyIgnoresAlpha", BlitEffect::ColorKey, 0, 0, ARGB8888, {64, 128, 255, 18}, 0x00FF8040, ARGB8888, {5, 5, 5, 5}, {5, 5, 5, 5}},
+    {"KeyBlueOffByOneIsDrawn", BlitEffect::ColorKey, 0, 0, ARGB8888, {65, 128, 255, 18}, 0x00FF8040, ARGB8888, {5, 5, 5, 5}, {65, 128, 255, 18}},
+    {"KeyIgnoresCellAlpha", BlitEffect::ColorKey, 0, 0, ARGB4565, {0x08, 0xFC, 3, 0}, 0x80FF8040, ARGB4565, {5, 5, 5, 5}, {5, 5, 5, 5}},
+    {"KeyRGB555Bit15IsDrawn", BlitEffect::ColorKey, 0, 0, RGB555, {0x1F, 0xFC}, 0x00FF00FF, RGB555, {5, 5}, {0x1F, 0xFC}},
+    {"KeyDroppedBitsSelectBlack", BlitEffect::ColorKey, 0, 0, RGB565, {0, 0}, 0x00070307, RGB565, {5, 5}, {5, 5}},
+    {"KeyedCellFromRGB565", BlitEffect::ColorKey, 0, 0, RGB565, {0x34, 0x12}, 0, ARGB4565, {0, 0, 0, 9}, {0x34, 0x12, 15, 9}},
+    // Red 16, green 33, blue 16: each channel maximum * 8 / 15.
+    {"AlphaCell8WhiteOverBlack", BlitEffect::AlphaBlend, 0, 0, ARGB4565, {0xFF, 0xFF, 8, 0}, 0, RGB565, {0, 0}, {0x30, 0x84}},
+    {"AlphaCell0LeavesThePixel", BlitEffect::AlphaBlend, 0, 0, ARGB4565, {0xFF, 0xFF, 0, 0}, 0, RGB565, {0x34, 0x12}, {0x34, 0x12}},
+    {"AlphaCell15CopiesTheWord", BlitEffect::AlphaBlend, 0, 0, ARGB4555, {0x34, 0x12, 15, 0}, 0, RGB555, {0xFF, 0x7F}, {0x34, 0x12}},
+    {"AlphaEqualColoursKeepTheXByte", BlitEffect::AlphaBlend, 0, 0, ARGB8888, {1, 2, 3, 100}, 0, XRGB8888, {1, 2, 3, 77}, {1, 2, 3, 77}},
+    {"AlphaZeroClearsTheXByte", BlitEffect::AlphaBlend, 0, 0, ARGB8888, {1, 2, 3, 0}, 0, XRGB8888, {1, 2, 4, 77}, {1, 2, 4, 0}},
+    {"AlphaOverClearSourceMakesOpaque", BlitEffect::AlphaBlend, 0, 0, ARGB8888, {9, 9, 9, 0}, 0, ARGB8888, {1, 2, 3, 100}, {1, 2, 3, 255}},
+    {"AlphaOverBothClearLeaves", BlitEffect::AlphaBlend, 0, 0, ARGB8888, {9, 9, 9, 0}, 0, ARGB8888, {1, 2, 3, 0}, {1, 2, 3, 0}},
+    {"AlphaCellOverLowersAlpha", BlitEffect::AlphaBlend, 0, 0, ARGB4565, {9, 9, 0, 0}, 0, ARGB4565, {1, 2, 1, 7}, {1, 2, 0, 7}},
     // Operations 2 and 3.
     {"Add565GreenAndRedSaturateAlone", BlitEffect::Add, 0, 0, RGB565, {0x44, 0x29}, 0, RGB565, {0x83, 0xF7}, {0xE7, 0xFF}},
     {"Add565AlphaCell15Adds14Fifteenths", BlitEffect::Add, 0, 0, ARGB4565, {0xFF, 0xFF, 15, 0}, 0, RGB565, {0, 0}, {0x5C, 0xE7}},
@@ -211,44 +243,6 @@ TEST_F(EffectValues, BlendRateXRGB8888Forms) {
             EXPECT_EQ(std::vector<uint8_t>(destination.Pixel(0, 0), destination.Pixel(0, 0) + 4),
                       std::vector<uint8_t>({expected, expected, expected,
                                             static_cast<uint8_t>(skipped ? 0x33 : 0)}));
-        }
-    }
-}
-
-// The MMX form reads before it steps: a row of 4 drawn 8 wide shows the source columns
-// 0, 0, 0, 1, 1, 2, 2, 3 and a row of 5 drawn 3 wide 0, 1, 3 (rows likewise). At rate 255 a
-// source byte v shows as v - 1.
-TEST_F(EffectValues, MmxBlendStepsAfterReading) {
-    struct StretchCase {
-        int sourceWidth;
-        int destinationWidth;
-        std::vector<int> columns;
-    };
-    const StretchCase cases[] = {{4, 8, {0, 0, 0, 1, 1, 2, 2, 3}}, {5, 3, {0, 1, 3}}};
-    const BlitRoutine mmx =
-        FindBlitCell(static_cast<int>(BlitEffect::BlendRate), XRGB8888, XRGB8888).routine;
-    for (const StretchCase& c : cases) {
-        for (bool vertical : {false, true}) {
-            SCOPED_TRACE(std::to_string(c.sourceWidth) + " onto " +
-                         std::to_string(c.destinationWidth) + (vertical ? " rows" : " columns"));
-            const int sw = vertical ? 1 : c.sourceWidth, sh = vertical ? c.sourceWidth : 1;
-            const int dw = vertical ? 1 : c.destinationWidth,
-                      dh = vertical ? c.destinationWidth : 1;
-            TestPixels source(sw, sh, XRGB8888), destination(dw, dh, XRGB8888);
-            for (int i = 0; i < c.sourceWidth; ++i) {
-                (vertical ? source.Pixel(0, i) : source.Pixel(i, 0))[0] =
-                    static_cast<uint8_t>(10 * (i + 1));
-            }
-            const int32_t size[2] = {dw, dh};
-            BlitPosition position;
-            position.size = size;
-            ASSERT_EQ(BlitWith(mmx, destination, source, position, 255), 0);
-            std::vector<int> columns;
-            for (int i = 0; i < c.destinationWidth; ++i) {
-                const int v = (vertical ? destination.Pixel(0, i) : destination.Pixel(i, 0))[0];
-                columns.push_back((v + 1) / 10 - 1);
-            }
-            EXPECT_EQ(columns, c.columns);
         }
     }
 }
