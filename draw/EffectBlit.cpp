@@ -3,6 +3,7 @@
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/BlitPairTable.h"
 #include "draw/blit/SurfaceView.h"
+#include "engine/CpuCapability.h"
 
 namespace {
 
@@ -18,22 +19,27 @@ bool IsCopyableSource(int source) {
     return false;
 }
 
+// The one cell with two routines, the blend at a rate between XRGB8888 surfaces, runs its MMX
+// form when the processor has MMX (every x86-64 processor has), else its plain form. The
+// processor is asked on every such blit; its capability record keeps the answer.
+BlitRoutine SelectBlendRateXRGB8888(const BlitCellLookup& cell) {
+    return (CpuCapabilityLevel() & CPU_MMX) != 0 ? cell.routine : cell.withoutMmx;
+}
+
 Selection Select(int op, int destination, int source, BlitRoutine& routine) {
     const BlitCellLookup cell = FindBlitCell(op, destination, source);
-    routine = cell.routine;
-    // A listed cell whose routine is not in the build has nothing to run.
-    const Selection listed = cell.routine != nullptr ? Selection::RUN : Selection::UNSUPPORTED;
+    routine = cell.withoutMmx != nullptr ? SelectBlendRateXRGB8888(cell) : cell.routine;
     switch (static_cast<BlitEffect>(op)) {
         case BlitEffect::Copy:
             if (!IsCopyableSource(source)) {
                 return Selection::SKIP;
             }
-            return cell.listed ? listed : Selection::UNSUPPORTED;
+            return cell.listed ? Selection::RUN : Selection::UNSUPPORTED;
         case BlitEffect::AlphaBlend:
-            return cell.listed ? listed : Selection::UNSUPPORTED;
+            return cell.listed ? Selection::RUN : Selection::UNSUPPORTED;
         default:
             if (cell.listed) {
-                return listed;
+                return Selection::RUN;
             }
             return destination == source ? Selection::SKIP : Selection::UNSUPPORTED;
     }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs every test: the thread suites under ThreadSanitizer, then everything
-# (unit tests, data checks, short fuzz runs) under AddressSanitizer + UBSan.
+# (unit tests, data checks, short fuzz runs) under AddressSanitizer + UBSan; the benchmarks are
+# built there too, so they keep compiling, but not run.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/ensure-packages.sh"
@@ -20,7 +21,7 @@ cmake --build "$root/build/tsan" --target thread_tests -j "$jobs"
 
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug $clang_args \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMJ_SANITIZE=ON -DMJ_FUZZ=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DMJ_SANITIZE=ON -DMJ_FUZZ=ON -DMJ_BENCH=ON
 cmake --build "$root/build/test" -j "$jobs"
 cd "$root/build/test"
 ctest --output-on-failure -j "$jobs"

@@ -4,10 +4,9 @@
 
 namespace {
 
-// floor(v / 255) for every 16-bit lane v <= 65025.
+// floor(v / 255) for every 16-bit lane: v * 0x8081 >> 23 is exact over the whole lane.
 inline __m128i Div255(__m128i v) {
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(static_cast<int16_t>(0x8081))), 7);
 }
 
 // Per-pixel weights (32-bit lanes, 0..255) spread over the four channels of two pixels each.
@@ -56,10 +55,19 @@ inline __m128i OverFour(__m128i s, __m128i d) {
 }
 
 // OverFour when all four destinations are opaque: the surviving share of the destination is
-// then 255 - sa and the total 255, so the weights are sa and 255 - sa without a division.
+// then 255 - sa and the total 255, so the weights are sa and 255 - sa, without a division. The
+// source's alpha lane of each pixel, widened, is its weight for all four of its lanes.
 inline __m128i OverFourOntoOpaque(__m128i s, __m128i d) {
-    const __m128i sa = _mm_srli_epi32(s, 24);
-    return BlendFour(s, d, sa, _mm_sub_epi32(_mm_set1_epi32(255), sa));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const auto half = [&](__m128i sw, __m128i dw) {
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xFF), 0xFF);
+        return _mm_add_epi16(Div255(_mm_mullo_epi16(sw, alpha)),
+                             Div255(_mm_mullo_epi16(dw, _mm_sub_epi16(full, alpha))));
+    };
+    const __m128i low = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i high = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
 }  // namespace
@@ -71,23 +79,23 @@ void AlphaOverRow32::Row(uint8_t* d, const uint8_t* s, int count) const {
     for (; i + 4 <= count; i += 4) {
         __m128i* destinationAt = reinterpret_cast<__m128i*>(d + 4 * i);
         const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        const __m128i destination = _mm_loadu_si128(destinationAt);
+        const __m128i destinationAlpha = _mm_and_si128(destination, alphaMask);
+        // Over opaque pixels the weights need no division and hold for every source alpha,
+        // clear and opaque included, so the blocks go through without a test of the source.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(destinationAlpha, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(destinationAt, OverFourOntoOpaque(source, destination));
+            continue;
+        }
         const __m128i sourceAlpha = _mm_and_si128(source, alphaMask);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, alphaMask)) == 0xFFFF) {
             _mm_storeu_si128(destinationAt, source);
-            continue;
-        }
-        const __m128i destination = _mm_loadu_si128(destinationAt);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, zero)) == 0xFFFF) {
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, zero)) == 0xFFFF) {
             // Clear source: the destination keeps its colour and turns opaque unless it was
             // fully clear itself.
-            const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(destination, alphaMask), zero);
+            const __m128i clear = _mm_cmpeq_epi32(destinationAlpha, zero);
             _mm_storeu_si128(destinationAt,
                              _mm_or_si128(destination, _mm_andnot_si128(clear, alphaMask)));
-            continue;
-        }
-        const __m128i destinationAlpha = _mm_and_si128(destination, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(destinationAlpha, alphaMask)) == 0xFFFF) {
-            _mm_storeu_si128(destinationAt, OverFourOntoOpaque(source, destination));
         } else {
             _mm_storeu_si128(destinationAt, OverFour(source, destination));
         }

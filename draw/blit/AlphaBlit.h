@@ -14,8 +14,8 @@ template <bool Is565>
 struct PixelAlphaCellOnto16 {
     void operator()(uint8_t* d, const uint8_t* s) const {
         const int a = CellAlpha(s);
-        const auto& level = Is565 ? Level565Table : Level555Table;
-        Store16(d, static_cast<uint16_t>(level[15 - a][Load16(d)] + level[a][Load16(s)]));
+        Store16(d, static_cast<uint16_t>(LevelWord<Is565>(Load16(d), 15 - a) +
+                                         LevelWord<Is565>(Load16(s), a)));
     }
 };
 

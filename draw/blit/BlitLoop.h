@@ -25,6 +25,12 @@ concept HasPixelPair = requires(const Op& op, uint8_t* d, const uint8_t* s) {
     op.Pair(d, s);
 };
 
+// A pixel operation may read each source pixel before it steps on in a stretch, instead of
+// after: the first column (row) then reads the clipped source rectangle's own edge, and each
+// one after it the whole step on plus the error's extra pixel. The MMX blend walks so.
+template <class Op>
+concept SamplesFirst = Op::kSamplesFirst;
+
 // One 16-bit row in pairs: a leading pixel alone when the destination column is odd, so the
 // words fall on 4-byte boundaries of rows that start on one; then groups of four words, the
 // remaining words, and a trailing pixel when one is left.
@@ -119,27 +125,45 @@ int BlitLoop(const SurfaceView& source, const SurfaceView& destination,
 
     const ptrdiff_t xStep = ptrdiff_t{clip.xWholeStep} * Src::kBytes;
     const ptrdiff_t yStep = clip.yWholeStep * srcPitch;
+    // The error grows by the remainder; at 0 or more the source takes one pixel (row) more.
+    const auto stepX = [&](int32_t& error, const uint8_t*& s) {
+        error += clip.xRemainder;
+        if (error >= 0) {
+            s += Src::kBytes;
+            error -= clip.xDivisor;
+        }
+    };
+    const auto stepY = [&](int32_t& error) {
+        error += clip.yRemainder;
+        if (error >= 0) {
+            srcRow += srcPitch;
+            error -= clip.yDivisor;
+        }
+    };
     int32_t yError = clip.yErrorStart;
     for (int y = 0; y < rows; ++y) {
-        yError += clip.yRemainder;
-        if (yError >= 0) {
-            srcRow += srcPitch;
-            yError -= clip.yDivisor;
+        if constexpr (!SamplesFirst<Op>) {
+            stepY(yError);
         }
         int32_t xError = clip.xErrorStart;
         const uint8_t* s = srcRow;
         uint8_t* d = dstRow;
         for (int x = 0; x < count; ++x, d += Dst::kBytes) {
-            xError += clip.xRemainder;
-            if (xError >= 0) {
-                s += Src::kBytes;
-                xError -= clip.xDivisor;
+            if constexpr (SamplesFirst<Op>) {
+                op(d, s);
+                s += xStep;
+                stepX(xError, s);
+            } else {
+                stepX(xError, s);
+                op(d, s);
+                s += xStep;
             }
-            op(d, s);
-            s += xStep;
         }
         dstRow += dstPitch;
         srcRow += yStep;
+        if constexpr (SamplesFirst<Op>) {
+            stepY(yError);
+        }
     }
     return 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 // The blit routines by name, Blt<Op>_<destination>_<source>: each is one instance of its
-// family's template for its two pixel formats.
+// family's template for its two pixel formats. The pair table lists the routines of operations
+// 2 to 9 and 14 to 17 as the instances themselves: BltAdd<FormatRGB565, FormatRGB565> is
+// BltAdd_RGB565_RGB565, and BltBlendRateMmx<FormatXRGB8888, FormatXRGB8888> the MMX blend.
 
+#include "draw/blit/AddSubBlit.h"
 #include "draw/blit/AlphaBlit.h"
+#include "draw/blit/BlendRateBlit.h"
 #include "draw/blit/ColorKeyBlit.h"
 #include "draw/blit/CopyBlit.h"
 

@@ -11,19 +11,23 @@
 struct BlitCell {
     int32_t destination;
     int32_t source;
-    BlitRoutine routine;  // null: a listed cell whose routine is not part of the build yet
+    BlitRoutine routine;
+    // The routine for a processor without MMX, where the cell has an MMX form; else null.
+    BlitRoutine withoutMmx = nullptr;
 };
 
 // The cells of one operation as a lookup table.
 struct BlitCellTable {
     bool listed[kSurfaceTypeCount][kSurfaceTypeCount];
     BlitRoutine routine[kSurfaceTypeCount][kSurfaceTypeCount];
+    BlitRoutine withoutMmx[kSurfaceTypeCount][kSurfaceTypeCount];
 };
 
 // The cell of (op, destination, source): listed is false outside the lists (and for type codes
-// outside 0..13); routine as in BlitCell.
+// outside 0..13); the routines as in BlitCell.
 struct BlitCellLookup {
     bool listed;
     BlitRoutine routine;
+    BlitRoutine withoutMmx;
 };
 BlitCellLookup FindBlitCell(int op, int destination, int source);

@@ -56,6 +56,7 @@ inline uint16_t Encode555(Rgba8 c) {
 
 // Format traits, one per surface type. Each gives:
 //   kType, kBytes, kHasAlpha;
+//   kColourWord: the colour is one 16-bit word (the 16-bit types and the cells), 565 when kIs565;
 //   Raw(p): the little-endian value of the pixel's bytes;
 //   kKeyMask: the bits of Raw that a colour-key test compares;
 //   Key(argb): a 0xAARRGGBB colour put into Raw form (the key of a keyed blit);
@@ -66,6 +67,7 @@ struct FormatPalette8 {
     static constexpr int kType = Palette8;
     static constexpr int kBytes = 1;
     static constexpr bool kHasAlpha = false;
+    static constexpr bool kColourWord = false;
     static uint32_t Raw(const uint8_t* p) { return *p; }
     static void Copy(uint8_t* d, const uint8_t* s) { *d = *s; }
 };
@@ -74,6 +76,8 @@ struct FormatRGB565 {
     static constexpr int kType = RGB565;
     static constexpr int kBytes = 2;
     static constexpr bool kHasAlpha = false;
+    static constexpr bool kColourWord = true;
+    static constexpr bool kIs565 = true;
     static constexpr uint32_t kKeyMask = 0xFFFF;
     static uint32_t Raw(const uint8_t* p) { return Load16(p); }
     static uint32_t Key(uint32_t argb) { return Pack565(argb >> 16, argb >> 8, argb); }
@@ -86,6 +90,8 @@ struct FormatRGB555 {
     static constexpr int kType = RGB555;
     static constexpr int kBytes = 2;
     static constexpr bool kHasAlpha = false;
+    static constexpr bool kColourWord = true;
+    static constexpr bool kIs565 = false;
     static constexpr uint32_t kKeyMask = 0xFFFF;
     static uint32_t Raw(const uint8_t* p) { return Load16(p); }
     static uint32_t Key(uint32_t argb) { return Pack555(argb >> 16, argb >> 8, argb); }
@@ -100,6 +106,7 @@ struct FormatBytes {
     static constexpr int kType = Type;
     static constexpr int kBytes = Bytes;
     static constexpr bool kHasAlpha = Alpha;
+    static constexpr bool kColourWord = false;
     static constexpr int kRed = RedAt;
     static constexpr int kBlue = 2 - RedAt;
     static constexpr uint32_t kKeyMask = (Bytes == 4 && !Alpha) ? 0xFFFFFFFFu : 0xFFFFFFu;
@@ -139,6 +146,8 @@ struct FormatCell {
     static constexpr int kType = Type;
     static constexpr int kBytes = 4;
     static constexpr bool kHasAlpha = true;
+    static constexpr bool kColourWord = true;
+    static constexpr bool kIs565 = Is565;
     static constexpr uint32_t kKeyMask = 0xFFFF;
     static uint32_t Raw(const uint8_t* p) { return Load32(p); }
     static uint32_t Key(uint32_t argb) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "draw/blit/BlendTables.h"
@@ -37,19 +40,57 @@ inline uint16_t Join16(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<uint16_t>(Is565 ? (r << 11 | g << 5 | b) : (r << 10 | g << 5 | b));
 }
 
-// Per-channel saturating add and clamped subtract of two 16-bit words; the 555 forms clear
-// bit 15.
+// A 16-bit colour word with every channel scaled to channel * level / 15 (level 0..15): entry
+// [level][word] of the level tables, worked out rather than looked up, because a row whose
+// level follows each pixel's alpha roams over a megabyte of table. The channels sit 22 bits
+// apart in one 64-bit word, so one multiplication scales all three, and * 2185 >> 15 divides
+// each by 15 exactly for every product that occurs (at most 63 * 15).
+template <bool Is565>
+inline uint16_t LevelWord(uint32_t word, int level) {
+    const Channels16 c = Split16<Is565>(word);
+    const uint64_t lanes = c.r | uint64_t{c.g} << 22 | uint64_t{c.b} << 44;
+    const uint64_t quotients = (lanes * static_cast<uint64_t>(level * 2185)) >> 15;
+    return Join16<Is565>(quotients & 0x3F, (quotients >> 22) & 0x3F, (quotients >> 44) & 0x3F);
+}
+
+// Per-channel saturating add and clamped subtract of 16-bit words, two at once (the left pixel
+// in the low half), without unpacking: the carry (or borrow) out of every channel gives a mask
+// of ones over the channels that saturate. The 555 form takes words whose bits 15 and 31 are
+// clear.
+template <bool Is565>
+inline uint32_t ChannelCarries16x2(uint32_t d, uint32_t s) {
+    if constexpr (Is565) {
+        const uint32_t carries = ((((d ^ s) >> 1) & 0x7BEF7BEFu) + (d & s)) & 0x84108410u;
+        const auto spread = static_cast<uint32_t>(static_cast<int32_t>(carries + 0x3DF7BDF0u) >> 5);
+        return ((spread & 0xFBFF7BFFu) + 0x02004200u) ^ 0x03EF7BEFu;
+    } else {
+        const uint32_t carries = ((((d ^ s) & 0x7BDE7BDEu) + ((d & s) << 1)) >> 5) & 0x04210421u;
+        return (carries + 0x3DEF3DEFu) ^ 0x3DEF3DEFu;
+    }
+}
+template <bool Is565>
+inline uint32_t AddSaturate16x2(uint32_t d, uint32_t s) {
+    const uint32_t full = ChannelCarries16x2<Is565>(d, s);
+    return (d + s - full) | full;
+}
+template <bool Is565>
+inline uint32_t SubSaturate16x2(uint32_t d, uint32_t s) {
+    const uint32_t below = ChannelCarries16x2<Is565>(~d, s);
+    return (d | below) - (s | below);
+}
+
+// Per-channel saturating add and clamped subtract of two 16-bit words, as the pair form with
+// an empty upper word: no branch per channel, which random content would mispredict half the
+// time. Bit 15 of a 555 word is no colour; the result has it clear.
 template <bool Is565>
 inline uint16_t AddSaturate16(uint32_t d, uint32_t s) {
-    const Channels16 a = Split16<Is565>(d), b = Split16<Is565>(s);
-    return Join16<Is565>(std::min(a.r + b.r, 31u), std::min(a.g + b.g, Is565 ? 63u : 31u),
-                         std::min(a.b + b.b, 31u));
+    constexpr uint32_t kColour = Is565 ? 0xFFFF : 0x7FFF;
+    return static_cast<uint16_t>(AddSaturate16x2<Is565>(d & kColour, s & kColour));
 }
 template <bool Is565>
 inline uint16_t SubSaturate16(uint32_t d, uint32_t s) {
-    const Channels16 a = Split16<Is565>(d), b = Split16<Is565>(s);
-    return Join16<Is565>(a.r > b.r ? a.r - b.r : 0, a.g > b.g ? a.g - b.g : 0,
-                         a.b > b.b ? a.b - b.b : 0);
+    constexpr uint32_t kColour = Is565 ? 0xFFFF : 0x7FFF;
+    return static_cast<uint16_t>(SubSaturate16x2<Is565>(d & kColour, s & kColour));
 }
 
 inline uint8_t AddSaturate8(uint32_t d, uint32_t s) {
@@ -95,19 +136,38 @@ using PixelAlpha_ABGR8888_XBGR8888 = PixelAlphaBytes<FourthByte::ZERO>;
 
 // --- alpha over, between two alpha pixels of one type -----------------------------------------
 
+// The over rule of two cell alphas, for all 16 x 16 pairs: weights on the 0..240 scale,
+// s = 16 * source alpha and k = T1[16 * destination alpha][240 - s] (the table divides by 255);
+// the cell alpha becomes (s + k) >> 4 and the colour L[15s / (s + k)][source] +
+// L[15k / (s + k)][destination], unless both alphas are 0. Worked out once, so no pixel divides.
+struct CellOver {
+    uint8_t alpha;
+    uint8_t sourceLevel;
+    uint8_t destinationLevel;
+    bool blends;
+};
+inline constexpr auto kCellOver = [] {
+    std::array<std::array<CellOver, 16>, 16> table{};
+    for (int source = 0; source < 16; ++source) {
+        for (int destination = 0; destination < 16; ++destination) {
+            const int s = 16 * source, k = 16 * destination * (240 - s) / 255, total = s + k;
+            table[source][destination] = {
+                static_cast<uint8_t>(total >> 4), static_cast<uint8_t>(total ? 15 * s / total : 0),
+                static_cast<uint8_t>(total ? 15 * k / total : 0), total != 0};
+        }
+    }
+    return table;
+}();
+
 template <bool Is565>
 struct PixelAlphaOverCell {
     uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const int sw = 16 * CellAlpha(s);
-        const int dw = MulDiv255Table[16 * CellAlpha(d)][240 - sw];
-        const int total = sw + dw;
-        d[2] = static_cast<uint8_t>(total >> 4);
-        if (total == 0) {
-            return d;
+        const CellOver& over = kCellOver[CellAlpha(s)][CellAlpha(d)];
+        d[2] = over.alpha;
+        if (over.blends) {
+            Store16(d, static_cast<uint16_t>(LevelWord<Is565>(Load16(s), over.sourceLevel) +
+                                             LevelWord<Is565>(Load16(d), over.destinationLevel)));
         }
-        const auto& level = Is565 ? Level565Table : Level555Table;
-        Store16(d, static_cast<uint16_t>(level[15 * sw / total][Load16(s)] +
-                                         level[15 * dw / total][Load16(d)]));
         return d;
     }
 };
@@ -134,10 +194,6 @@ struct PixelAlphaOverBytes {
 using PixelAlphaOver_ARGB8888 = PixelAlphaOverBytes;
 using PixelAlphaOver_ABGR8888 = PixelAlphaOverBytes;
 
-// ==============================================================================================
-// Nothing reaches the members below yet: they are kept for the add, subtract, rate-blend and
-// colour-keyed blend routines and the polygon blits, which are built on them next.
-
 // --- widened channels and crossed bytes -------------------------------------------------------
 
 // Widened 8-bit channels of a 16-bit word, and a byte triple narrowed back.
@@ -158,191 +214,160 @@ inline uint8_t SourceByte(const uint8_t* s, int i) {
 
 // --- saturating add and subtract --------------------------------------------------------------
 
-struct PixelAdd_RGB565 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, AddSaturate16<true>(Load16(d), Load16(s)));
-        return d;
-    }
-};
-struct PixelAdd_RGB555 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, AddSaturate16<false>(Load16(d), Load16(s)));
-        return d;
-    }
-};
-struct PixelSub_RGB565 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, SubSaturate16<true>(Load16(d), Load16(s)));
-        return d;
-    }
-};
-using PixelSubSat_RGB565 = PixelSub_RGB565;
-struct PixelSub_RGB555 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, SubSaturate16<false>(Load16(d), Load16(s)));
-        return d;
-    }
-};
-struct PixelSub_RGB888 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        for (int i = 0; i < 3; ++i) {
-            d[i] = SubSaturate8(d[i], s[i]);
-        }
-        return d;
-    }
-};
+// How an add or subtract scales its source first; one way for the whole blit.
+//   NONE        the source as it is.
+//   OWN_ALPHA   by its own alpha: a 565 cell at the even levels alpha & 14 (an opaque cell adds
+//               14/15 of its colour), a 555 cell at level alpha, a 32-bit pixel through T1[alpha].
+//   RATE        by the rate: 565 words at the eight even levels (rate & 0xE0) >> 4, 555 words at
+//               rate >> 4, bytes through T1[rate].
+//   RATE_ALPHA  by the rate times its own alpha, a' = T1[rate][alpha] (a cell's alpha a weighs
+//               16a and gives the level a' >> 4, even for 565), then as OWN_ALPHA with a'.
+enum class SourceScale { NONE, OWN_ALPHA, RATE, RATE_ALPHA };
 
-// Add into a 32-bit alpha destination, which becomes opaque.
-template <bool Crossed>
-struct PixelAddOpaque {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        for (int i = 0; i < 3; ++i) {
-            d[i] = AddSaturate8(d[i], SourceByte<Crossed>(s, i));
-        }
-        d[3] = 255;
-        return d;
+// Adds (or subtracts) a source pixel of Src, scaled as Scale says, to a destination pixel of
+// Dst, every channel saturating at its maximum (clamped at 0); channels pair by colour, so
+// bytes 0 and 2 trade places between opposite byte orders. What is written:
+// - a colour word: an RGB555 pixel keeps its spare bit 15 and a cell's word gets 0 there; the
+//   alpha and fourth byte of a cell stay;
+// - bytes 0-2 of a byte format, then: an alpha destination becomes opaque; an X destination
+//   keeps its X byte, except that between two X pixels the X bytes add (subtract) modulo 256
+//   with the rest of the word unless a rate scaled the source, and that XBGR8888 minus
+//   ABGR8888 writes 0 there (its XRGB8888 twin keeps the byte).
+// Same-type 16-bit words also go two at a time (Pair), with the same result per pixel.
+// Whether a pair adds and subtracts whole rows of bytes four pixels at a time: unscaled 4-byte
+// pixels of one byte order.
+template <class Dst, class Src, SourceScale Scale>
+constexpr bool HasAddSubByteRow() {
+    if constexpr (Dst::kColourWord || Src::kColourWord || Dst::kBytes != 4 || Src::kBytes != 4) {
+        return false;
+    } else {
+        return Scale == SourceScale::NONE && Dst::kRed == Src::kRed;
     }
-};
-using PixelAddOpaque_24_32a = PixelAddOpaque<false>;
-using PixelAddOpaque_24_32b = PixelAddOpaque<false>;
-using PixelAddOpaque_32r = PixelAddOpaque<true>;
-using PixelAddOpaque_32s = PixelAddOpaque<true>;
+}
 
-// --- add and subtract of a source scaled by its own alpha -------------------------------------
-
-struct PixelAddAlpha_RGB565 {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const uint16_t scaled = Level565Table[s[2] & 14][Load16(s)];
-        Store16(d, AddSaturate16<true>(Load16(d), scaled));
-        return d;
-    }
-};
-
-template <bool Subtract, FourthByte F>
-struct PixelAlphaScaledBytes {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const uint8_t* weight = MulDiv255Table[s[3]];
-        for (int i = 0; i < 3; ++i) {
-            d[i] = Subtract ? SubSaturate8(d[i], weight[s[i]]) : AddSaturate8(d[i], weight[s[i]]);
-        }
-        WriteFourth<F>(d);
-        return d;
-    }
-};
-using PixelAddAlpha_24a = PixelAlphaScaledBytes<false, FourthByte::KEEP>;
-using PixelAddAlpha_24b = PixelAlphaScaledBytes<false, FourthByte::KEEP>;
-using PixelAddAlpha_32a = PixelAlphaScaledBytes<false, FourthByte::KEEP>;
-using PixelAddAlpha_32b = PixelAlphaScaledBytes<false, FourthByte::KEEP>;
-using PixelSubAlpha_24 = PixelAlphaScaledBytes<true, FourthByte::KEEP>;
-using PixelSubAlpha_24b = PixelAlphaScaledBytes<true, FourthByte::KEEP>;
-using PixelSubAlpha_32 = PixelAlphaScaledBytes<true, FourthByte::KEEP>;
-using PixelSubAlpha_32s = PixelAlphaScaledBytes<true, FourthByte::ZERO>;
-
-// --- add and subtract of a source scaled by a rate --------------------------------------------
-// Operations of a RateParam (or RateKeyParam) record: rate r, and the key of the key members.
-
-struct PixelAddRate_RGB565 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const uint16_t scaled = Level565Table[2 * (rate >> 5)][Load16(s)];
-        Store16(d, AddSaturate16<true>(Load16(d), scaled));
-    }
-};
-struct PixelAddRate_RGB555 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, AddSaturate16<false>(Load16(d), Level555Table[rate >> 4][Load16(s)]));
-    }
-};
-struct PixelSubRate_RGB555 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, SubSaturate16<false>(Load16(d), Level555Table[rate >> 4][Load16(s)]));
-    }
-};
-// Two RGB565 pixels in one 32-bit word, the left pixel in the low half.
-struct PixelSubRate_RGB565x2 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const uint16_t* level = Level565Table[rate >> 4];
-        Store16(d, SubSaturate16<true>(Load16(d), level[Load16(s)]));
-        Store16(d + 2, SubSaturate16<true>(Load16(d + 2), level[Load16(s + 2)]));
-    }
-};
-struct PixelAddRateAlpha_RGB555 {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const int level = MulDiv255Table[rate][16 * CellAlpha(s)] >> 4;
-        Store16(d, AddSaturate16<false>(Load16(d), Level555Table[level][Load16(s)]));
-    }
-};
-
-template <bool Subtract, int Bytes>
-struct PixelRateScaledBytes {
-    uint8_t rate;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const uint8_t* weight = MulDiv255Table[rate];
-        for (int i = 0; i < 3; ++i) {
-            d[i] = Subtract ? SubSaturate8(d[i], weight[s[i]]) : AddSaturate8(d[i], weight[s[i]]);
+template <class Dst, class Src, bool Subtract, SourceScale Scale>
+class AddSubPixel {
+public:
+    explicit AddSubPixel(uint8_t rate = 255) {
+        if constexpr (Scale == SourceScale::RATE && Src::kColourWord) {
+            m_level = Src::kIs565 ? (rate & 0xE0) >> 4 : rate >> 4;
+        } else {
+            m_weight = MulDiv255Table[rate];
         }
     }
-};
-using PixelAddRate_24a = PixelRateScaledBytes<false, 3>;
-using PixelAddRate_24b = PixelRateScaledBytes<false, 3>;
-using PixelAddRate_32a = PixelRateScaledBytes<false, 4>;
-using PixelAddRate_32b = PixelRateScaledBytes<false, 4>;
-using PixelSubRate_24 = PixelRateScaledBytes<true, 3>;
-using PixelSubRate_32a = PixelRateScaledBytes<true, 4>;
-using PixelSubRate_32b = PixelRateScaledBytes<true, 4>;
 
-// Key members: nothing happens when the source shows the key (3 bytes, or the whole 32 bits).
-template <bool Subtract, int Bytes>
-struct PixelRateKeyBytes {
-    uint8_t rate;
-    uint32_t key;
-    void operator()(uint8_t* d, const uint8_t* s) const {
-        const uint32_t raw = Bytes == 3 ? Load24(s) : Load32(s);
-        const uint32_t mask = Bytes == 3 ? 0xFFFFFFu : 0xFFFFFFFFu;
-        if (((raw ^ key) & mask) == 0) {
-            return;
+    void operator()(uint8_t* d, const uint8_t* s) const { Combine(d, Scaled(s)); }
+
+    // Unscaled 4-byte pixels of one byte order, four at a time: saturating byte arithmetic on
+    // the colour bytes; the fourth byte opaque, or between X pixels added (subtracted) as it is.
+    void Row(uint8_t* d, const uint8_t* s, int count) const
+        requires(HasAddSubByteRow<Dst, Src, Scale>()) {
+        const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const auto four = [&](uint8_t* dp, const uint8_t* sp) {
+            __m128i* at = reinterpret_cast<__m128i*>(dp);
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+            const __m128i dv = _mm_loadu_si128(at);
+            const __m128i colour = Subtract ? _mm_subs_epu8(dv, sv) : _mm_adds_epu8(dv, sv);
+            if constexpr (Dst::kHasAlpha) {
+                _mm_storeu_si128(at, _mm_or_si128(colour, fourth));
+            } else {
+                const __m128i wrapped = Subtract ? _mm_sub_epi8(dv, sv) : _mm_add_epi8(dv, sv);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(fourth, colour),
+                                                  _mm_and_si128(wrapped, fourth)));
+            }
+        };
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+            four(d + 4 * i, s + 4 * i);
+            four(d + 4 * i + 16, s + 4 * i + 16);
+            four(d + 4 * i + 32, s + 4 * i + 32);
+            four(d + 4 * i + 48, s + 4 * i + 48);
         }
-        PixelRateScaledBytes<Subtract, Bytes>{rate}(d, s);
+        for (; i + 4 <= count; i += 4) {
+            four(d + 4 * i, s + 4 * i);
+        }
+        for (; i < count; ++i) {
+            (*this)(d + 4 * i, s + 4 * i);
+        }
     }
-};
-using PixelAddRateKey_24 = PixelRateKeyBytes<false, 3>;
-using PixelAddRateKey_32a = PixelRateKeyBytes<false, 4>;
-using PixelAddRateKey_32b = PixelRateKeyBytes<false, 4>;
-using PixelSubRateKey_32a = PixelRateKeyBytes<true, 4>;
-using PixelSubRateKey_32b = PixelRateKeyBytes<true, 4>;
 
-// --- colour words of cells and 16-bit rows ----------------------------------------------------
-
-// Colour word of a cell blended with a cell's colour by the source cell's alpha, on widened
-// channels; the destination's alpha byte is not touched.
-template <bool Is565>
-struct PixelAlphaCellWord {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        const int w = 16 * CellAlpha(s);
-        const Rgba8 dc = Widen16<Is565>(Load16(d)), sc = Widen16<Is565>(Load16(s));
-        const uint8_t* t1 = MulDiv255Table[w];
-        const uint8_t* t2 = MulInv255Table[w];
-        Store16(d, Narrow16<Is565>(t2[dc.r] + t1[sc.r], t2[dc.g] + t1[sc.g], t2[dc.b] + t1[sc.b]));
-        return d;
+    void Pair(uint8_t* d, const uint8_t* s) const
+        requires(Dst::kType == Src::kType && Dst::kBytes == 2 &&
+                 (Scale == SourceScale::NONE || Scale == SourceScale::RATE)) {
+        constexpr uint32_t kColour = Dst::kIs565 ? 0xFFFFFFFFu : 0x7FFF7FFFu;
+        uint32_t source = Load32(s);
+        if constexpr (Scale == SourceScale::RATE) {
+            source = LevelWord<Src::kIs565>(source & 0xFFFF, m_level) |
+                     static_cast<uint32_t>(LevelWord<Src::kIs565>(source >> 16, m_level)) << 16;
+        }
+        const uint32_t destination = Load32(d);
+        const uint32_t dc = destination & kColour, sc = source & kColour;
+        const uint32_t result =
+            Subtract ? SubSaturate16x2<Dst::kIs565>(dc, sc) : AddSaturate16x2<Dst::kIs565>(dc, sc);
+        Store32(d, result | (destination & ~kColour));
     }
-};
-using PixelAlpha_ARGB4565_RGB565 = PixelAlphaCellWord<true>;
-using PixelAlpha_ARGB4555_RGB555 = PixelAlphaCellWord<false>;
 
-// The cell rule at the fixed weight 255: the source word (555: bit 15 cleared).
-template <bool Is565>
-struct PixelBlendRowsWord {
-    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
-        Store16(d, Is565 ? Load16(s) : Load16(s) & 0x7FFF);
-        return d;
+private:
+    // The scaled source: a colour word, or bytes 0-2 in bits 0-23 (with an unscaled X source's
+    // X byte in bits 24-31).
+    uint32_t Scaled(const uint8_t* s) const {
+        if constexpr (Src::kColourWord) {
+            const uint32_t word = Load16(s);
+            if constexpr (Scale == SourceScale::NONE) {
+                return word;
+            } else if constexpr (Scale == SourceScale::RATE) {
+                return LevelWord<Src::kIs565>(word, m_level);
+            } else {
+                const int alpha = Scale == SourceScale::OWN_ALPHA
+                                      ? CellAlpha(s)
+                                      : m_weight[16 * CellAlpha(s)] >> 4;
+                return LevelWord<Src::kIs565>(word, Src::kIs565 ? alpha & 14 : alpha);
+            }
+        } else if constexpr (Scale == SourceScale::NONE) {
+            return Src::Raw(s);
+        } else {
+            const uint8_t* w = Scale == SourceScale::RATE        ? m_weight
+                               : Scale == SourceScale::OWN_ALPHA ? MulDiv255Table[s[3]]
+                                                                 : MulDiv255Table[m_weight[s[3]]];
+            return w[s[0]] | w[s[1]] << 8 | w[s[2]] << 16;
+        }
     }
+
+    static uint8_t Combine8(uint32_t d, uint32_t s) {
+        return Subtract ? SubSaturate8(d, s) : AddSaturate8(d, s);
+    }
+
+    static void Combine(uint8_t* d, uint32_t s) {
+        if constexpr (Dst::kColourWord) {
+            const uint32_t word = Load16(d);
+            const uint32_t result = Subtract ? SubSaturate16<Dst::kIs565>(word, s)
+                                             : AddSaturate16<Dst::kIs565>(word, s);
+            Store16(d, Dst::kType == RGB555 ? result | (word & 0x8000) : result);
+        } else {
+            constexpr bool kCrossed = Dst::kRed != Src::kRed;
+            d[0] = Combine8(d[0], (s >> (kCrossed ? 16 : 0)) & 0xFF);
+            d[1] = Combine8(d[1], (s >> 8) & 0xFF);
+            d[2] = Combine8(d[2], (s >> (kCrossed ? 0 : 16)) & 0xFF);
+            if constexpr (Dst::kHasAlpha) {
+                d[3] = 255;
+            } else if constexpr (Subtract && Dst::kType == XBGR8888 && Src::kType == ABGR8888) {
+                d[3] = 0;
+            } else if constexpr (Dst::kBytes == 4 && Src::kType == Dst::kType) {
+                d[3] = static_cast<uint8_t>(Subtract ? d[3] - (s >> 24) : d[3] + (s >> 24));
+            }
+        }
+    }
+
+    int m_level = 0;
+    const uint8_t* m_weight = nullptr;
 };
-using PixelBlendRows_RGB565 = PixelBlendRowsWord<true>;
-using PixelBlendRows_RGB555 = PixelBlendRowsWord<false>;
+
+// The add and subtract members the pixel tests reach by their usual names.
+using PixelAdd_RGB565 = AddSubPixel<FormatARGB4565, FormatRGB565, false, SourceScale::NONE>;
+using PixelAdd_RGB555 = AddSubPixel<FormatARGB4555, FormatRGB555, false, SourceScale::NONE>;
+using PixelSub_RGB565 = AddSubPixel<FormatRGB565, FormatRGB565, true, SourceScale::NONE>;
+using PixelAddRate_24a = AddSubPixel<FormatRGB888, FormatRGB888, false, SourceScale::RATE>;
+using PixelAddRate_32a = AddSubPixel<FormatXRGB8888, FormatXRGB8888, false, SourceScale::RATE>;
 
 // --- blend at one rate ------------------------------------------------------------------------
 
@@ -480,3 +505,36 @@ using PixelBlendTwoRates_RGB565 = PixelBlendTwoRatesWord<true, SourceWeight::RAT
 using PixelBlendTwoRates_RGB555 = PixelBlendTwoRatesWord<false, SourceWeight::RATE>;
 using PixelBlendTwoRatesAlpha_ARGB4565 = PixelBlendTwoRatesWord<true, SourceWeight::CELL>;
 using PixelBlendTwoRatesAlpha_ARGB4555 = PixelBlendTwoRatesWord<false, SourceWeight::CELL>;
+
+// ==============================================================================================
+// Nothing reaches the members below yet: they are kept for the polygon blits, which are built
+// on them next.
+
+// --- colour words of cells and 16-bit rows ----------------------------------------------------
+
+// Colour word of a cell blended with a cell's colour by the source cell's alpha, on widened
+// channels; the destination's alpha byte is not touched.
+template <bool Is565>
+struct PixelAlphaCellWord {
+    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
+        const int w = 16 * CellAlpha(s);
+        const Rgba8 dc = Widen16<Is565>(Load16(d)), sc = Widen16<Is565>(Load16(s));
+        const uint8_t* t1 = MulDiv255Table[w];
+        const uint8_t* t2 = MulInv255Table[w];
+        Store16(d, Narrow16<Is565>(t2[dc.r] + t1[sc.r], t2[dc.g] + t1[sc.g], t2[dc.b] + t1[sc.b]));
+        return d;
+    }
+};
+using PixelAlpha_ARGB4565_RGB565 = PixelAlphaCellWord<true>;
+using PixelAlpha_ARGB4555_RGB555 = PixelAlphaCellWord<false>;
+
+// The cell rule at the fixed weight 255: the source word (555: bit 15 cleared).
+template <bool Is565>
+struct PixelBlendRowsWord {
+    uint8_t* operator()(uint8_t* d, const uint8_t* s) const {
+        Store16(d, Is565 ? Load16(s) : Load16(s) & 0x7FFF);
+        return d;
+    }
+};
+using PixelBlendRows_RGB565 = PixelBlendRowsWord<true>;
+using PixelBlendRows_RGB555 = PixelBlendRowsWord<false>;

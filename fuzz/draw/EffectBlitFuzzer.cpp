@@ -1,7 +1,9 @@
-// Blits with any geometry (points, sizes and rectangles anywhere in the int32 range) and any
-// pair of surface types between small surfaces; the sanitizers catch any access outside the
-// pixels, and the bytes around each destination must stay as they were.
+// Blits with any operation, any rates and any geometry (points, sizes and rectangles anywhere in
+// the int32 range) between small surfaces of any pair of types; the sanitizers catch any access
+// outside the pixels, the bytes around each destination must stay as they were, and the fast
+// rows must write exactly what the generic per-pixel path writes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/BlendTables.h"
+#include "draw/blit/BlitLoop.h"
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
 #include "fuzz/draw/FuzzReader.h"
@@ -45,8 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     position.anchor = static_cast<int32_t>(reader.Next32());
     source->SetColorKey(reader.Next32());
     EffectRates rates{static_cast<int32_t>(reader.Next32()), static_cast<int32_t>(reader.Next32())};
-    destination->EffectBlit(op, &source.Info(), &position, &rates);
-    if (!destination.GuardsIntact() || destination->IsLocked() || source->IsLocked()) {
+    const std::vector<uint8_t> before = destination.Bytes();
+    SetGenericBlitOnly(false);
+    const int fast = destination->EffectBlit(op, &source.Info(), &position, &rates);
+    const std::vector<uint8_t> fastBytes = destination.Bytes();
+    std::copy(before.begin(), before.end(), destination.Bytes().begin());
+    SetGenericBlitOnly(true);
+    const int generic = destination->EffectBlit(op, &source.Info(), &position, &rates);
+    SetGenericBlitOnly(false);
+    if (!destination.GuardsIntact() || destination->IsLocked() || source->IsLocked() ||
+        fast != generic || destination.Bytes() != fastBytes) {
         std::abort();
     }
     return 0;

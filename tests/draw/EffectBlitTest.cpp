@@ -15,6 +15,7 @@
 #include "draw/blit/BlitLoop.h"
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
+#include "engine/CpuCapability.h"
 #include "engine/Exception.h"
 #include "tests/draw/BlitReference.h"
 #include "tests/draw/TestSurface.h"
@@ -140,8 +141,8 @@ bool IsOneOf(int op, std::span<const BlitEffect> ops) {
     return std::find(ops.begin(), ops.end(), static_cast<BlitEffect>(op)) != ops.end();
 }
 
-// The routines of the copy, colour-key and per-pixel alpha families are built; the add,
-// subtract and rate-blend routines are not part of this build, so their cells answer 2.
+// Every listed cell draws (0); a pair outside the lists answers 2, or 0 without drawing when
+// its types are equal.
 int ExpectedCode(int op, int destination, int source) {
     const bool sameType = destination == source;
     if (op == Code(BlitEffect::Copy)) {
@@ -161,15 +162,12 @@ int ExpectedCode(int op, int destination, int source) {
         return Listed(kAlphaCells, destination, source) ? 0 : 2;
     }
     if (IsOneOf(op, kRateKeyOps)) {
-        const bool listed = sameType && ColumnOf(source) > 0 && source != RGB888;
-        if (listed) {
-            return 2;
-        }
+        // Same types only; RGB888 has no routine and is skipped like Palette8.
         return sameType ? 0 : 2;
     }
     if (IsOneOf(op, kCommonPatternOps)) {
         if (Listed(CommonPattern(), destination, source)) {
-            return 2;
+            return 0;
         }
         return sameType ? 0 : 2;
     }
@@ -231,6 +229,49 @@ TEST_F(EffectBlitDispatch, BlittingASurfaceOntoItselfThrowsAndUnlocks) {
     EXPECT_FALSE(surface->IsLocked());
 }
 
+// The blend at a rate between XRGB8888 surfaces runs its MMX form when the processor has MMX
+// and its plain form when not: rate 255 turns a source byte of 200 into 199 in the MMX form and
+// copies it in the plain form.
+TEST_F(EffectBlitDispatch, BlendRateBetweenXRGB8888FollowsTheProcessor) {
+    struct Probe {
+        const char* name;
+        CpuIdResult (*probe)();
+        int expected;
+    };
+    const Probe probes[] = {
+        {"MMX",
+         [] {
+             return CpuIdResult{true, 1u << 23};
+         },
+         199},
+        {"no MMX",
+         [] {
+             return CpuIdResult{true, 0};
+         },
+         200},
+        {"no CPUID",
+         [] {
+             return CpuIdResult{false, 0};
+         },
+         200},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.name);
+        CCpuCapability::Destroy();
+        CCpuCapability::Instance()->GetLevel(p.probe);
+        TestSurface destination(1, 1, XRGB8888), source(1, 1, XRGB8888);
+        source.Pixel(0, 0)[0] = 200;
+        destination.Pixel(0, 0)[0] = 7;
+        EffectRates rates{255, 0};
+        BlitPosition position;
+        EXPECT_EQ(
+            destination->EffectBlit(Code(BlitEffect::BlendRate), &source.Info(), &position, &rates),
+            0);
+        EXPECT_EQ(destination.Pixel(0, 0)[0], p.expected);
+    }
+    CCpuCapability::Destroy();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Random surfaces through every built cell, compared with the reference pixel by pixel.
 
@@ -273,44 +314,6 @@ RandomGeometry MakeGeometry(std::mt19937& random) {
     }
     g.anchor = uniform(-1, 10);
     return g;
-}
-
-// Content that hits the special values: alphas 0 and full, colours shared between source and
-// destination (the equal-colour skip) and the key colour.
-void FillContent(TestSurface& surface, std::mt19937& random, const uint8_t* keyPixel) {
-    const int bytes = BytesPerPixelOf(surface.Type());
-    static const uint8_t kShared[4][4] = {
-        {0x10, 0x20, 0x30, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0}, {0x84, 0x10, 0xC6, 0x7F}};
-    for (int y = 0; y < surface.Height(); ++y) {
-        for (int x = 0; x < surface.Width(); ++x) {
-            uint8_t* p = surface.Pixel(x, y);
-            const unsigned pick = random() % 10;
-            for (int i = 0; i < bytes; ++i) {
-                p[i] = static_cast<uint8_t>(random());
-            }
-            if (pick < 2) {
-                std::memcpy(p, kShared[random() % 4], std::min(bytes, 3));
-            } else if (pick < 4 && keyPixel != nullptr) {
-                std::memcpy(p, keyPixel, bytes);
-            }
-            const unsigned alpha = random() % 3;
-            if (surface.Type() == ARGB8888 || surface.Type() == ABGR8888) {
-                p[3] = alpha == 0 ? 0 : alpha == 1 ? 255 : p[3];
-            } else if (reference::IsCell(surface.Type())) {
-                p[2] = alpha == 0 ? 0 : alpha == 1 ? 15 : p[2];
-            }
-        }
-    }
-}
-
-// Offset of the first byte that differs (counted from the start of the buffer), or -1.
-long FirstDifference(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i] != expected[i]) {
-            return static_cast<long>(i);
-        }
-    }
-    return -1;
 }
 
 std::string Describe(const RandomGeometry& g) {
@@ -362,8 +365,23 @@ std::vector<BlitCase> BuiltCells() {
     for (const auto& [d, s] : kAlphaCells) {
         cases.push_back({BlitEffect::AlphaBlend, d, s});
     }
+    for (BlitEffect op : kCommonPatternOps) {
+        for (const auto& [d, s] : CommonPattern()) {
+            cases.push_back({op, d, s});
+        }
+    }
+    for (BlitEffect op : kRateKeyOps) {
+        for (int type : kColourTypes) {
+            if (type != RGB888) {
+                cases.push_back({op, type, type});
+            }
+        }
+    }
     return cases;
 }
+
+// The rates every rate operation is tried at, and a random one.
+constexpr int kRates[] = {0, 1, 127, 128, 254, 255};
 
 class EffectBlitCells : public ::testing::Test {
 protected:
@@ -388,46 +406,38 @@ TEST_F(EffectBlitCells, MatchesReferenceOnRandomSurfaces) {
             source->SetColorKey(key);
             uint8_t keyPixel[4] = {0, 0, 0, 0};
             reference::EncodeArgb(cell.source, keyPixel, key);
-            FillContent(source, random, cell.op == BlitEffect::ColorKey ? keyPixel : nullptr);
-            FillContent(destination, random, nullptr);
+            source.FillSpecial(random, reference::IsKeyed(Code(cell.op)) ? keyPixel : nullptr);
+            destination.FillSpecial(random, nullptr);
+            // The caller's rates: one of the edge rates or a random one, with high bits that
+            // must not count.
+            const int rate = caseNumber < 6 ? kRates[caseNumber] : static_cast<int>(random() & 255);
+            EffectRates rates{rate | static_cast<int32_t>(random() & 0x7F00),
+                              static_cast<int32_t>(random())};
 
             TestPosition placed(g.point, g.size, g.sourceRect, g.clipRect, g.anchor);
             BlitPosition& position = placed.Get();
 
-            std::vector<uint8_t> expected = destination.Bytes();
+            reference::Operation operation;
+            operation.op = Code(cell.op);
+            operation.rate = rate;
+            operation.rate2 = rates.rate2 & 255;
+            operation.key = key;
+            operation.mmx = cell.op == BlitEffect::BlendRate && cell.destination == XRGB8888 &&
+                            cell.source == XRGB8888 && (CpuCapabilityLevel() & CPU_MMX) != 0;
+            const std::vector<uint8_t> expected =
+                reference::ExpectedBlit(operation, destination, source, position);
             const std::vector<uint8_t> original = destination.Bytes();
-            for (int y = 0; y < destination.Height(); ++y) {
-                for (int x = 0; x < destination.Width(); ++x) {
-                    const reference::Mapping m =
-                        reference::MapPixel(destination.Width(), destination.Height(),
-                                            source.Width(), source.Height(), position, x, y);
-                    if (!m.drawn) {
-                        continue;
-                    }
-                    uint8_t* d =
-                        expected.data() + (destination.Pixel(x, y) - destination.Bytes().data());
-                    const uint8_t* s =
-                        source.Pixel(static_cast<int>(m.sourceX), static_cast<int>(m.sourceY));
-                    if (cell.op == BlitEffect::Copy) {
-                        reference::CopyPixel(cell.destination, cell.source, d, s);
-                    } else if (cell.op == BlitEffect::ColorKey) {
-                        if (!reference::ShowsKey(cell.source, s, key)) {
-                            reference::CopyPixel(cell.destination, cell.source, d, s);
-                        }
-                    } else {
-                        reference::AlphaPixel(cell.destination, d, s);
-                    }
-                }
-            }
+            const std::vector<uint8_t> sourceBytes = source.Bytes();
 
             for (bool generic : {true, false}) {
                 SetGenericBlitOnly(generic);
                 std::copy(original.begin(), original.end(), destination.Bytes().begin());
-                ASSERT_EQ(
-                    destination->EffectBlit(Code(cell.op), &source.Info(), &position, nullptr), 0);
+                ASSERT_EQ(destination->EffectBlit(Code(cell.op), &source.Info(), &position, &rates),
+                          0);
                 ASSERT_FALSE(destination->IsLocked());
                 ASSERT_FALSE(source->IsLocked());
                 ASSERT_TRUE(destination.GuardsIntact()) << "seed " << seed;
+                ASSERT_EQ(source.Bytes(), sourceBytes) << "seed " << seed;
                 ASSERT_EQ(FirstDifference(destination.Bytes(), expected), -1)
                     << "case " << caseNumber << " seed " << seed << (generic ? " generic" : " fast")
                     << " pitch " << destination.Pitch() << "\n"

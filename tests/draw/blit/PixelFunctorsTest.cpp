@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "draw/blit/ColorKeyBlit.h"
 #include "draw/blit/PixelFunctors.h"
 
 namespace {
@@ -31,6 +32,12 @@ uint32_t CarryAdd555(uint32_t d, uint32_t s) {
     const uint32_t m = (c + 0x3DEF) ^ 0x3DEF;
     return ((d + s - m) | m) & 0xFFFF;
 }
+uint32_t CarrySub555(uint32_t d, uint32_t s) {
+    const uint32_t n = ~d & 0xFFFF;
+    const uint32_t c = ((((n ^ s) & 0x7BDE) + ((n & s) << 1)) >> 5) & 0x421;
+    const uint32_t m = (c + 0x3DEF) ^ 0x3DEF;
+    return ((d | m) - (s | m)) & 0xFFFF;
+}
 uint32_t CarrySub565(uint32_t d, uint32_t s) {
     const uint32_t m = ChannelMask565(~d & 0xFFFF, s);
     return ((d | m) - (s | m)) & 0xFFFF;
@@ -57,6 +64,38 @@ TEST_F(PixelFunctorsTest, WordAddAndSubtractMatchTheCarryMaskForms) {
         Store16(sp, s15);
         PixelAdd_RGB555{}(dp, sp);
         ASSERT_EQ(Load16(dp), CarryAdd555(d15, s15) & 0x7FFF) << std::hex << d15 << " " << s15;
+    }
+}
+
+// The pair words give each half the result of the single word.
+TEST_F(PixelFunctorsTest, PairWordsEqualTwoSingleWords) {
+    std::mt19937 random(6);
+    for (int n = 0; n < 20000; ++n) {
+        const uint32_t d = random(), s = random();
+        const auto halves = [](uint32_t (*f)(uint32_t, uint32_t), uint32_t a, uint32_t b) {
+            return f(a & 0xFFFF, b & 0xFFFF) | f(a >> 16, b >> 16) << 16;
+        };
+        ASSERT_EQ(AddSaturate16x2<true>(d, s), halves(CarryAdd565, d, s))
+            << std::hex << d << " " << s;
+        ASSERT_EQ(SubSaturate16x2<true>(d, s), halves(CarrySub565, d, s))
+            << std::hex << d << " " << s;
+        const uint32_t d15 = d & 0x7FFF7FFF, s15 = s & 0x7FFF7FFF;
+        ASSERT_EQ(AddSaturate16x2<false>(d15, s15), halves(CarryAdd555, d15, s15))
+            << std::hex << d15 << " " << s15;
+        ASSERT_EQ(SubSaturate16x2<false>(d15, s15), halves(CarrySub555, d15, s15))
+            << std::hex << d15 << " " << s15;
+    }
+}
+
+// The worked-out level words are the level tables' entries, for every level and word.
+TEST_F(PixelFunctorsTest, LevelWordsAreTheLevelTables) {
+    for (int level = 0; level < 16; ++level) {
+        for (uint32_t word = 0; word < 65536; ++word) {
+            ASSERT_EQ(LevelWord<true>(word, level), Level565Table[level][word])
+                << level << " " << word;
+            ASSERT_EQ(LevelWord<false>(word, level), Level555Table[level][word])
+                << level << " " << word;
+        }
     }
 }
 
@@ -147,11 +186,12 @@ TEST_F(PixelFunctorsTest, RateBlends) {
 }
 
 TEST_F(PixelFunctorsTest, RateKeyComparesTheWholeWord) {
+    using AddRateKey = KeyPixel<FormatXRGB8888, PixelAddRate_32a>;
     uint8_t d[4] = {10, 10, 10, 10}, s[4] = {1, 2, 3, 4};
-    PixelAddRateKey_32a{255, 0x00030201}(d, s);
+    AddRateKey{0x00030201, PixelAddRate_32a(255)}(d, s);
     EXPECT_EQ(d[0], 11);
     uint8_t d2[4] = {10, 10, 10, 10};
-    PixelAddRateKey_32a{255, 0x04030201}(d2, s);
+    AddRateKey{0x04030201, PixelAddRate_32a(255)}(d2, s);
     EXPECT_EQ(d2[0], 10);
 }
 
