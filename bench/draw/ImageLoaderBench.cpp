@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/draw/PeerTiming.h"
+#include "bench/draw/blit/PeerTiming.h"
 #include "data/DataFile.h"
 #include "draw/FastPlane.h"
 #include "draw/ImageLoader.h"

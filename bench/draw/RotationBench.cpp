@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/draw/PeerTiming.h"
+#include "bench/draw/blit/PeerTiming.h"
 #include "draw/FastPlane.h"
 #include "draw/Rotation.h"
 

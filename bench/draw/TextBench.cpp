@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "bench/draw/PeerTiming.h"
+#include "bench/draw/blit/PeerTiming.h"
 #include "draw/TextFastPlane.h"
 #include "platform/Cp932.h"
 
