@@ -83,7 +83,7 @@ int CSurfaceBase::Negate(const RECT* rect) {
     return Effect(static_cast<int>(PlaneEffectOp::Negate), rect, nullptr);
 }
 
-int CSurfaceBase::PolygonBlit(int op, CSurfaceBase* source, PolygonRecord* polygon,
+int CSurfaceBase::PolygonBlit(int op, CSurfaceBase* source, const PolygonBlitRecord* polygon,
                               void* parameter) {
     return ::PolygonBlit(m_surfaceInfo.Get(), op, source, polygon, parameter);
 }

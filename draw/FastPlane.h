@@ -12,7 +12,7 @@
 class CFastDraw;
 struct BlitPosition;
 struct EffectRates;
-struct PolygonRecord;
+struct PolygonBlitRecord;
 
 // The abstract plane: owns the plane's surface info and colour key, and hands blits and
 // effects to the effect blit and the plane effects.
@@ -33,7 +33,8 @@ public:
     virtual int SubColor(uint32_t colour, const RECT* rect);
     virtual int Mosaic(int size, const RECT* rect);
     virtual int Negate(const RECT* rect);
-    virtual int PolygonBlit(int op, CSurfaceBase* source, PolygonRecord* polygon, void* parameter);
+    virtual int PolygonBlit(int op, CSurfaceBase* source, const PolygonBlitRecord* polygon,
+                            void* parameter);
     // Keys by colour (0x00RRGGBB); 0.
     virtual int SetColorKey(uint32_t colour);
     virtual uint32_t GetColorKey();
