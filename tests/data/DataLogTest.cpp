@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/SteppingClock.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 
 class DataLogTest : public testing::Test {
 protected:
-    void SetUp() override { platform::SetClock(&clock); }
-    void TearDown() override { platform::SetClock(nullptr); }
     static std::string Contents(const std::string& path) {
         std::ifstream in(platform::ToNativePath(path), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -30,6 +29,7 @@ protected:
     const fs::path& folder = m_scratch.Native();
     ScopedEnvironment m_temporary{"TMPDIR", folder.c_str()};
     platform::ManualClock clock{0x1234};
+    InstalledClock m_installedClock{clock};
 };
 
 TEST_F(DataLogTest, NamesAndContents) {
