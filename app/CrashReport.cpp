@@ -1,6 +1,5 @@
 #include "app/CrashReport.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,18 +25,10 @@ constexpr char kRecordFileText[] = "牌譜ファイルが破損しています�
 char g_reportPath[4096] = "";
 std::string g_reportPathText;
 
-// Appends with plain system calls (safe in a signal handler).
+// Safe in a signal handler.
 void AppendReport(const char* text, std::size_t length) {
     if (g_reportPath[0] == '\0') return;
-    const int file = open(g_reportPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (file < 0) return;
-    while (length > 0) {
-        const ssize_t written = write(file, text, length);
-        if (written <= 0) break;
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    close(file);
+    platform::AppendToNativeFile(g_reportPath, text, length);
 }
 
 // The report's head: the dash line, the kind, the version line and the time line.

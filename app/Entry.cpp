@@ -10,6 +10,8 @@
 #include "engine/app/AppStartup.h"
 #include "engine/app/InstanceActivation.h"
 #include "engine/thread/ThreadRegistry.h"
+#include "online/Http.h"
+#include "online/SocketConnection.h"
 #include "platform/CrashGuard.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
@@ -61,6 +63,8 @@ int RunTrainer(const TrainerSettings& settings) {
         RunApplication(new CAppWindow(gameData, app));
     }
     startup.Shutdown();
+    ShutdownSockets();
+    CHttp::ShutdownAll();
     CParamTable::Clear();
     if (Shell().exitPageFlag == 0 && exitCode == EXIT_NORMAL) OpenWithShell(Shell().thanksLink);
     return exitCode;

@@ -381,9 +381,10 @@ void CSpriteRenderer::Present(CFastDraw* display, bool force) {
         display->Present(nullptr, true);
         return;
     }
-    // An unchanged frame is already on the screen; a changed one shows only its changes.
-    for (const RECT& rect : m_dirty.Rects()) {
-        const RECT out = OutputRect(rect);
-        display->Present(&out, true);
-    }
+    // An unchanged frame is already on the screen; a changed one shows only its changes, all
+    // made visible at once.
+    RECT out[kPresentRectsMax];
+    size_t used = 0;
+    for (const RECT& rect : m_dirty.Rects()) out[used++] = OutputRect(rect);
+    display->PresentRects({out, used}, true);
 }

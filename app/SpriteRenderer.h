@@ -113,9 +113,9 @@ public:
     void Render();
     // Copies the dirty areas of the compose plane onto the target (the display's back plane).
     void CopyToScreen(CFastPlane* target);
-    // Presents the dirty areas one by one when there are at most 15 of them, the display is
-    // windowed and force is clear (an unchanged frame presents nothing); else the whole
-    // screen.
+    // Presents the dirty areas one by one, made visible together, when there are at most 15 of
+    // them, the display is windowed and force is clear (an unchanged frame presents nothing);
+    // else the whole screen.
     void Present(CFastDraw* display, bool force);
 
     bool IsActive() const { return m_width != 0; }

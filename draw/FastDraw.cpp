@@ -7,9 +7,9 @@
 #include "draw/DrawHolder.h"
 #include "draw/PlaneEffects.h"
 #include "draw/blit/BlendTables.h"
+#include "engine/ErrorOutput.h"
 #include "engine/app/AppManager.h"
 #include "engine/app/AppWindowBase.h"
-#include "engine/ErrorOutput.h"
 #include "engine/app/Window.h"
 #include "platform/video/MessageBox.h"
 #include "platform/video/Presenter.h"
@@ -302,8 +302,24 @@ void CFastDraw::RestoreIfLost() {
 }
 
 void CFastDraw::Present(const RECT* rect, bool notify) {
+    if (PresentWithoutFlush(rect, notify)) {
+        m_presenter->Flush();
+    }
+}
+
+void CFastDraw::PresentRects(std::span<const RECT> rects, bool notify) {
+    bool copied = false;
+    for (const RECT& rect : rects) {
+        copied = PresentWithoutFlush(&rect, notify) || copied;
+    }
+    if (copied) {
+        m_presenter->Flush();
+    }
+}
+
+bool CFastDraw::PresentWithoutFlush(const RECT* rect, bool notify) {
     if (CWindow* window = ThreadWindow(); window != nullptr && window->IsMinimized()) {
-        return;
+        return false;
     }
     if (m_restorePending) {
         CAppWindowPart* app = CAppManager::Instance()->GetMyApp();
@@ -312,10 +328,10 @@ void CFastDraw::Present(const RECT* rect, bool notify) {
             RestoreIfLost();
             m_restorePending = 0;
         }
-        return;
+        return false;
     }
     if (!m_presenter || !m_backPlane.GetSurfaceInfo()->IsValid()) {
-        return;
+        return false;
     }
     if (notify) {
         m_drawListenersA.CallAll1(&m_backPlane);
@@ -336,7 +352,7 @@ void CFastDraw::Present(const RECT* rect, bool notify) {
         source = &m_conversionPlane;
     }
     if (!source->GetSurfaceInfo()->IsValid()) {
-        return;
+        return false;
     }
     const RECT whole{0, 0, m_width, m_height};
     const int dx = m_shakeX, dy = m_shakeY;
@@ -373,7 +389,7 @@ void CFastDraw::Present(const RECT* rect, bool notify) {
         // The screen cuts the moved rectangle to itself, moving the source edges along.
         PresentRect(*rect, rect->left + dx, rect->top + dy);
     }
-    m_presenter->Flush();
+    return true;
 }
 
 void CFastDraw::PresentRect(const RECT& source, int x, int y) {

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "draw/FastPlane.h"
 #include "engine/app/AppDisplay.h"
-#include "engine/thread/Lock.h"
 #include "engine/app/WindowHook.h"
+#include "engine/thread/Lock.h"
 
 namespace platform {
 class Presenter;
@@ -57,6 +58,9 @@ public:
     // Copies the back plane (null: whole) to the screen; notify runs the listeners and the
     // brightness fade first.
     virtual void Present(const RECT* rect = nullptr, bool notify = true);
+    // The rectangles of one frame, each copied as Present copies it (listeners and fade before
+    // each one when notify is set), then made visible together.
+    void PresentRects(std::span<const RECT> rects, bool notify = true);
 
     // A nonzero width or height replaces the stored one; bpp 0 means 16. Always 0: a full
     // screen that cannot be had falls back to windowed.
@@ -98,6 +102,9 @@ public:
 
 private:
     void Construct();
+    // Present without making the copy visible: false when nothing reached the screen, so
+    // there is nothing to flush.
+    bool PresentWithoutFlush(const RECT* rect, bool notify);
     void PresentRect(const RECT& source, int x, int y);
 
     std::unique_ptr<platform::Presenter> m_presenter;

@@ -1,6 +1,7 @@
 #include "draw/FastPlane.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "data/DataFile.h"
@@ -83,7 +84,7 @@ int CSurfaceBase::Negate(const RECT* rect) {
     return Effect(static_cast<int>(PlaneEffectOp::Negate), rect, nullptr);
 }
 
-int CSurfaceBase::PolygonBlit(int op, CSurfaceBase* source, PolygonRecord* polygon,
+int CSurfaceBase::PolygonBlit(int op, CSurfaceBase* source, const PolygonBlitRecord* polygon,
                               void* parameter) {
     return ::PolygonBlit(m_surfaceInfo.Get(), op, source, polygon, parameter);
 }
@@ -152,7 +153,7 @@ int CSurfaceBase::LoadImage(const std::string& fileName, int type) {
     }
     int width = 0, height = 0;
     loader->GetSize(width, height);
-    if (CreateSurfaceByType(width, height, type) != 0) {
+    if (CreatePictureSurface(width, height, type) != 0) {
         return -3;
     }
     CSurfaceInfo* info = m_surfaceInfo.Get();
@@ -165,6 +166,11 @@ int CSurfaceBase::LoadImage(const std::string& fileName, int type) {
         if (decoded == 0) {
             return 0;
         }
+    }
+    // The decoder may have stopped part way: the plane starts from zero, as a new one does.
+    if (info->GetPixels() != nullptr) {
+        std::memset(info->GetPixels(), 0,
+                    static_cast<size_t>(info->GetPitch()) * info->GetHeight());
     }
     CDIBSurface picture;
     if (picture.Create(width, height, 24, false) != 0) {
@@ -294,7 +300,8 @@ void CFastPlane::Register() {
     }
 }
 
-int CFastPlane::MakeMemoryPlane(int width, int height, int type, bool clear, int storedWidth) {
+int CFastPlane::MakeMemoryPlane(int width, int height, int type, PixelStart start,
+                                int storedWidth) {
     m_width = width;
     m_height = height;
     if (!IsPlaneType(type) || width < 0 || height < 0) {
@@ -311,13 +318,14 @@ int CFastPlane::MakeMemoryPlane(int width, int height, int type, bool clear, int
     if (size > kMaxPlaneBytes) {
         return 1;
     }
-    m_pixels = new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]();
+    m_pixels = start == PIXELS_UNSET ? new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]
+                                     : new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]();
     if (m_pixels == nullptr) {
         return 1;
     }
     m_surfaceInfo->SetMemory(m_pixels, static_cast<int32_t>(pitch), SIZE{width, height}, type);
     m_alpha = type >= ARGB4565 ? 1 : 0;
-    if (clear) {
+    if (start == PIXELS_FILL_COLOUR) {
         Clear(nullptr);
     }
     Register();
@@ -326,7 +334,12 @@ int CFastPlane::MakeMemoryPlane(int width, int height, int type, bool clear, int
 
 int CFastPlane::CreateSurfaceByType(int width, int height, int type) {
     m_screenSurface = 0;
-    return MakeMemoryPlane(width, height, type, false, width);
+    return MakeMemoryPlane(width, height, type, PIXELS_ZERO, width);
+}
+
+int CFastPlane::CreatePictureSurface(int width, int height, int type) {
+    m_screenSurface = 0;
+    return MakeMemoryPlane(width, height, type, PIXELS_UNSET, width);
 }
 
 int CFastPlane::InnerCreate(int width, int height, bool alpha, bool screenFormat) {
@@ -342,7 +355,7 @@ int CFastPlane::InnerCreate(int width, int height, bool alpha, bool screenFormat
     if (alpha) {
         const int type = ScreenAlphaPartner(screen);
         if (type != SURFACE_NONE) {
-            return MakeMemoryPlane(width, height, type, true, width);
+            return MakeMemoryPlane(width, height, type, PIXELS_FILL_COLOUR, width);
         }
         // A screen without a known format: the plane stays empty but is kept for restoring.
         m_alpha = 1;
@@ -351,7 +364,7 @@ int CFastPlane::InnerCreate(int width, int height, bool alpha, bool screenFormat
     }
     if (screen == Palette8) {
         if (!screenFormat) {
-            return MakeMemoryPlane(width, height, RGB555, true, width);
+            return MakeMemoryPlane(width, height, RGB555, PIXELS_FILL_COLOUR, width);
         }
         m_screenFormat = 1;
     } else if (screenFormat) {
@@ -363,7 +376,7 @@ int CFastPlane::InnerCreate(int width, int height, bool alpha, bool screenFormat
     int primaryWidth = 0, primaryHeight = 0;
     owner->GetPrimaryPlane()->GetSize(primaryWidth, primaryHeight);
     if (primaryWidth < width || primaryHeight < height) {
-        return MakeMemoryPlane(width, height, screen, true, width);
+        return MakeMemoryPlane(width, height, screen, PIXELS_FILL_COLOUR, width);
     }
     if (!owner->HasPresenter()) {
         m_width = width;
@@ -372,7 +385,7 @@ int CFastPlane::InnerCreate(int width, int height, bool alpha, bool screenFormat
     }
     // A surface of the screen's own format; 24-bit screen rows keep an even pixel count.
     const int storedWidth = BytesPerPixelOf(screen) == 3 && (width & 1) ? width + 1 : width;
-    if (MakeMemoryPlane(width, height, screen, true, storedWidth) != 0) {
+    if (MakeMemoryPlane(width, height, screen, PIXELS_FILL_COLOUR, storedWidth) != 0) {
         OutOfMemoryBox();
     }
     m_screenSurface = 1;

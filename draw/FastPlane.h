@@ -12,7 +12,7 @@
 class CFastDraw;
 struct BlitPosition;
 struct EffectRates;
-struct PolygonRecord;
+struct PolygonBlitRecord;
 
 // The abstract plane: owns the plane's surface info and colour key, and hands blits and
 // effects to the effect blit and the plane effects.
@@ -33,7 +33,8 @@ public:
     virtual int SubColor(uint32_t colour, const RECT* rect);
     virtual int Mosaic(int size, const RECT* rect);
     virtual int Negate(const RECT* rect);
-    virtual int PolygonBlit(int op, CSurfaceBase* source, PolygonRecord* polygon, void* parameter);
+    virtual int PolygonBlit(int op, CSurfaceBase* source, const PolygonBlitRecord* polygon,
+                            void* parameter);
     // Keys by colour (0x00RRGGBB); 0.
     virtual int SetColorKey(uint32_t colour);
     virtual uint32_t GetColorKey();
@@ -73,6 +74,12 @@ public:
     int ResetColorKey();
 
 protected:
+    // A plane for a picture the decoder is about to write whole: its pixels need not start
+    // cleared. CreateSurfaceByType unless the plane can skip the clearing.
+    virtual int CreatePictureSurface(int width, int height, int type) {
+        return CreateSurfaceByType(width, height, type);
+    }
+
     COwningPtr<CSurfaceInfo> m_surfaceInfo;
     COwningPtr<CSurfaceInfo> m_spare;
     uint8_t m_keyByPosition = 0;
@@ -140,9 +147,14 @@ public:
     // The plane's display goes away: from then on the plane has none.
     void DetachOwner();
 
+protected:
+    int CreatePictureSurface(int width, int height, int type) override;
+
 private:
+    // What the pixels of a new memory plane hold.
+    enum PixelStart : uint8_t { PIXELS_ZERO, PIXELS_FILL_COLOUR, PIXELS_UNSET };
     // A memory plane; storedWidth >= width pixels per row.
-    int MakeMemoryPlane(int width, int height, int type, bool clear, int storedWidth);
+    int MakeMemoryPlane(int width, int height, int type, PixelStart start, int storedWidth);
     void FreePixels();
     void Register();
     int ScreenType();

@@ -2,11 +2,11 @@
 
 #include "draw/FastPlane.h"
 #include "draw/SurfaceInfo.h"
-#include "draw/blit/BlitRecords.h"
+#include "draw/blit/PolygonPairTable.h"
 
-int PolygonBlit(CSurfaceInfo* destination, int op, CSurfaceBase* source, PolygonRecord*, void*) {
-    if (op != static_cast<int>(BlitEffect::Copy) && op != static_cast<int>(BlitEffect::ColorKey) &&
-        op != static_cast<int>(BlitEffect::AlphaBlend)) {
+int PolygonBlit(CSurfaceInfo* destination, int op, CSurfaceBase* source,
+                const PolygonBlitRecord* polygon, void*) {
+    if (!IsPolygonOp(op)) {
         return 1;
     }
     CSurfaceInfo* from = source != nullptr ? source->GetSurfaceInfo() : nullptr;
@@ -18,6 +18,5 @@ int PolygonBlit(CSurfaceInfo* destination, int op, CSurfaceBase* source, Polygon
         return 1;
     }
     SurfaceLockGuard sourceGuard(from);
-    // No pair of surface types has a polygon routine yet.
-    return 2;
+    return RunPolygonBlit(op, from->GetView(), destination->GetView(), polygon);
 }

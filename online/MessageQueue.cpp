@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint8_t kSessionRequestByte = 0x10;
+constexpr uint8_t kSessionRequestByte = CMessageQueue::kSessionRequest[0];
 constexpr std::size_t kIdBytes = 4;
 // A message or acknowledgement: session text, kind, at least one more byte and the "$$".
 constexpr std::size_t kMinMessageRecord = 8;

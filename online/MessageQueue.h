@@ -24,6 +24,8 @@ public:
     // Bound of the unacknowledged, the received and the to-be-acknowledged messages each.
     static constexpr std::size_t kMaxMessages = 1024;
     static constexpr char kNoSessionText[] = "****";
+    // The session request record, which a client sends before its first message.
+    static constexpr uint8_t kSessionRequest[] = {0x10, 0x10, 0x10, 0x10, 0x00};
 
     CMessageQueue();
 

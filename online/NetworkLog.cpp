@@ -1,6 +1,5 @@
 #include "online/NetworkLog.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -28,12 +27,5 @@ void WriteNetworkLog(const char* message) {
     record.push_back('\n');
     // A link planted at the log's place is not followed; a record that cannot be written is
     // skipped, as the operation goes on either way.
-    const int handle =
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (handle < 0) {
-        return;
-    }
-    const ssize_t written = write(handle, record.data(), record.size());
-    static_cast<void>(written);
-    close(handle);
+    platform::AppendToNativeFile(path.c_str(), record.data(), record.size());
 }

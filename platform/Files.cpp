@@ -342,6 +342,25 @@ std::FILE* OpenStream(std::string_view path, const char* mode) {
     return native.empty() ? nullptr : std::fopen(native.c_str(), mode);
 }
 
+bool AppendToNativeFile(const char* native, const void* bytes, std::size_t size) {
+    const int handle =
+        open(native, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (handle < 0) {
+        return false;
+    }
+    const char* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t written = write(handle, at, size);
+        if (written <= 0) {
+            break;
+        }
+        at += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    close(handle);
+    return size == 0;
+}
+
 ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size) {
     const std::string native = ToNativePath(path);
     std::string temporary;

@@ -66,6 +66,11 @@ std::string UserStateFolder(std::string_view name = kStateFolderName);
 // fopen of the path with a C runtime mode; null when it cannot be opened.
 std::FILE* OpenStream(std::string_view path, const char* mode);
 
+// Appends the bytes to a file of native name, made (readable by its owner only) when missing;
+// a link at its place is not followed. Plain system calls and no allocation, so a handler of
+// fatal signals may call it. False when the file cannot be opened or a write fails.
+bool AppendToNativeFile(const char* native, const void* bytes, std::size_t size);
+
 // Results of ReplaceFile, in the order the steps run.
 enum ReplaceResult {
     REPLACE_OK = 0,

@@ -1,9 +1,11 @@
 // One frame of a busy scene at 1024 x 768: 30 sprites (10 turning every frame, 5 moving by a
 // pixel), a markup text and a plain background, composed and presented through the dirty
 // rectangles. "budget_share" is the frame's time over the 33.3 ms a frame has at 30 frames per
-// second (the goal: under 3 ms, a share under 0.09). BM_BusyFrame presents into a screen that
-// copies exactly the rectangles it is given; BM_BusyFrameMemoryScreen into the drawing core's
-// in-memory screen, which makes its whole picture visible again at every present.
+// second (the goal: under 3 ms, a share under 0.09). BM_BusyFrameWindow presents through the
+// drawing layer's window presenter into a window (headless here) with the title's rounded
+// region; BM_BusyFrame into a screen that copies exactly the rectangles it is given, the floor
+// for the window; BM_BusyFrameMemoryScreen into the drawing core's in-memory screen, which makes
+// its whole picture visible again at every present.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "app/SpriteRenderer.h"
 #include "draw/FastDraw.h"
 #include "platform/video/Presenter.h"
+#include "platform/video/SystemWindow.h"
 
 namespace {
 
@@ -144,5 +147,21 @@ void BM_BusyFrameMemoryScreen(benchmark::State& state) {
     TimeBusyFrames(state, platform::CreateMemoryPresenter(kWidth, kHeight));
 }
 BENCHMARK(BM_BusyFrameMemoryScreen)->Unit(benchmark::kMillisecond);
+
+void BM_BusyFrameWindow(benchmark::State& state) {
+    platform::SystemWindow window;
+    platform::SystemWindow::CreateParams params;
+    params.width = kWidth;
+    params.height = kHeight;
+    if (window.Create(params) != 0) {
+        state.SkipWithError(window.LastError().c_str());
+        return;
+    }
+    // The title's window: a rounded region well inside the client area.
+    window.SetRegion({platform::WindowRegion::ROUNDED, 120, 120, 904, 648, 64, 64});
+    TimeBusyFrames(state, platform::CreateWindowPresenter(window));
+    window.Destroy();
+}
+BENCHMARK(BM_BusyFrameWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

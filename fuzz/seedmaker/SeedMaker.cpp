@@ -2,6 +2,7 @@
 // target starts from valid inputs of its format:
 //   fuzz_seeds write FUZZ_FOLDER   writes them to FUZZ_FOLDER/<folder>/seeds/<target>/
 //   fuzz_seeds check FUZZ_FOLDER   exit 1 when a checked-in seed differs from what it makes
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "mahjong/GameEventLog.h"
 #include "mahjong/Tile.h"
 #include "mahjong/WallState.h"
+#include "online/MessageQueue.h"
+#include "online/ProxyRecords.h"
 #include "tests/data/PlayStatsSamples.h"
 #include "tests/platform/audio/SmfBuilder.h"
 
@@ -116,8 +119,7 @@ std::string DealRecord(bool withSections) {
         block[seat] = 13;
     }
     for (int i = 0; i < kWallTileCount; ++i) {
-        block[4 + i] =
-            static_cast<std::uint8_t>(MakeTile(i / kTileKindCount, i % kTileKindCount));
+        block[4 + i] = static_cast<std::uint8_t>(MakeTile(i / kTileKindCount, i % kTileKindCount));
     }
     for (int i = 0; i < 56; ++i) {
         block[140 + i] = block[4 + i];
@@ -198,6 +200,69 @@ Bytes CompressedWave(std::uint16_t tag, std::uint16_t channels, std::uint16_t bl
     PutLittle(file, static_cast<std::uint32_t>(data.size()), 4);
     file.insert(file.end(), data.begin(), data.end());
     return file;
+}
+
+// What one Encode of the queue gives.
+Bytes Encoded(CMessageQueue& queue, bool force) {
+    std::uint8_t out[512];
+    const std::size_t count = queue.Encode(out, sizeof out, force);
+    return Bytes(out, out + count);
+}
+
+void Append(Bytes& bytes, const Bytes& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+void Queue(CMessageQueue& queue, const std::string& payload) {
+    queue.AppendOutgoing(payload.data(), payload.size());
+    queue.QueueOutgoing();
+}
+
+Bytes ProxyRequestRecord(const ProxyRequest& request) {
+    Bytes bytes(512);
+    bytes.resize(WriteProxyRequest(request, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+Bytes ProxyReplyRecord(const std::string& reply) {
+    Bytes bytes(kProxyReplyHeaderBytes + reply.size());
+    return WriteProxyReply(0, reply, bytes.data(), bytes.size()) ? bytes : Bytes();
+}
+
+// A server game-state message for seat 1 with a bit of every kind of value: rules, referee,
+// wall, a seat's discards, two melds, its controller with a hand result, and a name.
+std::string ServerGameState() {
+    MessageDict m;
+    BitCodec::PutInt32(m["userno"], 1);
+    BitCodec::PutString(m["rp_ct"], "rules");
+    BitCodec::PutInt32(m["rp_ld"], 3);
+    BitCodec::PutBool(m["gp_ifst"], true);
+    const std::int32_t order[4] = {2, 3, 0, 1};
+    BitCodec::PutInt32Array(m["gp_oyj"], order, 4);
+    BitCodec::PutTileBitset(m["gp_lkp"], std::bitset<34>(0x2A5A5A5A5ull));
+    BitCodec::PutIntVector(m["yp_dora"], {4, 21});
+    BitCodec::PutRecord(m["yp_pt"], CWallPositionMessage(CWallPosition(1, 7, true)));
+    BitCodec::PutIntVector(m["kp_p11"], {9, 30, 112});
+    BitCodec::PutIntVector(m["kp_f11"], {0, 1, 0});
+    BitCodec::PutInt32(m["tp_furo1max"], 2);
+    BitCodec::PutRecord(m["tp_furo10"],
+                        CMentsuMessage(CMentsu(MakeTile(0, 4), MakeTile(1, 5), MakeTile(2, 6), 3)));
+    BitCodec::PutRecord(m["tp_furo11"], CMentsuMessage(CMentsu(MakeTile(0, 31), MakeTile(1, 31),
+                                                               MakeTile(2, 31), 2)));
+    BitCodec::PutInt32(m["ts_snm1"], 1);
+    BitCodec::PutIntVector(m["ts_pai1"], {0, 5, 9, 14, 18, 22});
+    CHandResult hand;
+    hand.fu = 30;
+    hand.han = 2;
+    BitCodec::PutRecord(m["ts_fix1"], CHandResultMessage(hand));
+    std::int32_t counts[34] = {};
+    counts[0] = 2;
+    counts[27] = 3;
+    BitCodec::PutInt32Array(m["ti_sum1"], counts, 34);
+    BitCodec::PutString(m["up_unm0"], "\x93\x8c\x8b\x9e");
+    std::string text;
+    BitCodec::PutStringMap(text, m);
+    return text;
 }
 
 std::vector<Seed> AllSeeds() {
@@ -350,6 +415,46 @@ std::vector<Seed> AllSeeds() {
         bytes.push_back(polygon.exclusive);
         add("draw", "polygon_blit_fuzzer", polygon.name, bytes);
     }
+
+    // A client's start: the session request, then its first message, before it has an id.
+    // The server's answer: the id, its messages and the acknowledgement of the client's one.
+    {
+        CMessageQueue client;
+        Queue(client, "hello");
+        Bytes request(std::begin(CMessageQueue::kSessionRequest),
+                      std::end(CMessageQueue::kSessionRequest));
+        const Bytes message = Encoded(client, true);
+        Append(request, message);
+        add("online", "message_queue_fuzzer", "request", request);
+        CMessageQueue server;
+        server.SetSessionId(0x44434241);  // "ABCD"
+        server.Feed(message.data(), message.size());
+        Bytes records = Encoded(server, false);
+        Queue(server, "first");
+        Queue(server, "second");
+        Append(records, Encoded(server, true));
+        add("online", "message_queue_fuzzer", "records", records);
+    }
+
+    {
+        ProxyRequest get;
+        get.pumpMessages = true;
+        get.objectName = "abcde";
+        get.port = 8080;
+        get.verb = "GET";
+        add("online", "proxy_record_fuzzer", "get", ProxyRequestRecord(get));
+        ProxyRequest post;
+        post.objectName = "s.cgi";
+        post.port = 80;
+        post.extraHeaders = "X-A: 1\r\n";
+        post.verb = "POST";
+        post.body = "body.";
+        post.secure = true;
+        add("online", "proxy_record_fuzzer", "post", ProxyRequestRecord(post));
+        add("online", "proxy_record_fuzzer", "reply", ProxyReplyRecord("hello"));
+    }
+
+    add("online", "server_game_state_fuzzer", "state", ToBytes(ServerGameState()));
     return seeds;
 }
 

@@ -19,6 +19,7 @@ public:
         : m_width(width), m_height(height), m_format(format) {
         m_pitch = width * BytesOf(format);
         m_screen.assign(static_cast<size_t>(m_pitch) * height, 0);
+        m_shown = m_screen;
     }
 
     int SetMode(bool, int, int, int) override { return 0; }
@@ -43,6 +44,7 @@ public:
         s.right = std::min(s.right, s.left + (m_width - x));
         s.bottom = std::min(s.bottom, s.top + (m_height - y));
         if (s.left >= s.right || s.top >= s.bottom) return;
+        Touch(y, y + s.bottom - s.top);
         for (int row = s.top; row < s.bottom; ++row) {
             std::memcpy(m_screen.data() + static_cast<size_t>(y + row - s.top) * m_pitch +
                             static_cast<size_t>(x) * bytes,
@@ -57,6 +59,7 @@ public:
         const uint32_t value = Pack(colour);
         const int left = std::max(rect.left, 0), right = std::min(rect.right, m_width);
         const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, m_height);
+        if (left < right && top < bottom) Touch(top, bottom);
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
                 std::memcpy(m_screen.data() + static_cast<size_t>(y) * m_pitch +
@@ -66,8 +69,15 @@ public:
         }
     }
 
+    // Shows the rows written since the last flush.
     void Flush() override {
-        m_shown = m_screen;
+        if (m_touchedTop < m_touchedBottom) {
+            const size_t from = static_cast<size_t>(m_touchedTop) * m_pitch;
+            std::memcpy(m_shown.data() + from, m_screen.data() + from,
+                        static_cast<size_t>(m_touchedBottom - m_touchedTop) * m_pitch);
+        }
+        m_touchedTop = m_height;
+        m_touchedBottom = 0;
         m_flushed = true;
     }
 
@@ -94,6 +104,11 @@ public:
     }
 
 private:
+    void Touch(int top, int bottom) {
+        m_touchedTop = std::min(m_touchedTop, top);
+        m_touchedBottom = std::max(m_touchedBottom, bottom);
+    }
+
     uint32_t Pack(uint32_t colour) const {
         auto put = [](uint32_t c, uint32_t mask) {
             if (mask == 0) return 0u;
@@ -111,6 +126,9 @@ private:
     int m_pitch;
     std::vector<uint8_t> m_screen;
     std::vector<uint8_t> m_shown;
+    // The rows written since the last flush.
+    int m_touchedTop = 0;
+    int m_touchedBottom = 0;
     bool m_flushed = false;
 };
 

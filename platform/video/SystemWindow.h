@@ -26,6 +26,7 @@ struct WindowRegion {
 
     // True when client pixel (x, y) shows. An empty rectangle shows nothing.
     bool Contains(int x, int y) const;
+    bool operator==(const WindowRegion&) const = default;
 };
 
 // The program's window with its message queue. Everything but Post runs on the thread that

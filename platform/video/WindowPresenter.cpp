@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/video/Presenter.h"
 #include "platform/video/SystemWindow.h"
@@ -70,7 +71,8 @@ public:
         int ox = 0, oy = 0;
         Origin(surface, ox, oy);
         SDL_Rect to{x + ox, y + oy, view->w, view->h};
-        SDL_BlitSurface(view, nullptr, surface, &to);
+        // SDL_BlitSurface leaves the part it clipped to the surface in `to`.
+        if (SDL_BlitSurface(view, nullptr, surface, &to) == 0) Touch(to);
         SDL_FreeSurface(view);
     }
 
@@ -83,14 +85,38 @@ public:
         SDL_FillRect(
             surface, &r,
             SDL_MapRGB(surface->format, colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF));
+        const SDL_Rect whole{0, 0, surface->w, surface->h};
+        SDL_Rect filled;
+        if (SDL_IntersectRect(&r, &whole, &filled)) Touch(filled);
     }
 
+    // Blacks what the writes since the last flush put outside the shown area, then hands the
+    // written rectangles (or, after a change of the window, its whole surface) to the system.
     void Flush() override {
         SDL_Window* window = SDL_GetWindowFromID(m_window.SystemId());
         SDL_Surface* surface = Surface();
         if (window == nullptr || surface == nullptr) return;
-        BlackOutside(surface);
-        SDL_UpdateWindowSurface(window);
+        const Layout layout = LayoutOf(surface);
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        if (!m_layoutKnown || !(layout == m_layout)) {
+            m_layout = layout;
+            m_layoutKnown = true;
+            BuildOutside(surface);
+            SDL_FillRects(surface, m_outside.data(), static_cast<int>(m_outside.size()), black);
+            SDL_UpdateWindowSurface(window);
+        } else if (!m_touched.empty()) {
+            m_blacked.clear();
+            for (const SDL_Rect& touched : m_touched) {
+                for (const SDL_Rect& outside : m_outside) {
+                    SDL_Rect part;
+                    if (SDL_IntersectRect(&touched, &outside, &part)) m_blacked.push_back(part);
+                }
+            }
+            SDL_FillRects(surface, m_blacked.data(), static_cast<int>(m_blacked.size()), black);
+            SDL_UpdateWindowSurfaceRects(window, m_touched.data(),
+                                         static_cast<int>(m_touched.size()));
+        }
+        m_touched.clear();
     }
 
     bool ReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) override {
@@ -128,35 +154,78 @@ private:
         y = m_fullScreen ? std::max(0, (surface->h - m_height) / 2) : 0;
     }
 
-    // Pixels outside the window's region and, in full screen, around the frame are black.
-    void BlackOutside(SDL_Surface* surface) {
-        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    // A rectangle of the surface written since the last flush.
+    void Touch(const SDL_Rect& rect) {
+        if (rect.w > 0 && rect.h > 0) m_touched.push_back(rect);
+    }
+
+    // The rectangles of the surface shown black: outside the window's region and, in full
+    // screen, around the frame. Rows with the same span share one rectangle.
+    void BuildOutside(const SDL_Surface* surface) {
+        m_outside.clear();
+        const auto add = [this](int x, int y, int w, int h) {
+            if (w > 0 && h > 0) m_outside.push_back({x, y, w, h});
+        };
         int ox = 0, oy = 0;
         Origin(surface, ox, oy);
         if (ox > 0 || oy > 0) {
-            const SDL_Rect bands[4] = {{0, 0, surface->w, oy},
-                                       {0, oy + m_height, surface->w, surface->h - oy - m_height},
-                                       {0, oy, ox, m_height},
-                                       {ox + m_width, oy, surface->w - ox - m_width, m_height}};
-            SDL_FillRects(surface, bands, 4, black);
+            add(0, 0, surface->w, oy);
+            add(0, oy + m_height, surface->w, surface->h - oy - m_height);
+            add(0, oy, ox, m_height);
+            add(ox + m_width, oy, surface->w - ox - m_width, m_height);
         }
         const WindowRegion& region = m_window.GetRegion();
         if (m_fullScreen || region.kind == WindowRegion::WHOLE) return;
         // Rectangles and rounded rectangles show one span per row.
-        for (int y = 0; y < surface->h; ++y) {
-            int left = 0;
-            while (left < surface->w && !region.Contains(left, y)) ++left;
-            int right = surface->w;
-            while (right > left && !region.Contains(right - 1, y)) --right;
-            const SDL_Rect spans[2] = {{0, y, left, 1}, {right, y, surface->w - right, 1}};
-            SDL_FillRects(surface, spans, 2, black);
+        int runTop = 0, runLeft = 0, runRight = surface->w;
+        for (int y = 0; y <= surface->h; ++y) {
+            int left = 0, right = 0;
+            if (y < surface->h) {
+                while (left < surface->w && !region.Contains(left, y)) ++left;
+                right = surface->w;
+                while (right > left && !region.Contains(right - 1, y)) --right;
+            }
+            if (y == surface->h || left != runLeft || right != runRight) {
+                add(0, runTop, runLeft, y - runTop);
+                add(runRight, runTop, surface->w - runRight, y - runTop);
+                runTop = y;
+                runLeft = left;
+                runRight = right;
+            }
         }
+    }
+
+    // What the black rectangles depend on.
+    struct Layout {
+        const SDL_Surface* surface = nullptr;
+        int surfaceWidth = 0, surfaceHeight = 0;
+        bool fullScreen = false;
+        int width = 0, height = 0;
+        WindowRegion region;
+        bool operator==(const Layout&) const = default;
+    };
+
+    Layout LayoutOf(const SDL_Surface* surface) const {
+        Layout layout;
+        layout.surface = surface;
+        layout.surfaceWidth = surface->w;
+        layout.surfaceHeight = surface->h;
+        layout.fullScreen = m_fullScreen;
+        layout.width = m_width;
+        layout.height = m_height;
+        layout.region = m_window.GetRegion();
+        return layout;
     }
 
     SystemWindow& m_window;
     bool m_fullScreen = false;
     int m_width = 0;
     int m_height = 0;
+    bool m_layoutKnown = false;
+    Layout m_layout;
+    std::vector<SDL_Rect> m_outside;
+    std::vector<SDL_Rect> m_touched;
+    std::vector<SDL_Rect> m_blacked;
 };
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include "app/CrashReport.h"
 #include "app/ShellGlobals.h"
 #include "platform/video/MessageBox.h"
+#include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -20,8 +22,7 @@ struct Box {
 class CrashReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_STATE_HOME")) m_old = old;
-        setenv("XDG_STATE_HOME", folder.Native().c_str(), 1);
+        m_stateHome.emplace("XDG_STATE_HOME", folder.Native().c_str());
         PrepareCrashReports();
         ResetShellGlobals();
         platform::SetMessageBoxHandler([this](const std::string& caption, const std::string& text,
@@ -32,11 +33,7 @@ protected:
     }
     void TearDown() override {
         platform::SetMessageBoxHandler(nullptr);
-        if (m_old.empty()) {
-            unsetenv("XDG_STATE_HOME");
-        } else {
-            setenv("XDG_STATE_HOME", m_old.c_str(), 1);
-        }
+        m_stateHome.reset();
         PrepareCrashReports();
         ResetShellGlobals();
     }
@@ -49,7 +46,7 @@ protected:
     std::vector<Box> boxes;
 
 private:
-    std::string m_old;
+    std::optional<ScopedEnvironment> m_stateHome;
 };
 
 const char kTimeLine[] =

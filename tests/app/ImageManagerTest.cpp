@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "data/FilePath.h"
 #include "draw/FastPlane.h"
 #include "platform/Files.h"
+#include "tests/platform/SourceTree.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ struct Size {
 
 // The image table of the build: entry path (with '/') -> size.
 std::map<std::string, Size> ImageTable() {
-    const char* source = std::getenv("MJ_SOURCE_DIR");
-    std::ifstream in(std::string(source != nullptr ? source : ".") + "/assets/images/sizes.csv");
+    std::ifstream in(SourcePath("assets/images/sizes.csv"));
     std::map<std::string, Size> table;
     std::string line;
     while (std::getline(in, line)) {

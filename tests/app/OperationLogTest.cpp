@@ -4,27 +4,17 @@
 
 #include "app/OperationLog.h"
 #include "app/SjisText.h"
+#include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
 
 class TemporaryFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) m_old = old;
-        setenv("TMPDIR", folder.Native().c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_old.empty()) {
-            unsetenv("TMPDIR");
-        } else {
-            setenv("TMPDIR", m_old.c_str(), 1);
-        }
-    }
     ScratchFolder folder;
 
 private:
-    std::string m_old;
+    ScopedEnvironment m_temporary{"TMPDIR", folder.Native().c_str()};
 };
 
 const char kLogFile[] = "Tobi-Rekログ/Tobi-Rek動作ログ.txt";

@@ -12,6 +12,8 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellGlobals.h"
 #include "engine/Exception.h"
+#include "online/Http.h"
+#include "online/SocketConnection.h"
 #include "platform/video/KeyCodes.h"
 
 namespace {
@@ -82,6 +84,34 @@ TEST(StartupTest, MissingDataFileShowsTheBrokenFolderBoxAndOpensNoWindow) {
         EXPECT_EQ(boxes[0].caption, kBrokenCaption);
         EXPECT_EQ(boxes[0].text, kBrokenText);
         EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR);
+    }
+}
+
+TEST(StartupTest, ExitShutsTheSocketAndInternetClientsDown) {
+    for (const bool dataMissing : {false, true}) {
+        // What a run that went online leaves: a named HTTP client with the open session, and
+        // the socket connection with its queue.
+        CHttp::InitWinInet();
+        CHttp::Instance("exit.example");
+        EnsureServerSession("127.0.0.1");
+        ASSERT_EQ(CHttp::InstanceCount(), 1u);
+        ASSERT_TRUE(CHttp::IsSessionOpen());
+        ASSERT_NE(SharedSocketConnection(), nullptr);
+        AppHarness::Options options;
+        if (dataMissing) options.missingFiles = {"qzs.dat"};
+        AppHarness app(options);
+        app.Start();
+        if (dataMissing) {
+            EXPECT_EQ(app.WaitForExit(), EXIT_DATA_MISSING);
+        } else {
+            ASSERT_TRUE(app.RunFrames(1));
+            EXPECT_EQ(CHttp::InstanceCount(), 1u);
+            EXPECT_EQ(app.Finish(), EXIT_NORMAL);
+        }
+        EXPECT_EQ(CHttp::InstanceCount(), 0u) << dataMissing;
+        EXPECT_FALSE(CHttp::IsSessionOpen()) << dataMissing;
+        EXPECT_EQ(SharedSocketConnection(), nullptr) << dataMissing;
+        EXPECT_EQ(SharedMessageQueue(), nullptr) << dataMissing;
     }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,7 +10,9 @@
 #include "data/FilePath.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/SteppingClock.h"
 
 namespace {
 
@@ -19,21 +20,6 @@ namespace fs = std::filesystem;
 
 class DataLogTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("TMPDIR");
-        m_oldTemp = old != nullptr ? old : "";
-        m_hadTemp = old != nullptr;
-        setenv("TMPDIR", folder.c_str(), 1);
-        platform::SetClock(&clock);
-    }
-    void TearDown() override {
-        platform::SetClock(nullptr);
-        if (m_hadTemp) {
-            setenv("TMPDIR", m_oldTemp.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
     static std::string Contents(const std::string& path) {
         std::ifstream in(platform::ToNativePath(path), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -41,9 +27,9 @@ protected:
 
     ScratchFolder m_scratch;
     const fs::path& folder = m_scratch.Native();
-    std::string m_oldTemp;
-    bool m_hadTemp = false;
+    ScopedEnvironment m_temporary{"TMPDIR", folder.c_str()};
     platform::ManualClock clock{0x1234};
+    InstalledClock m_installedClock{clock};
 };
 
 TEST_F(DataLogTest, NamesAndContents) {

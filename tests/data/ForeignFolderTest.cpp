@@ -14,6 +14,7 @@
 #include "mahjong/HandResult.h"
 #include "platform/Files.h"
 #include "tests/data/TestBytes.h"
+#include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -31,17 +32,11 @@ void PrintTo(const FolderCase& c, std::ostream* os) {
 
 class ForeignFolders : public testing::TestWithParam<FolderCase> {
 protected:
-    void TearDown() override {
-        SetBaseDirectoryToCurrent();
-        if (m_oldTemporary.empty()) {
-            unsetenv("TMPDIR");
-        } else {
-            setenv("TMPDIR", m_oldTemporary.c_str(), 1);
-        }
-    }
+    void TearDown() override { SetBaseDirectoryToCurrent(); }
 
     ScratchFolder m_scratch;
-    std::string m_oldTemporary = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    // Kept as it is now and put back after the test, which sets it.
+    ScopedEnvironment m_temporary{"TMPDIR", std::getenv("TMPDIR")};
 };
 
 // A fixed bug: every path from the system went through Shift-JIS, so "josé" came back as

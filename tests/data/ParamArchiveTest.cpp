@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "data/ListLoader.h"
 #include "data/ParamTable.h"
 #include "tests/data/EncodingReference.h"
+#include "tests/platform/SourceTree.h"
 
 namespace {
 
@@ -144,8 +144,7 @@ TEST_F(ParamArchiveTest, ScoreTablesMatchTheScoringRules) {
 
 // List number to file name (with '\\' between folders) of the sound generator's table.
 std::map<int, std::string> SoundTable() {
-    const char* root = std::getenv("MJ_SOURCE_DIR");
-    std::ifstream in(std::string(root != nullptr ? root : ".") + "/assets/sounds/sounds.csv");
+    std::ifstream in(SourcePath("assets/sounds/sounds.csv"));
     EXPECT_TRUE(in.good()) << "assets/sounds/sounds.csv";
     std::map<int, std::string> table;
     for (std::string line; std::getline(in, line);) {

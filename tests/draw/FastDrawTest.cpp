@@ -185,6 +185,40 @@ TEST(FastDrawTest, BrightnessFadesTheBackPlaneOnEveryPresent) {
     EXPECT_LT(screen.Frame()[0] & 0xFF, once & 0xFF);
 }
 
+TEST(FastDrawTest, ARectangleListPresentsAsOnePresentEachAndFlushesOnce) {
+    // clang-format off
+    const RECT rects[] = {{0, 0, 5, 4}, {6, 2, 14, 9}, {20, 10, 40, 30}, {-3, 18, 4, 24}, {9, 9, 9, 12}};
+    // clang-format on
+    for (const bool reactivated : {false, true}) {
+        // One screen presents rectangle by rectangle, the other the same list at once; both
+        // fade on every present, so each rectangle shows the picture faded once more.
+        Screen single, listed;
+        for (Screen* screen : {&single, &listed}) {
+            screen->draw->Present();
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x)
+                    SetPixel(screen->Back(), x, y, Screen::Pattern(x, y, 7));
+            }
+            screen->draw->SetBrightness(200);
+            // A reactivation holds the first present of the list back.
+            if (reactivated) screen->draw->OnMessage(nullptr, WM_ACTIVATEAPP, 1, 0);
+        }
+        const int singleFlushes = single.presenter->flushes;
+        for (const RECT& rect : rects) single.draw->Present(&rect);
+        const int listedFlushes = listed.presenter->flushes;
+        listed.draw->PresentRects(rects);
+        EXPECT_EQ(listed.presenter->flushes, listedFlushes + 1);
+        EXPECT_EQ(single.presenter->flushes, singleFlushes + (reactivated ? 4 : 5));
+        EXPECT_EQ(listed.Frame(), single.Frame()) << reactivated;
+        EXPECT_EQ(listed.Picture(), single.Picture()) << reactivated;
+    }
+    // An empty list makes nothing visible.
+    Screen screen;
+    const int flushes = screen.presenter->flushes;
+    screen.draw->PresentRects({});
+    EXPECT_EQ(screen.presenter->flushes, flushes);
+}
+
 TEST(FastDrawTest, HookRepaintsOncePerBurstAndHoldsAfterReactivation) {
     static int repaints = 0, closes = 0;
     repaints = 0;
@@ -247,41 +281,91 @@ TEST(FastDrawTest, ListenersRunInOrderAndDisabledOnesAreSkipped) {
     EXPECT_EQ(log, "AGB");
 }
 
-TEST(FastDrawTest, WindowPresenterShowsTheFrameInsideTheWindowRegion) {
-    platform::SystemWindow window;
-    platform::SystemWindow::CreateParams params;
-    params.width = kW;
-    params.height = kH;
-    ASSERT_EQ(window.Create(params), 0) << window.LastError();
-    platform::WindowRegion region;
-    region.kind = platform::WindowRegion::RECTANGLE;
-    region.left = 2;
-    region.top = 3;
-    region.right = 20;
-    region.bottom = 15;
-    window.SetRegion(region);
-    CFastDraw draw(platform::CreateWindowPresenter(window));
-    draw.ChangeDisplay(false, kW, kH, 0);
-    CFastPlane& back = *draw.GetBackPlane();
-    ASSERT_TRUE(back.GetSurfaceInfo()->IsValid());
-    ASSERT_EQ(back.GetSurfaceInfo()->GetBytesPerPixel(), 4);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) SetPixel(back, x, y, Screen::Pattern(x, y, 9));
+// A headless window of the screen's size with a region, and a display presenting into it.
+class WindowScreen {
+public:
+    explicit WindowScreen(const platform::WindowRegion& region) {
+        platform::SystemWindow::CreateParams params;
+        params.width = kW;
+        params.height = kH;
+        created = window.Create(params) == 0;
+        window.SetRegion(region);
+        draw = std::make_unique<CFastDraw>(platform::CreateWindowPresenter(window));
+        draw->ChangeDisplay(false, kW, kH, 0);
     }
-    draw.Present();
-    std::vector<uint32_t> frame;
-    int w = 0, h = 0;
-    ASSERT_TRUE(draw.GetPresenter()->ReadFrame(frame, w, h));
-    ASSERT_EQ(w, kW);
-    ASSERT_EQ(h, kH);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            const bool shown = region.Contains(x, y);
-            ASSERT_EQ(frame[y * kW + x], shown ? Screen::Pattern(x, y, 9) & 0xFFFFFF : 0u)
-                << x << "," << y;
+    ~WindowScreen() {
+        draw.reset();
+        window.Destroy();
+    }
+    // Every back-plane pixel from the salt's pattern.
+    void Paint(uint32_t salt) {
+        CFastPlane& back = *draw->GetBackPlane();
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) SetPixel(back, x, y, Screen::Pattern(x, y, salt));
         }
     }
-    window.Destroy();
+    // The window shows black outside the region and, inside, the pattern of saltAt(x, y).
+    template <class SaltAt>
+    void ExpectShown(const platform::WindowRegion& region, const SaltAt& saltAt) {
+        std::vector<uint32_t> frame;
+        int w = 0, h = 0;
+        ASSERT_TRUE(draw->GetPresenter()->ReadFrame(frame, w, h));
+        ASSERT_EQ(w, kW);
+        ASSERT_EQ(h, kH);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t want =
+                    region.Contains(x, y) ? Screen::Pattern(x, y, saltAt(x, y)) & 0xFFFFFF : 0u;
+                ASSERT_EQ(frame[y * kW + x], want) << x << "," << y;
+            }
+        }
+    }
+    platform::SystemWindow window;
+    bool created = false;
+    std::unique_ptr<CFastDraw> draw;
+};
+
+TEST(FastDrawTest, WindowPresenterShowsTheFrameInsideTheWindowRegion) {
+    const platform::WindowRegion region{platform::WindowRegion::RECTANGLE, 2, 3, 20, 15, 0, 0};
+    WindowScreen screen(region);
+    ASSERT_TRUE(screen.created) << screen.window.LastError();
+    const CSurfaceInfo& back = *screen.draw->GetBackPlane()->GetSurfaceInfo();
+    ASSERT_TRUE(back.IsValid());
+    ASSERT_EQ(back.GetBytesPerPixel(), 4);
+    screen.Paint(9);
+    screen.draw->Present();
+    screen.ExpectShown(region, [](int, int) { return 9u; });
+}
+
+TEST(FastDrawTest, WindowPresenterKeepsOutsideTheRegionBlackAcrossFramesAndRegionChanges) {
+    const platform::WindowRegion rounded{platform::WindowRegion::ROUNDED, 2, 3, 28, 22, 12, 10};
+    WindowScreen screen(rounded);
+    ASSERT_TRUE(screen.created) << screen.window.LastError();
+    screen.Paint(1);
+    screen.draw->Present();
+    screen.ExpectShown(rounded, [](int, int) { return 1u; });
+    // A frame of rectangles across the rounded corners and edges.
+    screen.Paint(2);
+    const RECT rects[] = {{0, 0, 8, 8}, {24, 16, 32, 24}, {10, 0, 14, 24}};
+    screen.draw->PresentRects(rects);
+    const auto inRects = [&rects](int x, int y) {
+        for (const RECT& r : rects) {
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+        }
+        return false;
+    };
+    screen.ExpectShown(rounded, [&inRects](int x, int y) { return inRects(x, y) ? 2u : 1u; });
+    // A smaller region: all that now lies outside it turns black at the next present, however
+    // little that present copies.
+    const platform::WindowRegion smaller{platform::WindowRegion::RECTANGLE, 5, 6, 20, 18, 0, 0};
+    screen.window.SetRegion(smaller);
+    screen.Paint(3);
+    const RECT small{6, 7, 8, 9};
+    screen.draw->Present(&small);
+    screen.ExpectShown(smaller, [&inRects](int x, int y) {
+        if (x >= 6 && x < 8 && y >= 7 && y < 9) return 3u;
+        return inRects(x, y) ? 2u : 1u;
+    });
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,7 @@
 
 #include "draw/FastPlane.h"
 #include "platform/Files.h"
+#include "tests/platform/SourceTree.h"
 
 // The pixels of a 32-bit plane as 0xAARRGGBB values, row by row; empty without pixels.
 inline std::vector<uint32_t> PlanePixels(CFastPlane& plane) {
@@ -29,12 +29,6 @@ inline std::vector<uint32_t> PlanePixels(CFastPlane& plane) {
 inline void SetPixel(CFastPlane& plane, int x, int y, uint32_t v) {
     CSurfaceInfo* info = plane.GetSurfaceInfo();
     std::memcpy(info->GetPixels() + static_cast<ptrdiff_t>(y) * info->GetPitch() + x * 4, &v, 4);
-}
-
-// A file of the source tree, native spelling.
-inline std::string SourcePath(const std::string& relative) {
-    const char* root = std::getenv("MJ_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/" + relative;
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& nativePath) {

@@ -5,14 +5,14 @@
 #include "engine/FrameTimer.h"
 #include "engine/Timer.h"
 #include "platform/Clock.h"
+#include "tests/platform/SteppingClock.h"
 
 namespace {
 
 class ClockedTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::SetClock(&m_clock); }
-    void TearDown() override { platform::SetClock(nullptr); }
     platform::ManualClock m_clock{5000};
+    InstalledClock m_installed{m_clock};
 };
 
 using TimerTest = ClockedTest;

@@ -4,6 +4,7 @@
 
 #include "engine/IntervalScheduler.h"
 #include "platform/Clock.h"
+#include "tests/platform/SteppingClock.h"
 
 namespace {
 
@@ -19,9 +20,8 @@ COwningPtr<function_callback> CallbackFor(Probe& probe) {
 
 class IntervalSchedulerTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::SetClock(&m_clock); }
-    void TearDown() override { platform::SetClock(nullptr); }
     platform::ManualClock m_clock{100};
+    InstalledClock m_installed{m_clock};
 };
 
 // How often an unlimited entry has been due by `elapsed` ms: delay, delay+period, ...

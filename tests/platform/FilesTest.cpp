@@ -166,6 +166,21 @@ TEST_F(FilesOnDisk, ReplaceFileWritesWholeOrNothing) {
     EXPECT_EQ(count, 1u) << "no temporary file is left behind";
 }
 
+TEST_F(FilesOnDisk, AppendingMakesTheFileForItsOwnerAndFollowsNoLink) {
+    const std::string log = (m_native / "log.txt").string();
+    ASSERT_TRUE(platform::AppendToNativeFile(log.c_str(), "one\n", 4));
+    ASSERT_TRUE(platform::AppendToNativeFile(log.c_str(), "two\n", 4));
+    EXPECT_EQ(Contents("log.txt"), "one\ntwo\n");
+    struct stat info {};
+    ASSERT_EQ(stat(log.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // A link planted at the file's place is refused; what it points at stays as it was.
+    fs::create_symlink(m_native / "log.txt", m_native / "planted.txt");
+    EXPECT_FALSE(platform::AppendToNativeFile((m_native / "planted.txt").c_str(), "three\n", 6));
+    EXPECT_EQ(Contents("log.txt"), "one\ntwo\n");
+    EXPECT_FALSE(platform::AppendToNativeFile((m_native / "none" / "x").c_str(), "x", 1));
+}
+
 TEST_F(FilesOnDisk, InputFileReadsExactly) {
     std::ofstream(m_native / "f.bin", std::ios::binary) << "0123456789";
     fs::create_directory(m_native / "folder");
@@ -220,7 +235,8 @@ TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
         struct stat info {};
         ASSERT_EQ(stat(state.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u) << "made private";
-        EXPECT_EQ(platform::UserStateFolder(), state + "/" + std::string(platform::kStateFolderName));
+        EXPECT_EQ(platform::UserStateFolder(),
+                  state + "/" + std::string(platform::kStateFolderName));
     }
     {
         ScopedEnvironment xdg("XDG_STATE_HOME", "relative/is/ignored");

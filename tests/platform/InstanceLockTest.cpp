@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <string>
 
 #include "platform/InstanceLock.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -19,18 +19,12 @@ void CountRequest() {
 class InstanceLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lockXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
         requests = 0;
         platform::SetFrontRequestHandler(CountRequest);
     }
-    void TearDown() override {
-        platform::SetFrontRequestHandler(nullptr);
-        const std::string command = "rm -rf '" + m_folder + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string m_folder;
+    void TearDown() override { platform::SetFrontRequestHandler(nullptr); }
+    ScratchFolder m_scratch;
+    const std::string m_folder = m_scratch.Native().string();
 };
 
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {

@@ -8,6 +8,7 @@
 #include "sound/SoundProvider.h"
 #include "sound/WaveOutput.h"
 #include "tests/engine/ErrorCapture.h"
+#include "tests/platform/ScopedEnvironment.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {
@@ -109,20 +110,16 @@ TEST_F(SoundProviderTest, ASoundMayOutliveItsProvider) {
 class MissingDevice {
 public:
     MissingDevice() {
-        const char* old = std::getenv("SDL_AUDIODRIVER");
-        m_old = old ? old : "";
-        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
         platform::SelectAudioBackend(platform::AudioBackend::SYSTEM);
         CSoundProvider::ForgetDeviceProbes();
     }
     ~MissingDevice() {
-        setenv("SDL_AUDIODRIVER", m_old.c_str(), 1);
         platform::SelectAudioBackend(platform::AudioBackend::OFFLINE);
         CSoundProvider::ForgetDeviceProbes();
     }
 
 private:
-    std::string m_old;
+    ScopedEnvironment m_driver{"SDL_AUDIODRIVER", "no-such-driver"};
 };
 
 TEST(SoundProviderDeviceTest, AMissingDeviceGivesNullObjects) {

@@ -1,9 +1,5 @@
 #include "tests/sound/SoundTestSupport.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "platform/Files.h"
 #include "platform/audio/AudioDevice.h"
 
@@ -111,22 +107,8 @@ std::vector<int16_t> OfflineMixer::Render(uint32_t frames) {
     return out;
 }
 
-SoundFiles::SoundFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mjsoundXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-    }
-    m_native = pattern;
-}
-
-SoundFiles::~SoundFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_native, ignored);
-}
-
 std::string SoundFiles::Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(NativePath(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    m_folder.Put(name, bytes);
     return ProgramName(name);
 }
 
@@ -135,5 +117,5 @@ std::string SoundFiles::ProgramName(const std::string& name) const {
 }
 
 std::string SoundFiles::NativePath(const std::string& name) const {
-    return m_native + "/" + name;
+    return m_folder.Native().string() + "/" + name;
 }

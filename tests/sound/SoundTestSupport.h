@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
+#include "tests/platform/ScratchFolder.h"
 
 // Bytes of a RIFF WAVE file written field by field, independent of the readers under test.
 struct WavLayout {
@@ -44,13 +45,11 @@ private:
 // A test file of the program's spelling in a scratch folder.
 class SoundFiles {
 public:
-    SoundFiles();
-    ~SoundFiles();
     // Writes the bytes and returns the program's name of the file.
     std::string Put(const std::string& name, const std::vector<uint8_t>& bytes);
     std::string NativePath(const std::string& name) const;
     std::string ProgramName(const std::string& name) const;
 
 private:
-    std::string m_native;
+    ScratchFolder m_folder;
 };

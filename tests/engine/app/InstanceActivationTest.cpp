@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "engine/app/Window.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/SystemWindow.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -54,9 +53,8 @@ public:
 };
 
 TEST(InstanceActivationTest, ALaterStartBringsTheApplicationWindowForward) {
-    char pattern[] = "/tmp/activationXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const ScratchFolder scratch;
+    const std::string folder = scratch.Native().string();
     platform::InstanceLock lock;
     ASSERT_EQ(lock.Acquire("SCORE", folder), platform::InstanceLock::ACQUIRED);
     CWindow window;
@@ -86,7 +84,6 @@ TEST(InstanceActivationTest, ALaterStartBringsTheApplicationWindowForward) {
     window.DestroyNative();
     ASSERT_EQ(platform::RequestFront("SCORE", folder), 0);
     lock.Release();
-    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
 }  // namespace

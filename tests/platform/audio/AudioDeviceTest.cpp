@@ -10,21 +10,17 @@
 #include <thread>
 
 #include "platform/audio/AudioDevice.h"
+#include "tests/platform/ScopedEnvironment.h"
 
 namespace {
 
 // Sets the audio driver for one test and puts the old one back.
 class DriverScope {
 public:
-    explicit DriverScope(const char* driver) {
-        const char* old = std::getenv("SDL_AUDIODRIVER");
-        m_old = old ? old : "";
-        setenv("SDL_AUDIODRIVER", driver, 1);
-    }
-    ~DriverScope() { setenv("SDL_AUDIODRIVER", m_old.c_str(), 1); }
+    explicit DriverScope(const char* driver) : m_driver("SDL_AUDIODRIVER", driver) {}
 
 private:
-    std::string m_old;
+    ScopedEnvironment m_driver;
 };
 
 TEST(AudioDeviceTest, AnUnknownDriverGivesNoMixer) {
