@@ -171,7 +171,16 @@ void CSpriteRenderer::AddRotatedSprite(CFastPlane* plane, int x, int y, int angl
     item.layer = layer;
     item.kind = CDrawItem::ROTATED_SPRITE;
     item.style = style;
-    RotatedRect(x, y, plane, &item.bounds, static_cast<uint8_t>(item.angle / kQuarterIndexDivisor));
+    if (style == 2 || style == 3) {
+        // The angle carries a rate here, not a turn: the picture lies unturned at (x, y).
+        int width = 0;
+        int height = 0;
+        plane->GetSize(width, height);
+        item.bounds = RECT{x, y, x + width, y + height};
+    } else {
+        RotatedRect(x, y, plane, &item.bounds,
+                    static_cast<uint8_t>(item.angle / kQuarterIndexDivisor));
+    }
     Add(std::move(item));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -209,6 +211,41 @@ TEST_F(SpriteRendererTest, FilledRectangleStyles) {
     EXPECT_EQ(Pixel(110, 410), over(0x8000FF00, bg));
     EXPECT_EQ(Pixel(135, 405), 0xFF305070u) << "style 2 adds";
     EXPECT_EQ(Pixel(165, 405), 0xFF103050u) << "style 3 subtracts";
+}
+
+TEST_F(SpriteRendererTest, AddAndSubtractStylesScaleThePictureByTheRateInTheAngle) {
+    // Styles 2 and 3 carry their rate in the angle (stored negated: -4 x rate gives the rate);
+    // per channel the picture scaled by rate / 256 is added to or taken from the background,
+    // clamped, over the whole unturned picture.
+    auto picture = Square(16, 0xFF402010);
+    auto expected = [](uint32_t rate, bool add) {
+        uint32_t out = 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int back = static_cast<int>((kBackground >> shift) & 0xFF);
+            const int scaled = static_cast<int>(((0xFF402010u >> shift) & 0xFF) * rate / 256);
+            out |= static_cast<uint32_t>(std::clamp(add ? back + scaled : back - scaled, 0, 255))
+                   << shift;
+        }
+        return out;
+    };
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                         static_cast<int>((b >> shift) & 0xFF)) > 1)
+                return false;
+        }
+        return true;
+    };
+    Frame([&] {
+        renderer.AddRotatedSprite(picture.get(), 20, 500, -4 * 255, 1, 2);
+        renderer.AddRotatedSprite(picture.get(), 60, 500, -4 * 128, 1, 2);
+        renderer.AddRotatedSprite(picture.get(), 100, 500, -4 * 255, 1, 3);
+        renderer.AddRotatedSprite(picture.get(), 140, 500, -4 * 128, 1, 3);
+    });
+    EXPECT_PRED2(near, Pixel(35, 515), expected(255, true)) << std::hex << Pixel(35, 515);
+    EXPECT_PRED2(near, Pixel(75, 515), expected(128, true)) << std::hex << Pixel(75, 515);
+    EXPECT_PRED2(near, Pixel(115, 515), expected(255, false)) << std::hex << Pixel(115, 515);
+    EXPECT_PRED2(near, Pixel(155, 515), expected(128, false)) << std::hex << Pixel(155, 515);
 }
 
 TEST_F(SpriteRendererTest, ShadeDarkensTheBackgroundBelowAndRightOfTheSprite) {
