@@ -132,8 +132,9 @@ CWallTile::CWallTile(bool inWall, TablePoint position, int code, int angle, bool
             x += jitter;
         }
     }
-    phaseU = platform::Rand() % kPhaseRange;
-    phaseV = platform::Rand() % kPhaseRange;
+    // 0..65534 each: one draw of the 15-bit generator would cover only half the range.
+    phaseU = platform::RandomBelow(kPhaseRange);
+    phaseV = platform::RandomBelow(kPhaseRange);
     backStyle = GlobalTableState().faceDownStyle != 0 ? 1 : 0;
 }
 
