@@ -28,11 +28,6 @@ std::string CountText(int value) {
     return value >= kTwoDigitLimit ? "**" : HanText(value);
 }
 
-// The seat whose view the table shows: the table state's mode, 0 in a live game.
-int ViewpointSeat(const CTableState& table) {
-    return table.mode >= 0 && table.mode < 4 ? table.mode : 0;
-}
-
 }  // namespace
 
 CCounterLabel::CCounterLabel(int x, int y, int value, CBlinkSwitch* warningListener)
@@ -129,8 +124,7 @@ void CCountBadge::TakePendingBank() {
 }
 
 void CCountBadge::WriteBankToSeat() const {
-    CTableState& table = GlobalTableState();
-    table.stats[static_cast<size_t>(ViewpointSeat(table))].thinkTime = bank;
+    GlobalTableState().stats[static_cast<size_t>(ViewpointSeat())].thinkTime = bank;
 }
 
 void CCountBadge::Update() {
