@@ -29,6 +29,8 @@ constexpr int kSevenPairsFuRow = 50;
 constexpr int kPairWidth = 66;
 constexpr int kMeldWidth = 136;
 constexpr int kMaxTableHan = 4;
+constexpr int kNameTop = 62;
+constexpr int kValueTop = 88;
 
 // clang-format off
 struct FuClassRow { const char* name; int fu; };
@@ -165,9 +167,10 @@ CFuMeldBox::CFuMeldBox(int x, int y, const std::vector<int>& tiles, const std::s
 }
 
 void CFuMeldBox::AddTexts(const std::string& name, const std::string& valueText) {
-    AddFontText(this, name, x + (width - TextWidth(name, 8)) / 2, y + 50, 16, FACE_MINCHO,
+    // The name goes below the tiles (40 high from y + 16), so none of it hides behind them.
+    AddFontText(this, name, x + (width - TextWidth(name, 8)) / 2, y + kNameTop, 16, FACE_MINCHO,
                 kTextLayer);
-    AddFontText(this, valueText, x + (width - TextWidth(valueText, 12)) / 2, y + 90, 24,
+    AddFontText(this, valueText, x + (width - TextWidth(valueText, 12)) / 2, y + kValueTop, 24,
                 FACE_MINCHO, kTextLayer);
     texts = {name, valueText};
 }

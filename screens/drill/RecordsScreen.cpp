@@ -72,9 +72,9 @@ void CPlainButtonGroup::Update() {
 }
 
 void AddLabelPair(CTaskObject* parent, const std::string& label, const std::string& value, int x,
-                  int y, int dx) {
-    CTaskObject::AttachTo(parent, new CTextLabel(x, y, kWidth, label, kLayer));
-    CTaskObject::AttachTo(parent, new CTextLabel(x + dx, y, kWidth, value, kLayer));
+                  int y, int dx, std::vector<CTextLabel*>& list) {
+    list.push_back(CTaskObject::AttachTo(parent, new CTextLabel(x, y, kWidth, label, kLayer)));
+    list.push_back(CTaskObject::AttachTo(parent, new CTextLabel(x + dx, y, kWidth, value, kLayer)));
 }
 
 std::string GradeCountText(int grade, const CPlayStats& stats) {
@@ -148,25 +148,26 @@ void CRecordsScreen::BuildGradeCounts(const CPlayStats& stats) {
             dan ? "<l0><s32><m><o><b><#000000>" : "<l0><s26><m><o><b><#000000>";
         const int y = dan ? 288 + 56 * i : 288 + 36 * (i - 6);
         AddLabelPair(this, head + SjisText(kGradeNames[grade]) + kTail,
-                     head + GradeCountText(grade, stats) + kTail, dan ? 120 : 460, y,
-                     dan ? 90 : 60);
+                     head + GradeCountText(grade, stats) + kTail, dan ? 120 : 460, y, dan ? 90 : 60,
+                     labels);
     }
 }
 
 void CRecordsScreen::BuildFigures(const CPlayStats& stats) {
     AttachTo(this, new CTextBoxWidget(80, 268, 320, 370, kBoxLayer, 0xE0000000, 0));
     AttachTo(this, new CTextBoxWidget(430, 268, 270, 370, kBoxLayer, 0xE0000000, 0));
-    const char* const labels[5] = {"プレイ回数", "平均正解時間", "最速正解時間", "平均正解率",
-                                   "最高正解率"};
+    const char* const names[5] = {"プレイ回数", "平均正解時間", "最速正解時間", "平均正解率",
+                                  "最高正解率"};
     const std::string head = "<l0><s26><m><b><o><#000000>";
     for (int r = 0; r < 5; ++r) {
-        AddLabelPair(this, head + SjisText(labels[r]) + kTail,
-                     head + RecordsFigureText(r, stats) + kTail, 90, 288 + 48 * r, 130);
+        AddLabelPair(this, head + SjisText(names[r]) + kTail,
+                     head + RecordsFigureText(r, stats) + kTail, 90, 288 + 48 * r, 130, labels);
     }
     const std::string fuHead = "<l0><s24><m><b><o><#000000>";
     for (int k = 0; k < kFuRows; ++k) {
         AddLabelPair(this, fuHead + SjisText(kFuLabels[k]) + kTail,
-                     fuHead + FuRateText(20 + 10 * k, stats) + kTail, 440, 285 + 35 * k, 120);
+                     fuHead + FuRateText(20 + 10 * k, stats) + kTail, 440, 285 + 35 * k, 120,
+                     labels);
     }
 }
 

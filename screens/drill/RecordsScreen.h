@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/TaskObject.h"
 
 class CButton;
 class CPlayStats;
+class CTextLabel;
 
 // A button group without keyboard focus: the pressed index is the first clicked button.
 class CPlainButtonGroup : public CTaskObject {
@@ -39,6 +41,8 @@ public:
     CPlainButtonGroup* group = nullptr;
     int32_t pageShown;
     int32_t requestedPage;
+    // Every label and value of the page, in the order they were made.
+    std::vector<CTextLabel*> labels;
 
 private:
     void BuildGradeCounts(const CPlayStats& stats);
@@ -55,9 +59,10 @@ public:
     int32_t page = 0;
 };
 
-// A label and its value, both layer 1000 and 200 wide, the value dx to the right.
+// A label and its value, both layer 1000 and 200 wide, the value dx to the right; appended to
+// the list.
 void AddLabelPair(CTaskObject* parent, const std::string& label, const std::string& value, int x,
-                  int y, int dx);
+                  int y, int dx, std::vector<CTextLabel*>& list);
 
 // The value texts of the records' figures (Shift-JIS), as the pages show them.
 std::string RecordsFigureText(int row, const CPlayStats& stats);

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kLabelLayer = 1010;
+constexpr int kSignLayer = BUTTON_LAYER - 10;
 constexpr int kLabelWidth = 196;
 constexpr int kLabelX = 180;
 constexpr int kValueX = 436;
@@ -88,24 +89,27 @@ CTestResultsScreen::CTestResultsScreen() {
 void CTestResultsScreen::RevealRow(int revealed, int grade) {
     CGameApp* app = GetOwner();
     if (revealed == kSignRow) {
-        AttachTo(this, new CTextLabel(580, 564, kLabelWidth, "<p46>", kLabelLayer));
+        // Beneath the buttons, which it reaches down to.
+        AttachTo(this, new CTextLabel(580, 564, kLabelWidth, "<p46>", kSignLayer));
         return;
     }
     const int y = kFirstRowY + kRowPitch * revealed + (revealed == kGradeRow ? kGradeDrop : 0);
-    AttachTo(this, new CTextLabel(kLabelX, y, kLabelWidth,
-                                  kRowMarkup + SjisText(kRowLabels[revealed]) + kMarkupTail,
-                                  kLabelLayer));
+    labels.push_back(AttachTo(
+        this,
+        new CTextLabel(kLabelX, y, kLabelWidth,
+                       kRowMarkup + SjisText(kRowLabels[revealed]) + kMarkupTail, kLabelLayer)));
     CPlayStats& stats = app->GetGameData()->playStats;
     if (revealed < kGradeRow) {
-        AttachTo(this, new CTextLabel(kValueX, kFirstRowY + kRowPitch * revealed, kLabelWidth,
-                                      kRowMarkup + RowValueText(revealed, stats) + kMarkupTail,
-                                      kLabelLayer));
+        labels.push_back(AttachTo(
+            this,
+            new CTextLabel(kValueX, kFirstRowY + kRowPitch * revealed, kLabelWidth,
+                           kRowMarkup + RowValueText(revealed, stats) + kMarkupTail, kLabelLayer)));
         return;
     }
     AttachTo(this, new CTextBoxWidget(186, 608, 370, 4, 1500, 0xFFFFFFFF, 0xE0000000));
     const bool dan = grade >= DAN_GRADE;
-    AttachTo(this, new CTextLabel(dan ? 226 : 246, dan ? 530 : 542, kLabelWidth, GradeMarkup(grade),
-                                  kLabelLayer));
+    labels.push_back(AttachTo(this, new CTextLabel(dan ? 226 : 246, dan ? 530 : 542, kLabelWidth,
+                                                   GradeMarkup(grade), kLabelLayer)));
 }
 
 void CTestResultsScreen::BuildButtons() {

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/TaskObject.h"
 
 class CButton;
 class CButtonGroup;
 class CPlayStats;
+class CTextLabel;
 
 // Scene 23: the six results of the finished test, one row at a time with a sound, the sign of
 // a dan grade, then another test or the menu.
@@ -25,6 +27,8 @@ public:
     int32_t row = 0;
     CButton* buttons[2] = {};
     CButtonGroup* group = nullptr;
+    // The row labels and values shown so far.
+    std::vector<CTextLabel*> labels;
 
     // The value text of a row as the screen shows it (Shift-JIS).
     static std::string RowValueText(int row, CPlayStats& stats);

@@ -32,6 +32,7 @@ AppHarness::AppHarness(Options options) : m_options(std::move(options)) {}
 AppHarness::~AppHarness() {
     if (m_entry.joinable()) Finish();
     platform::SetMessageBoxHandler(nullptr);
+    platform::SetQuestionBoxHandler(nullptr);
     platform::SetClock(nullptr);
     if (CSeList* list = CSeList::Instance()) list->SetPlayObserver(nullptr);
 }
@@ -58,6 +59,11 @@ void AppHarness::Prepare() {
             m_boxes.push_back({caption, text, icon});
             return 0;
         });
+    platform::SetQuestionBoxHandler([this](const std::string& caption, const std::string& text) {
+        std::lock_guard<std::mutex> guard(m_boxLock);
+        m_boxes.push_back({caption, text, platform::MESSAGE_BOX_WARNING, true});
+        return m_options.answerYes;
+    });
     m_settings.programFolder = m_folder.Program();
     m_settings.instanceName = m_options.instanceName;
     m_settings.crashGuard = false;

@@ -42,11 +42,14 @@ public:
         std::string configIni;
         uint32_t seed = 1;
         std::string instanceName = "SCOREDRILL_TEST";
+        // How every Yes/No question is answered.
+        bool answerYes = false;
     };
     struct Box {
         std::string caption;
         std::string text;
         platform::MessageBoxIcon icon;
+        bool question = false;  // a Yes/No question
     };
     // The state after each frame, for scene-switch scripts.
     struct FrameRecord {
