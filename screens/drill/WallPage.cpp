@@ -34,10 +34,6 @@ constexpr int kShownCopy = 2;
 
 const char* const kSeatLabels[4] = {"自\n家", "下\n家", "対\n面", "上\n家"};
 
-bool InKinds(const uint32_t (&kinds)[2], int kind) {
-    return kind < kTileKindCount && (kinds[kind / 32] >> (kind % 32) & 1u) != 0;
-}
-
 }  // namespace
 
 CWallPage::Lists CWallPage::ListsOf(int drawn, int kans, int indicators, int seat) {
@@ -76,20 +72,20 @@ CWallPage::CWallPage(const CWallView& wallView, const uint32_t (&winningKinds)[2
 
     label("あなたの\n和了牌", 200, 200);
     int kindCount = 0;
-    for (int kind = 0; kind < kTileKindCount; ++kind) kindCount += InKinds(winningKinds, kind);
+    for (int kind = 0; kind < kTileKindCount; ++kind) kindCount += InKindSet(winningKinds, kind);
     const int x0 = kindCount < 10 ? 290 : (768 - kStep * kindCount) / 2;
     for (int kind = 0, i = 0; kind < kTileKindCount; ++kind) {
-        if (!InKinds(winningKinds, kind)) continue;
+        if (!InKindSet(winningKinds, kind)) continue;
         AttachTo(this, new CTileWidget(kRed, x0 + kStep * i++, 200, MakeTile(kShownCopy, kind)));
     }
 
     label("あなたの\n予定ツモ牌", 200, 260);
     for (size_t i = 0; i < lists.ownDraws.size(); ++i) {
         const int position = lists.ownDraws[i];
-        const int kind = KindOf(wallView.codes[static_cast<size_t>(position)]);
-        const uint32_t tint = InKinds(winningKinds, kind) ? kRed
-                              : i == 0                    ? kNextOrange
-                                                          : kOwnYellow;
+        const int code = wallView.codes[static_cast<size_t>(position)];
+        const uint32_t tint = InKindSet(winningKinds, code) ? kRed
+                              : i == 0                      ? kNextOrange
+                                                            : kOwnYellow;
         const int n = static_cast<int>(i);
         if (n < kOwnDrawsPerRow) {
             tile(position, 290 + kStep * n, 260, tint);

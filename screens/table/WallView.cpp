@@ -68,12 +68,12 @@ void PlayFor(CTaskObject* task, int first, int choices) {
     PlaySe(task->GetOwner(), first + platform::Rand() % choices);
 }
 
+}  // namespace
+
 bool InKindSet(const uint32_t (&kindSet)[2], int code) {
     const int kind = TileKindOf(code);
     return kind < kTileKindCount && (kindSet[kind / 32] >> (kind % 32) & 1u) != 0;
 }
-
-}  // namespace
 
 int SeatSide(int seat) {
     return (seat + 2 * (seat % 2)) % 4;

@@ -168,6 +168,10 @@ constexpr int TileKindOf(int code) {
     return KindOf(code);
 }
 
+// Whether a tile code's kind is in a 34-bit kind set (bit k mod 32 of word k / 32); copy bits
+// are masked off first.
+bool InKindSet(const uint32_t (&kindSet)[2], int code);
+
 // The sound effects of the wall: an indicator turned up, a tile taken, dealt or set down.
 inline constexpr int SE_INDICATOR_FIRST = 49;
 inline constexpr int SE_INDICATOR_CHOICES = 4;
