@@ -1,5 +1,6 @@
 #include "screens/drill/ProblemPicker.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "data/QuestionHand.h"
@@ -12,6 +13,19 @@ namespace {
 
 constexpr int kPercent = 100;
 constexpr int kHalvingChoices = 3;
+// Draws of a record already in the set before a repeat is let through (a pool too small to
+// give different records would otherwise never end the draw).
+constexpr int kRepeatRedraws = 64;
+
+// An index in start .. start + n - 1 that the set does not hold yet, when one turns up.
+int DrawNew(const std::vector<int>& set, int start, int n) {
+    int index = start + platform::RandomBelow(n);
+    for (int i = 0; i < kRepeatRedraws && std::find(set.begin(), set.end(), index) != set.end();
+         ++i) {
+        index = start + platform::RandomBelow(n);
+    }
+    return index;
+}
 
 }  // namespace
 
@@ -24,7 +38,7 @@ std::vector<int> DrawProblemSet(int recordCount) {
         const double share = static_cast<double>(FIRST_POOL_QUESTIONS - first) /
                              static_cast<double>(QUESTIONS_PER_TEST - first - second);
         if (share > d * 0.01) {
-            set.push_back(platform::RandomBelow(PROBLEM_FIRST_POOL_SIZE));
+            set.push_back(DrawNew(set, 0, PROBLEM_FIRST_POOL_SIZE));
             ++first;
             continue;
         }
@@ -37,7 +51,7 @@ std::vector<int> DrawProblemSet(int recordCount) {
                 start += length;
             }
         }
-        set.push_back(start + platform::RandomBelow(recordCount - start));
+        set.push_back(DrawNew(set, start, recordCount - start));
         ++second;
     }
     return set;

@@ -14,7 +14,8 @@ inline constexpr int SECOND_POOL_QUESTIONS = 5;
 
 // Draws the 15 record indices of a test from a file of recordCount records (at least
 // PROBLEM_MIN_RECORDS): 10 from the first pool, 5 from the second in a random order, later
-// records of the second pool asked more often. The same record can come twice.
+// records of the second pool asked more often. A record already in the set is drawn again, so
+// a test asks each hand once.
 std::vector<int> DrawProblemSet(int recordCount);
 
 // Reads record `index` of the problem file into the hand. A record that cannot be read or
