@@ -8,6 +8,7 @@
 #include "app/Widgets.h"
 #include "data/ParamTable.h"
 #include "mahjong/Scoring.h"
+#include "mahjong/Wait.h"
 #include "screens/drill/DrillCommon.h"
 #include "screens/drill/DrillWidgets.h"
 #include "screens/drill/ResultWindow.h"
@@ -58,8 +59,6 @@ enum FuClass : int {
     CLASS_ROUND_WIND_PAIR = 16,
     CLASS_DOUBLE_WIND_PAIR = 17,
 };
-
-enum WaitKind : int { WAIT_SINGLE = 0, WAIT_EDGE = 3, WAIT_CLOSED = 4 };
 
 int RoundUpToTen(int fu) {
     return (fu + 9) / 10 * 10;
@@ -184,27 +183,32 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
     switch (result.sp_type) {
         case SHAPE_REGULAR: {
             for (int k = 0; k < 5; ++k) {
-                AttachTo(this, new CFuMeldBox(kMeldBoxX + kMeldBoxStep * k, kMeldBoxY,
-                                              result.mentsu[static_cast<size_t>(k)]));
+                meldBoxes.push_back(
+                    AttachTo(this, new CFuMeldBox(kMeldBoxX + kMeldBoxStep * k, kMeldBoxY,
+                                                  result.mentsu[static_cast<size_t>(k)])));
             }
-            AttachTo(this, new CFuItemBox(kMeldBoxX, kItemY, FU_ITEM_BASE, 0, false));
+            itemBoxes.push_back(
+                AttachTo(this, new CFuItemBox(kMeldBoxX, kItemY, FU_ITEM_BASE, 0, false)));
             int x = kMeldBoxX + kItemStep;
             if (result.i_tsm != 0 && (result.yaku & YakuBit(YAKU_PINFU)) == 0) {
-                AttachTo(this, new CFuItemBox(x, kItemY, FU_ITEM_TSUMO, 0, false));
+                itemBoxes.push_back(
+                    AttachTo(this, new CFuItemBox(x, kItemY, FU_ITEM_TSUMO, 0, false)));
                 x += kItemStep;
             } else if (result.i_mzr != 0) {
-                AttachTo(this, new CFuItemBox(x, kItemY, FU_ITEM_CONCEALED_RON, 0, false));
+                itemBoxes.push_back(
+                    AttachTo(this, new CFuItemBox(x, kItemY, FU_ITEM_CONCEALED_RON, 0, false)));
                 x += kItemStep;
             }
-            const int waitItem = result.machi == WAIT_SINGLE   ? FU_ITEM_PAIR_WAIT
-                                 : result.machi == WAIT_EDGE   ? FU_ITEM_EDGE_WAIT
-                                 : result.machi == WAIT_CLOSED ? FU_ITEM_CLOSED_WAIT
-                                                               : -1;
+            const int waitItem = result.machi == WAIT_TANKI     ? FU_ITEM_PAIR_WAIT
+                                 : result.machi == WAIT_PENCHAN ? FU_ITEM_EDGE_WAIT
+                                 : result.machi == WAIT_KANCHAN ? FU_ITEM_CLOSED_WAIT
+                                                                : -1;
             if (waitItem >= 0) {
-                AttachTo(this, new CFuItemBox(x, kItemY, waitItem, 0, false));
+                itemBoxes.push_back(AttachTo(this, new CFuItemBox(x, kItemY, waitItem, 0, false)));
                 x += kWaitStep;
             }
-            AttachTo(this, new CFuItemBox(x, kItemY, FU_ITEM_TOTAL, result.fu, result.i_kui != 0));
+            itemBoxes.push_back(AttachTo(
+                this, new CFuItemBox(x, kItemY, FU_ITEM_TOTAL, result.fu, result.i_kui != 0)));
             break;
         }
         case SHAPE_SEVEN_PAIRS:
@@ -213,12 +217,14 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
                 han -= 1;
                 fu = kSevenPairsFuRow;
             }
-            AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
-                                          SjisText("七対子"), SjisText("100符")));
+            meldBoxes.push_back(
+                AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
+                                              SjisText("七対子"), SjisText("100符"))));
             break;
         case SHAPE_THIRTEEN_ORPHANS:
-            AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
-                                          SjisText("国士無双"), ""));
+            meldBoxes.push_back(
+                AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
+                                              SjisText("国士無双"), "")));
             break;
         default:
             break;

@@ -12,6 +12,9 @@
 // the base fu, the way of winning and the wait, the total with its rounding (one box with the
 // whole hand for seven pairs and thirteen orphans); below them the score table with the
 // hand's column and row (or limit row) highlighted, and the payment.
+class CFuItemBox;
+class CFuMeldBox;
+
 class CFuPage : public CTaskObject {
 public:
     explicit CFuPage(const CHandResult& result);
@@ -23,6 +26,8 @@ public:
     // What the page wrote, for its readers.
     std::string paymentText;
     int32_t tableIndex = 0;
+    std::vector<CFuMeldBox*> meldBoxes;
+    std::vector<CFuItemBox*> itemBoxes;
 };
 
 // The fu items of the page: 副底, ツモ, 門前ロン and the three waits; the total is item 6.
