@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Button.h"
 #include "app/SceneManager.h"
 #include "data/IniFile.h"
 #include "draw/FastDraw.h"
@@ -208,6 +209,16 @@ void AppHarness::Click(int x, int y) {
     if (!RunFrames(1)) return;
     MouseButton(false);
     RunFrames(1);
+}
+
+void AppHarness::ClickButton(const CButtonBase& button) {
+    const int x = button.GetX() + button.GetWidth() / 2;
+    const int y = button.GetY() + button.GetHeight() / 2;
+    MoveMouse(x - 8, y);
+    if (!RunFrames(1)) return;
+    MoveMouse(x, y);
+    if (!RunFrames(1)) return;
+    Click(x, y);
 }
 
 void AppHarness::EndSession() {

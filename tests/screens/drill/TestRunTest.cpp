@@ -105,18 +105,7 @@ protected:
         return app.RunUntil([&] { return Questions() != nullptr && Questions()->state == state; },
                             frames);
     }
-    // As a person does: the mouse comes onto the button and moves across it, then clicks (a
-    // button group gives the focus to the button the mouse arrives at, and a focused button
-    // waits for the mouse to move before it takes clicks).
-    void ClickButton(CButtonBase* button) {
-        const int x = button->GetX() + button->GetWidth() / 2;
-        const int y = button->GetY() + button->GetHeight() / 2;
-        app.MoveMouse(x - 8, y);
-        app.RunFrames(1);
-        app.MoveMouse(x, y);
-        app.RunFrames(1);
-        app.Click(x, y);
-    }
+    void ClickButton(CButtonBase* button) { app.ClickButton(*button); }
     void Type(int value, Input input) {
         for (char c : std::to_string(value)) {
             const int digit = c - '0';
