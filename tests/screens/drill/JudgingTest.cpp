@@ -16,6 +16,7 @@
 #include "app/SjisText.h"
 #include "app/TaskObject.h"
 #include "data/FilePath.h"
+#include "data/ParamTable.h"
 #include "data/QuestionHand.h"
 #include "mahjong/HandEvaluation.h"
 #include "mahjong/Scoring.h"
@@ -186,7 +187,9 @@ TEST(Picking, ARecordWithoutItsIndicatorsIsRefused) {
 class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A run of the program before this test leaves the tables cleared.
         SetBaseDirectoryToExecutable();
+        CParamTable::Unload();
         root = new CTaskObject;
         CTaskRoot::Instance()->SetRootTask(root);
         view = CTaskObject::AttachTo(root, new CWallView(0));
