@@ -10,6 +10,7 @@
 #include "app/Widgets.h"
 #include "data/FilePath.h"
 #include "data/PlayStats.h"
+#include "engine/ErrorOutput.h"
 #include "platform/Random.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/MessageBox.h"
@@ -208,12 +209,18 @@ void CTableScene::ResetSession() {
 
 int CTableScene::ProblemPicker() {
     const std::string path = ResolvePath(PROBLEM_FILE_NAME);
-    if (problemList.empty()) problemList = DrawProblemSet(CountProblemRecords(path));
+    const int count = CountProblemRecords(path);
+    // Start-up checked the file; one cut short or taken away since then leaves the question
+    // as it was rather than drawing from an empty pool.
+    if (count < PROBLEM_MIN_RECORDS) {
+        ErrorOut("ProblemPickerに失敗 問題ファイルが短い(%d)", count);
+        return problemIndex;
+    }
+    if (problemList.empty()) problemList = DrawProblemSet(count);
     const int index = problemList[static_cast<size_t>(questionNumber - 1)];
     // A refused record gives way to the next ones of its pool.
     const int poolStart = index < PROBLEM_FIRST_POOL_SIZE ? 0 : PROBLEM_FIRST_POOL_SIZE;
-    const int poolEnd =
-        index < PROBLEM_FIRST_POOL_SIZE ? PROBLEM_FIRST_POOL_SIZE : CountProblemRecords(path);
+    const int poolEnd = index < PROBLEM_FIRST_POOL_SIZE ? PROBLEM_FIRST_POOL_SIZE : count;
     for (int tried = 0; tried < kReplacementTries; ++tried) {
         const int candidate = poolStart + (index - poolStart + tried) % (poolEnd - poolStart);
         if (!LoadQuestion(path, candidate, questionHand)) continue;

@@ -375,4 +375,27 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
     EXPECT_EQ(trail, expected);
 }
 
+TEST_F(TestRunTest, AProblemFileCutShortDuringARunLeavesTheTableStill) {
+    app.Start();
+    ASSERT_TRUE(WaitScene(TITLE));
+    // The link to the built file goes; a file of one record takes its place.
+    std::filesystem::remove(app.Folder().Native() / PROBLEM_FILE_NAME);
+    app.Folder().Put(PROBLEM_FILE_NAME, std::vector<uint8_t>(PROBLEM_RECORD_SIZE, 0xFF));
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitScene(MENU_WITH_INTRO));
+    app.RunFrames(2);
+    app.Tap(DIK_RETURN);
+    app.RunFrames(2);
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitScene(TEST));
+    app.RunFrames(2);
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(app.RunFrames(200));
+    EXPECT_EQ(app.Scene(), TEST);
+    EXPECT_TRUE(Questions()->problemList.empty());
+    app.Tap(DIK_F4);
+    EXPECT_TRUE(WaitScene(MENU));
+    EXPECT_EQ(app.Finish(), 0);
+}
+
 }  // namespace
