@@ -183,6 +183,15 @@ void CButton::TakeFocus() {
     GetOwner()->GetMouseInput().GetPos(m_mouseX, m_mouseY);
 }
 
+void CButton::EndLockOutOnMove(const Pointer& pointer) {
+    if (m_mouseLockOut == 0) return;
+    const int dx = pointer.x - m_mouseX;
+    const int dy = pointer.y - m_mouseY;
+    if (dx * dx + dy * dy > kLockOutDistanceSquared || pointer.leftPushed || pointer.rightPushed) {
+        m_mouseLockOut = 0;
+    }
+}
+
 void CButton::Update() {
     *m_clicked = 0;
     if (m_hoverFlag != nullptr) *m_hoverFlag = 0;
@@ -200,14 +209,7 @@ void CButton::Update() {
     } else {
         // In a group the group owns the hover look (the keyboard focus).
         if (m_hoverFlag == nullptr) m_hover = 0;
-        if (m_mouseLockOut != 0) {
-            const int dx = pointer.x - m_mouseX;
-            const int dy = pointer.y - m_mouseY;
-            if (dx * dx + dy * dy > kLockOutDistanceSquared || pointer.leftPushed ||
-                pointer.rightPushed) {
-                m_mouseLockOut = 0;
-            }
-        }
+        EndLockOutOnMove(pointer);
     }
     FollowLeftButton(inside, pointer);
     if (m_keysEnabled != 0 && (m_key1 != NO_KEY || m_key2 != NO_KEY)) {

@@ -127,12 +127,12 @@ public:
     void SetHoverFlag(uint8_t* hover) { m_hoverFlag = hover; }
     CFastPlane* GetPicture(int state) const { return m_pictures[state]; }
 
-private:
-    struct PictureTag {};
-    CButton(PictureTag, ButtonPosition position, int set, int index, int key1, int key2,
-            uint8_t* clicked, uint8_t* hover);
+protected:
+    // Variants (the drill's keypad button) follow the same steps with their own differences.
     bool KeyPushed();
     bool KeyHeld();
+    // The focus look's mouse lock-out ends when the mouse moves away or a button is pushed.
+    void EndLockOutOnMove(const Pointer& pointer);
 
     uint8_t m_disabled = 0;
     uint8_t m_showsArrow = 0;
@@ -150,6 +150,11 @@ private:
     uint8_t m_keysEnabled = 1;
     CFastPlane m_labels[3];
     CFastPlane* m_pictures[3] = {};
+
+private:
+    struct PictureTag {};
+    CButton(PictureTag, ButtonPosition position, int set, int index, int key1, int key2,
+            uint8_t* clicked, uint8_t* hover);
 };
 
 // A text button of the panels and dialogs: one key, no keyboard focus.

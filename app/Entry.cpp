@@ -1,12 +1,14 @@
 #include "app/Entry.h"
 
 #include <ctime>
+#include <string>
 
 #include "app/CrashReport.h"
 #include "app/GameApp.h"
 #include "app/ShellGlobals.h"
 #include "data/FilePath.h"
 #include "data/ParamTable.h"
+#include "data/QuestionHand.h"
 #include "engine/app/AppStartup.h"
 #include "engine/app/InstanceActivation.h"
 #include "engine/thread/ThreadRegistry.h"
@@ -29,6 +31,12 @@ bool DataFilesPresent(const std::string& folder) {
         if (!platform::FileExists(folder + "\\" + name)) return false;
     }
     return true;
+}
+
+std::string ShortProblemFileText(int records) {
+    return "問題ファイル " + std::string(PROBLEM_FILE_NAME) + " が壊れています（" +
+           std::to_string(records) + " 問。" + std::to_string(PROBLEM_MIN_RECORDS) +
+           " 問以上が必要です）。\n" + kBrokenFolderText;
 }
 
 }  // namespace
@@ -56,6 +64,12 @@ int RunTrainer(const TrainerSettings& settings) {
         platform::ShowMessageBox(kBrokenFolderCaption, kBrokenFolderText,
                                  platform::MESSAGE_BOX_ERROR);
         exitCode = EXIT_DATA_MISSING;
+    } else if (const int records = CountProblemRecords(folder + "\\" + PROBLEM_FILE_NAME);
+               records < PROBLEM_MIN_RECORDS) {
+        // Both pools must hold records, or a test would draw from an empty range.
+        platform::ShowMessageBox(kBrokenFolderCaption, ShortProblemFileText(records),
+                                 platform::MESSAGE_BOX_ERROR);
+        exitCode = EXIT_DATA_BROKEN;
     } else {
         CLockedOwningPtr<CGameData> gameData(new CGameData);
         AppSettings app;

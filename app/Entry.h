@@ -23,6 +23,7 @@ enum TrainerExit : int {
     EXIT_NORMAL = 0,
     EXIT_ALREADY_RUNNING = 1,  // another trainer runs; it was asked to come to the front
     EXIT_DATA_MISSING = 2,     // a data file is missing beside the program
+    EXIT_DATA_BROKEN = 3,      // the problem file holds too few records
 };
 
 // The data files the trainer cannot start without, in the order they are checked.

@@ -27,3 +27,8 @@ std::list<std::unique_ptr<CTableState>>& GameRecordList() {
     static std::list<std::unique_ptr<CTableState>> list;
     return list;
 }
+
+int ViewpointSeat() {
+    const int mode = GlobalTableState().mode;
+    return mode >= 0 && mode < 4 ? mode : 0;
+}

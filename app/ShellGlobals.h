@@ -33,4 +33,6 @@ void ResetShellGlobals();
 // list of recorded table states (nothing in the trainer adds to it). The global game record
 // is the mahjong engine's (GlobalGameRecord).
 CTableState& GlobalTableState();
+// The seat whose view the table shows (the table state's mode; 0 in a live game).
+int ViewpointSeat();
 std::list<std::unique_ptr<CTableState>>& GameRecordList();

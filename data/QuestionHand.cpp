@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "engine/ErrorOutput.h"
 #include "mahjong/HandEvaluation.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -146,6 +149,26 @@ const char* ProblemRecordStatusText(int status) {
         default:
             return "unknown status";
     }
+}
+
+int CountProblemRecords(const std::string& path) {
+    std::FILE* file = platform::OpenStream(path, "rb");
+    if (file == nullptr) return 0;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    std::fclose(file);
+    return size > 0 ? static_cast<int>(std::min<long>(size / PROBLEM_RECORD_SIZE, INT32_MAX)) : 0;
+}
+
+bool ReadProblemRecord(const std::string& path, int index, std::uint8_t* record) {
+    if (index < 0) return false;
+    std::FILE* file = platform::OpenStream(path, "rb");
+    if (file == nullptr) return false;
+    const bool read =
+        std::fseek(file, static_cast<long>(index) * PROBLEM_RECORD_SIZE, SEEK_SET) == 0 &&
+        std::fread(record, 1, PROBLEM_RECORD_SIZE, file) == PROBLEM_RECORD_SIZE;
+    std::fclose(file);
+    return read;
 }
 
 void CQuestionHand::Clear() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mahjong/HandEvaluation.h"
@@ -13,6 +14,8 @@
 inline constexpr int PROBLEM_RECORD_SIZE = 48;
 inline constexpr int PROBLEM_FIRST_POOL_SIZE = 49554;
 inline constexpr char PROBLEM_FILE_NAME[] = "qzs.dat";
+// The fewest records a usable file holds: the first pool and one record of the second.
+inline constexpr int PROBLEM_MIN_RECORDS = PROBLEM_FIRST_POOL_SIZE + 1;
 
 // Byte offsets within a problem record.
 enum ProblemRecordOffset : int {
@@ -58,6 +61,11 @@ enum ProblemRecordStatus : int {
 
 // Short English text of a status.
 const char* ProblemRecordStatusText(int status);
+
+// Records of the problem file at the path (its size / 48); 0 when it cannot be opened.
+int CountProblemRecords(const std::string& path);
+// Reads record `index` of the problem file into 48 bytes: true when all were read.
+bool ReadProblemRecord(const std::string& path, int index, std::uint8_t* record);
 
 // A decoded problem record: exactly the inputs of EvaluateHand, in its order.
 class CQuestionHand {

@@ -16,6 +16,14 @@ void Srand(std::uint32_t seed);
 // Next value, 0..kRandLimit.
 int Rand();
 
+// Uniform in 0..n - 1 (n > 0) for ranges wider than one draw's 15 bits: two draws make a
+// 30-bit value.
+inline int RandomBelow(int n) {
+    const int high = Rand();
+    const int low = Rand();
+    return static_cast<int>((static_cast<std::int64_t>(high) * (kRandLimit + 1) + low) % n);
+}
+
 // One step of the generator on a state of the caller's own (for code that keeps its own).
 inline int NextRand(std::uint32_t& state) {
     state = state * 214013u + 2531011u;

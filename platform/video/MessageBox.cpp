@@ -21,6 +21,7 @@ bool HasDisplay() {
 
 std::mutex g_handlerLock;
 MessageBoxHandler g_handler;
+QuestionBoxHandler g_questionHandler;
 
 }  // namespace
 
@@ -44,6 +45,33 @@ int ShowMessageBox(const std::string& caption, const std::string& text, MessageB
     }
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     return 1;
+}
+
+void SetQuestionBoxHandler(QuestionBoxHandler handler) {
+    std::lock_guard<std::mutex> guard(g_handlerLock);
+    g_questionHandler = std::move(handler);
+}
+
+bool AskYesNo(const std::string& caption, const std::string& text) {
+    QuestionBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_handlerLock);
+        handler = g_questionHandler;
+    }
+    if (handler) return handler(caption, text);
+    if (HasDisplay()) {
+        enum { kNo = 0, kYes = 1 };
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kNo, "いいえ"},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kYes, "はい"},
+        };
+        const SDL_MessageBoxData box = {
+            SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
+        int chosen = kNo;
+        if (SDL_ShowMessageBox(&box, &chosen) == 0) return chosen == kYes;
+    }
+    std::fprintf(stderr, "[%s] %s (answered No)\n", caption.c_str(), text.c_str());
+    return false;
 }
 
 }  // namespace platform

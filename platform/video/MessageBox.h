@@ -17,4 +17,13 @@ using MessageBoxHandler =
     std::function<int(const std::string& caption, const std::string& text, MessageBoxIcon icon)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
+// A modal question with Yes and No buttons (UTF-8 texts): true for Yes. Without a display the
+// question is written to standard error and answered No, so nothing is done unasked.
+bool AskYesNo(const std::string& caption, const std::string& text);
+
+// Answers every question in place of the system while installed; an empty function removes
+// it. Any thread.
+using QuestionBoxHandler = std::function<bool(const std::string& caption, const std::string& text)>;
+void SetQuestionBoxHandler(QuestionBoxHandler handler);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Button.h"
 #include "app/SceneManager.h"
 #include "data/IniFile.h"
 #include "draw/FastDraw.h"
@@ -32,6 +33,7 @@ AppHarness::AppHarness(Options options) : m_options(std::move(options)) {}
 AppHarness::~AppHarness() {
     if (m_entry.joinable()) Finish();
     platform::SetMessageBoxHandler(nullptr);
+    platform::SetQuestionBoxHandler(nullptr);
     platform::SetClock(nullptr);
     if (CSeList* list = CSeList::Instance()) list->SetPlayObserver(nullptr);
 }
@@ -58,6 +60,11 @@ void AppHarness::Prepare() {
             m_boxes.push_back({caption, text, icon});
             return 0;
         });
+    platform::SetQuestionBoxHandler([this](const std::string& caption, const std::string& text) {
+        std::lock_guard<std::mutex> guard(m_boxLock);
+        m_boxes.push_back({caption, text, platform::MESSAGE_BOX_WARNING, true});
+        return m_options.answerYes;
+    });
     m_settings.programFolder = m_folder.Program();
     m_settings.instanceName = m_options.instanceName;
     m_settings.crashGuard = false;
@@ -202,6 +209,16 @@ void AppHarness::Click(int x, int y) {
     if (!RunFrames(1)) return;
     MouseButton(false);
     RunFrames(1);
+}
+
+void AppHarness::ClickButton(const CButtonBase& button) {
+    const int x = button.GetX() + button.GetWidth() / 2;
+    const int y = button.GetY() + button.GetHeight() / 2;
+    MoveMouse(x - 8, y);
+    if (!RunFrames(1)) return;
+    MoveMouse(x, y);
+    if (!RunFrames(1)) return;
+    Click(x, y);
 }
 
 void AppHarness::EndSession() {

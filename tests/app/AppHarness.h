@@ -15,6 +15,7 @@
 #include "platform/video/MessageBox.h"
 #include "tests/platform/ScratchFolder.h"
 
+class CButtonBase;
 class CSceneManager;
 
 // Runs the real trainer (entry, application thread, CGameApp frame loop) headless, one frame
@@ -42,11 +43,14 @@ public:
         std::string configIni;
         uint32_t seed = 1;
         std::string instanceName = "SCOREDRILL_TEST";
+        // How every Yes/No question is answered.
+        bool answerYes = false;
     };
     struct Box {
         std::string caption;
         std::string text;
         platform::MessageBoxIcon icon;
+        bool question = false;  // a Yes/No question
     };
     // The state after each frame, for scene-switch scripts.
     struct FrameRecord {
@@ -99,6 +103,10 @@ public:
     void MouseButton(bool down);
     // Moves there, presses for one frame, releases in the next (both run).
     void Click(int x, int y);
+    // Clicks a button's middle as a person does: the mouse comes onto the button and moves
+    // across it first (a button group gives the focus to the button the mouse arrives at, and a
+    // focused button waits for the mouse to move before it takes clicks).
+    void ClickButton(const CButtonBase& button);
     // What the desktop sends when the session ends (SIGTERM reaches the program this way).
     void EndSession();
 

@@ -115,6 +115,34 @@ TEST(StartupTest, ExitShutsTheSocketAndInternetClientsDown) {
     }
 }
 
+TEST(StartupTest, AProblemFileWithoutASecondPoolIsRefused) {
+    // clang-format off
+    struct Row { int records; int exitCode; };
+    const Row rows[] = {{0, EXIT_DATA_BROKEN}, {49554, EXIT_DATA_BROKEN}, {49555, EXIT_NORMAL}};
+    // clang-format on
+    for (const Row& row : rows) {
+        AppHarness::Options options;
+        options.missingFiles = {"qzs.dat"};
+        AppHarness app(options);
+        // A short tail beyond the last whole record does not count.
+        app.Folder().Put("qzs.dat", std::vector<uint8_t>(48 * row.records + 47, 0xFF));
+        app.Start();
+        if (row.exitCode == EXIT_NORMAL) {
+            EXPECT_EQ(app.Finish(), EXIT_NORMAL);
+            EXPECT_TRUE(app.Boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(app.WaitForExit(), row.exitCode) << row.records;
+        EXPECT_TRUE(app.Frames().empty()) << row.records;
+        const std::vector<AppHarness::Box> boxes = app.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << row.records;
+        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
+        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" +
+                                     std::to_string(row.records) +
+                                     " 問。49555 問以上が必要です）。\n" + kBrokenText);
+    }
+}
+
 TEST(StartupTest, SecondStartExitsWithOneWhileTheFirstRunsOn) {
     AppHarness first;
     first.Start();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+class CFontTextWidget;
+class CGameApp;
+class CTaskObject;
+
+// The fonts of the drill's text widgets (the font text widget's face indexes).
+enum DrillFace : int {
+    FACE_MINCHO = 0,
+    FACE_P_MINCHO = 1,
+    FACE_GOTHIC = 2,
+    FACE_P_GOTHIC = 3,
+};
+
+// Copies a picture of the image store onto the renderer's background at (x, y) and asks for a
+// full refresh; a missing picture leaves the background as it was.
+void CopyToBackground(CGameApp* app, int set, int index, int sub, int x = 0, int y = 0);
+
+// A one-line or multi-line text widget (Shift-JIS text) attached under the parent, angle 0.
+CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x, int y,
+                             int fontSize, int face, int layer, int lineHeight = 0);

@@ -1,0 +1,267 @@
+#include "screens/drill/FuPage.h"
+
+#include <algorithm>
+
+#include "app/GameApp.h"
+#include "app/SjisText.h"
+#include "app/SpriteRenderer.h"
+#include "app/Widgets.h"
+#include "data/ParamTable.h"
+#include "mahjong/Scoring.h"
+#include "mahjong/Wait.h"
+#include "screens/drill/DrillCommon.h"
+#include "screens/drill/DrillWidgets.h"
+#include "screens/drill/ResultWindow.h"
+
+namespace {
+
+constexpr int kTextLayer = 520;
+constexpr int kBoxLayer = 510;
+constexpr int kTableLayer = 530;
+constexpr int kPanelLayer = 500;
+constexpr uint32_t kPanelColour = 0xC0000000;
+constexpr int kMeldBoxX = 75;
+constexpr int kMeldBoxStep = 138;
+constexpr int kMeldBoxY = 90;
+constexpr int kItemY = 218;
+constexpr int kItemStep = 128;
+constexpr int kWaitStep = 144;
+constexpr int kSevenPairsFuRow = 50;
+constexpr int kPairWidth = 66;
+constexpr int kMeldWidth = 136;
+constexpr int kMaxTableHan = 4;
+constexpr int kNameTop = 62;
+constexpr int kValueTop = 88;
+
+// clang-format off
+struct FuClassRow { const char* name; int fu; };
+constexpr FuClassRow kFuClasses[18] = {
+    {"順子", 0}, {"中張牌 明刻", 2}, {"一九牌 明刻", 4}, {"字牌 明刻", 4},
+    {"中張牌 暗刻", 4}, {"一九牌 暗刻", 8}, {"字牌 暗刻", 8},
+    {"中張牌 明槓", 8}, {"一九牌 明槓", 16}, {"字牌 明槓", 16},
+    {"中張牌 暗槓", 16}, {"一九牌 暗槓", 32}, {"字牌 暗槓", 32},
+    {"", 0}, {"役牌", 2}, {"自風牌", 2}, {"場風牌", 2}, {"連風牌", 2},
+};
+struct FuItemRow { const char* name; int fu; };
+constexpr FuItemRow kFuItems[6] = {
+    {"副底", 20}, {"ツモ", 2}, {"門前ロン", 10}, {"単騎待ち", 2}, {"嵌張待ち", 2}, {"辺張待ち", 2},
+};
+// clang-format on
+
+enum FuClass : int {
+    CLASS_SEQUENCE = 0,
+    CLASS_OPEN_TRIPLET = 1,  // + 0 simple, 1 terminal, 2 honour; + 3 closed
+    CLASS_OPEN_KAN = 7,
+    CLASS_CLOSED_OFFSET = 3,
+    CLASS_PLAIN_PAIR = 13,
+    CLASS_DRAGON_PAIR = 14,
+    CLASS_SEAT_WIND_PAIR = 15,
+    CLASS_ROUND_WIND_PAIR = 16,
+    CLASS_DOUBLE_WIND_PAIR = 17,
+};
+
+int RoundUpToTen(int fu) {
+    return (fu + 9) / 10 * 10;
+}
+
+int TextWidth(const std::string& text, int perByte) {
+    return static_cast<int>(text.size()) * perByte;
+}
+
+// Sorted by kind, the empty places (255) after every tile, equal kinds in their order.
+std::vector<int> SortedTiles(const std::vector<int>& tiles) {
+    std::vector<int> sorted = tiles;
+    std::stable_sort(sorted.begin(), sorted.end(), [](int a, int b) {
+        const int ka = a == kNoTile ? 256 : KindOf(a);
+        const int kb = b == kNoTile ? 256 : KindOf(b);
+        return ka < kb;
+    });
+    return sorted;
+}
+
+}  // namespace
+
+const char* MeldFuClassName(int fuClass) {
+    return kFuClasses[fuClass].name;
+}
+
+int MeldFuClassFu(int fuClass) {
+    return kFuClasses[fuClass].fu;
+}
+
+int ClassifyMeldFu(const CMentsu& meld) {
+    const int kind = KindOf(meld.ctt[0]);
+    const int rank = IsHonour(kind) ? 2 : IsTerminalOrHonour(kind) ? 1 : 0;
+    const int closed = meld.frm == 0 ? CLASS_CLOSED_OFFSET : 0;
+    switch (meld.typ) {
+        case SHUNTSU:
+            return CLASS_SEQUENCE;
+        case KOUTSU:
+            return CLASS_OPEN_TRIPLET + rank + closed;
+        case KANTSU:
+            return CLASS_OPEN_KAN + rank + closed;
+        default:
+            break;
+    }
+    if (IsDragon(kind)) return CLASS_DRAGON_PAIR;
+    if (!IsWind(kind)) return CLASS_PLAIN_PAIR;
+    const ResultWinds& winds = ShownWinds();
+    const bool round = kind == winds.round;
+    const bool seat = kind == winds.seat;
+    if (round && seat) return CLASS_DOUBLE_WIND_PAIR;
+    if (round) return CLASS_ROUND_WIND_PAIR;
+    if (seat) return CLASS_SEAT_WIND_PAIR;
+    return CLASS_PLAIN_PAIR;
+}
+
+CFuItemBox::CFuItemBox(int x, int y, int item, int fu, bool open20) : x(x), y(y) {
+    auto add = [this](const std::string& text, int tx, int ty, int size) {
+        AddFontText(this, text, tx, ty, size, FACE_MINCHO, kTextLayer);
+        texts.push_back(text);
+    };
+    if (item != FU_ITEM_TOTAL) {
+        width = 120;
+        height = 90;
+        fillColour = 0x00000080;
+        const std::string name = SjisText(kFuItems[item].name);
+        const std::string value = std::to_string(kFuItems[item].fu) + SjisText("符");
+        add(name, x + 6 * (10 - static_cast<int>(name.size())), y + 15, 24);
+        add(value, x + (width - TextWidth(value, 12)) / 2, y + 60, 24);
+        return;
+    }
+    width = 180;
+    height = 120;
+    fillColour = 0x00006000;
+    const std::string title = SjisText("合計 ") + std::to_string(open20 ? 20 : fu) + SjisText("符");
+    add(title, x + (width - TextWidth(title, 12)) / 2, y + 10, 24);
+    if (open20) {
+        add(SjisText("喰い断特殊"), x + 45, y + 42, 18);
+    } else if (fu % 10 != 0) {
+        add(SjisText("切り上げ"), x + 54, y + 42, 18);
+    }
+    const std::string rounded = std::to_string(open20 ? 30 : RoundUpToTen(fu)) + SjisText("符");
+    add(rounded, x + (width - TextWidth(rounded, 18)) / 2, y + 80, 36);
+}
+
+void CFuItemBox::Draw() {
+    DrawFrameBox(GetOwner()->GetSpriteRenderer(), x, y, width, height, fillColour, 0x00808080, 0,
+                 kBoxLayer);
+}
+
+CFuMeldBox::CFuMeldBox(int x, int y, const CMentsu& meld)
+    : meld(meld), x(x), y(y), width(meld.typ == TOITSU ? kPairWidth : kMeldWidth) {
+    AttachTo(this, new CMeldTilesWidget(meld, x + 2, y + 16));
+    const int fuClass = ClassifyMeldFu(meld);
+    AddTexts(SjisText(MeldFuClassName(fuClass)),
+             std::to_string(MeldFuClassFu(fuClass)) + SjisText("符"));
+}
+
+CFuMeldBox::CFuMeldBox(int x, int y, const std::vector<int>& tiles, const std::string& name,
+                       const std::string& valueText)
+    : x(x), y(y), width(30 * static_cast<int>(tiles.size()) + 6) {
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        AttachTo(this, new CTileWidget(0, x + 2 + 30 * static_cast<int>(i), y + 16, tiles[i]));
+    }
+    AddTexts(name, valueText);
+}
+
+void CFuMeldBox::AddTexts(const std::string& name, const std::string& valueText) {
+    // The name goes below the tiles (40 high from y + 16), so none of it hides behind them.
+    AddFontText(this, name, x + (width - TextWidth(name, 8)) / 2, y + kNameTop, 16, FACE_MINCHO,
+                kTextLayer);
+    AddFontText(this, valueText, x + (width - TextWidth(valueText, 12)) / 2, y + kValueTop, 24,
+                FACE_MINCHO, kTextLayer);
+    texts = {name, valueText};
+}
+
+void CFuMeldBox::Draw() {
+    DrawFrameBox(GetOwner()->GetSpriteRenderer(), x, y, width, HEIGHT, fillColour, 0xFF808080, 0,
+                 kBoxLayer);
+}
+
+CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
+    switch (result.sp_type) {
+        case SHAPE_REGULAR: {
+            for (int k = 0; k < 5; ++k) {
+                meldBoxes.push_back(
+                    AttachTo(this, new CFuMeldBox(kMeldBoxX + kMeldBoxStep * k, kMeldBoxY,
+                                                  result.mentsu[static_cast<size_t>(k)])));
+            }
+            itemBoxes.push_back(
+                AttachTo(this, new CFuItemBox(kMeldBoxX, kItemY, FU_ITEM_BASE, 0, false)));
+            int x = kMeldBoxX + kItemStep;
+            if (result.i_tsm != 0 && (result.yaku & YakuBit(YAKU_PINFU)) == 0) {
+                itemBoxes.push_back(
+                    AttachTo(this, new CFuItemBox(x, kItemY, FU_ITEM_TSUMO, 0, false)));
+                x += kItemStep;
+            } else if (result.i_mzr != 0) {
+                itemBoxes.push_back(
+                    AttachTo(this, new CFuItemBox(x, kItemY, FU_ITEM_CONCEALED_RON, 0, false)));
+                x += kItemStep;
+            }
+            const int waitItem = result.machi == WAIT_TANKI     ? FU_ITEM_PAIR_WAIT
+                                 : result.machi == WAIT_PENCHAN ? FU_ITEM_EDGE_WAIT
+                                 : result.machi == WAIT_KANCHAN ? FU_ITEM_CLOSED_WAIT
+                                                                : -1;
+            if (waitItem >= 0) {
+                itemBoxes.push_back(AttachTo(this, new CFuItemBox(x, kItemY, waitItem, 0, false)));
+                x += kWaitStep;
+            }
+            itemBoxes.push_back(AttachTo(
+                this, new CFuItemBox(x, kItemY, FU_ITEM_TOTAL, result.fu, result.i_kui != 0)));
+            break;
+        }
+        case SHAPE_SEVEN_PAIRS:
+            if (han <= kMaxTableHan) {
+                // Highlighted at the equivalent cell of the table.
+                han -= 1;
+                fu = kSevenPairsFuRow;
+            }
+            meldBoxes.push_back(
+                AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
+                                              SjisText("七対子"), SjisText("100符"))));
+            break;
+        case SHAPE_THIRTEEN_ORPHANS:
+            meldBoxes.push_back(
+                AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
+                                              SjisText("国士無双"), "")));
+            break;
+        default:
+            break;
+    }
+    const bool tsumo = result.i_tsm != 0;
+    const bool dealer = result.i_oya != 0;
+    tableIndex = (tsumo ? 2 : 0) + (dealer ? 0 : 1);
+    AddFontText(this, CParamTable::GetStringIndexed("SCORE_TABLE", tableIndex), 79, 360, 20,
+                FACE_MINCHO, kTableLayer, 24);
+    const int payment = PaymentForScoreId(result.scalias, tsumo, dealer) * 100;
+    paymentText = std::to_string(payment) + SjisText("点");
+    if (tsumo) {
+        const int dealerShare = PointsForScoreId(result.scalias, true, true) * 100;
+        if (dealer) {
+            paymentText += SjisText("（") + std::to_string(dealerShare) + SjisText("点オール）");
+        } else {
+            const int childShare = PointsForScoreId(result.scalias, true, false) * 100;
+            paymentText += SjisText("（親") + std::to_string(dealerShare) + SjisText("点 ") +
+                           SjisText("子") + std::to_string(childShare) + SjisText("点）");
+        }
+    }
+    AddFontText(this, paymentText, 199, 656, 36, FACE_MINCHO, kTableLayer, 24);
+    classIndex = result.i_ykm != 0 ? 6
+                 : han >= 13       ? 4
+                 : han >= 11       ? 3
+                 : han >= 8        ? 2
+                 : han >= 6        ? 1
+                                   : 0;
+}
+
+void CFuPage::Draw() {
+    CSpriteRenderer& renderer = GetOwner()->GetSpriteRenderer();
+    DrawGradientFrame(renderer, 48, 48, 672, 672, kPanelColour, kPanelLayer);
+    if (han <= kMaxTableHan) {
+        renderer.AddFillRect(75 + 70 * han, 382, 64, 264, 0x60800000, 4, 514);
+        renderer.AddFillRect(72, 360 + 24 * ((fu + 9) / 10), 356, 20, 0x60008000, 4, 512);
+    } else {
+        renderer.AddFillRect(468, 408 + 24 * classIndex, 240, 20, 0x60008000, 4, 512);
+    }
+}

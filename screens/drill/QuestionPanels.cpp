@@ -1,0 +1,173 @@
+#include "screens/drill/QuestionPanels.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/Button.h"
+#include "app/GameApp.h"
+#include "app/SceneId.h"
+#include "app/SceneManager.h"
+#include "app/SjisText.h"
+#include "app/SpriteRenderer.h"
+#include "app/Widgets.h"
+#include "data/ParamTable.h"
+#include "platform/video/KeyCodes.h"
+#include "screens/drill/DrillCommon.h"
+#include "sound/SeList.h"
+
+namespace {
+
+constexpr int kDrillSet = 47;
+constexpr int kIntroLayer = 505;
+constexpr int kIntroPanelLayer = 500;
+constexpr uint32_t kPanelColour = 0xC0000000;
+constexpr int kCounterLayer = 41;
+constexpr int kTimerLayer = 43;
+constexpr int kTimerPlateLayer = 42;
+constexpr int kHintLayer = 42;
+constexpr int kMarkLayer = 10000;
+constexpr int kHintArrowSet = 37;
+constexpr int kHintArrowIndex = 2;
+constexpr int kHintArrowLayer = 201;
+constexpr int kHintPeriod = 30;
+constexpr int kHintHalf = 15;
+constexpr int kOneHourMs = 3600 * 1000;
+
+// Hundredths of the milliseconds past the second; a last digit of 5 rounds down.
+int Hundredths(int32_t ms) {
+    const int r = ms % 1000;
+    return r / 10 + (r % 10 > 5 ? 1 : 0);
+}
+
+}  // namespace
+
+CQuizIntroPanel::CQuizIntroPanel() {
+    AddFontText(this, CParamTable::GetString("SCORE_TITLE"), 294, 120, 36, FACE_MINCHO,
+                kIntroLayer);
+    AddFontText(this, CParamTable::GetString("SCORE_RULE"), 128, 176, 24, FACE_P_MINCHO,
+                kIntroLayer, 30);
+    const ButtonSize startSize{384, 64};
+    AttachTo(this, new CButtonSized({192, 540}, SjisText("開始する(Enter)"), DIK_RETURN,
+                                    &startClicked, nullptr, &startSize, 20, 0x798AA6, 0x43546C));
+    const ButtonSize menuSize{384, 42};
+    AttachTo(this, new CButtonSized({192, 612}, SjisText("メニューへ戻る(Esc)"), DIK_ESCAPE,
+                                    &menuClicked, nullptr, &menuSize, 20, 0xC6B7AA, 0x857B72));
+}
+
+void CQuizIntroPanel::Update() {
+    if (startClicked != 0) {
+        result = STARTED;
+    } else if (menuClicked != 0) {
+        result = TO_MENU;
+        RequestScene(GetOwner(), MENU);
+    }
+}
+
+void CQuizIntroPanel::Draw() {
+    DrawGradientFrame(GetOwner()->GetSpriteRenderer(), 96, 96, 576, 576, kPanelColour,
+                      kIntroPanelLayer);
+}
+
+CQuestionCounterPanel::CQuestionCounterPanel(int questionNumber) {
+    children.push_back(
+        AddFontText(this, SjisText("第 ") + std::to_string(questionNumber) + SjisText(" 問"), 330,
+                    87, 32, FACE_MINCHO, kCounterLayer));
+    children.push_back(
+        AddFontText(this, SjisText("全15問"), 620, 105, 22, FACE_MINCHO, kCounterLayer));
+}
+
+void CQuestionCounterPanel::Draw() {
+    CGameApp* app = GetOwner();
+    app->GetSpriteRenderer().AddRotatedSprite(app->GetImageManager().Get(kDrillSet, 40, 0), 43, 44,
+                                              0, kCounterLayer - 1, 1);
+}
+
+AnswerTimeTexts FormatAnswerTime(int32_t ms) {
+    AnswerTimeTexts texts;
+    if (Hundredths(ms) == 100) ms += 100 - ms % 100;
+    const int seconds = ms / 1000;
+    if (ms < 0 || seconds >= kOneHourMs / 1000) {
+        texts.seconds = "-- -- --";
+        texts.overAnHour = true;
+        return texts;
+    }
+    const char* margin = seconds >= 1000  ? " "
+                         : seconds >= 100 ? "  "
+                         : seconds >= 10  ? "   "
+                                          : "    ";
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%d.", margin, seconds);
+    texts.seconds = text;
+    std::snprintf(text, sizeof text, "%02d", Hundredths(ms));
+    texts.hundredths = text;
+    return texts;
+}
+
+CAnswerTimerPanel::CAnswerTimerPanel() {
+    SetTime(0);
+}
+
+void CAnswerTimerPanel::SetTime(int32_t milliseconds) {
+    if (secondsText != nullptr) secondsText->Kill();
+    if (hundredthsText != nullptr) hundredthsText->Kill();
+    const AnswerTimeTexts texts = FormatAnswerTime(milliseconds);
+    if (texts.overAnHour) {
+        secondsText = AddFontText(this, texts.seconds, 835, 100, 30, FACE_MINCHO, kTimerLayer);
+        hundredthsText = AddFontText(this, "", 835, 100, 30, FACE_MINCHO, kTimerLayer);
+        return;
+    }
+    secondsText = AddFontText(this, texts.seconds, 825, 95, 40, FACE_MINCHO, kTimerLayer);
+    hundredthsText = AddFontText(this, texts.hundredths, 940, 103, 30, FACE_MINCHO, kTimerLayer);
+}
+
+void CAnswerTimerPanel::Draw() {
+    CGameApp* app = GetOwner();
+    CFastPlane* plate = app->GetImageManager().Get(kDrillSet, 42, 0);
+    int width = 0;
+    int height = 0;
+    PlaneSize(plate, width, height);
+    app->GetSpriteRenderer().AddRotatedSprite(plate, CGameApp::SCREEN_WIDTH - width, 0, 0,
+                                              kTimerPlateLayer, 1);
+}
+
+void CJudgementMark::Draw() {
+    CGameApp* app = GetOwner();
+    app->GetSpriteRenderer().AddRotatedSprite(
+        app->GetImageManager().Get(kDrillSet, correct != 0 ? 38 : 39, 0), 155, 540, 0, kMarkLayer,
+        1);
+}
+
+CTabHintPanel::CTabHintPanel() {
+    children.push_back(
+        AddFontText(this, SjisText("↑・↓キーで切り替え"), 787, 270, 20, FACE_GOTHIC, kHintLayer));
+    children.push_back(
+        AddFontText(this, SjisText("Enterキーで次へ"), 817, 300, 20, FACE_GOTHIC, kHintLayer));
+}
+
+void CTabHintPanel::Update() {
+    counter = (counter + 1) % kHintPeriod;
+}
+
+void CTabHintPanel::Draw() {
+    CGameApp* app = GetOwner();
+    CSpriteRenderer& renderer = app->GetSpriteRenderer();
+    const int offset = counter >= kHintHalf ? 0 : -2;
+    if (arrowRow >= 0 && arrowRow <= 2) {
+        renderer.AddRotatedSprite(app->GetImageManager().Get(kHintArrowSet, kHintArrowIndex, 0),
+                                  780 + offset, 333 + 56 * arrowRow, 0, kHintArrowLayer, 1);
+    }
+    DrawFrameBox(renderer, 775, 255, 230, 240, 0xD0000000, 0xFFFFFFFF, 1, 5);
+}
+
+void CTabHintPanel::Remove() {
+    for (CTaskObject* child : children) child->Kill();
+    children.clear();
+    Kill();
+}
+
+void StopJudgementJingles(CGameApp* app) {
+    CSeList* list = EffectList(app);
+    if (list == nullptr) return;
+    list->StopAllSe();
+    for (int number : {SE_CORRECT_A, SE_CORRECT_B, SE_WRONG_A, SE_WRONG_B}) list->StopSe(number);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/TaskObject.h"
+
+class CFontTextWidget;
+class CGameApp;
+
+// The panel that opens a test: the title, the rules, start and back to the menu.
+class CQuizIntroPanel : public CTaskObject {
+public:
+    static constexpr int32_t WAITING = -1;
+    static constexpr int32_t STARTED = 0;
+    static constexpr int32_t TO_MENU = 1;
+
+    CQuizIntroPanel();
+    void Update() override;
+    void Draw() override;
+
+    int32_t result = WAITING;
+    uint8_t startClicked = 0;
+    uint8_t menuClicked = 0;
+};
+
+// "第 n 問" and "全15問" over the question plate.
+class CQuestionCounterPanel : public CTaskObject {
+public:
+    explicit CQuestionCounterPanel(int questionNumber);
+    void Draw() override;
+
+    std::vector<CTaskObject*> children;
+};
+
+// The answer clock: seconds and hundredths on the time plate.
+class CAnswerTimerPanel : public CTaskObject {
+public:
+    CAnswerTimerPanel();
+    // Rebuilds the two texts for the time.
+    void SetTime(int32_t milliseconds);
+    void Draw() override;
+
+    CFontTextWidget* secondsText = nullptr;
+    CFontTextWidget* hundredthsText = nullptr;
+};
+
+// The correct or wrong stamp of the judged answer.
+class CJudgementMark : public CTaskObject {
+public:
+    explicit CJudgementMark(bool correct) : correct(correct ? 1 : 0) {}
+    void Draw() override;
+
+    uint8_t correct;
+};
+
+// The hint box of the result views: which keys switch and go on, and an arrow at the view.
+class CTabHintPanel : public CTaskObject {
+public:
+    CTabHintPanel();
+    void Update() override;
+    void Draw() override;
+    // Kills the children and the panel.
+    void Remove();
+
+    int32_t counter = 0;
+    int32_t arrowRow = 1;  // 0 question, 1 result, 2 fu calculation
+    std::vector<CTaskObject*> children;
+};
+
+// Stops every effect, then the four judgement jingles.
+void StopJudgementJingles(CGameApp* app);
+
+// The seconds and hundredths texts of an answer time, as the timer shows them.
+struct AnswerTimeTexts {
+    std::string seconds;
+    std::string hundredths;
+    bool overAnHour = false;
+};
+AnswerTimeTexts FormatAnswerTime(int32_t milliseconds);
+
+// Sound effects of the judgement: correct (two jingles) and wrong (two jingles).
+inline constexpr int SE_CORRECT_A = 119;
+inline constexpr int SE_CORRECT_B = 121;
+inline constexpr int SE_WRONG_A = 120;
+inline constexpr int SE_WRONG_B = 122;

@@ -1,0 +1,205 @@
+#include "screens/drill/ResultPage.h"
+
+#include <string>
+
+#include "app/Button.h"
+#include "app/GameApp.h"
+#include "app/ShellGlobals.h"
+#include "app/SjisText.h"
+#include "app/SpriteRenderer.h"
+#include "app/Widgets.h"
+#include "data/ParamTable.h"
+#include "draw/TextFastPlane.h"
+#include "mahjong/Scoring.h"
+#include "mahjong/TableState.h"
+#include "screens/drill/DrillCommon.h"
+#include "screens/drill/DrillWidgets.h"
+#include "screens/table/WallView.h"
+
+namespace {
+
+constexpr int kHonbaPoints = 300;
+constexpr int kDepositPoints = 1000;
+constexpr size_t kNameField = 9;
+constexpr int kYakumanHan = 13;
+constexpr int kSeLine = 2;
+constexpr int kPanelLayer = 500;
+constexpr uint32_t kPanelColour = 0xC0000000;
+constexpr int kIndicatorRows = 5;
+constexpr int kIndicatorLabelLayer = 800;
+
+std::unique_ptr<CTextFastPlane> MakePlane(int size) {
+    auto plane = std::make_unique<CTextFastPlane>();
+    CFontSettings& font = plane->GetFont();
+    font.SetFontName(SjisText("ＭＳ 明朝"));
+    font.SetSize(size);
+    font.SetColor(0xFFFFFF);
+    font.SetShadowColor(0);
+    font.SetShadowOffset(1, 1);
+    return plane;
+}
+
+int RoundUpToTen(int fu) {
+    return (fu + 9) / 10 * 10;
+}
+
+}  // namespace
+
+std::string PadNumber(int n, int width) {
+    // Digits of n up to eight; a larger number counts none.
+    int digits = 0;
+    int64_t limit = 10;
+    for (int d = 1; d <= 8; ++d, limit *= 10) {
+        if (n < limit) {
+            digits = d;
+            break;
+        }
+    }
+    return digits >= width ? std::string() : std::string(static_cast<size_t>(width - digits), ' ');
+}
+
+int ResultClassIndex(const CHandResult& result, int points) {
+    const int k = points == (result.i_oya != 0 ? 12000 : 8000) ? 1 : 0;
+    if (result.i_ykm != 0) return 6;
+    if (result.han >= 13) return 5;
+    if (result.han >= 11) return 4;
+    if (result.han >= 8) return 3;
+    if (result.han >= 6) return 2;
+    return k;
+}
+
+CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallView)
+    : headBumpPending(wallView.headBump),
+      fuShown(handResult.i_chi != 0 ? handResult.fu : RoundUpToTen(handResult.fu)),
+      honba(GlobalTableState().referee.honba),
+      depositPoints(kDepositPoints * (GlobalTableState().referee.poolSticks +
+                                      GlobalTableState().referee.handSticks)),
+      result(handResult),
+      listPlane(MakePlane(handResult.i_ykm != 0 ? 48 : 32)),
+      scorePlane(MakePlane(36)),
+      totalPlane(MakePlane(48)),
+      classPlane(MakePlane(48)) {
+    for (int id = YAKU_NAGASHI_MANGAN; id < YAKU_COUNT; ++id) {
+        if ((result.yaku & YakuBit(id)) != 0) yakuQueue.push_back(id);
+    }
+    for (int id : {YAKU_DORA, YAKU_AKA_DORA, YAKU_URA_DORA}) {
+        if ((result.yaku & YakuBit(id)) != 0) yakuQueue.push_back(id);
+    }
+    const uint64_t nineGatesOrOrphans =
+        YakuBit(YAKU_PURE_NINE_GATES) | YakuBit(YAKU_THIRTEEN_ORPHANS_13_SIDED);
+    if ((result.yaku & nineGatesOrOrphans) != 0) return;
+    AddFontText(this, SjisText("ドラ表示"), 388, 162, 20, FACE_MINCHO, kIndicatorLabelLayer);
+    AddFontText(this, SjisText("      裏"), 388, 202, 20, FACE_MINCHO, kIndicatorLabelLayer);
+    for (int i = 0; i < kIndicatorRows; ++i) {
+        const bool turned = i < wallView.indicatorCount;
+        const size_t place = static_cast<size_t>(CWallView::FIRST_INDICATOR_INDEX - 2 * i);
+        const int indicator = turned ? wallView.codes[place] : kNoTile;
+        const int ura = turned && result.i_rch != 0 ? wallView.codes[place + 1] : kNoTile;
+        AttachTo(this, new CTileWidget(0, 472 + 30 * i, 152, indicator));
+        AttachTo(this, new CTileWidget(0, 472 + 30 * i, 192, ura));
+    }
+}
+
+CResultPage::~CResultPage() = default;
+
+void CResultPage::Show(CTextFastPlane& plane, const std::string& text) {
+    plane.Release();
+    plane.GetFont().SetText(text);
+    plane.UpdateTextARGB();
+}
+
+void CResultPage::Update() {
+    if (finished != 0) return;
+    if (countdown > 0) {
+        --countdown;
+        return;
+    }
+    if (AddNextLine()) {
+        PlaySe(GetOwner(), kSeLine);
+    } else {
+        ShowScore();
+        finished = 1;
+    }
+    ++steps;
+    countdown = yakuQueue.empty() ? SCORE_WAIT : LINE_WAIT;
+}
+
+bool CResultPage::AddNextLine() {
+    if (yakuQueue.empty()) {
+        if (headBumpPending == 0) return false;
+        headBumpPending = 0;
+        listText += SjisText("（頭ハネ）") + "\n";
+        Show(*listPlane, listText);
+        return true;
+    }
+    const int id = yakuQueue.front();
+    const std::string name = YakuName(id);
+    const int value = id == YAKU_DORA       ? result.dora
+                      : id == YAKU_AKA_DORA ? result.aka
+                      : id == YAKU_URA_DORA ? result.ura
+                                            : YakuHan(id, result.i_mzn != 0);
+    if (result.i_ykm != 0) {
+        // A yakuman name is typed one double-byte character at a time.
+        typed += 2;
+        listText += name.substr(static_cast<size_t>(typed - 2), 2);
+        if (typed >= static_cast<int>(name.size())) {
+            listText += "\n";
+            hanTotal += value;
+            typed = 0;
+            yakuQueue.pop_front();
+        }
+    } else {
+        const std::string pad(name.size() < kNameField ? kNameField - name.size() : 0, ' ');
+        listText += name + pad + HanText(value) + SjisText("飜") + "\n";
+        hanTotal += value;
+        yakuQueue.pop_front();
+        scoreText = SjisText("合計  ") + HanText(hanTotal) + SjisText("飜") + "\n";
+        Show(*scorePlane, scoreText);
+    }
+    Show(*listPlane, listText);
+    return true;
+}
+
+void CResultPage::ShowScore() {
+    points = PaymentForScoreId(result.scalias, result.i_tsm != 0, result.i_oya != 0) * 100;
+    if (result.i_ykm != 0) {
+        scoreText = CParamTable::GetStringIndexed("YAKUMAN_NAME", hanTotal / kYakumanHan) + "\n";
+    } else {
+        scoreText =
+            std::to_string(fuShown) + SjisText("符  ") + HanText(hanTotal) + SjisText("飜") + "\n";
+    }
+    scoreText += PadNumber(points, 10) + std::to_string(points) + SjisText("点") + "\n";
+    if (honba > 0) {
+        const int honbaPoints = kHonbaPoints * honba;
+        scoreText += HanText(honba) + SjisText("本場") + "\n" + PadNumber(honbaPoints, 10) +
+                     std::to_string(honbaPoints) + SjisText("点") + "\n";
+    }
+    if (depositPoints > 0) {
+        scoreText += SjisText("供託") + "\n" + PadNumber(depositPoints, 10) +
+                     std::to_string(depositPoints) + SjisText("点") + "\n";
+    }
+    Show(*scorePlane, scoreText);
+    total = points + kHonbaPoints * honba;
+    totalText = std::to_string(total) + SjisText("点");
+    Show(*totalPlane, totalText);
+    classIndex = ResultClassIndex(result, points);
+    classText = CParamTable::GetStringIndexed("MANGAN_NAME", classIndex);
+    Show(*classPlane, classText);
+}
+
+void CResultPage::Draw() {
+    CSpriteRenderer& renderer = GetOwner()->GetSpriteRenderer();
+    DrawGradientFrame(renderer, 128, 128, 512, 512, kPanelColour, kPanelLayer);
+    renderer.AddRotatedSprite(listPlane.get(), 160, 160, 0, 501 + steps, 1);
+    if (points > 0) DrawFrameBox(renderer, 384, 240, 240, 240, 0x40101010, 0xFF808080, 1, 501);
+    renderer.AddRotatedSprite(scorePlane.get(), 400, 256, 0, 503 + steps, 1);
+    if (total > 0) {
+        renderer.AddFillRect(384, 540, 240, 80, 0x4000FF00, 4, 501);
+        renderer.AddRotatedSprite(classPlane.get(), 406, 490, 0, 502, 1);
+        int width = 0;
+        int height = 0;
+        PlaneSize(totalPlane.get(), width, height);
+        renderer.AddRotatedSprite(totalPlane.get(), 384 + (240 - width) / 2,
+                                  540 + (80 - height) / 2, 0, 503, 1);
+    }
+}

@@ -1,0 +1,477 @@
+#include "screens/drill/TableScene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/SceneId.h"
+#include "app/SceneManager.h"
+#include "app/SjisText.h"
+#include "app/Widgets.h"
+#include "data/FilePath.h"
+#include "data/PlayStats.h"
+#include "engine/ErrorOutput.h"
+#include "platform/Random.h"
+#include "platform/video/KeyCodes.h"
+#include "platform/video/MessageBox.h"
+#include "screens/drill/DrillButton.h"
+#include "screens/drill/DrillCommon.h"
+#include "screens/drill/DrillWidgets.h"
+#include "screens/drill/ProblemPicker.h"
+#include "screens/drill/QuestionHandPanel.h"
+#include "screens/drill/QuestionPanels.h"
+#include "screens/drill/ResultWindow.h"
+#include "screens/drill/SituationPanel.h"
+#include "screens/table/WallView.h"
+
+namespace {
+
+constexpr int kButtonColourA = 0x7E9E72;
+constexpr int kButtonColourB = 0x435F39;
+constexpr int kButtonFontSize = 20;
+constexpr int kNoPicture = -1;
+constexpr int kHandOriginX = 43;
+constexpr int kHandOriginY = 170;
+constexpr int kAnswerLayer = 41;
+constexpr int kAnswerFontSize = 64;
+constexpr int kHands = 4;
+// A refused record is replaced by the records after it in its pool, this many at most.
+constexpr int kReplacementTries = 16;
+
+constexpr int SE_CLICK = 112;
+constexpr int SE_DIGIT = 102;
+constexpr int SE_REFUSED = 115;
+constexpr int SE_CLEAR = 113;
+constexpr int SE_TAB = 104;
+
+struct KeypadRow {
+    const char* label;
+    int key1;
+    int key2;
+    int imageIndex;
+    ButtonPosition position;
+    ButtonSize size;  // for the text buttons
+};
+
+// clang-format off
+const KeypadRow kKeypad[KB_COUNT] = {
+    {"0", DIK_NUMPAD0, DIK_0, 0, {483, 631}, {}},
+    {"1", DIK_NUMPAD1, DIK_1, 3, {483, 558}, {}},
+    {"2", DIK_NUMPAD2, DIK_2, 6, {557, 558}, {}},
+    {"3", DIK_NUMPAD3, DIK_3, 9, {630, 558}, {}},
+    {"4", DIK_NUMPAD4, DIK_4, 12, {483, 485}, {}},
+    {"5", DIK_NUMPAD5, DIK_5, 15, {557, 485}, {}},
+    {"6", DIK_NUMPAD6, DIK_6, 18, {630, 485}, {}},
+    {"7", DIK_NUMPAD7, DIK_7, 21, {483, 412}, {}},
+    {"8", DIK_NUMPAD8, DIK_8, 24, {557, 412}, {}},
+    {"9", DIK_NUMPAD9, DIK_9, 27, {630, 412}, {}},
+    {"C", DIK_DELETE, DIK_BACK, 30, {630, 631}, {}},
+    {"解答", DIK_RETURN, DIK_NUMPADENTER, 33, {483, 346}, {}},
+    {"次へ(Enter)", DIK_RETURN, DIK_NUMPADENTER, kNoPicture, {800, 500}, {200, 64}},
+    {"結果表示", NO_KEY, NO_KEY, kNoPicture, {800, 385}, {200, 48}},
+    {"符計算表示", NO_KEY, NO_KEY, kNoPicture, {800, 440}, {200, 48}},
+    {"問題表示", NO_KEY, NO_KEY, kNoPicture, {800, 330}, {200, 48}},
+    {"メニューへ戻る(F4)", DIK_F4, DIK_F4, kNoPicture, {800, 570}, {200, 64}},
+};
+// clang-format on
+
+// The view tabs in the order Up and Down cycle through them: question, result, fu.
+struct TabRow {
+    QuestionState state;
+    int button;
+};
+const TabRow kTabs[3] = {
+    {QS_TAB_QUESTION, KB_TAB_QUESTION}, {QS_TAB_RESULT, KB_TAB_RESULT}, {QS_TAB_FU, KB_TAB_FU}};
+
+int RowOfState(int state) {
+    for (int row = 0; row < 3; ++row) {
+        if (kTabs[row].state == state) return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
+CTableScene::CTableScene(int mode) : mode(mode) {}
+
+CTableScene::~CTableScene() = default;
+
+uint32_t CTableScene::Now() const {
+    return GetOwner()->GetPlayClockMs();
+}
+
+void CTableScene::Play(int number) const {
+    PlaySe(GetOwner(), number);
+}
+
+void CTableScene::UpdateQuestionSession() {
+    switch (state) {
+        case QS_BUILD_SCREEN:
+            BuildSessionScreen();
+            break;
+        case QS_INTRO:
+            WaitIntroPanel();
+            break;
+        case QS_RESET:
+            ResetSession();
+            break;
+        case QS_NEXT_QUESTION:
+            NextQuestion();
+            break;
+        case QS_SHOW_QUESTION:
+            ShowQuestion();
+            break;
+        case QS_WAIT_READY:
+            WaitQuestionReady();
+            break;
+        case QS_ENTER_ANSWER:
+            EnterAnswer();
+            break;
+        case QS_JUDGE:
+            JudgeAnswer();
+            break;
+        case QS_SHOW_JUDGEMENT:
+            ShowJudgement();
+            break;
+        case QS_TABS:
+        case QS_TAB_RESULT:
+        case QS_TAB_FU:
+        case QS_TAB_QUESTION:
+            HandleResultTabs();
+            break;
+        case QS_FINISH:
+            state = QS_OPEN_RESULTS;
+            break;
+        case QS_OPEN_RESULTS:
+            OpenTestResults();
+            break;
+        default:
+            break;
+    }
+}
+
+void CTableScene::MenuCheck() {
+    if (pressed[KB_MENU] == 0) return;
+    Play(SE_CLICK);
+    RequestScene(GetOwner(), MENU);
+}
+
+void CTableScene::ShowButtons(int first, int last, bool shown) {
+    for (int id = first; id <= last; ++id) keypad[static_cast<size_t>(id)]->SetAlive(shown);
+}
+
+void CTableScene::BuildSessionScreen() {
+    CGameApp* app = GetOwner();
+    CopyToBackground(app, 4, 0, 0);
+    app->GetGameData()->playStats.Load(kPlayStatsKey);
+    introPanel = AttachTo(this, new CQuizIntroPanel);
+    state = QS_INTRO;
+    for (int id = 0; id < KB_COUNT; ++id) {
+        const KeypadRow& row = kKeypad[id];
+        ButtonSize size = row.size;
+        if (row.imageIndex != kNoPicture) {
+            PlaneSize(app->GetImageManager().Get(CDrillButton::IMAGE_SET, row.imageIndex, 0),
+                      size.width, size.height);
+        }
+        CDrillButton* button =
+            AttachTo(this, new CDrillButton(row.position, SjisText(row.label), row.key1, row.key2,
+                                            &pressed[static_cast<size_t>(id)], nullptr, &size,
+                                            kButtonFontSize, id == KB_MENU ? 3 : 1, kButtonColourA,
+                                            kButtonColourB));
+        button->imageIndex = row.imageIndex;
+        button->SetAlive(false);
+        keypad[static_cast<size_t>(id)] = button;
+    }
+    for (int i = 0; i < 2; ++i) {
+        viewPlates[i] = AttachTo(
+            this,
+            new CViewTitlePlate(i == 0 ? CResultWindow::PLATE_TOP_X : CResultWindow::PLATE_BOTTOM_X,
+                                i == 0 ? CResultWindow::PLATE_TOP_Y : CResultWindow::PLATE_BOTTOM_Y,
+                                SjisText(" 問題表示 ")));
+        viewPlates[i]->SetAlive(false);
+    }
+}
+
+void CTableScene::WaitIntroPanel() {
+    if (introPanel->result != CQuizIntroPanel::STARTED) return;
+    state = QS_RESET;
+    introPanel->Kill();
+    introPanel = nullptr;
+}
+
+void CTableScene::ResetSession() {
+    GetOwner()->GetGameData()->playStats.ResetSession();
+    questionNumber = 0;
+    problemList.clear();
+    problemList.shrink_to_fit();
+    state = QS_NEXT_QUESTION;
+}
+
+int CTableScene::ProblemPicker() {
+    const std::string path = ResolvePath(PROBLEM_FILE_NAME);
+    const int count = CountProblemRecords(path);
+    // Start-up checked the file; one cut short or taken away since then leaves the question
+    // as it was rather than drawing from an empty pool.
+    if (count < PROBLEM_MIN_RECORDS) {
+        ErrorOut("ProblemPickerに失敗 問題ファイルが短い(%d)", count);
+        return problemIndex;
+    }
+    if (problemList.empty()) problemList = DrawProblemSet(count);
+    const int index = problemList[static_cast<size_t>(questionNumber - 1)];
+    // A refused record gives way to the next ones of its pool.
+    const int poolStart = index < PROBLEM_FIRST_POOL_SIZE ? 0 : PROBLEM_FIRST_POOL_SIZE;
+    const int poolEnd = index < PROBLEM_FIRST_POOL_SIZE ? PROBLEM_FIRST_POOL_SIZE : count;
+    for (int tried = 0; tried < kReplacementTries; ++tried) {
+        const int candidate = poolStart + (index - poolStart + tried) % (poolEnd - poolStart);
+        if (!LoadQuestion(path, candidate, questionHand)) continue;
+        questionHand.Evaluate(handResult);
+        return candidate;
+    }
+    return index;
+}
+
+void CTableScene::NextQuestion() {
+    ++questionNumber;
+    problemIndex = ProblemPicker();
+    handNumber = platform::Rand() % kHands;
+    honba = 0;
+    if (counterPanel != nullptr) counterPanel->Kill();
+    counterPanel = AttachTo(this, new CQuestionCounterPanel(questionNumber));
+    if (timerPanel != nullptr) {
+        if (timerPanel->secondsText != nullptr) timerPanel->secondsText->Kill();
+        if (timerPanel->hundredthsText != nullptr) timerPanel->hundredthsText->Kill();
+        timerPanel->Kill();
+    }
+    timerPanel = AttachTo(this, new CAnswerTimerPanel);
+    keypad[KB_MENU]->SetAlive(true);
+    if (handPanel != nullptr) handPanel->Kill();
+    handPanel = AttachTo(this, new CQuestionHandPanel(questionHand));
+    handPanel->originX = kHandOriginX;
+    handPanel->originY = kHandOriginY;
+    state = QS_SHOW_QUESTION;
+}
+
+void CTableScene::BuildWallView() {
+    if (wallView != nullptr) wallView->Kill();
+    wallView = AttachTo(this, new CWallView(0));
+    std::array<int32_t, CWallView::SLOT_COUNT> list{};
+    const std::vector<Tile>& dora = questionHand.doraIndicators;
+    const std::vector<Tile>& ura = questionHand.uraIndicators;
+    for (size_t i = 0; i < dora.size(); ++i) {
+        const size_t place = static_cast<size_t>(CWallView::FIRST_INDICATOR_INDEX) - 2 * i;
+        list[place] = dora[i];
+        list[place + 1] = i < ura.size() ? ura[i] : kNoTile;
+    }
+    wallView->RevealAt(0, 0, dora.empty() ? kNoTile : dora[0]);
+    wallView->RotateFrom(list);
+    for (size_t i = 1; i < dora.size(); ++i) wallView->RevealNext(dora[i]);
+    // The view serves as the data of the result window's indicator rows.
+    wallView->SetAlive(false);
+}
+
+void CTableScene::ShowQuestion() {
+    MenuCheck();
+    if (handPanel->phase < CQuestionHandPanel::PHASE_FACES_UP) return;
+    for (int id = KB_DIGIT_0; id <= KB_ANSWER; ++id) {
+        keypad[static_cast<size_t>(id)]->SetAlive(true);
+        keypad[static_cast<size_t>(id)]->enabled = 1;
+    }
+    if (situationPanel != nullptr) {
+        for (CTaskObject* child : situationPanel->children) child->Kill();
+        situationPanel->Kill();
+    }
+    situationPanel = AttachTo(this, new CSituationPanel(questionHand));
+    if (centrePanel != nullptr) centrePanel->Kill();
+    centrePanel = AttachTo(this, new CTableCentrePanel(questionHand, handNumber, honba));
+    BuildWallView();
+    time = Now();
+    answer = 0;
+    state = QS_WAIT_READY;
+}
+
+void CTableScene::WaitQuestionReady() {
+    MenuCheck();
+    if (handPanel->phase < CQuestionHandPanel::PHASE_LANDED) return;
+    time = Now();
+    answer = 0;
+    state = QS_ENTER_ANSWER;
+}
+
+void CTableScene::EnterAnswer() {
+    char text[16];
+    if (answer != 0) {
+        std::snprintf(text, sizeof text, "%8d", answer);
+    } else {
+        std::snprintf(text, sizeof text, "       0");
+    }
+    if (answerDisplay != nullptr) answerDisplay->Kill();
+    answerDisplay = AddFontText(this, text, 434, 277, kAnswerFontSize, FACE_MINCHO, kAnswerLayer);
+    const uint32_t elapsed = Now() - time;
+    timerPanel->SetTime(static_cast<int32_t>(elapsed));
+    if (pressed[KB_ANSWER] != 0) {
+        Play(SE_CLICK);
+        time = elapsed;
+        state = QS_JUDGE;
+        return;
+    }
+    if (pressed[KB_MENU] != 0) {
+        Play(SE_CLICK);
+        RequestScene(GetOwner(), MENU);
+        return;
+    }
+    for (int digit = KB_DIGIT_0; digit <= KB_DIGIT_9; ++digit) {
+        if (pressed[static_cast<size_t>(digit)] == 0) continue;
+        const int64_t value = static_cast<int64_t>(answer) * 10 + digit;
+        if (value >= ANSWER_LIMIT) {
+            Play(SE_REFUSED);
+        } else {
+            Play(SE_DIGIT);
+            answer = static_cast<int32_t>(value);
+        }
+        return;
+    }
+    if (pressed[KB_CLEAR] != 0) {
+        Play(SE_CLEAR);
+        answer /= 10;
+    }
+}
+
+void CTableScene::JudgeAnswer() {
+    keypad[KB_ANSWER]->SetAlive(false);
+    keypad[KB_ANSWER]->enabled = 0;
+    for (int id = KB_DIGIT_0; id <= KB_CLEAR; ++id) {
+        CDrillButton* button = keypad[static_cast<size_t>(id)];
+        button->enabled = 0;
+        button->ResetLook();
+        button->SetAlive(false);
+    }
+    if (answerDisplay != nullptr) answerDisplay->SetAlive(false);
+    counterPanel->SetAlive(false);
+    situationPanel->SetVisible(false);
+    handPanel->SetAlive(false);
+    centrePanel->visible = 0;
+
+    const int expected = CorrectAnswer(handResult);
+    if (resultWindow != nullptr) resultWindow->Kill();
+    const int outcome = handResult.i_tsm != 0 ? OUTCOME_TSUMO : OUTCOME_RON;
+    resultWindow = AttachTo(
+        this, new CResultWindow(wallView, outcome, handResult, winningKinds, &advanceFlag, false,
+                                questionHand.situation.roundWind, questionHand.situation.seatWind));
+    correct = expected == answer ? 1 : 0;
+    GetOwner()->GetGameData()->playStats.RecordAnswer(static_cast<int>(time), handResult,
+                                                      correct != 0);
+    state = QS_SHOW_JUDGEMENT;
+}
+
+void CTableScene::ShowJudgement() {
+    if (pressed[KB_MENU] != 0) {
+        RequestScene(GetOwner(), MENU);
+        StopJudgementJingles(GetOwner());
+        Play(SE_CLICK);
+        return;
+    }
+    if (resultWindow->ready == 0) return;
+    ShowButtons(KB_NEXT, KB_TAB_QUESTION, true);
+    if (judgementMark != nullptr) judgementMark->Kill();
+    judgementMark = AttachTo(this, new CJudgementMark(correct != 0));
+    if (tabHint != nullptr) tabHint->Remove();
+    tabHint = AttachTo(this, new CTabHintPanel);
+    Play(correct != 0 ? SE_CORRECT_A : SE_WRONG_A);
+    Play(correct != 0 ? SE_CORRECT_B : SE_WRONG_B);
+    state = QS_TAB_RESULT;
+}
+
+void CTableScene::ShowQuestionItems(bool shown) {
+    keypad[KB_ANSWER]->SetAlive(shown);
+    ShowButtons(KB_DIGIT_0, KB_CLEAR, shown);
+    if (answerDisplay != nullptr) answerDisplay->SetAlive(shown);
+    counterPanel->SetAlive(shown);
+    situationPanel->SetVisible(shown);
+    handPanel->SetAlive(shown);
+    centrePanel->visible = shown ? 1 : 0;
+    for (CViewTitlePlate* plate : viewPlates) plate->SetAlive(shown);
+}
+
+void CTableScene::HandleResultTabs() {
+    const bool anyPressed = pressed[KB_NEXT] != 0 || pressed[KB_TAB_RESULT] != 0 ||
+                            pressed[KB_TAB_FU] != 0 || pressed[KB_TAB_QUESTION] != 0 ||
+                            pressed[KB_MENU] != 0;
+    const int row = RowOfState(state);
+    if (!anyPressed && row >= 0) {
+        CKeyInput& keys = GetOwner()->GetKeyInput();
+        int target = -1;
+        if (keys.IsPushed(DIK_UP)) {
+            target = (row + 2) % 3;
+        } else if (keys.IsPushed(DIK_DOWN)) {
+            target = (row + 1) % 3;
+        }
+        if (target >= 0) {
+            keypad[static_cast<size_t>(kTabs[target].button)]->pressRequest = 1;
+            tabHint->arrowRow = target;
+        }
+    }
+    if (pressed[KB_NEXT] != 0) {
+        ShowButtons(KB_NEXT, KB_TAB_QUESTION, false);
+        if (answerDisplay != nullptr) answerDisplay->SetAlive(false);
+        judgementMark->SetAlive(false);
+        resultWindow->SetAlive(false);
+        for (CTaskObject* child : tabHint->children) child->SetAlive(false);
+        tabHint->SetAlive(false);
+        situationPanel->SetVisible(false);
+        for (CViewTitlePlate* plate : viewPlates) plate->SetAlive(false);
+        keypad[KB_ANSWER]->SetAlive(false);
+        ShowButtons(KB_DIGIT_0, KB_CLEAR, false);
+        if (questionNumber < QUESTIONS_PER_TEST) {
+            StopJudgementJingles(GetOwner());
+            state = QS_NEXT_QUESTION;
+        } else {
+            handPanel->SetAlive(false);
+            if (GetOwner()->GetGameData()->playStats.CommitSession() != 0) {
+                platform::ShowMessageBox("成績保存", "成績を保存できませんでした。",
+                                         platform::MESSAGE_BOX_WARNING);
+            }
+            state = QS_FINISH;
+        }
+        Play(SE_CLICK);
+        return;
+    }
+    if (pressed[KB_TAB_RESULT] != 0 && state != QS_TAB_RESULT) {
+        resultWindow->SetAlive(true);
+        resultWindow->SelectTab(TAB_RESULT);
+        judgementMark->SetAlive(true);
+        state = QS_TAB_RESULT;
+        ShowQuestionItems(false);
+        tabHint->arrowRow = 1;
+        Play(SE_TAB);
+        return;
+    }
+    if (pressed[KB_TAB_FU] != 0 && state != QS_TAB_FU) {
+        resultWindow->SetAlive(true);
+        resultWindow->SelectTab(TAB_FU);
+        state = QS_TAB_FU;
+        ShowQuestionItems(false);
+        judgementMark->SetAlive(false);
+        tabHint->arrowRow = 2;
+        Play(SE_TAB);
+        return;
+    }
+    if (pressed[KB_TAB_QUESTION] != 0 && state != QS_TAB_QUESTION) {
+        resultWindow->SetAlive(false);
+        resultWindow->SelectTab(TAB_FU);
+        state = QS_TAB_QUESTION;
+        ShowQuestionItems(true);
+        judgementMark->SetAlive(false);
+        tabHint->arrowRow = 0;
+        Play(SE_TAB);
+        return;
+    }
+    if (pressed[KB_MENU] != 0) {
+        RequestScene(GetOwner(), MENU);
+        StopJudgementJingles(GetOwner());
+        Play(SE_CLICK);
+    }
+}
+
+void CTableScene::OpenTestResults() {
+    RequestScene(GetOwner(), TEST_RESULTS);
+}

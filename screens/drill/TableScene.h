@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "app/TaskObject.h"
+#include "data/QuestionHand.h"
+#include "mahjong/HandResult.h"
+
+class CAnswerTimerPanel;
+class CDrillButton;
+class CFontTextWidget;
+class CJudgementMark;
+class CQuestionCounterPanel;
+class CQuestionHandPanel;
+class CQuizIntroPanel;
+class CResultWindow;
+class CSituationPanel;
+class CTabHintPanel;
+class CTableCentrePanel;
+class CViewTitlePlate;
+class CWallView;
+
+// The keypad of the question scene.
+enum KeypadButtonId : int {
+    KB_DIGIT_0 = 0,
+    KB_DIGIT_9 = 9,
+    KB_CLEAR = 10,
+    KB_ANSWER = 11,
+    KB_NEXT = 12,
+    KB_TAB_RESULT = 13,
+    KB_TAB_FU = 14,
+    KB_TAB_QUESTION = 15,
+    KB_MENU = 16,
+    KB_COUNT = 17,
+};
+
+// The states of a test.
+enum QuestionState : int32_t {
+    QS_BUILD_SCREEN = 0,
+    QS_INTRO = 1,
+    QS_RESET = 2,
+    QS_NEXT_QUESTION = 3,
+    QS_SHOW_QUESTION = 4,
+    QS_WAIT_READY = 5,
+    QS_ENTER_ANSWER = 6,
+    QS_JUDGE = 7,
+    QS_SHOW_JUDGEMENT = 8,
+    QS_TABS = 9,
+    QS_TAB_RESULT = 10,
+    QS_TAB_FU = 11,
+    QS_TAB_QUESTION = 12,
+    QS_FINISH = 13,
+    QS_OPEN_RESULTS = 14,
+};
+
+// The question scene: one test of 15 hands. Each hand is picked from the problem file,
+// evaluated by the engine and laid out; the player types what it pays, the answer is judged
+// and the result window opens; after the fifteenth the set is committed and the test results
+// follow. The logic runs before the children's updates.
+class CTableScene : public CTaskObject {
+public:
+    static constexpr int ANSWER_LIMIT = 1000000;
+
+    explicit CTableScene(int mode);
+    ~CTableScene() override;
+
+    void PreUpdate() override { UpdateQuestionSession(); }
+    void UpdateQuestionSession();
+
+    // The record index of the current question: draws the set on its first question and
+    // loads the question hand and its evaluation.
+    int ProblemPicker();
+
+    int32_t state = QS_BUILD_SCREEN;
+    int32_t questionNumber = 0;
+    int32_t problemIndex = 0;
+    std::vector<int> problemList;
+    CQuestionCounterPanel* counterPanel = nullptr;
+    CFontTextWidget* answerDisplay = nullptr;
+    CResultWindow* resultWindow = nullptr;
+    CSituationPanel* situationPanel = nullptr;
+    CQuestionHandPanel* handPanel = nullptr;
+    CJudgementMark* judgementMark = nullptr;
+    CTableCentrePanel* centrePanel = nullptr;
+    CTabHintPanel* tabHint = nullptr;
+    CAnswerTimerPanel* timerPanel = nullptr;
+    CViewTitlePlate* viewPlates[2] = {};
+    uint32_t winningKinds[2] = {0, 0};
+    CWallView* wallView = nullptr;
+    CHandResult handResult;
+    uint8_t advanceFlag = 0;
+    int32_t handNumber = 0;
+    int32_t honba = 0;
+    int32_t answer = 0;
+    uint32_t time = 0;
+    uint8_t correct = 0;
+    std::array<CDrillButton*, KB_COUNT> keypad{};
+    std::array<uint8_t, KB_COUNT> pressed{};
+    CQuestionHand questionHand;
+    CQuizIntroPanel* introPanel = nullptr;
+    int32_t mode;
+
+private:
+    void BuildSessionScreen();
+    void WaitIntroPanel();
+    void ResetSession();
+    void NextQuestion();
+    void ShowQuestion();
+    void WaitQuestionReady();
+    void EnterAnswer();
+    void JudgeAnswer();
+    void ShowJudgement();
+    void HandleResultTabs();
+    void OpenTestResults();
+
+    // The menu button requests the menu (the handler goes on).
+    void MenuCheck();
+    void BuildWallView();
+    // Shows or hides the items of the question view.
+    void ShowQuestionItems(bool shown);
+    void ShowButtons(int first, int last, bool shown);
+    uint32_t Now() const;
+    void Play(int number) const;
+};

@@ -1,0 +1,87 @@
+#include "screens/drill/TitleScene.h"
+
+#include "app/Button.h"
+#include "app/GameApp.h"
+#include "app/SceneId.h"
+#include "app/SceneManager.h"
+#include "app/SjisText.h"
+#include "app/Widgets.h"
+#include "draw/TextFastPlane.h"
+#include "engine/TrigTables.h"
+#include "platform/video/KeyCodes.h"
+#include "screens/drill/DrillCommon.h"
+
+namespace {
+
+constexpr int kTitleCorner = 120;
+constexpr int kLogoX = 149;
+constexpr int kLogoY = 152;
+constexpr int kPromptRise = 40;
+constexpr int kLayer = 10;
+constexpr int kCoverLayer = 15;
+constexpr int kSeTitle = 117;
+constexpr int kTrigMask = 511;
+
+std::unique_ptr<CTextFastPlane> MakeText(const std::string& text, int size, int shadow,
+                                         uint32_t colour) {
+    auto plane = std::make_unique<CTextFastPlane>();
+    CFontSettings& font = plane->GetFont();
+    font.SetText(text);
+    font.SetSize(size);
+    font.SetFontName(SjisText("ＭＳ Ｐゴシック"));
+    font.SetShadowOffset(shadow, shadow);
+    font.SetColor(TextColorRef(colour));
+    plane->UpdateTextARGB();
+    return plane;
+}
+
+}  // namespace
+
+uint32_t CTitleScene::PromptCoverColour(int blink) {
+    const int index = ((4 * blink) % 256 - 128) & kTrigMask;
+    const uint32_t cosine = static_cast<uint32_t>(GetTrigTables().cosine[index]);
+    return (cosine * 0xFF00u) | 0x00FFFFFFu;
+}
+
+CTitleScene::CTitleScene() {
+    ShowTitlePicture(false);
+    promptPlane = MakeText(SjisText("　マウスクリックでスタート！"), 30, 1, 0xFF0000);
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    PlaneSize(GetOwner()->GetImageManager().Get(0, 0, 0), pictureWidth, pictureHeight);
+    PlaneSize(promptPlane.get(), promptWidth, promptHeight);
+    promptX = kTitleCorner + (pictureWidth - promptWidth) / 2;
+    promptY = pictureHeight - kPromptRise;
+    versionPlane = MakeText("Version " + GetVersionText() + "\n", 16, 0, 0);
+}
+
+CTitleScene::~CTitleScene() = default;
+
+void CTitleScene::ShowTitlePicture(bool withLogo) {
+    CGameApp* app = GetOwner();
+    app->GetSpriteRenderer().SetScreenSize(CGameApp::SCREEN_WIDTH, CGameApp::SCREEN_HEIGHT);
+    CopyToBackground(app, 0, 0, 0, kTitleCorner, kTitleCorner);
+    if (withLogo) CopyToBackground(app, 1, 0, 0, kLogoX, kLogoY);
+}
+
+void CTitleScene::Update() {
+    CGameApp* app = GetOwner();
+    if (++frameCounter == LOGO_FRAME) {
+        PlaySe(app, kSeTitle);
+        ShowTitlePicture(true);
+    }
+    CKeyInput& keys = app->GetKeyInput();
+    const bool enter =
+        (keys.IsPushed(DIK_RETURN) || keys.IsPushed(DIK_NUMPADENTER)) && !keys.IsPressed(DIK_SPACE);
+    if (enter || app->GetMouseInput().IsLeftPushed()) RequestScene(app, MENU_WITH_INTRO);
+    blinkCounter = (blinkCounter + 1) & 0xFFFF;
+}
+
+void CTitleScene::Draw() {
+    if (frameCounter < PROMPT_FRAME) return;
+    CSpriteRenderer& renderer = GetOwner()->GetSpriteRenderer();
+    renderer.AddRotatedSprite(promptPlane.get(), promptX, promptY, 0, kLayer, 1);
+    renderer.AddRotatedSprite(versionPlane.get(), versionX, versionY, 0, kLayer, 1);
+    renderer.AddFillRect(promptX, promptY, promptWidth, promptHeight,
+                         PromptCoverColour(blinkCounter), 1, kCoverLayer);
+}

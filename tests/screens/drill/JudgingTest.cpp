@@ -1,0 +1,372 @@
+// What a test asks and how an answer is judged and explained: the value to type against the
+// published score tables, the drawing of a test's records, the refusal of records without
+// indicators, and the result, fu and wall pages built from hand results outside a running
+// program (their logic and texts; nothing is drawn).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ShellGlobals.h"
+#include "app/SjisText.h"
+#include "app/TaskObject.h"
+#include "data/FilePath.h"
+#include "data/ParamTable.h"
+#include "data/QuestionHand.h"
+#include "mahjong/HandEvaluation.h"
+#include "mahjong/Scoring.h"
+#include "mahjong/TableState.h"
+#include "platform/Random.h"
+#include "screens/drill/FuPage.h"
+#include "screens/drill/ProblemPicker.h"
+#include "screens/drill/ResultPage.h"
+#include "screens/drill/ResultWindow.h"
+#include "screens/drill/WallPage.h"
+#include "screens/table/WallView.h"
+#include "tests/platform/ScratchFolder.h"
+
+namespace {
+
+// A hand result that carries only what judging reads.
+CHandResult Scored(int fu, int han, bool sevenPairs, bool tsumo, bool dealer) {
+    CHandResult result;
+    result.fu = fu;
+    result.han = han;
+    result.i_chi = sevenPairs ? 1 : 0;
+    result.i_tsm = tsumo ? 1 : 0;
+    result.i_oya = dealer ? 1 : 0;
+    result.scalias = ScoreClass(fu, han, sevenPairs);
+    return result;
+}
+
+TEST(Judging, TheValueToTypeIsWhatThePublishedTablesPay) {
+    // Totals the winner receives (a tsumo's three shares added), from the published tables;
+    // this rule set rounds 30 fu 4 han and 60 fu 3 han up to mangan.
+    // clang-format off
+    struct Row { int fu; int han; bool pairs; bool tsumo; bool dealer; int expected; };
+    const Row rows[] = {
+        {30, 1, false, false, false, 1000}, {30, 1, false, true, false, 1100},
+        {30, 1, false, false, true, 1500},  {30, 1, false, true, true, 1500},
+        {40, 2, false, false, false, 2600}, {40, 2, false, true, false, 2700},
+        {40, 2, false, false, true, 3900},  {40, 2, false, true, true, 3900},
+        {40, 3, false, false, false, 5200}, {40, 3, false, true, false, 5200},
+        {40, 3, false, false, true, 7700},  {40, 3, false, true, true, 7800},
+        {20, 2, false, true, false, 1500},  {20, 2, false, true, true, 2100},
+        {20, 4, false, true, false, 5200},  {25, 2, true, false, false, 1600},
+        {25, 2, true, false, true, 2400},   {25, 4, true, true, false, 6400},
+        {70, 2, false, false, false, 4500}, {110, 2, false, false, false, 7100},
+        {110, 2, false, false, true, 10600}, {32, 3, false, false, false, 5200},
+        {30, 4, false, false, false, 8000}, {60, 3, false, false, true, 12000},
+        {30, 5, false, true, false, 8000},  {30, 5, false, true, true, 12000},
+        {30, 6, false, false, false, 12000}, {30, 7, false, false, true, 18000},
+        {30, 8, false, false, false, 16000}, {30, 10, false, true, true, 24000},
+        {30, 11, false, false, false, 24000}, {30, 12, false, false, true, 36000},
+        {30, 13, false, false, false, 32000}, {30, 13, false, true, true, 48000},
+        {30, 26, false, false, false, 64000}, {30, 26, false, true, true, 96000},
+        {30, 0, false, false, false, 0},    {30, 0, false, true, true, 0},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        EXPECT_EQ(CorrectAnswer(Scored(row.fu, row.han, row.pairs, row.tsumo, row.dealer)),
+                  row.expected)
+            << row.fu << " fu " << row.han << " han tsumo " << row.tsumo << " dealer "
+            << row.dealer;
+    }
+}
+
+TEST(Judging, AHandWithoutAYakuMakesZeroTheRightAnswer) {
+    // An open hand with no yaku: 1-2-3m called, 4-5-6p, 7-8-9s, 2-3-4s and a 5m pair won on
+    // the 5m; the pair's red five and the dora the indicator makes of it are no yaku.
+    const std::vector<Tile> concealed = {4, 4, 12, 13, 14, 24, 25, 26, 19, 20, 21};
+    const std::vector<CMentsu> melds = {CMentsu(0, 1, 2, 3)};
+    WinSituation situation;
+    situation.seatWind = KIND_SOUTH;
+    const std::vector<Tile> dora = {3};
+    CHandResult result;
+    ASSERT_EQ(EvaluateHand(result, 4, concealed, melds, situation, dora, {}), EVAL_OK);
+    EXPECT_EQ(result.scalias, SCORE_NONE);
+    EXPECT_EQ(CorrectAnswer(result), 0);
+}
+
+// Draws of a test for many seeds from a file of `records` records.
+struct DrawFigures {
+    int sets = 0;
+    int firstDrawFromFirstPool = 0;
+    int secondPool = 0;
+    int secondPoolFirstQuarter = 0;
+    int secondPoolLastQuarter = 0;
+};
+
+TEST(Picking, EveryTestHoldsTenAndFiveDifferentRecordsAndLaterOnesComeOftener) {
+    constexpr int kRecords = PROBLEM_FIRST_POOL_SIZE + 12000;
+    constexpr int kPool = kRecords - PROBLEM_FIRST_POOL_SIZE;
+    DrawFigures figures;
+    for (uint32_t seed = 1; seed <= 2000; ++seed) {
+        platform::Srand(seed);
+        const std::vector<int> set = DrawProblemSet(kRecords);
+        ASSERT_EQ(set.size(), 15u) << seed;
+        int first = 0;
+        for (int index : set) {
+            ASSERT_GE(index, 0) << seed;
+            ASSERT_LT(index, kRecords) << seed;
+            if (index < PROBLEM_FIRST_POOL_SIZE) {
+                ++first;
+                continue;
+            }
+            const int place = index - PROBLEM_FIRST_POOL_SIZE;
+            ++figures.secondPool;
+            figures.secondPoolFirstQuarter += place < kPool / 4;
+            figures.secondPoolLastQuarter += place >= kPool - kPool / 4;
+        }
+        EXPECT_EQ(first, 10) << seed;
+        EXPECT_EQ(std::set<int>(set.begin(), set.end()).size(), 15u) << seed;
+        figures.firstDrawFromFirstPool += set[0] < PROBLEM_FIRST_POOL_SIZE;
+        ++figures.sets;
+    }
+    // A draw starts at the pool's start (2/3), its middle (1/6) or its three-quarter point
+    // (1/6): the last quarter is hit (2/3 + 1/3 + 2/3) / (2/3) = 2.5 times as often as the
+    // first.
+    const double ratio =
+        static_cast<double>(figures.secondPoolLastQuarter) / figures.secondPoolFirstQuarter;
+    EXPECT_GT(ratio, 2.2);
+    EXPECT_LT(ratio, 2.8);
+    // The first question comes from the first pool with probability 67/100.
+    const double firstShare = static_cast<double>(figures.firstDrawFromFirstPool) / figures.sets;
+    EXPECT_NEAR(firstShare, 0.67, 0.04);
+}
+
+TEST(Picking, ASeedReplaysTheSameTestAndATinyPoolStillEndsTheDraw) {
+    platform::Srand(99);
+    const std::vector<int> a = DrawProblemSet(PROBLEM_FIRST_POOL_SIZE + 500);
+    platform::Srand(99);
+    EXPECT_EQ(DrawProblemSet(PROBLEM_FIRST_POOL_SIZE + 500), a);
+    // One record in the second pool: the five draws from it cannot differ.
+    platform::Srand(5);
+    const std::vector<int> tiny = DrawProblemSet(PROBLEM_MIN_RECORDS);
+    EXPECT_EQ(std::count(tiny.begin(), tiny.end(), PROBLEM_FIRST_POOL_SIZE), 5);
+}
+
+std::filesystem::path ProgramFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+TEST(Picking, ARecordWithoutItsIndicatorsIsRefused) {
+    std::uint8_t good[PROBLEM_RECORD_SIZE];
+    ASSERT_TRUE(ReadProblemRecord((ProgramFolder() / PROBLEM_FILE_NAME).string(), 0, good));
+    // clang-format off
+    struct Row { const char* what; int offset; int count; bool loads; };
+    const Row rows[] = {
+        {"as built", 0, 0, true},
+        {"no dora indicator", PR_DORA, PR_INDICATOR_PLACES, false},
+        {"no ura indicator for the first dora", PR_URA_DORA, PR_INDICATOR_PLACES, false},
+    };
+    // clang-format on
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        std::vector<std::uint8_t> record(good, good + PROBLEM_RECORD_SIZE);
+        std::fill_n(record.begin() + row.offset, row.count, 0xFF);
+        folder.Put("one.dat", record);
+        CQuestionHand hand;
+        hand.winningTile = 7;
+        const bool loaded = LoadQuestion(folder.Native() / "one.dat", 0, hand);
+        EXPECT_EQ(loaded, row.loads) << row.what;
+        if (!loaded) EXPECT_EQ(hand.winningTile, 7) << row.what;
+    }
+    CQuestionHand hand;
+    EXPECT_FALSE(LoadQuestion((folder.Native() / "one.dat").string(), 1, hand));
+    EXPECT_FALSE(LoadQuestion((folder.Native() / "none.dat").string(), 0, hand));
+}
+
+// Pages under a root task, outside any application: the parameter texts come from the built
+// files beside this program.
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A run of the program before this test leaves the tables cleared.
+        SetBaseDirectoryToExecutable();
+        CParamTable::Unload();
+        root = new CTaskObject;
+        CTaskRoot::Instance()->SetRootTask(root);
+        view = CTaskObject::AttachTo(root, new CWallView(0));
+        for (size_t i = 0; i < view->codes.size(); ++i) view->codes[i] = MakeTile(1, 27);
+        view->codes[CWallView::FIRST_INDICATOR_INDEX] = KIND_RED;
+        view->codes[CWallView::FIRST_INDICATOR_INDEX + 1] = 5;
+        view->indicatorCount = 1;
+        GlobalTableState().referee.honba = 0;
+        GlobalTableState().referee.poolSticks = 0;
+        GlobalTableState().referee.handSticks = 0;
+    }
+    void TearDown() override { CTaskRoot::Destroy(); }
+
+    CTaskObject* root = nullptr;
+    CWallView* view = nullptr;
+};
+
+CHandResult WithYaku(std::initializer_list<int> yaku, int fu, int han, bool closed, bool tsumo,
+                     bool dealer) {
+    CHandResult result;
+    for (int id : yaku) result.yaku |= YakuBit(id);
+    result.fu = fu;
+    result.han = han;
+    result.i_mzn = closed ? 1 : 0;
+    result.i_tsm = tsumo ? 1 : 0;
+    result.i_oya = dealer ? 1 : 0;
+    for (int id : yaku) result.i_ykm |= IsYakumanYaku(id) ? 1 : 0;
+    result.scalias = ScoreClass(fu, han, false);
+    return result;
+}
+
+TEST_F(PageTest, TheResultPageWritesWhatAScorerWritesDown) {
+    CHandResult yakuman = WithYaku({YAKU_DAISANGEN, YAKU_TSUUIISOU}, 50, 26, false, false, false);
+    CHandResult counted = WithYaku(
+        {YAKU_RIICHI, YAKU_MENZEN_TSUMO, YAKU_PINFU, YAKU_IIPEIKOU, YAKU_CHINITSU, YAKU_DORA}, 20,
+        13, true, true, true);
+    counted.dora = 3;
+    counted.i_rch = 1;
+    CHandResult kiriage =
+        WithYaku({YAKU_RIICHI, YAKU_TANYAO, YAKU_DORA}, 30, 4, true, false, false);
+    kiriage.dora = 2;
+    kiriage.i_rch = 1;
+    CHandResult pairs =
+        WithYaku({YAKU_RIICHI, YAKU_MENZEN_TSUMO, YAKU_CHIITOITSU}, 25, 4, true, true, false);
+    pairs.i_chi = 1;
+    pairs.sp_type = SHAPE_SEVEN_PAIRS;
+    pairs.i_rch = 1;
+    pairs.scalias = ScoreClass(25, 4, true);
+    CHandResult open = WithYaku({YAKU_WHITE, YAKU_HONITSU}, 32, 3, false, false, true);
+    // clang-format off
+    struct Row { const char* what; const CHandResult& result; const char* lines; const char* score;
+                 const char* total; const char* className; };
+    const Row rows[] = {
+        {"double yakuman", yakuman, "大三元\n字一色\n", "ダブル役満\n     64000点\n", "64000点", "役満"},
+        {"counted yakuman", counted,
+         "リーチ   １飜\n門前自模 １飜\n平和     １飜\n一盃口   １飜\n清一色   ６飜\nドラ     ３飜\n",
+         "20符  13飜\n     48000点\n", "48000点", "数え役満"},
+        {"kiriage mangan", kiriage, "リーチ   １飜\nタンヤオ １飜\nドラ     ２飜\n",
+         "30符  ４飜\n      8000点\n", "8000点", "満貫"},
+        {"seven pairs", pairs, "リーチ   １飜\n門前自模 １飜\n七対子   ２飜\n",
+         "25符  ４飜\n      6400点\n", "6400点", ""},
+        {"open hand", open, "白       １飜\n混一色   ２飜\n", "40符  ３飜\n      7700点\n",
+         "7700点", ""},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        CResultPage* page = CTaskObject::AttachTo(root, new CResultPage(row.result, *view));
+        while (page->AddNextLine()) {
+        }
+        page->ShowScore();
+        EXPECT_EQ(page->listText, SjisText(row.lines)) << row.what;
+        EXPECT_EQ(page->scoreText, SjisText(row.score)) << row.what;
+        EXPECT_EQ(page->totalText, SjisText(row.total)) << row.what;
+        EXPECT_EQ(page->classText, SjisText(row.className)) << row.what;
+    }
+}
+
+using Texts = std::vector<std::string>;
+
+TEST_F(PageTest, TheFuPageCountsAnOpenHandItemByItem) {
+    // 白 called, 2-4m won on the 3m (closed wait), 6-7-8m, a concealed 9m triplet, 5m pair:
+    // 20 + 4 (open honour triplet) + 8 (concealed terminal triplet) + 2 (closed wait) = 34,
+    // rounded to 40; 白 and an open half flush make 3 han: 5200 for a non-dealer's ron.
+    // Copy 0 of a five is the red one: the pair takes copies 1 and 2.
+    const std::vector<Tile> concealed = {1, 2, 3, 5, 6, 7, 8, 8, 8, MakeTile(1, 4), MakeTile(2, 4)};
+    const std::vector<CMentsu> melds = {CMentsu(KIND_WHITE, KIND_WHITE, KIND_WHITE, 2)};
+    WinSituation situation;
+    situation.seatWind = KIND_SOUTH;
+    CHandResult result;
+    ASSERT_EQ(EvaluateHand(result, 2, concealed, melds, situation, {}, {}), EVAL_OK);
+    ASSERT_EQ(result.fu, 34);
+    ASSERT_EQ(result.han, 3);
+    ShownWinds() = {KIND_EAST, KIND_SOUTH};
+    CFuPage* page = CTaskObject::AttachTo(root, new CFuPage(result));
+    std::vector<Texts> melded;
+    for (CFuMeldBox* box : page->meldBoxes) melded.push_back(box->texts);
+    std::sort(melded.begin(), melded.end());
+    std::vector<Texts> expected = {
+        {SjisText("順子"), SjisText("0符")},
+        {SjisText("順子"), SjisText("0符")},
+        {SjisText("一九牌 暗刻"), SjisText("8符")},
+        {SjisText("字牌 明刻"), SjisText("4符")},
+        {"", SjisText("0符")},
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(melded, expected);
+    std::vector<Texts> items;
+    for (CFuItemBox* box : page->itemBoxes) items.push_back(box->texts);
+    const std::vector<Texts> expectedItems = {
+        {SjisText("副底"), SjisText("20符")},
+        {SjisText("嵌張待ち"), SjisText("2符")},
+        {SjisText("合計 34符"), SjisText("切り上げ"), SjisText("40符")},
+    };
+    EXPECT_EQ(items, expectedItems);
+    // Non-dealer ron table, highlighted in the 3-han column and the 40-fu row.
+    EXPECT_EQ(page->tableIndex, 1);
+    EXPECT_EQ(page->han, 3);
+    EXPECT_EQ((page->fu + 9) / 10, 4);
+    EXPECT_EQ(page->paymentText, SjisText("5200点"));
+}
+
+TEST_F(PageTest, TheFuPageShowsSevenPairsAndLimitHandsOnTheirTableCells) {
+    CHandResult pairs = WithYaku({YAKU_MENZEN_TSUMO, YAKU_CHIITOITSU}, 25, 3, true, true, true);
+    pairs.i_chi = 1;
+    pairs.sp_type = SHAPE_SEVEN_PAIRS;
+    pairs.scalias = ScoreClass(25, 3, true);
+    pairs.c_pai = {KIND_RED, 0, 0, 9, 9, 18, 18, 27, 27, 31, 31, 5, 5, KIND_RED};
+    CFuPage* page = CTaskObject::AttachTo(root, new CFuPage(pairs));
+    ASSERT_EQ(page->meldBoxes.size(), 1u);
+    EXPECT_EQ(page->meldBoxes[0]->texts, (Texts{SjisText("七対子"), SjisText("100符")}));
+    EXPECT_TRUE(page->itemBoxes.empty());
+    // 25 fu 3 han reads as 50 fu 2 han; the dealer's tsumo: 1600 from each.
+    EXPECT_EQ(page->han, 2);
+    EXPECT_EQ(page->fu, 50);
+    EXPECT_EQ(page->tableIndex, 2);
+    EXPECT_EQ(page->paymentText, SjisText("4800点（1600点オール）"));
+
+    CHandResult baiman =
+        WithYaku({YAKU_RIICHI, YAKU_MENZEN_TSUMO, YAKU_CHINITSU}, 40, 8, true, true, false);
+    page = CTaskObject::AttachTo(root, new CFuPage(baiman));
+    EXPECT_EQ(page->classIndex, 2);
+    EXPECT_EQ(page->tableIndex, 3);
+    EXPECT_EQ(page->paymentText, SjisText("16000点（親8000点 子4000点）"));
+}
+
+TEST(WallPage, ListsFollowTheDrawsKansAndIndicators) {
+    auto range = [](int from, int to, int step) {
+        std::vector<int> out;
+        for (int q = from; q < to; q += step) out.push_back(q);
+        return out;
+    };
+    // clang-format off
+    struct Row { int drawn; int kans; int indicators; int seat; std::vector<int> own;
+                 std::vector<int> next; std::vector<int> replacements;
+                 std::vector<int> indicatorList; std::vector<int> rest; };
+    const Row rows[] = {
+        {0, 0, 1, 0, range(3, 122, 4), {0, 1, 2, 3}, {134, 135, 132, 133}, {130, 131},
+         {128, 129, 126, 127, 124, 125, 122, 123}},
+        {0, 1, 2, 0, range(3, 121, 4), {0, 1, 2, 3}, {135, 132, 133}, {130, 131, 128, 129},
+         {126, 127, 124, 125, 122, 123, -1, 121}},
+        {0, 1, 1, 0, range(3, 121, 4), {0, 1, 2, 3}, {135, 132, 133}, {130, 131},
+         {128, 129, 126, 127, 124, 125, 122, 123, -1, 121}},
+        {119, 0, 1, 2, {120}, {119, 120, 121}, {134, 135, 132, 133}, {130, 131},
+         {128, 129, 126, 127, 124, 125, 122, 123}},
+        {40, 4, 5, 3, range(40, 118, 4), {40, 41, 42, 43}, {}, {130, 131, 128, 129, 126, 127,
+         124, 125, 122, 123}, {120, 121, 118, 119}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const CWallPage::Lists lists =
+            CWallPage::ListsOf(row.drawn, row.kans, row.indicators, row.seat);
+        EXPECT_EQ(lists.ownDraws, row.own) << row.drawn << " " << row.kans;
+        EXPECT_EQ(lists.nextDraws, row.next) << row.drawn << " " << row.kans;
+        EXPECT_EQ(lists.replacements, row.replacements) << row.drawn << " " << row.kans;
+        EXPECT_EQ(lists.indicators, row.indicatorList) << row.drawn << " " << row.kans;
+        EXPECT_EQ(lists.deadWallRest, row.rest) << row.drawn << " " << row.kans;
+    }
+}
+
+}  // namespace
