@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kRaiseSound = 63;
 constexpr int kMeldGap = 8;
 constexpr int kMeldDrop = 16;
 constexpr int kAddMeldRight = 552;

@@ -14,7 +14,6 @@ namespace {
 constexpr int kNoSuitTiles = 1584;
 constexpr int kManyInSuit = 8;
 constexpr int kSortStepLimit = 30;
-constexpr int kRaiseSound = 63;
 // The suits first, second and third of each order.
 constexpr int kSuitOrders[6][3] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0},
                                    {0, 2, 1}, {2, 0, 1}, {1, 0, 2}};
@@ -131,6 +130,7 @@ void CHandPanel::RemoveTileAt(int slot) {
         }
         tile->raised = 0;
         tile->pickedUp = 0;
+        tile->DetachPanel();
         tile->Kill();
     }
     const int last = tileCount - 1;

@@ -52,7 +52,6 @@ constexpr uint32_t kAutoDelayHand = 1000;
 constexpr uint32_t kAutoDelayOther = 1300;
 constexpr int kTimeoutEventKind = 86;
 
-constexpr int SE_RAISE = 63;
 constexpr int SE_MARK = 86;
 constexpr int SE_BUTTON = 112;
 constexpr int SE_COMMAND = 113;
@@ -107,7 +106,12 @@ CHandPanel::CHandPanel(CInfoPanel* infoPanel, uint8_t* turnFlag, int mode)
     RenderText(*autoPlayLabel, SjisText("代走中"), label);
 }
 
-CHandPanel::~CHandPanel() = default;
+CHandPanel::~CHandPanel() {
+    // The task tree deletes the children after this body: they must not reach back.
+    for (CHandTile* tile : tiles) {
+        if (tile != nullptr) tile->DetachPanel();
+    }
+}
 
 CHandPanel::Input CHandPanel::ReadInput() const {
     CGameApp* app = GetOwner();

@@ -52,6 +52,7 @@ CHandTile::CHandTile(CHandPanel* panel, int slot, int tile)
 }
 
 CHandTile::~CHandTile() {
+    if (m_panel == nullptr) return;
     if (pickedUp != 0) m_panel->dragging = 0;
     if (raised != 0) m_panel->selected = 0;
     if (m_panel->dragTile == this) m_panel->dragTile = nullptr;
@@ -177,6 +178,7 @@ void CHandTile::HandleHover(int mx, int my, bool leftClick, bool rightClick, boo
 }
 
 void CHandTile::Update() {
+    if (m_panel == nullptr) return;
     CGameApp* app = GetOwner();
     CMouseInput& mouse = app->GetMouseInput();
     int mx = 0;
@@ -239,6 +241,7 @@ void CHandTile::Update() {
 }
 
 void CHandTile::Draw() {
+    if (m_panel == nullptr) return;
     CGameApp* app = GetOwner();
     CSpriteRenderer& renderer = app->GetSpriteRenderer();
     CImageManager& images = app->GetImageManager();

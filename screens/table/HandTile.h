@@ -27,6 +27,8 @@ public:
     void DropBack();
     bool WantsDiscard() const;
     void RebindSlot(int newSlot) { slot = newSlot; }
+    // The tile left the hand (or the panel goes): it no longer reads or writes the panel.
+    void DetachPanel() { m_panel = nullptr; }
     int HomeX() const { return baseX + width * position; }
 
     int32_t tile;

@@ -340,7 +340,7 @@ void CInfoPanel::RefreshSeats() {
 
         CPlayerCard*& card = PlayerCardArray()[i];
         if (card == nullptr) card = new CPlayerCard(std::string());
-        CPlayerCard::Build(card, stats.title, stats.name, stats.winStreak, stats.winStreak2,
+        CPlayerCard::Build(*card, stats.title, stats.name, stats.winStreak, stats.winStreak2,
                            stats.area, stats.sex == kMaleSex, stats.level, stats.flags);
     }
 }
@@ -570,7 +570,7 @@ void CInfoPanel::DrawTurnMarker() {
                                       m_turnTarget.y, k * kQuarterTurn, 20, 1);
         }
     }
-    const CLockedOwningPtr<CGameData> data = GetOwner()->GetGameData();
+    CLockedOwningPtr<CGameData> data = GetOwner()->GetGameData();
     const std::array<uint8_t, 4> thinking = data->thinking;
     for (int i = 0; i < 4; ++i) {
         if (thinking[i] == 0) continue;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/table/WallView.h"  // TablePoint
+
 class CGameApp;
 class CTableState;
 class CTextFastPlane;
@@ -27,10 +29,6 @@ TableSwitches& TableFlags();
 
 // A screen point of a seat item: the local point (u, v), an offset from the table centre as
 // seen from position 0, turned to table position 0..3.
-struct TablePoint {
-    int x;
-    int y;
-};
 TablePoint TurnLocalPoint(int position, int u, int v);
 // The unit screen vector of the local direction (1, 0) at a position.
 TablePoint TurnedStep(int position);
