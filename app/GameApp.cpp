@@ -14,9 +14,9 @@
 #include "data/DataFile.h"
 #include "data/IniFile.h"
 #include "draw/FastDraw.h"
-#include "engine/app/AppManager.h"
 #include "engine/Exception.h"
 #include "engine/FrameTimer.h"
+#include "engine/app/AppManager.h"
 #include "engine/app/IMEControl.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
@@ -61,8 +61,12 @@ std::string CampaignLink(const std::string& key) {
     return link;
 }
 
+CSeList* EffectList(CGameApp* application) {
+    return application != nullptr ? application->GetSeList() : nullptr;
+}
+
 void PlaySe(CGameApp* application, int number) {
-    if (CSeList* list = application->GetSeList()) list->PlaySe(number);
+    if (CSeList* list = EffectList(application)) list->PlaySe(number);
 }
 
 CGameApp::CGameApp(const CLockedOwningPtr<CGameData>& gameData, const AppSettings& settings)

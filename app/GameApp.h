@@ -9,11 +9,11 @@
 #include "app/SpriteRenderer.h"
 #include "draw/DrawHolder.h"
 #include "draw/FastPlane.h"
+#include "engine/OwningPtr.h"
 #include "engine/app/AppMainBase.h"
 #include "engine/app/AppWindowBase.h"
 #include "engine/app/KeyInput.h"
 #include "engine/app/MouseInput.h"
-#include "engine/OwningPtr.h"
 #include "platform/video/SystemWindow.h"
 #include "sound/SoundProvider.h"
 
@@ -132,7 +132,9 @@ private:
     AppSettings m_settings;
 };
 
-// Plays a sound effect when the application has its effect list.
+// The application's effect list; null without an application or before its loop runs.
+CSeList* EffectList(CGameApp* application);
+// Plays a sound effect when there is an effect list.
 void PlaySe(CGameApp* application, int number);
 
 // The product site's address; the links of "config.ini" are read relative to it.

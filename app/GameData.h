@@ -57,6 +57,7 @@ public:
     std::string recordText;        // the coded quit event is appended here
     int32_t eventValue = 0;        // the value of that event
     uint8_t resultWindowFlag = 0;  // read by the result window
+    int32_t pendingBank = -1;      // bank seconds the hand panel hands to the count badge; -1 none
     uint8_t snapshotStored = 0;    // scene 28 restores the snapshot when set
     CTableState snapshot;
 

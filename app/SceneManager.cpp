@@ -53,6 +53,10 @@ constexpr int kRecordMessageKind = 2;
 constexpr int kRecordVersion = 67106;
 constexpr int kDropA = 19;
 constexpr int kDropB = 27;
+// The other two scenes in the title's rounded window; the switch builds the player cards on
+// these and the title.
+constexpr int32_t kRoundedTitle = 8;
+constexpr int32_t kExitPage = 26;
 
 // Rows 1..30; numbers outside leave the mode and clear the table-play flag.
 // clang-format off
@@ -159,7 +163,9 @@ void RequestScene(CGameApp* application, int32_t scene) {
 CSceneManager::CSceneManager(CGameApp* application)
     : m_application(application), m_gameData(application->GetGameData()) {}
 
-CSceneManager::~CSceneManager() = default;
+CSceneManager::~CSceneManager() {
+    ReleasePlayerCards();
+}
 
 void CSceneManager::SwitchScene(CSceneHost* host) {
     ++Shell().frameCounter;
@@ -188,6 +194,7 @@ void CSceneManager::SwitchScene(CSceneHost* host) {
         CopyTableState(GlobalTableState(), data.snapshot);
         data.snapshotStored = 0;
     }
+    if (front == TITLE || front == kRoundedTitle || front == kExitPage) BuildPlayerCards();
     if (front == QUIT || front == QUIT_ABORT) {
         data.currentScene = QUIT;
     } else if ((row.effects & NOT_RECORDED) == 0) {

@@ -6,6 +6,8 @@ namespace {
 
 ScreenMaker g_makers[SCREEN_KIND_COUNT] = {};
 MenuIntroMaker g_introMaker = nullptr;
+PlayerCardHook g_buildCards = nullptr;
+PlayerCardHook g_releaseCards = nullptr;
 
 constexpr int kTitlePictureSet = 0;
 constexpr int kBackgroundSet = 48;
@@ -42,6 +44,19 @@ void RegisterScreen(ScreenKind kind, ScreenMaker maker) {
 
 void RegisterMenuIntro(MenuIntroMaker maker) {
     g_introMaker = maker;
+}
+
+void RegisterPlayerCards(PlayerCardHook build, PlayerCardHook release) {
+    g_buildCards = build;
+    g_releaseCards = release;
+}
+
+void BuildPlayerCards() {
+    if (g_buildCards != nullptr) g_buildCards();
+}
+
+void ReleasePlayerCards() {
+    if (g_releaseCards != nullptr) g_releaseCards();
 }
 
 CTaskObject* CreateScreen(ScreenKind kind, int argument) {

@@ -32,6 +32,14 @@ using MenuIntroMaker = CMenuIntroTask* (*)();
 void RegisterScreen(ScreenKind kind, ScreenMaker maker);
 void RegisterMenuIntro(MenuIntroMaker maker);
 
+// The table pieces' player cards: the scene switch builds them on the title scenes (the
+// builder makes them once) and the scene manager releases them when it goes. Null hooks do
+// nothing.
+using PlayerCardHook = void (*)();
+void RegisterPlayerCards(PlayerCardHook build, PlayerCardHook release);
+void BuildPlayerCards();
+void ReleasePlayerCards();
+
 // A new, unattached task of the kind.
 CTaskObject* CreateScreen(ScreenKind kind, int argument = 0);
 CMenuIntroTask* CreateMenuIntro();

@@ -1,6 +1,7 @@
 #include "app/Widgets.h"
 
 #include "app/GameApp.h"
+#include "app/QuarterTurn.h"
 #include "app/SjisText.h"
 #include "app/SpriteRenderer.h"
 #include "draw/TextFastPlane.h"
@@ -121,18 +122,14 @@ CFontTextWidget::~CFontTextWidget() = default;
 CFontTextWidget::FrameBox CFontTextWidget::FrameOf(int x, int y, int angle, int textWidth,
                                                    int textHeight) {
     const int quarter = (angle / kQuarterTurn) & 3;
-    const int w = textWidth;
-    const int h = textHeight;
-    switch (quarter) {
-        case 1:
-            return {x - kFrameShift, y - w + kFrameShift, h, w};
-        case 2:
-            return {x - w + kFrameShift, y - h + kFrameShift, w, h};
-        case 3:
-            return {x - h + kFrameShift, y - kFrameShift, h, w};
-        default:
-            return {x - kFrameShift, y - kFrameShift, w, h};
-    }
+    FrameBox box{x, y, textWidth, textHeight};
+    AnchorOffset(quarter, box.x, box.y, box.width, box.height);
+    // The frame sits 2 pixels up and left of the turned text, as seen upright.
+    constexpr int kShiftX[4] = {-kFrameShift, -kFrameShift, kFrameShift, kFrameShift};
+    constexpr int kShiftY[4] = {-kFrameShift, kFrameShift, kFrameShift, -kFrameShift};
+    box.x += kShiftX[quarter];
+    box.y += kShiftY[quarter];
+    return box;
 }
 
 void CFontTextWidget::Draw() {

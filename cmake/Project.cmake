@@ -135,12 +135,15 @@ function(mj_folder_library name)
   endif()
 endfunction()
 
-# mj_folder_test(NAME [DEPS ...] [LABELS ...])
+# mj_folder_test(NAME [DEPS ...] [LABELS ...] [EXCLUDE file ...])
 # One GoogleTest executable of every .cpp of the calling folder and its family subfolders
-# (tests and their helpers).
+# (tests and their helpers) but the EXCLUDE files.
 function(mj_folder_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
   mj_folder_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   if(sources)
     mj_add_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
   endif()
