@@ -20,7 +20,6 @@ constexpr int kFarthest = 343;
 constexpr int kBottomExtraPull = 24;
 constexpr int kFirstVoice = 6;
 constexpr int kFemaleVoiceOffset = 18;
-constexpr int kMaleSex = 1;
 // The direction of each table position from the centre.
 constexpr int kDirX[4] = {0, 1, 0, -1};
 constexpr int kDirY[4] = {1, 0, -1, 0};

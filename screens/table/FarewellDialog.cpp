@@ -26,7 +26,7 @@ CFarewellDialog::CFarewellDialog(int32_t* ownerSlot, uint8_t* closedFlag)
     const ButtonSize size{240, 64};
     AttachTo(this, new CButtonSized({264, 540}, SjisText("ＯＫ (Enter)"), DIK_RETURN, &m_pressed,
                                     nullptr, &size, 32, 0x7E9E72, 0x435F39));
-    PlayTableSe(GetOwner(), kOpenSound);
+    PlaySe(GetOwner(), kOpenSound);
 }
 
 void CFarewellDialog::Update() {

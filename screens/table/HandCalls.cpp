@@ -180,8 +180,8 @@ void CHandPanel::LayDownState() {
         RefreshAll();
         return;
     }
-    PlayTableSe(GetOwner(), 53 + platform::Rand() % 2);
-    PlayTableSe(GetOwner(), 74 + platform::Rand() % 3);
+    PlaySe(GetOwner(), 53 + platform::Rand() % 2);
+    PlaySe(GetOwner(), 74 + platform::Rand() % 3);
     const int x0 = (tileCount - size) * CMeldView::kTileWidth + panelX;
     for (int tile : currentCandidate) RemoveTileAt(FindSlotOfTileValue(tile));
     // What is left of the hand takes the positions 0..tileCount-1 in row order again.

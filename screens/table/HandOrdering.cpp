@@ -231,7 +231,7 @@ void CHandPanel::SwapWithNeighbour(int direction) {
 }
 
 void CHandPanel::EndReorder(bool report) {
-    PlayTableSe(GetOwner(), 69 + platform::Rand() % 3);
+    PlaySe(GetOwner(), 69 + platform::Rand() % 3);
     reorderTracking = 0;
     const int slot = reorderTrackIndex;
     reorderEndPos = slot >= 0 && slot < tileCount ? settledPos[slot] : reorderStartPos;

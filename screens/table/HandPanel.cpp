@@ -393,7 +393,7 @@ void CHandPanel::CycleMark(int slot) {
     if (tiles[slot] == nullptr) return;
     const int kind = KindOf(tiles[slot]->tile) % kTileKindCount;
     kindMarks[kind] = (kindMarks[kind] + 1) % 3;
-    PlayTableSe(GetOwner(), SE_MARK);
+    PlaySe(GetOwner(), SE_MARK);
     markChangedKind = kind;
     markChangedLevel = kindMarks[kind];
 }
@@ -554,7 +554,7 @@ void CHandPanel::HandState(const Input& in) {
         const int top = ButtonColumnTop();
         if (kButtonLeft <= in.x && in.x <= kButtonRight && top <= in.y && in.y < panelY) {
             const int button = std::min((in.y - top) / kButtonHeight, menuCount - 1);
-            if (button != menuSel) PlayTableSe(GetOwner(), SE_HOVER);
+            if (button != menuSel) PlaySe(GetOwner(), SE_HOVER);
             menuSel = button;
             LowerSelected();
             state = STATE_MENU;
@@ -610,7 +610,7 @@ void CHandPanel::HandState(const Input& in) {
         return;
     }
     if (in.Pushed(DIK_UP) && menuCount > 0 && menuSel > 0) {
-        PlayTableSe(GetOwner(), SE_HOVER);
+        PlaySe(GetOwner(), SE_HOVER);
         --menuSel;
         LowerSelected();
         ArmHoverSuppression(in.x, in.y);
@@ -643,7 +643,7 @@ void CHandPanel::HandState(const Input& in) {
     if (reorderTracking != 0 && !in.ctrl) EndReorder(true);
     for (int j = 0; j < menuCount; ++j) {
         if (!in.Held(kCommandKeys[menu[j]])) continue;
-        PlayTableSe(GetOwner(), SE_COMMAND);
+        PlaySe(GetOwner(), SE_COMMAND);
         chosenCommand = menu[j];
         commandModifier = CurrentModifier(in);
         state = STATE_COMMAND;
@@ -664,7 +664,7 @@ void CHandPanel::MenuState(const Input& in) {
     bool committed = commit;
     if (autoPlay == 0) committed = committed || in.enterPushed || (in.leftClick && inColumn);
     if (committed) {
-        PlayTableSe(GetOwner(), SE_BUTTON);
+        PlaySe(GetOwner(), SE_BUTTON);
         chosenCommand = menu[std::clamp(menuSel, 0, menuCount - 1)];
         commandModifier = CurrentModifier(in);
         holdEnterForNext = 1;
@@ -674,7 +674,7 @@ void CHandPanel::MenuState(const Input& in) {
     if (autoPlay != 0) return;
     const bool insidePanel = panelX < in.x && in.x < panelX + panelWidth && panelY - 1 < in.y &&
                              in.y < panelY - 1 + panelHeight;
-    if (in.rightClick && LastIsCancel() && in.x <= kTableSize && !insidePanel && !inColumn) {
+    if (in.rightClick && LastIsCancel() && in.x <= TABLE_SIZE && !insidePanel && !inColumn) {
         chosenCommand = HAND_CANCEL;
         commandModifier = CurrentModifier(in);
         state = STATE_COMMAND;
@@ -686,12 +686,12 @@ void CHandPanel::MenuState(const Input& in) {
         if (selected != 0 && selectedTile != nullptr) selectedTile->Raise();
     };
     if (in.Pushed(DIK_UP) && menuSel > 0) {
-        PlayTableSe(GetOwner(), SE_HOVER);
+        PlaySe(GetOwner(), SE_HOVER);
         --menuSel;
         ArmHoverSuppression(in.x, in.y);
     } else if (in.Pushed(DIK_DOWN)) {
         if (menuSel < menuCount - (LastIsCancel() ? 1 : 0)) {
-            PlayTableSe(GetOwner(), SE_HOVER);
+            PlaySe(GetOwner(), SE_HOVER);
             if (++menuSel >= menuCount) backToHand();
         }
         ArmHoverSuppression(in.x, in.y);
@@ -720,7 +720,7 @@ void CHandPanel::MenuState(const Input& in) {
         if (state == STATE_MENU && !HoverSuppressed(in)) {
             if (inColumn) {
                 const int button = std::min((in.y - top) / kButtonHeight, menuCount - 1);
-                if (button != menuSel) PlayTableSe(GetOwner(), SE_HOVER);
+                if (button != menuSel) PlaySe(GetOwner(), SE_HOVER);
                 menuSel = button;
                 Shell().pointerOverButton = 1;
             } else if (!LastIsCancel() && in.y >= panelY) {
@@ -736,7 +736,7 @@ void CHandPanel::MenuState(const Input& in) {
 
 void CHandPanel::CommandState() {
     const int command = chosenCommand;
-    if (command != HAND_CANCEL) PlayTableSe(GetOwner(), SE_COMMAND);
+    if (command != HAND_CANCEL) PlaySe(GetOwner(), SE_COMMAND);
     turnActive = 0;
     commit = true;
     if (infoPanel != nullptr) infoPanel->ShowMessage(false, std::string());
@@ -788,7 +788,7 @@ void CHandPanel::CommandState() {
             break;
         case HAND_CANCEL:
             passed = 1;
-            PlayTableSe(GetOwner(), SE_PASS);
+            PlaySe(GetOwner(), SE_PASS);
             state = STATE_HAND;
             break;
         default:

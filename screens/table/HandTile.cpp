@@ -73,7 +73,7 @@ void CHandTile::ReturnHome() {
 
 void CHandTile::Raise() {
     raised = 1;
-    PlayTableSe(GetOwner(), kRaiseSound);
+    PlaySe(GetOwner(), kRaiseSound);
 }
 
 void CHandTile::DropBack() {
@@ -212,8 +212,8 @@ void CHandTile::Update() {
         if (before <= 0) {
             x = targetX;
             const int target = m_panel->targetPos[slot];
-            PlayTableSe(app, std::abs(position - target) > 1 ? 65 + platform::Rand() % 4
-                                                             : 55 + platform::Rand() % 3);
+            PlaySe(app, std::abs(position - target) > 1 ? 65 + platform::Rand() % 4
+                                                        : 55 + platform::Rand() % 3);
             moving = 0;
             position = target;
             m_panel->tilePos[slot] = position;

@@ -63,22 +63,22 @@ void CInGameMenu::Update() {
                 break;
             case OPTION_TOGGLE:
                 state[OPTION_TOGGLE] ^= 1;
-                PlayTableSe(app, kToggleSound);
+                PlaySe(app, kToggleSound);
                 break;
             case OPTION_CYCLE:
                 state[OPTION_CYCLE] =
                     state[OPTION_CYCLE] >= kCycleHigh ? 1 : state[OPTION_CYCLE] + 1;
                 state[OPTION_SELECT] = 0;
-                PlayTableSe(app, kToggleSound);
+                PlaySe(app, kToggleSound);
                 break;
             case OPTION_SELECT:
                 state[OPTION_SELECT] = 1;
                 state[OPTION_CYCLE] = 0;
-                PlayTableSe(app, kToggleSound);
+                PlaySe(app, kToggleSound);
                 break;
             case OPTION_TOGGLE_2:
                 state[OPTION_TOGGLE_2] ^= 1;
-                PlayTableSe(app, kToggleSound);
+                PlaySe(app, kToggleSound);
                 break;
             default:
                 break;

@@ -15,7 +15,6 @@
 #include "platform/Random.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/table/Balloon.h"
-#include "screens/table/PlayerCard.h"
 #include "screens/table/TableGeometry.h"
 
 namespace {
@@ -50,7 +49,6 @@ constexpr int kBeltCap = 99;
 constexpr int kFlagIconStep = 15;
 constexpr int kFlagRowStep = 17;
 constexpr int kFlagsInRow = 5;
-constexpr int kMaleSex = 1;
 
 // Where the score labels react to the mouse.
 constexpr int kScoresLeft = 472;
@@ -59,14 +57,6 @@ constexpr int kScoresTop = 727;
 
 const char* const kDiceKeys[2][4] = {{"DICEMINI0X", "DICEMINI0Y", "DICEMINI1X", "DICEMINI1Y"},
                                      {"DICE0X", "DICE0Y", "DICE1X", "DICE1Y"}};
-
-TextStyle LabelStyle(int size, int face, int weight) {
-    TextStyle style;
-    style.size = size;
-    style.face = face;
-    style.weight = weight;
-    return style;
-}
 
 CSpriteRenderer& Renderer(CTaskObject* task) {
     return task->GetOwner()->GetSpriteRenderer();
@@ -102,7 +92,7 @@ CInfoPanel::CInfoPanel(bool ownerFlag, const int32_t* phase, const uint8_t* roll
         CImageManager& images = app->GetImageManager();
         BlitPlaneAt(&renderer.background, images.Get(kTableImage, 0, 0), BlitEffect::Copy, 0, 0);
         BlitPlaneAt(&renderer.background, images.Get(kRightPanelImage, 0, 0), BlitEffect::Copy,
-                    kTableSize, 0);
+                    TABLE_SIZE, 0);
         renderer.fullRefresh = 1;
     }
     for (int row = 0; row < 2; ++row) {
@@ -338,10 +328,7 @@ void CInfoPanel::RefreshSeats() {
         seat.flagTextPoint = TurnLocalPoint(i, 85 - w, 384 - h);
         seat.flagBoxCorner = TurnLocalPoint(i, 84, 383);
 
-        CPlayerCard*& card = PlayerCardArray()[i];
-        if (card == nullptr) card = new CPlayerCard(std::string());
-        CPlayerCard::Build(*card, stats.title, stats.name, stats.winStreak, stats.winStreak2,
-                           stats.area, stats.sex == kMaleSex, stats.level, stats.flags);
+        BuildSeatCard(i, stats);
     }
 }
 
@@ -385,7 +372,7 @@ void CInfoPanel::Update() {
     app->GetMouseInput().GetPos(mx, my);
     if (m_scoresShown) {
         const bool inside =
-            kScoresLeft < mx && mx < kScoresRight && kScoresTop < my && my < kTableSize;
+            kScoresLeft < mx && mx < kScoresRight && kScoresTop < my && my < TABLE_SIZE;
         if (inside) Shell().pointerOverButton = 1;
         m_scoresPressed =
             app->GetKeyInput().IsPressed(DIK_D) || (inside && app->GetMouseInput().IsLeft());

@@ -52,7 +52,7 @@ void CMeldView::Update() {
     }
     if (steps > 0 && --steps == 0) {
         landed = 1;
-        PlayTableSe(GetOwner(), 55 + platform::Rand() % 3);
+        PlaySe(GetOwner(), 55 + platform::Rand() % 3);
     }
 }
 

@@ -74,9 +74,9 @@ CResumeWaitMenuDialog::CResumeWaitMenuDialog()
     CSpriteRenderer& renderer = app->GetSpriteRenderer();
     CImageManager& images = app->GetImageManager();
     BlitPlaneAt(&renderer.background, images.Get(4, 0, 0), BlitEffect::Copy, 0, 0);
-    BlitPlaneAt(&renderer.background, images.Get(30, 0, 0), BlitEffect::Copy, kTableSize, 0);
+    BlitPlaneAt(&renderer.background, images.Get(30, 0, 0), BlitEffect::Copy, TABLE_SIZE, 0);
     renderer.fullRefresh = 1;
-    PlayTableSe(app, kOpenSound);
+    PlaySe(app, kOpenSound);
     AttachTo(this, new CInGameMenu(true));
 }
 

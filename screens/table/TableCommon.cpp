@@ -10,6 +10,8 @@
 #include "draw/TextFastPlane.h"
 #include "mahjong/TableState.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
+#include "screens/table/PlayerCard.h"
 #include "sound/SeList.h"
 
 namespace {
@@ -48,6 +50,14 @@ int SeatAtPosition(const CTableState& table, int position) {
     return seat >= 0 && seat < 4 ? seat : (position & 3);
 }
 
+TextStyle LabelStyle(int size, int face, int weight) {
+    TextStyle style;
+    style.size = size;
+    style.face = face;
+    style.weight = weight;
+    return style;
+}
+
 void RenderText(CTextFastPlane& plane, const std::string& text, const TextStyle& style) {
     plane.Release();
     CFontSettings& font = plane.GetFont();
@@ -73,9 +83,26 @@ void TextSize(CTextFastPlane& plane, int& width, int& height) {
     }
 }
 
-void PlayTableSe(CGameApp* app, int number) {
-    if (app == nullptr) return;
-    if (CSeList* list = app->GetSeList()) list->PlaySe(number);
+void BuildSeatCard(int position, const CSeatStats& stats) {
+    CPlayerCard*& card = PlayerCardArray()[static_cast<size_t>(position & 3)];
+    if (card == nullptr) card = new CPlayerCard(std::string());
+    CPlayerCard::Build(*card, stats.title, stats.name, stats.winStreak, stats.winStreak2,
+                       stats.area, stats.sex == kMaleSex, stats.level, stats.flags);
+}
+
+void AppendTransitionLog(const std::string& line) {
+    const std::string folder = platform::UserStateFolder();
+    if (folder.empty()) return;
+    std::FILE* file =
+        platform::OpenStream(platform::FromNativePath(folder + "/" + kTransitionLogName), "ab");
+    if (file == nullptr) return;
+    std::string text;
+    for (char c : line) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
 }
 
 void PlayTableSeMode(CGameApp* app, int number, int mode) {

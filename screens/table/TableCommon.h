@@ -3,17 +3,20 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/table/TableGeometry.h"
 #include "screens/table/WallView.h"  // TablePoint
 
 class CGameApp;
+class CSeatStats;
 class CTableState;
 class CTextFastPlane;
 
-// The 768 x 768 table area at the left of the screen and its centre.
-inline constexpr int kTableSize = 768;
-inline constexpr int kTableCentre = 384;
+// The centre of the 768 x 768 table area at the left of the screen.
+inline constexpr int kTableCentre = TABLE_SIZE / 2;
 // Sprite angles in 1/1024 turns; table position i uses i quarter turns.
 inline constexpr int kQuarterTurn = 256;
+// The seat record's sex value of a male player.
+inline constexpr int kMaleSex = 1;
 
 // The process-wide switches and flags of the table screens; nothing in the program sets
 // them, tests and the demo do.
@@ -58,17 +61,27 @@ struct TextStyle {
     int weight = 0;      // 0: the settings' default
     int lineHeight = 0;  // 0: the size
 };
+// White text with a black shadow under it, of a size, face and weight.
+TextStyle LabelStyle(int size, int face, int weight);
 // Releases the plane's surface, sets the text (Shift-JIS) and the style and renders it as a
 // 32-bit alpha text plane.
 void RenderText(CTextFastPlane& plane, const std::string& text, const TextStyle& style);
 // The width and height of a plane's rendered text (0 x 0 when it has none).
 void TextSize(CTextFastPlane& plane, int& width, int& height);
 
-// Sound effects through the application's effect list; nothing when it has none.
-void PlayTableSe(CGameApp* app, int number);
+// Sound effects through the application's effect list (PlaySe of the shell plays one once);
+// nothing when it has none.
 void PlayTableSeMode(CGameApp* app, int number, int mode);
 void PlayTableSeForSeat(CGameApp* app, int number, int position);
 void StopTableSe(CGameApp* app, int number);
+
+// Builds the player card of a table position (made when missing) from a seat's record.
+void BuildSeatCard(int position, const CSeatStats& stats);
+
+// Appends one Shift-JIS line ("\n" ends it; written CR LF) to the transition log in the
+// user's state folder. A log that cannot be opened drops the line.
+inline constexpr char kTransitionLogName[] = "logintest.log";
+void AppendTransitionLog(const std::string& line);
 
 // The millisecond clock of the countdowns and timers.
 uint32_t TableClockMs();
