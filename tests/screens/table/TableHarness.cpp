@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "app/GameApp.h"
 #include "app/ScreenRegistry.h"
 
 namespace {
 
 CTaskObject* g_screen = nullptr;
 
+// The table takes the whole window, as the table screens do: no shaped region.
 class CEmptyScreen : public CTaskObject {
 public:
-    CEmptyScreen() { g_screen = this; }
+    CEmptyScreen() {
+        GetOwner()->ShowWindowWithRegion(std::nullopt);
+        g_screen = this;
+    }
     ~CEmptyScreen() override { g_screen = nullptr; }
 };
 
