@@ -14,6 +14,7 @@
 #include "screens/table/HandPanel.h"
 #include "screens/table/HandTile.h"
 #include "screens/table/InfoPanel.h"
+#include "screens/table/MeldView.h"
 #include "tests/screens/table/TableHarness.h"
 
 namespace {
@@ -212,4 +213,56 @@ TEST_F(HandPanelRunTest, RandomInputKeepsTheSlotsSound) {
     }
     for (int key : keys) app.KeyUp(key);
     app.MouseButton(false);
+}
+
+TEST_F(HandPanelRunTest, ScansOverADisabledHandFindNoSlotAndRefuseMinusOne) {
+    NewPanel("1234567m123p99s1z", 1);
+    panel->OnOwnDraw(MakeTile(2, 5), true, false, false, false);
+    turn = 1;
+    ASSERT_TRUE(RunChecked(2));
+    ASSERT_EQ(panel->tileCount, 14);
+    for (int slot = 0; slot < panel->tileCount; ++slot) panel->disabled[slot] = 1;
+    panel->selected = 0;
+    panel->selectedTile = nullptr;
+    EXPECT_EQ(panel->ChooseAutoDiscard(), -1) << "no enabled tile to throw";
+    // The arrow scan once went round for ever when every tile was disabled.
+    app.Tap(DIK_LEFT);
+    EXPECT_TRUE(panel->CheckInvariants());
+    EXPECT_EQ(panel->selectedTile, nullptr);
+    // A requested discard the hand does not hold is refused; a held one goes.
+    NewPanel("1234567m123p99s1z", 2);
+    panel->state = CHandPanel::STATE_DRIVEN;
+    ASSERT_TRUE(RunChecked(1));
+    panel->RequestDiscard(MakeTile(0, 27));
+    ASSERT_TRUE(RunChecked(2));
+    EXPECT_EQ(panel->tileCount, 13);
+    panel->RequestDiscard(MakeTile(1, 27));
+    ASSERT_TRUE(RunChecked(2));
+    EXPECT_EQ(panel->tileCount, 12);
+    EXPECT_EQ(panel->FindSlotOfTileValue(MakeTile(1, 27)), -1);
+}
+
+TEST_F(HandPanelRunTest, AMeldIsPlacedByItsOwnKindNotTheLastCall) {
+    // clang-format off
+    struct Row { int staleCall; int meldKind; int shift; };
+    const Row rows[] = {
+        {KANTSU,  KOUTSU, 0},                      // a kan call left behind moved a pon
+        {KOUTSU,  KANTSU, CMeldView::kTileWidth},  // a kan laid after a pon call
+        {KANTSU,  KANTSU, CMeldView::kTileWidth},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        NewPanel("1234567m", 1);
+        panel->callKind = row.staleCall;
+        const int k = MakeTile(0, 31);
+        panel->AddMeld(row.meldKind == KANTSU
+                           ? CMentsu(k, MakeTile(1, 31), MakeTile(2, 31), MakeTile(3, 31), 2)
+                           : CMentsu(k, MakeTile(1, 31), MakeTile(2, 31), 2));
+        ASSERT_EQ(panel->melds.back().typ, row.meldKind);
+        ASSERT_EQ(panel->meldViews.size(), 1u);
+        EXPECT_EQ(panel->meldViews[0]->x, panel->panelX + 552 + row.shift)
+            << row.staleCall << " " << row.meldKind;
+        panel->Kill();
+        ASSERT_TRUE(app.RunFrames(1));
+    }
 }
