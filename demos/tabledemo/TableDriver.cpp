@@ -25,6 +25,7 @@ constexpr int kRiverColumns = 6;
 constexpr int kSmallTileWidth = 30;
 constexpr int kSmallTileHeight = 40;
 constexpr int kRiverLayer = 30;
+constexpr int kHiddenTileWidth = 28;
 constexpr int kPlayer = 0;
 
 const char* const kPlayerNames[4] = {"あなた", "下家CPU", "対面CPU", "上家CPU"};
@@ -266,6 +267,7 @@ void CTableDriver::Offer() {
 
 void CTableDriver::FinishWin(const std::vector<int>& winners, int loser) {
     m_table.BroadcastWin(winners, false);
+    m_winners = winners;
     m_hand->SetLocked(true);
     m_turnFlag = 0;
     m_info->ShowNextHandHint(winners.front(), loser);
@@ -279,6 +281,7 @@ void CTableDriver::FinishWin(const std::vector<int>& winners, int loser) {
 
 void CTableDriver::FinishDraw() {
     m_table.BroadcastExhaustiveDraw();
+    m_winners.clear();
     m_hand->SetLocked(true);
     m_turnFlag = 0;
     m_info->ShowNextHandHint(-1, -1);
@@ -323,12 +326,15 @@ void CTableDriver::Update() {
                 std::printf("tabledemo: hand %d finished: %s\n", m_handsFinished,
                             m_lastResult.c_str());
                 std::fflush(stdout);
-            }
-            if (--m_wait <= 0) {
+                // The settlement shows at once, while the hand lies open.
                 for (auto& stats : m_table.stats) {
                     stats.points += stats.handDelta;
                     stats.handDelta = 0;
                 }
+                ShowScores();
+            }
+            if (--m_wait <= 0) {
+                m_winners.clear();
                 m_step = DEAL;
             }
             break;
@@ -349,11 +355,17 @@ void CTableDriver::Draw() {
                                kRiverLayer);
         }
         if (position == 0) continue;
-        // The other seats' concealed tiles, backs up, along their edges.
-        const int count = static_cast<int>(m_table.controllers[seat]->hand.size());
+        // The other seats' concealed tiles along their edges, centred: backs up, a winner's
+        // hand face up once the hand is over.
+        const std::vector<Tile>& hand = m_table.controllers[seat]->hand;
+        const bool shown = m_step == HAND_OVER &&
+                           std::find(m_winners.begin(), m_winners.end(), seat) != m_winners.end();
+        const int count = static_cast<int>(hand.size());
         for (int i = 0; i < count; ++i) {
-            const TablePoint p = TurnLocalPoint(position, -200 + 28 * i, 300);
-            renderer.AddSprite(images.GetTile(kNoTile, 1, 0, 0), p.x, p.y, position * kQuarterTurn,
+            const TablePoint p =
+                TurnLocalPoint(position, kHiddenTileWidth * (2 * i + 1 - count) / 2, 300);
+            const Tile face = shown ? hand[static_cast<size_t>(i)] : kNoTile;
+            renderer.AddSprite(images.GetTile(face, 1, 0, 0), p.x, p.y, position * kQuarterTurn,
                                kRiverLayer);
         }
     }

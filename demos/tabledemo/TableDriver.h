@@ -60,6 +60,7 @@ private:
     Tile m_offered = kNoTile;
     int m_offerFrom = 0;
     size_t m_meldsBefore = 0;
+    std::vector<int> m_winners;  // of the hand just over
     int m_handsFinished = 0;
     std::string m_lastResult;
 };
