@@ -8,13 +8,11 @@
 // not one colour.
 
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "app/ShellGlobals.h"
 #include "app/SjisText.h"
 #include "app/SpriteRenderer.h"
+#include "bench/HeadlessTrainer.h"
 #include "bench/PeerReporter.h"
 #include "draw/FastDraw.h"
 #include "mahjong/TableState.h"
@@ -164,16 +163,7 @@ private:
 
 void BM_TableFrame(benchmark::State& state) {
     g_fullRedraw = state.range(0) != 0;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    sched_setaffinity(0, sizeof one, &one);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SCOREDRILL_OPEN_LINKS", "0", 1);
-    const std::string stateFolder =
-        (std::filesystem::temp_directory_path() / "scoredrill-table-bench-state").string();
-    setenv("XDG_STATE_HOME", stateFolder.c_str(), 1);
+    PrepareHeadlessTrainer("scoredrill-table-bench-state");
     RegisterScreen(SCREEN_TITLE, [](int) -> CTaskObject* {
         g_table = new CBenchTable;
         g_table->fullRedraw = g_fullRedraw;
