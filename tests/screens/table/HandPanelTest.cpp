@@ -172,7 +172,9 @@ TEST_F(HandPanelRunTest, DealCallReachTsumo) {
     EXPECT_EQ(panel->state, CHandPanel::STATE_HAND);
     // The called kind may not be discarded next.
     for (int slot = 0; slot < panel->tileCount; ++slot) {
-        if (KindOf(panel->tiles[slot]->tile) == 31) EXPECT_EQ(panel->disabled[slot], 1);
+        if (KindOf(panel->tiles[slot]->tile) == 31) {
+            EXPECT_EQ(panel->disabled[slot], 1);
+        }
     }
     turn = 1;
     app.Tap(DIK_RIGHT);

@@ -391,7 +391,9 @@ TEST_F(PostMatchTest, TheSubstituteResultOffersOnlyTheLobby) {
     ASSERT_TRUE(app.RunFrames(1));
     EXPECT_EQ(harness.CountSprites(screen->GetPointsPlane()), 1);
     for (const AppHarness::Sprite& s : app.Sprites()) {
-        if (s.plane == screen->GetPointsPlane()) EXPECT_EQ(s.x, 136);
+        if (s.plane == screen->GetPointsPlane()) {
+            EXPECT_EQ(s.x, 136);
+        }
     }
     EXPECT_EQ(TextAt(app, 520, 568, 800), "") << "no cost text";
     // The cards show the seats again, by relative position.
