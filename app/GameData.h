@@ -61,6 +61,16 @@ public:
     uint8_t snapshotStored = 0;    // scene 28 restores the snapshot when set
     CTableState snapshot;
 
+    // What the table screens exchange through the game data (the trainer never sets them).
+    uint8_t turnByte = 0;         // cleared by the info panel's turn marker
+    uint8_t optionByte = 0;       // the in-game menu's last option starts on when set
+    uint8_t seatValuesPending = 0;
+    std::array<std::array<int32_t, 4>, 3> seatValues{};  // A, B and C per seat
+    std::array<uint8_t, 4> thinking{};                   // per table position
+    int32_t pointBalance = -1;
+    int32_t continueCost = 80;
+    uint8_t modalBox = 0;  // a modal message box is up
+
     QuestionSetBlock questionSet;
     CPlayStats playStats;
 };

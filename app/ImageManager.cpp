@@ -182,7 +182,8 @@ void CImageManager::LoadAll() {
 
     // clang-format off
     const NamedIndex buttons[] = {
-        {"help", 0}, {"rule", 1}, {"control", 2}, {"out", 3}, {"finish", 4}, {"naki", 8},
+        {"help", 0}, {"rule", 1}, {"control", 2}, {"out", 3}, {"finish", 4}, {"auto_off", 6},
+        {"auto_on", 7}, {"naki", 8},
         {"naki_on", 9}, {"naki_off", 10}, {"ripai_off", 11}, {"ripai_on", 12},
         {"nakiset_off", 13}, {"nakiset_on", 14}, {"corner_minimum", 15}, {"corner_close", 16},
         {"btn_to_qzj", 17}, {"btn_to_qz", 18},

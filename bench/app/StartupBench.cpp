@@ -4,19 +4,18 @@
 // running trainer on the title (goal: under 200 MB). The run is checked to reach the title.
 
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/Entry.h"
 #include "app/GameApp.h"
 #include "app/ImageManager.h"
 #include "app/SceneId.h"
+#include "bench/HeadlessTrainer.h"
 #include "platform/Files.h"
 
 namespace {
@@ -57,16 +56,7 @@ private:
 };
 
 void BM_StartupToTitle(benchmark::State& state) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    sched_setaffinity(0, sizeof one, &one);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SCOREDRILL_OPEN_LINKS", "0", 1);
-    const std::string state_folder =
-        (std::filesystem::temp_directory_path() / "scoredrill-bench-state").string();
-    setenv("XDG_STATE_HOME", state_folder.c_str(), 1);
+    PrepareHeadlessTrainer("scoredrill-bench-state");
 
     double total = 0;
     double megabytes = 0;
@@ -77,7 +67,7 @@ void BM_StartupToTitle(benchmark::State& state) {
         settings.instanceName = "SCOREDRILL_BENCH";
         settings.observer = &watch;
         const int code = RunTrainer(settings);
-        if (code != EXIT_NORMAL || !watch.reached || watch.pictures != 347) {
+        if (code != EXIT_NORMAL || !watch.reached || watch.pictures != 353) {
             state.SkipWithError("the trainer did not reach its title with the whole image set");
             return;
         }

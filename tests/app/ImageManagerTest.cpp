@@ -64,7 +64,7 @@ CImageManager* ImageManagerTest::store = nullptr;
 
 TEST_F(ImageManagerTest, EveryPictureOfTheTableIsLoadedAtItsSize) {
     const std::map<std::string, Size> table = ImageTable();
-    ASSERT_EQ(table.size(), 342u);
+    ASSERT_EQ(table.size(), 348u);
     std::map<std::string, CFastPlane*> byName;
     store->ForEach([&](uint32_t, CFastPlane* plane) {
         if (plane != nullptr && !plane->GetFileName().empty()) byName[plane->GetFileName()] = plane;
@@ -80,8 +80,8 @@ TEST_F(ImageManagerTest, EveryPictureOfTheTableIsLoadedAtItsSize) {
         EXPECT_EQ(height, size.height) << entry;
         EXPECT_EQ(found->second->GetSurfaceType(), ARGB8888) << entry;
     }
-    // 342 pictures and the five built ones.
-    EXPECT_EQ(store->GetCount(), 347u);
+    // 348 pictures and the five built ones.
+    EXPECT_EQ(store->GetCount(), 353u);
 }
 
 TEST_F(ImageManagerTest, KeysFollowTheImageSet) {

@@ -101,7 +101,7 @@ TEST(SceneManagerTest, RequestsFollowTheSceneTableFrameByFrame) {
         }
         ++frame;
     }
-    EXPECT_EQ(app.App().GetImageManager().GetCount(), 347u) << "the image set was loaded once";
+    EXPECT_EQ(app.App().GetImageManager().GetCount(), 353u) << "the image set was loaded once";
     EXPECT_EQ(app.Finish(), EXIT_NORMAL);
 }
 

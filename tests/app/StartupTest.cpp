@@ -56,7 +56,7 @@ TEST(StartupTest, BootShowsTheTitleOnItsFifthFrameAndLoadsTheImageSetOnce) {
     }
     CImageManager& images = app.App().GetImageManager();
     EXPECT_EQ(images.loaded, 1);
-    EXPECT_EQ(images.GetCount(), 347u);
+    EXPECT_EQ(images.GetCount(), 353u);
     EXPECT_EQ(app.App().GetSpriteRenderer().GetWidth(), 1024);
     const platform::WindowRegion& region = app.App().GetWindowHandle()->GetRegion();
     EXPECT_EQ(region.kind, platform::WindowRegion::ROUNDED);

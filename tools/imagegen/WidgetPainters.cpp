@@ -42,6 +42,8 @@ void AddWidgetPainters(PainterMap& painters) {
                 {"rule", "ルール", 0x2A4A7A},
                 {"control", "操作説明", 0x2A4A7A},
                 {"out", "退出する", 0x7A2A2A},
+                {"auto_off", "代走しない", 0x505050},
+                {"auto_on", "代走する", 0x2A6A3A},
                 {"finish", "終了する", 0x7A2A2A},
                 {"naki", "鳴き設定", 0x3A5A3A},
                 {"naki_on", "鳴きあり", 0x2A6A3A},
