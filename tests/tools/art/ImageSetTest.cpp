@@ -70,9 +70,10 @@ std::vector<std::string> LoadAllFiles() {
                   "infoplate\\selectway_v.psd", "widget\\mw_v2.psd", "miscnew\\timer_normal.psd",
                   "miscnew\\timer_mochi.psd"});
     for (const char* state : {"-base", "-hover", "-press"}) {
-        for (const char* name : {"help", "rule", "control", "out", "finish", "naki", "naki_on",
-                                 "naki_off", "ripai_off", "ripai_on", "nakiset_off", "nakiset_on",
-                                 "corner_minimum", "corner_close", "btn_to_qzj", "btn_to_qz"}) {
+        for (const char* name :
+             {"help", "rule", "control", "out", "finish", "auto_off", "auto_on", "naki", "naki_on",
+              "naki_off", "ripai_off", "ripai_on", "nakiset_off", "nakiset_on", "corner_minimum",
+              "corner_close", "btn_to_qzj", "btn_to_qz"}) {
             files.push_back(std::string("newbutton\\") + name + state + ".psd");
         }
     }
