@@ -71,9 +71,9 @@ std::vector<std::string> LoadAllFiles() {
                   "miscnew\\timer_mochi.psd"});
     for (const char* state : {"-base", "-hover", "-press"}) {
         for (const char* name :
-             {"help", "rule", "control", "out", "finish", "naki", "naki_on", "naki_off",
-              "ripai_off", "ripai_on", "nakiset_off", "nakiset_on", "corner_minimum",
-              "corner_close", "btn_to_qzj", "btn_to_qz", "auto_off", "auto_on"}) {
+             {"help", "rule", "control", "out", "finish", "auto_off", "auto_on", "naki", "naki_on",
+              "naki_off", "ripai_off", "ripai_on", "nakiset_off", "nakiset_on", "corner_minimum",
+              "corner_close", "btn_to_qzj", "btn_to_qz"}) {
             files.push_back(std::string("newbutton\\") + name + state + ".psd");
         }
     }
