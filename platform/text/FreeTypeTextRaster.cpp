@@ -35,6 +35,7 @@ constexpr FaceAlias kFaceAliases[] = {
     {"\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", "IPAPGothic"},   // ＭＳ Ｐゴシック
     {"\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9", "IPAMincho"},                            // ＭＳ 明朝
     {"\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9", "IPAPMincho"},                   // ＭＳ Ｐ明朝
+    {"MS UI Gothic", "IPAPGothic"},
 };
 // clang-format on
 constexpr const char* kDefaultFamily = "IPAGothic";

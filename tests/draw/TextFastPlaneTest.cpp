@@ -341,6 +341,19 @@ TEST(TextRasterTest, JapaneseTextRendersWithSensibleExtents) {
     EXPECT_LT(pw, fw);
 }
 
+TEST(TextRasterTest, EveryFaceTheScreensNameHasAnInstalledStandIn) {
+    for (const char* utf8 :
+         {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝", "MS UI Gothic"}) {
+        platform::FontRequest request;
+        platform::Utf8ToCp932(utf8, request.faceName);
+        request.height = 16;
+        testing::internal::CaptureStderr();
+        auto font = platform::GetTextRaster().CreateFont(request);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << utf8;
+        EXPECT_NE(font, nullptr) << utf8;
+    }
+}
+
 TEST(TextRasterTest, MissingFaceIsReportedOnceAndAnotherJapaneseFontServes) {
     platform::FontRequest request;
     request.faceName = "NoSuchFaceAnywhere";
