@@ -14,6 +14,11 @@ enum DrillFace : int {
     FACE_P_GOTHIC = 3,
 };
 
+// Fu as a scorer counts them: rounded up to the next ten.
+constexpr int RoundFuUp(int fu) {
+    return (fu + 9) / 10 * 10;
+}
+
 // Copies a picture of the image store onto the renderer's background at (x, y) and asks for a
 // full refresh; a missing picture leaves the background as it was.
 void CopyToBackground(CGameApp* app, int set, int index, int sub, int x = 0, int y = 0);

@@ -60,10 +60,6 @@ enum FuClass : int {
     CLASS_DOUBLE_WIND_PAIR = 17,
 };
 
-int RoundUpToTen(int fu) {
-    return (fu + 9) / 10 * 10;
-}
-
 int TextWidth(const std::string& text, int perByte) {
     return static_cast<int>(text.size()) * perByte;
 }
@@ -139,7 +135,7 @@ CFuItemBox::CFuItemBox(int x, int y, int item, int fu, bool open20) : x(x), y(y)
     } else if (fu % 10 != 0) {
         add(SjisText("切り上げ"), x + 54, y + 42, 18);
     }
-    const std::string rounded = std::to_string(open20 ? 30 : RoundUpToTen(fu)) + SjisText("符");
+    const std::string rounded = std::to_string(open20 ? 30 : RoundFuUp(fu)) + SjisText("符");
     add(rounded, x + (width - TextWidth(rounded, 18)) / 2, y + 80, 36);
 }
 

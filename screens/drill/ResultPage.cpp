@@ -39,10 +39,6 @@ std::unique_ptr<CTextFastPlane> MakePlane(int size) {
     return plane;
 }
 
-int RoundUpToTen(int fu) {
-    return (fu + 9) / 10 * 10;
-}
-
 }  // namespace
 
 std::string PadNumber(int n, int width) {
@@ -70,7 +66,7 @@ int ResultClassIndex(const CHandResult& result, int points) {
 
 CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallView)
     : headBumpPending(wallView.headBump),
-      fuShown(handResult.i_chi != 0 ? handResult.fu : RoundUpToTen(handResult.fu)),
+      fuShown(handResult.i_chi != 0 ? handResult.fu : RoundFuUp(handResult.fu)),
       honba(GlobalTableState().referee.honba),
       depositPoints(kDepositPoints * (GlobalTableState().referee.poolSticks +
                                       GlobalTableState().referee.handSticks)),
