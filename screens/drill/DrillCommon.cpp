@@ -12,12 +12,18 @@ void CopyToBackground(CGameApp* app, int set, int index, int sub, int x, int y) 
     renderer.fullRefresh = 1;
 }
 
-CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x, int y,
-                             int fontSize, int face, int layer, int lineHeight) {
+CFontTextWidget::Options FontTextOptions(int fontSize, int face, int layer, int lineHeight) {
     CFontTextWidget::Options options;
     options.layer = layer;
     options.fontSize = fontSize;
     options.faceIndex = face;
     options.lineHeight = lineHeight;
-    return CTaskObject::AttachTo(parent, new CFontTextWidget(text, x, y, options));
+    return options;
+}
+
+CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x, int y,
+                             int fontSize, int face, int layer, int lineHeight) {
+    return CTaskObject::AttachTo(
+        parent,
+        new CFontTextWidget(text, x, y, FontTextOptions(fontSize, face, layer, lineHeight)));
 }

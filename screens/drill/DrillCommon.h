@@ -2,7 +2,8 @@
 
 #include <string>
 
-class CFontTextWidget;
+#include "app/Widgets.h"
+
 class CGameApp;
 class CTaskObject;
 
@@ -22,6 +23,9 @@ constexpr int RoundFuUp(int fu) {
 // Copies a picture of the image store onto the renderer's background at (x, y) and asks for a
 // full refresh; a missing picture leaves the background as it was.
 void CopyToBackground(CGameApp* app, int set, int index, int sub, int x = 0, int y = 0);
+
+// The options of the drill's text widgets: angle 0, white on a black shadow.
+CFontTextWidget::Options FontTextOptions(int fontSize, int face, int layer, int lineHeight = 0);
 
 // A one-line or multi-line text widget (Shift-JIS text) attached under the parent, angle 0.
 CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x, int y,

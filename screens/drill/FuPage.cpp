@@ -1,12 +1,16 @@
 #include "screens/drill/FuPage.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "app/GameApp.h"
 #include "app/SjisText.h"
 #include "app/SpriteRenderer.h"
 #include "app/Widgets.h"
 #include "data/ParamTable.h"
+#include "draw/TextFastPlane.h"
 #include "mahjong/Scoring.h"
 #include "mahjong/Wait.h"
 #include "screens/drill/DrillCommon.h"
@@ -18,6 +22,10 @@ namespace {
 constexpr int kTextLayer = 520;
 constexpr int kBoxLayer = 510;
 constexpr int kTableLayer = 530;
+constexpr int kTableX = 79;
+constexpr int kTableY = 360;
+constexpr int kTableFontSize = 20;
+constexpr int kTableLineHeight = 24;
 constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
 constexpr int kMeldBoxX = 75;
@@ -74,6 +82,36 @@ std::vector<int> SortedTiles(const std::vector<int>& tiles) {
     });
     return sorted;
 }
+
+// The score tables are large texts that stay the same through a run: each is rendered once,
+// the first time a fu page shows it, and drawn from here by every later page.
+CTextFastPlane* ScoreTablePlane(int tableIndex) {
+    static std::map<std::string, std::unique_ptr<CFontTextWidget>> rendered;
+    const std::string text = CParamTable::GetStringIndexed("SCORE_TABLE", tableIndex);
+    std::unique_ptr<CFontTextWidget>& table = rendered[text];
+    if (table == nullptr) {
+        table = std::make_unique<CFontTextWidget>(
+            text, 0, 0,
+            FontTextOptions(kTableFontSize, FACE_MINCHO, kTableLayer, kTableLineHeight));
+    }
+    return table->GetPlane();
+}
+
+// A rendered plane drawn at its place.
+class CPlaneWidget : public CTaskObject {
+public:
+    CPlaneWidget(CTextFastPlane* plane, int x, int y, int layer)
+        : m_plane(plane), m_x(x), m_y(y), m_layer(layer) {}
+    void Draw() override {
+        GetOwner()->GetSpriteRenderer().AddRotatedSprite(m_plane, m_x, m_y, 0, m_layer, 1);
+    }
+
+private:
+    CTextFastPlane* m_plane;
+    int32_t m_x;
+    int32_t m_y;
+    int32_t m_layer;
+};
 
 }  // namespace
 
@@ -228,8 +266,7 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
     const bool tsumo = result.i_tsm != 0;
     const bool dealer = result.i_oya != 0;
     tableIndex = (tsumo ? 2 : 0) + (dealer ? 0 : 1);
-    AddFontText(this, CParamTable::GetStringIndexed("SCORE_TABLE", tableIndex), 79, 360, 20,
-                FACE_MINCHO, kTableLayer, 24);
+    AttachTo(this, new CPlaneWidget(ScoreTablePlane(tableIndex), kTableX, kTableY, kTableLayer));
     const int payment = PaymentForScoreId(result.scalias, tsumo, dealer) * 100;
     paymentText = std::to_string(payment) + SjisText("点");
     if (tsumo) {
