@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "app/Widgets.h"
-
+class CFontTextWidget;
 class CGameApp;
 class CTaskObject;
 
@@ -24,9 +23,12 @@ constexpr int RoundFuUp(int fu) {
 // full refresh; a missing picture leaves the background as it was.
 void CopyToBackground(CGameApp* app, int set, int index, int sub, int x = 0, int y = 0);
 
-// The options of the drill's text widgets: angle 0, white on a black shadow.
-CFontTextWidget::Options FontTextOptions(int fontSize, int face, int layer, int lineHeight = 0);
-
 // A one-line or multi-line text widget (Shift-JIS text) attached under the parent, angle 0.
 CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x, int y,
                              int fontSize, int face, int layer, int lineHeight = 0);
+
+// A text of the result window's pages, attached under the parent like AddFontText. Their
+// texts come from a small set and repeat from hand to hand, so each is rendered once per run
+// and the picture shared.
+CTaskObject* AddSharedText(CTaskObject* parent, const std::string& text, int x, int y, int fontSize,
+                           int face, int layer, int lineHeight = 0);

@@ -1,8 +1,6 @@
 #include "screens/drill/FuPage.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "app/GameApp.h"
@@ -10,7 +8,6 @@
 #include "app/SpriteRenderer.h"
 #include "app/Widgets.h"
 #include "data/ParamTable.h"
-#include "draw/TextFastPlane.h"
 #include "mahjong/Scoring.h"
 #include "mahjong/Wait.h"
 #include "screens/drill/DrillCommon.h"
@@ -83,36 +80,6 @@ std::vector<int> SortedTiles(const std::vector<int>& tiles) {
     return sorted;
 }
 
-// The score tables are large texts that stay the same through a run: each is rendered once,
-// the first time a fu page shows it, and drawn from here by every later page.
-CTextFastPlane* ScoreTablePlane(int tableIndex) {
-    static std::map<std::string, std::unique_ptr<CFontTextWidget>> rendered;
-    const std::string text = CParamTable::GetStringIndexed("SCORE_TABLE", tableIndex);
-    std::unique_ptr<CFontTextWidget>& table = rendered[text];
-    if (table == nullptr) {
-        table = std::make_unique<CFontTextWidget>(
-            text, 0, 0,
-            FontTextOptions(kTableFontSize, FACE_MINCHO, kTableLayer, kTableLineHeight));
-    }
-    return table->GetPlane();
-}
-
-// A rendered plane drawn at its place.
-class CPlaneWidget : public CTaskObject {
-public:
-    CPlaneWidget(CTextFastPlane* plane, int x, int y, int layer)
-        : m_plane(plane), m_x(x), m_y(y), m_layer(layer) {}
-    void Draw() override {
-        GetOwner()->GetSpriteRenderer().AddRotatedSprite(m_plane, m_x, m_y, 0, m_layer, 1);
-    }
-
-private:
-    CTextFastPlane* m_plane;
-    int32_t m_x;
-    int32_t m_y;
-    int32_t m_layer;
-};
-
 }  // namespace
 
 const char* MeldFuClassName(int fuClass) {
@@ -150,7 +117,7 @@ int ClassifyMeldFu(const CMentsu& meld) {
 
 CFuItemBox::CFuItemBox(int x, int y, int item, int fu, bool open20) : x(x), y(y) {
     auto add = [this](const std::string& text, int tx, int ty, int size) {
-        AddFontText(this, text, tx, ty, size, FACE_MINCHO, kTextLayer);
+        AddSharedText(this, text, tx, ty, size, FACE_MINCHO, kTextLayer);
         texts.push_back(text);
     };
     if (item != FU_ITEM_TOTAL) {
@@ -201,10 +168,10 @@ CFuMeldBox::CFuMeldBox(int x, int y, const std::vector<int>& tiles, const std::s
 
 void CFuMeldBox::AddTexts(const std::string& name, const std::string& valueText) {
     // The name goes below the tiles (40 high from y + 16), so none of it hides behind them.
-    AddFontText(this, name, x + (width - TextWidth(name, 8)) / 2, y + kNameTop, 16, FACE_MINCHO,
-                kTextLayer);
-    AddFontText(this, valueText, x + (width - TextWidth(valueText, 12)) / 2, y + kValueTop, 24,
-                FACE_MINCHO, kTextLayer);
+    AddSharedText(this, name, x + (width - TextWidth(name, 8)) / 2, y + kNameTop, 16, FACE_MINCHO,
+                  kTextLayer);
+    AddSharedText(this, valueText, x + (width - TextWidth(valueText, 12)) / 2, y + kValueTop, 24,
+                  FACE_MINCHO, kTextLayer);
     texts = {name, valueText};
 }
 
@@ -266,7 +233,8 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
     const bool tsumo = result.i_tsm != 0;
     const bool dealer = result.i_oya != 0;
     tableIndex = (tsumo ? 2 : 0) + (dealer ? 0 : 1);
-    AttachTo(this, new CPlaneWidget(ScoreTablePlane(tableIndex), kTableX, kTableY, kTableLayer));
+    AddSharedText(this, CParamTable::GetStringIndexed("SCORE_TABLE", tableIndex), kTableX, kTableY,
+                  kTableFontSize, FACE_MINCHO, kTableLayer, kTableLineHeight);
     const int payment = PaymentForScoreId(result.scalias, tsumo, dealer) * 100;
     paymentText = std::to_string(payment) + SjisText("点");
     if (tsumo) {
@@ -279,7 +247,7 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
                            SjisText("子") + std::to_string(childShare) + SjisText("点）");
         }
     }
-    AddFontText(this, paymentText, 199, 656, 36, FACE_MINCHO, kTableLayer, 24);
+    AddSharedText(this, paymentText, 199, 656, 36, FACE_MINCHO, kTableLayer, 24);
     classIndex = result.i_ykm != 0 ? 6
                  : han >= 13       ? 4
                  : han >= 11       ? 3
