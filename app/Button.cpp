@@ -192,14 +192,8 @@ void CButton::EndLockOutOnMove(const Pointer& pointer) {
     }
 }
 
-void CButton::Update() {
-    *m_clicked = 0;
-    if (m_hoverFlag != nullptr) *m_hoverFlag = 0;
-    if (m_hidden != 0) return;
-    const Pointer pointer = ReadPointer();
-    const bool inside = m_mouseLockOut == 0 && Contains(pointer);
+void CButton::TrackHover(bool inside, const Pointer& pointer) {
     if (inside) {
-        Shell().pointerOverButton = 1;
         if (m_hoverFlag != nullptr) {
             *m_hoverFlag = 1;
         } else {
@@ -211,6 +205,16 @@ void CButton::Update() {
         if (m_hoverFlag == nullptr) m_hover = 0;
         EndLockOutOnMove(pointer);
     }
+}
+
+void CButton::Update() {
+    *m_clicked = 0;
+    if (m_hoverFlag != nullptr) *m_hoverFlag = 0;
+    if (m_hidden != 0) return;
+    const Pointer pointer = ReadPointer();
+    const bool inside = m_mouseLockOut == 0 && Contains(pointer);
+    if (inside) Shell().pointerOverButton = 1;
+    TrackHover(inside, pointer);
     FollowLeftButton(inside, pointer);
     if (m_keysEnabled != 0 && (m_key1 != NO_KEY || m_key2 != NO_KEY)) {
         FollowKey(KeyHeld(), KeyPushed(), pointer);

@@ -133,6 +133,9 @@ protected:
     bool KeyHeld();
     // The focus look's mouse lock-out ends when the mouse moves away or a button is pushed.
     void EndLockOutOnMove(const Pointer& pointer);
+    // The hover look of a frame: set (with its sound, alone) while the pointer is inside; else
+    // cleared (alone; in a group the group owns it) and the lock-out ended on a move.
+    void TrackHover(bool inside, const Pointer& pointer);
 
     uint8_t m_disabled = 0;
     uint8_t m_showsArrow = 0;

@@ -24,17 +24,7 @@ void CDrillButton::Update() {
     m_state = BUTTON_NORMAL;
     const Pointer pointer = ReadPointer();
     const bool inside = Contains(pointer);
-    if (inside) {
-        if (m_hoverFlag != nullptr) {
-            *m_hoverFlag = 1;
-        } else {
-            if (m_hover == 0) PlaySe(GetOwner(), SE_BUTTON_HOVER);
-            m_hover = 1;
-        }
-    } else {
-        if (m_hoverFlag == nullptr) m_hover = 0;
-        EndLockOutOnMove(pointer);
-    }
+    TrackHover(inside, pointer);
     FollowLeftButton(inside, pointer);
     if (m_keysEnabled != 0 && (m_key1 != NO_KEY || m_key2 != NO_KEY || pressRequest != 0)) {
         FollowKey(KeyHeld(), KeyPushed() || pressRequest != 0, pointer);

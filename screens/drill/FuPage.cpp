@@ -1,6 +1,7 @@
 #include "screens/drill/FuPage.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/GameApp.h"
 #include "app/SjisText.h"
@@ -18,6 +19,10 @@ namespace {
 constexpr int kTextLayer = 520;
 constexpr int kBoxLayer = 510;
 constexpr int kTableLayer = 530;
+constexpr int kTableX = 79;
+constexpr int kTableY = 360;
+constexpr int kTableFontSize = 20;
+constexpr int kTableLineHeight = 24;
 constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
 constexpr int kMeldBoxX = 75;
@@ -59,10 +64,6 @@ enum FuClass : int {
     CLASS_ROUND_WIND_PAIR = 16,
     CLASS_DOUBLE_WIND_PAIR = 17,
 };
-
-int RoundUpToTen(int fu) {
-    return (fu + 9) / 10 * 10;
-}
 
 int TextWidth(const std::string& text, int perByte) {
     return static_cast<int>(text.size()) * perByte;
@@ -116,7 +117,7 @@ int ClassifyMeldFu(const CMentsu& meld) {
 
 CFuItemBox::CFuItemBox(int x, int y, int item, int fu, bool open20) : x(x), y(y) {
     auto add = [this](const std::string& text, int tx, int ty, int size) {
-        AddFontText(this, text, tx, ty, size, FACE_MINCHO, kTextLayer);
+        AddSharedText(this, text, tx, ty, size, FACE_MINCHO, kTextLayer);
         texts.push_back(text);
     };
     if (item != FU_ITEM_TOTAL) {
@@ -139,7 +140,7 @@ CFuItemBox::CFuItemBox(int x, int y, int item, int fu, bool open20) : x(x), y(y)
     } else if (fu % 10 != 0) {
         add(SjisText("切り上げ"), x + 54, y + 42, 18);
     }
-    const std::string rounded = std::to_string(open20 ? 30 : RoundUpToTen(fu)) + SjisText("符");
+    const std::string rounded = std::to_string(open20 ? 30 : RoundFuUp(fu)) + SjisText("符");
     add(rounded, x + (width - TextWidth(rounded, 18)) / 2, y + 80, 36);
 }
 
@@ -167,10 +168,10 @@ CFuMeldBox::CFuMeldBox(int x, int y, const std::vector<int>& tiles, const std::s
 
 void CFuMeldBox::AddTexts(const std::string& name, const std::string& valueText) {
     // The name goes below the tiles (40 high from y + 16), so none of it hides behind them.
-    AddFontText(this, name, x + (width - TextWidth(name, 8)) / 2, y + kNameTop, 16, FACE_MINCHO,
-                kTextLayer);
-    AddFontText(this, valueText, x + (width - TextWidth(valueText, 12)) / 2, y + kValueTop, 24,
-                FACE_MINCHO, kTextLayer);
+    AddSharedText(this, name, x + (width - TextWidth(name, 8)) / 2, y + kNameTop, 16, FACE_MINCHO,
+                  kTextLayer);
+    AddSharedText(this, valueText, x + (width - TextWidth(valueText, 12)) / 2, y + kValueTop, 24,
+                  FACE_MINCHO, kTextLayer);
     texts = {name, valueText};
 }
 
@@ -232,8 +233,8 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
     const bool tsumo = result.i_tsm != 0;
     const bool dealer = result.i_oya != 0;
     tableIndex = (tsumo ? 2 : 0) + (dealer ? 0 : 1);
-    AddFontText(this, CParamTable::GetStringIndexed("SCORE_TABLE", tableIndex), 79, 360, 20,
-                FACE_MINCHO, kTableLayer, 24);
+    AddSharedText(this, CParamTable::GetStringIndexed("SCORE_TABLE", tableIndex), kTableX, kTableY,
+                  kTableFontSize, FACE_MINCHO, kTableLayer, kTableLineHeight);
     const int payment = PaymentForScoreId(result.scalias, tsumo, dealer) * 100;
     paymentText = std::to_string(payment) + SjisText("点");
     if (tsumo) {
@@ -246,7 +247,7 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
                            SjisText("子") + std::to_string(childShare) + SjisText("点）");
         }
     }
-    AddFontText(this, paymentText, 199, 656, 36, FACE_MINCHO, kTableLayer, 24);
+    AddSharedText(this, paymentText, 199, 656, 36, FACE_MINCHO, kTableLayer, 24);
     classIndex = result.i_ykm != 0 ? 6
                  : han >= 13       ? 4
                  : han >= 11       ? 3

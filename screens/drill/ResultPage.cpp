@@ -39,10 +39,6 @@ std::unique_ptr<CTextFastPlane> MakePlane(int size) {
     return plane;
 }
 
-int RoundUpToTen(int fu) {
-    return (fu + 9) / 10 * 10;
-}
-
 }  // namespace
 
 std::string PadNumber(int n, int width) {
@@ -70,7 +66,7 @@ int ResultClassIndex(const CHandResult& result, int points) {
 
 CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallView)
     : headBumpPending(wallView.headBump),
-      fuShown(handResult.i_chi != 0 ? handResult.fu : RoundUpToTen(handResult.fu)),
+      fuShown(handResult.i_chi != 0 ? handResult.fu : RoundFuUp(handResult.fu)),
       honba(GlobalTableState().referee.honba),
       depositPoints(kDepositPoints * (GlobalTableState().referee.poolSticks +
                                       GlobalTableState().referee.handSticks)),
@@ -88,8 +84,8 @@ CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallVie
     const uint64_t nineGatesOrOrphans =
         YakuBit(YAKU_PURE_NINE_GATES) | YakuBit(YAKU_THIRTEEN_ORPHANS_13_SIDED);
     if ((result.yaku & nineGatesOrOrphans) != 0) return;
-    AddFontText(this, SjisText("ドラ表示"), 388, 162, 20, FACE_MINCHO, kIndicatorLabelLayer);
-    AddFontText(this, SjisText("      裏"), 388, 202, 20, FACE_MINCHO, kIndicatorLabelLayer);
+    AddSharedText(this, SjisText("ドラ表示"), 388, 162, 20, FACE_MINCHO, kIndicatorLabelLayer);
+    AddSharedText(this, SjisText("      裏"), 388, 202, 20, FACE_MINCHO, kIndicatorLabelLayer);
     for (int i = 0; i < kIndicatorRows; ++i) {
         const bool turned = i < wallView.indicatorCount;
         const size_t place = static_cast<size_t>(CWallView::FIRST_INDICATOR_INDEX - 2 * i);

@@ -57,7 +57,7 @@ CWallPage::Lists CWallPage::ListsOf(int drawn, int kans, int indicators, int sea
 
 CWallPage::CWallPage(const CWallView& wallView, const uint32_t (&winningKinds)[2]) {
     auto label = [this](const char* text, int x, int y, int size = 16) {
-        AddFontText(this, SjisText(text), x, y, size, FACE_MINCHO, kLabelLayer);
+        AddSharedText(this, SjisText(text), x, y, size, FACE_MINCHO, kLabelLayer);
     };
     auto tile = [this, &wallView](int position, int x, int y, uint32_t tint) {
         const int code = position < 0 ? kNoTile : wallView.codes[static_cast<size_t>(position)];

@@ -105,6 +105,20 @@ protected:
         return app.RunUntil([&] { return Questions() != nullptr && Questions()->state == state; },
                             frames);
     }
+    // Enter on the title, the menu's intro and 試験開始 (which has the focus), then on the
+    // rules; false when a scene did not come.
+    bool FromTitleToTheRules() {
+        app.Tap(DIK_RETURN);
+        if (!WaitScene(MENU_WITH_INTRO)) return false;
+        app.RunFrames(2);
+        app.Tap(DIK_RETURN);
+        app.RunFrames(2);
+        app.Tap(DIK_RETURN);
+        if (!WaitScene(TEST)) return false;
+        app.RunFrames(2);
+        app.Tap(DIK_RETURN);
+        return true;
+    }
     void ClickButton(CButtonBase* button) { app.ClickButton(*button); }
     void Type(int value, Input input) {
         for (char c : std::to_string(value)) {
@@ -142,16 +156,7 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
     // The prompt is fully shown every 64 frames of the title.
     app.RunFrames(63);
     app.DumpFrame("title.png");
-    app.Tap(DIK_RETURN);
-    ASSERT_TRUE(WaitScene(MENU_WITH_INTRO));
-    app.RunFrames(2);
-    app.Tap(DIK_RETURN);
-    app.RunFrames(2);
-    // 試験開始 has the focus.
-    app.Tap(DIK_RETURN);
-    ASSERT_TRUE(WaitScene(TEST));
-    app.RunFrames(2);
-    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(FromTitleToTheRules());
 
     std::vector<uint32_t> rightTimes;
     uint32_t allTimes = 0;
@@ -381,15 +386,7 @@ TEST_F(TestRunTest, AProblemFileCutShortDuringARunLeavesTheTableStill) {
     // The link to the built file goes; a file of one record takes its place.
     std::filesystem::remove(app.Folder().Native() / PROBLEM_FILE_NAME);
     app.Folder().Put(PROBLEM_FILE_NAME, std::vector<uint8_t>(PROBLEM_RECORD_SIZE, 0xFF));
-    app.Tap(DIK_RETURN);
-    ASSERT_TRUE(WaitScene(MENU_WITH_INTRO));
-    app.RunFrames(2);
-    app.Tap(DIK_RETURN);
-    app.RunFrames(2);
-    app.Tap(DIK_RETURN);
-    ASSERT_TRUE(WaitScene(TEST));
-    app.RunFrames(2);
-    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(FromTitleToTheRules());
     ASSERT_TRUE(app.RunFrames(200));
     EXPECT_EQ(app.Scene(), TEST);
     EXPECT_TRUE(Questions()->problemList.empty());
