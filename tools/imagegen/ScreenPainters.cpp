@@ -102,6 +102,15 @@ void DrawTitlePicture(cairo_t* cr, int w, int h) {
         const double x = start + i * tw + (i == 13 ? 12 : 0);
         DecorTile(cr, x, 296 - (i == 13 ? 6 : 0), tw, 0, hand[i][0], hand[i][1]);
     }
+    // A plain white strip under the start prompt: the title blinks the prompt by covering it
+    // with white, which must match what lies beneath.
+    cairo_rectangle(cr, 0, 362, w, 46);
+    SetColor(cr, Rgb(0xFFFFFF));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, 361, w, 1);
+    cairo_rectangle(cr, 0, 408, w, 1);
+    SetColor(cr, Rgb(0xB08A30, 0.5));
+    cairo_fill(cr);
     // Frame.
     cairo_rectangle(cr, 1.5, 1.5, w - 3, h - 3);
     SetColor(cr, Rgb(0x8A6A2A));
