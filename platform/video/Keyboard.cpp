@@ -1,7 +1,5 @@
 #include "platform/video/Keyboard.h"
 
-#include <cstring>
-
 #include "platform/video/SystemWindow.h"
 
 namespace platform {
@@ -20,7 +18,7 @@ int KeyboardDevice::GetState(uint8_t* table) {
         m_acquired = false;
         return KEYBOARD_INPUT_LOST;
     }
-    std::memcpy(table, m_window->KeyTable(), 256);
+    m_window->TakeKeyState(table);
     return KEYBOARD_OK;
 }
 

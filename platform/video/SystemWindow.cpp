@@ -440,10 +440,18 @@ void SystemWindow::Translate(const void* raw) {
             if (event.key.windowID != 0 && event.key.windowID != m_windowId) return;
             const unsigned dik = KeyCodeFromScancode(event.key.keysym.scancode);
             const bool down = event.type == SDL_KEYDOWN;
-            const bool wasDown = dik != 0 && m_keys[dik] != 0;
-            if (dik != 0) m_keys[dik] = down ? 0x80 : 0;
-            const bool alt = m_keys[DIK_LMENU] != 0 || m_keys[DIK_RMENU] != 0 || dik == DIK_LMENU ||
-                             dik == DIK_RMENU;
+            bool wasDown = false;
+            bool alt = false;
+            {
+                std::lock_guard<std::mutex> lock(m_keyLock);
+                wasDown = dik != 0 && m_keys[dik] != 0;
+                if (dik != 0) {
+                    m_keys[dik] = down ? 0x80 : 0;
+                    if (down) m_keysDownSinceTake[dik] = 0x80;
+                }
+                alt = m_keys[DIK_LMENU] != 0 || m_keys[DIK_RMENU] != 0 || dik == DIK_LMENU ||
+                      dik == DIK_RMENU;
+            }
             const unsigned id =
                 down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
             intptr_t flags = 1;
@@ -495,8 +503,18 @@ uintptr_t SystemWindow::MouseFlags() const {
     return (m_leftDown ? MK_LBUTTON : 0u) | (m_rightDown ? MK_RBUTTON : 0u);
 }
 
+void SystemWindow::TakeKeyState(uint8_t* table) {
+    std::lock_guard<std::mutex> lock(m_keyLock);
+    for (size_t i = 0; i < sizeof m_keys; ++i) table[i] = m_keys[i] | m_keysDownSinceTake[i];
+    std::memset(m_keysDownSinceTake, 0, sizeof m_keysDownSinceTake);
+}
+
 void SystemWindow::ClearInput() {
-    std::memset(m_keys, 0, sizeof m_keys);
+    {
+        std::lock_guard<std::mutex> lock(m_keyLock);
+        std::memset(m_keys, 0, sizeof m_keys);
+        std::memset(m_keysDownSinceTake, 0, sizeof m_keysDownSinceTake);
+    }
     m_leftDown = false;
     m_rightDown = false;
     m_dragging = false;

@@ -114,6 +114,9 @@ public:
     uint32_t FocusLossCount() const { return m_focusLosses; }
     // 256 entries indexed by DIK code, 0x80 while the key is down.
     const uint8_t* KeyTable() const { return m_keys; }
+    // Copies the key table, with every key that went down since the last take counted as
+    // down, so a press and release between two reads is still seen once.
+    void TakeKeyState(uint8_t* table);
     void GetMousePosition(int& x, int& y) const;
     bool IsMouseInside() const;
     bool IsLeftButtonDown() const { return m_leftDown; }
@@ -158,7 +161,9 @@ private:
     bool m_minimized = false;
     bool m_focused = false;
     uint32_t m_focusLosses = 0;
+    std::mutex m_keyLock;  // the pump writes the tables, the game thread takes them
     uint8_t m_keys[256] = {};
+    uint8_t m_keysDownSinceTake[256] = {};
     int m_mouseX = 0;
     int m_mouseY = 0;
     bool m_mouseInside = false;

@@ -252,6 +252,34 @@ TEST_F(SystemWindowTest, ForegroundKeyboardIsLostWithTheFocus) {
     EXPECT_EQ(background.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
 }
 
+TEST_F(SystemWindowTest, AKeyTappedBetweenTwoReadsIsSeenDownOnce) {
+    platform::KeyboardDevice keyboard(&m_window, true);
+    ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    uint8_t table[256];
+    // Down and up within one frame, as a quick typist or a key macro does.
+    m_window.SimulateKey(DIK_8, true);
+    m_window.SimulateKey(DIK_8, false);
+    Drain();
+    ASSERT_EQ(keyboard.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
+    EXPECT_EQ(table[DIK_8], 0x80);
+    ASSERT_EQ(keyboard.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
+    EXPECT_EQ(table[DIK_8], 0);
+    // A held key stays down across reads; a tap lost with the focus is forgotten.
+    m_window.SimulateKey(DIK_0, true);
+    Drain();
+    keyboard.GetState(table);
+    keyboard.GetState(table);
+    EXPECT_EQ(table[DIK_0], 0x80);
+    m_window.SimulateKey(DIK_0, false);
+    m_window.SimulateKey(DIK_1, true);
+    m_window.SimulateKey(DIK_1, false);
+    m_window.SimulateFocus(false);
+    Drain();
+    keyboard.GetState(table);
+    EXPECT_EQ(table[DIK_0], 0);
+    EXPECT_EQ(table[DIK_1], 0);
+}
+
 struct RegionRow {
     const char* what;
     platform::WindowRegion region;
