@@ -493,14 +493,26 @@ void ApplyAlphaMask(ByteMask* mask, CFastPlane* plane, const RECT& rect) {
     if (!lock) return;
     RECT r = ClampToSize(&rect, mask->width, mask->height);
     r = ClampToSize(&r, info->GetWidth(), info->GetHeight());
+    // Most of a mask is unshaded: where eight bytes in a row are 0 the fade is the identity
+    // and only the alpha is set (once the table is built; before that every row fades).
+    constexpr int kRun = 8;
+    const bool plainAtZero = FadeTable[0][255] == 255;
     for (int y = r.top; y < r.bottom; ++y) {
         const uint8_t* shade = mask->pixels + static_cast<size_t>(y) * mask->width;
         uint32_t* row = PixelAt(info, 0, y);
-        for (int x = r.left; x < r.right; ++x) {
+        for (int x = r.left; x < r.right;) {
+            uint64_t run = 1;
+            if (plainAtZero && x + kRun <= r.right) std::memcpy(&run, shade + x, kRun);
+            if (run == 0) {
+                for (int k = 0; k < kRun; ++k) row[x + k] |= 0xFF000000u;
+                x += kRun;
+                continue;
+            }
             const uint8_t* fade = FadeTable[shade[x]];
             const uint32_t p = row[x];
             row[x] = 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
                      uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
+            ++x;
         }
     }
 }

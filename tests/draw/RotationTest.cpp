@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -335,6 +336,41 @@ TEST(RotationTest, MaskFillsAndRectangleBlendsStayInsideTheirSurfaces) {
     EXPECT_EQ(pixels[7 * 8 + 7],
               0xFF000000u | (0xFF * 128 >> 8) << 16 | (0x80 * 128 >> 8) << 8 | (0x40 * 128 >> 8));
     EXPECT_EQ(pixels[5 * 8 + 5], 0x10FF8040u);
+}
+
+TEST(RotationTest, ShadeMaskFadesEachPixelByItsByteAcrossUnshadedRuns) {
+    // Zero runs of every length and offset between shaded bytes, on pixels of every alpha.
+    BuildFadeTable();
+    constexpr int kWidth = 45;
+    constexpr int kHeight = 3;
+    ByteMask mask;
+    mask.Alloc(kWidth, kHeight);
+    CFastPlane plane;
+    plane.CreateSurface(kWidth, kHeight, ARGB8888);
+    std::vector<uint32_t> before(kWidth * kHeight);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        mask.pixels[i] = (next() >> 16) % 7 == 0 ? static_cast<uint8_t>(next() >> 24) : 0;
+        before[i] = next();
+        CSurfaceInfo* info = plane.GetSurfaceInfo();
+        std::memcpy(info->GetPixels() + static_cast<ptrdiff_t>(i / kWidth) * info->GetPitch() +
+                        static_cast<ptrdiff_t>(i % kWidth) * 4,
+                    &before[i], 4);
+    }
+    const RECT area{1, 0, kWidth - 2, kHeight};
+    ApplyAlphaMask(&mask, &plane, area);
+    const std::vector<uint32_t> after = PlanePixels(plane);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const int x = i % kWidth;
+        const uint32_t p = before[i];
+        const uint8_t* fade = FadeTable[mask.pixels[i]];
+        const uint32_t expected = x < area.left || x >= area.right
+                                      ? p
+                                      : 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
+                                            uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
+        EXPECT_EQ(after[i], expected) << x << "," << i / kWidth;
+    }
 }
 
 }  // namespace
