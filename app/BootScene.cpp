@@ -12,8 +12,8 @@ constexpr int kTitleSet = 0;
 }  // namespace
 
 void CBootScene::Update() {
-    if (m_frame == SETUP_FRAME) AttachTo(this, new CDisplaySetupScene);
-    if (m_frame == TITLE_FRAME) RequestScene(GetOwner(), TITLE);
+    if (m_frame == kSetupFrame) AttachTo(this, new CDisplaySetupScene);
+    if (m_frame == kTitleFrame) RequestScene(GetOwner(), TITLE);
     ++m_frame;
 }
 
@@ -25,8 +25,8 @@ void CBootScene::PreDraw() {
     int width = 0;
     int height = 0;
     splash.GetSize(width, height);
-    back->BltPlane(&splash, (CGameApp::SCREEN_WIDTH - width) / 2,
-                   (CGameApp::SCREEN_HEIGHT - height) / 2);
+    back->BltPlane(&splash, (CGameApp::kScreenWidth - width) / 2,
+                   (CGameApp::kScreenHeight - height) / 2);
 }
 
 CDisplaySetupScene::CDisplaySetupScene() {
@@ -35,7 +35,7 @@ CDisplaySetupScene::CDisplaySetupScene() {
     if (images.loaded == 0) images.LoadAll();
     images.loaded = 1;
     CSpriteRenderer& renderer = app->GetSpriteRenderer();
-    renderer.SetScreenSize(CGameApp::SCREEN_WIDTH, CGameApp::SCREEN_HEIGHT);
+    renderer.SetScreenSize(CGameApp::kScreenWidth, CGameApp::kScreenHeight);
     if (CFastPlane* title = images.Get(kTitleSet, 0, 0)) renderer.background.BltPlane(title, 0, 0);
     renderer.fullRefresh = 1;
 }

@@ -8,8 +8,8 @@
 // set-up on its second update and asks for the title on its fourth.
 class CBootScene : public CTaskObject {
 public:
-    static constexpr int32_t SETUP_FRAME = 1;
-    static constexpr int32_t TITLE_FRAME = 3;
+    static constexpr int32_t kSetupFrame = 1;
+    static constexpr int32_t kTitleFrame = 3;
 
     void PreDraw() override;
     void Update() override;

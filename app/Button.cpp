@@ -91,7 +91,7 @@ void CButtonBase::FollowKey(bool held, bool pushed, const Pointer& pointer) {
 
 void CButtonBase::ReportPress(uint8_t* clicked, bool sound, bool disabled) {
     if (m_pressed != 0 && m_wasPressed == 0) {
-        if (sound) PlaySe(GetOwner(), SE_BUTTON_PRESS);
+        if (sound) PlaySe(GetOwner(), kSeButtonPress);
         *clicked = 1;
     }
     m_wasPressed = m_pressed;
@@ -167,14 +167,14 @@ CButton::~CButton() {
 
 bool CButton::KeyPushed() {
     CKeyInput& keys = GetOwner()->GetKeyInput();
-    return (m_key1 != NO_KEY && keys.IsPushed(m_key1)) ||
-           (m_key2 != NO_KEY && keys.IsPushed(m_key2));
+    return (m_key1 != kNoKey && keys.IsPushed(m_key1)) ||
+           (m_key2 != kNoKey && keys.IsPushed(m_key2));
 }
 
 bool CButton::KeyHeld() {
     CKeyInput& keys = GetOwner()->GetKeyInput();
-    return (m_key1 != NO_KEY && keys.IsPressed(m_key1)) ||
-           (m_key2 != NO_KEY && keys.IsPressed(m_key2));
+    return (m_key1 != kNoKey && keys.IsPressed(m_key1)) ||
+           (m_key2 != kNoKey && keys.IsPressed(m_key2));
 }
 
 void CButton::TakeFocus() {
@@ -197,7 +197,7 @@ void CButton::TrackHover(bool inside, const Pointer& pointer) {
         if (m_hoverFlag != nullptr) {
             *m_hoverFlag = 1;
         } else {
-            if (m_hover == 0) PlaySe(GetOwner(), SE_BUTTON_HOVER);
+            if (m_hover == 0) PlaySe(GetOwner(), kSeButtonHover);
             m_hover = 1;
         }
     } else {
@@ -216,7 +216,7 @@ void CButton::Update() {
     if (inside) Shell().pointerOverButton = 1;
     TrackHover(inside, pointer);
     FollowLeftButton(inside, pointer);
-    if (m_keysEnabled != 0 && (m_key1 != NO_KEY || m_key2 != NO_KEY)) {
+    if (m_keysEnabled != 0 && (m_key1 != kNoKey || m_key2 != kNoKey)) {
         FollowKey(KeyHeld(), KeyPushed(), pointer);
     }
     ReportPress(m_clicked, true, m_disabled != 0);
@@ -224,12 +224,12 @@ void CButton::Update() {
 }
 
 void CButton::Draw() {
-    DrawState(m_pictures, BUTTON_LAYER);
+    DrawState(m_pictures, kButtonLayer);
     if (m_hidden == 0 && m_showsArrow != 0 && m_hover != 0 && m_state != BUTTON_DISABLED) {
         GetOwner()->GetSpriteRenderer().AddRotatedSprite(
             GetOwner()->GetImageManager().Get(kFocusArrowSet, kFocusArrowIndex, 0),
             m_x - kArrowLeft + m_counter / kArrowCounterStep, m_y + m_height / 2 - kArrowRise, 0,
-            FOCUS_ARROW_LAYER, 1);
+            kFocusArrowLayer, 1);
     }
 }
 
@@ -258,13 +258,13 @@ void CButtonSized::Update() {
         Shell().pointerOverButton = 1;
         // The hover flag marks only the first frame of a hover.
         if (m_hoverFlag != nullptr) *m_hoverFlag = m_hover == 0 ? 1 : 0;
-        if (m_hover == 0) PlaySe(GetOwner(), SE_BUTTON_HOVER);
+        if (m_hover == 0) PlaySe(GetOwner(), kSeButtonHover);
         m_hover = 1;
     } else if (m_hoverFlag == nullptr || *m_hoverFlag != 0) {
         m_hover = 0;
     }
     FollowLeftButton(inside, pointer);
-    if (m_key != NO_KEY) {
+    if (m_key != kNoKey) {
         CKeyInput& keys = GetOwner()->GetKeyInput();
         FollowKey(keys.IsPressed(m_key), keys.IsPushed(m_key), pointer);
     }
@@ -273,7 +273,7 @@ void CButtonSized::Update() {
 
 void CButtonSized::Draw() {
     CFastPlane* const faces[3] = {&m_labels[0], &m_labels[1], &m_labels[2]};
-    DrawState(faces, BUTTON_LAYER);
+    DrawState(faces, kButtonLayer);
 }
 
 CPushButton::CPushButton(ButtonPosition position, int index, int id, int value, int key,
@@ -304,11 +304,11 @@ void CPushButton::Update() {
     if (inside) {
         Shell().pointerOverButton = 1;
         if (m_hoverFlag != nullptr) *m_hoverFlag = 1;
-        if (m_hover == 0) PlaySe(GetOwner(), SE_BUTTON_HOVER);
+        if (m_hover == 0) PlaySe(GetOwner(), kSeButtonHover);
     }
     m_hover = inside ? 1 : 0;
     FollowLeftButton(inside, pointer);
-    if (m_key != NO_KEY) {
+    if (m_key != kNoKey) {
         CKeyInput& keys = GetOwner()->GetKeyInput();
         FollowKey(keys.IsPressed(m_key), keys.IsPushed(m_key), pointer);
     }
@@ -321,7 +321,7 @@ void CPushButton::Draw() {
     CFastPlane* const pictures[3] = {images.Get(kCaptionButtonSet, index, 0),
                                      images.Get(kCaptionButtonSet, index, 1),
                                      images.Get(kCaptionButtonSet, index, 2)};
-    DrawState(pictures, BUTTON_LAYER);
+    DrawState(pictures, kButtonLayer);
 }
 
 CHoverArea::CHoverArea(ButtonPosition position, int set, uint8_t* clicked)
@@ -351,5 +351,5 @@ void CHoverArea::Draw() {
     if (m_hidden != 0) return;
     // The same picture whatever the state.
     GetOwner()->GetSpriteRenderer().AddRotatedSprite(GetOwner()->GetImageManager().Get(m_set, 0, 0),
-                                                     m_x, m_y, 0, HOVER_AREA_LAYER, 1);
+                                                     m_x, m_y, 0, kHoverAreaLayer, 1);
 }

@@ -7,13 +7,13 @@
 #include "draw/FastPlane.h"
 
 // Sound effects of the widgets.
-inline constexpr int SE_BUTTON_PRESS = 112;
-inline constexpr int SE_BUTTON_HOVER = 114;
+inline constexpr int kSeButtonPress = 112;
+inline constexpr int kSeButtonHover = 114;
 // The layers widgets draw on.
-inline constexpr int BUTTON_LAYER = 1000;
-inline constexpr int FOCUS_ARROW_LAYER = 1100;
-inline constexpr int HOVER_AREA_LAYER = 100;
-inline constexpr int NO_KEY = -1;
+inline constexpr int kButtonLayer = 1000;
+inline constexpr int kFocusArrowLayer = 1100;
+inline constexpr int kHoverAreaLayer = 100;
+inline constexpr int kNoKey = -1;
 
 // Lets a screen make a button blink.
 class CBlinkSwitch {
@@ -143,8 +143,8 @@ protected:
     int32_t m_fontSize = 0;
     uint32_t m_colourA = 0;
     uint32_t m_colourB = 0;
-    int32_t m_key1 = NO_KEY;
-    int32_t m_key2 = NO_KEY;
+    int32_t m_key1 = kNoKey;
+    int32_t m_key2 = kNoKey;
     int32_t m_counter = 0;
     uint8_t* m_clicked = nullptr;
     uint8_t* m_hoverFlag = nullptr;
@@ -173,7 +173,7 @@ public:
 
 private:
     uint8_t m_disabled = 0;
-    int32_t m_key = NO_KEY;
+    int32_t m_key = kNoKey;
     uint8_t* m_clicked = nullptr;
     uint8_t* m_hoverFlag = nullptr;
     CFastPlane m_labels[3];
@@ -195,7 +195,7 @@ private:
     int32_t m_index = 0;
     int32_t m_id = 0;
     int32_t m_value = 0;  // kept for the table screens' menu
-    int32_t m_key = NO_KEY;
+    int32_t m_key = kNoKey;
     int32_t* m_indexOffset = nullptr;
     uint8_t* m_clicked = nullptr;
     uint8_t* m_disabled = nullptr;

@@ -31,7 +31,7 @@ void CButtonGroup::AddButton(CButton* button, int index) {
     if (m_focusGiven == 0) {
         m_focusGiven = 1;
         button->TakeFocus();
-        PlaySe(GetOwner(), SE_BUTTON_HOVER);
+        PlaySe(GetOwner(), kSeButtonHover);
         focus = index;
     }
 }
@@ -81,7 +81,7 @@ void CButtonGroup::MoveFocus(int candidate) {
         if (CButton* old = m_buttons[static_cast<size_t>(focus)]) old->SetHover(false);
     }
     if (CButton* button = m_buttons[static_cast<size_t>(candidate)]) button->TakeFocus();
-    PlaySe(GetOwner(), SE_BUTTON_HOVER);
+    PlaySe(GetOwner(), kSeButtonHover);
     focus = candidate;
 }
 
@@ -90,7 +90,7 @@ void CButtonGroup::KeepFocusShown() {
     CButton* button = m_buttons[static_cast<size_t>(focus)];
     if (button == nullptr || button->IsHover()) return;
     button->TakeFocus();
-    PlaySe(GetOwner(), SE_BUTTON_HOVER);
+    PlaySe(GetOwner(), kSeButtonHover);
 }
 
 void CButtonGroup::Update() {

@@ -20,7 +20,7 @@ CCaptionBarScene::CCaptionBarScene() {
     } buttons[] = {{{964, 1}, kMinimizeIndex}, {{992, 1}, kCloseIndex}};
     for (int id = 0; id < 2; ++id) {
         m_buttons[id] = AttachTo(
-            this, new CPushButton(buttons[id].position, buttons[id].index, id, 0, NO_KEY,
+            this, new CPushButton(buttons[id].position, buttons[id].index, id, 0, kNoKey,
                                   &m_imageOffset[id], &m_pressed[id], &m_disabled, &m_buttonHover));
     }
     m_banner = AttachTo(this, new CHoverArea({816, 636}, kBannerSet, &m_bannerClicked));
@@ -42,9 +42,9 @@ void CCaptionBarScene::Update() {
         int x = 0;
         int y = 0;
         app->GetMouseInput().GetPos(x, y);
-        const int left = m_wideDrag != 0 ? 0 : NARROW_STRIP_LEFT;
+        const int left = m_wideDrag != 0 ? 0 : kNarrowStripLeft;
         const bool inStrip =
-            x >= left && x <= CGameApp::SCREEN_WIDTH - 1 && y >= 0 && y <= STRIP_HEIGHT - 1;
+            x >= left && x <= CGameApp::kScreenWidth - 1 && y >= 0 && y <= kStripHeight - 1;
         if (inStrip) {
             Shell().forcedHand = 1;
             // The system moves the window while the button is held; the loop runs on.

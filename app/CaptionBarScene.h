@@ -11,8 +11,8 @@ class CPushButton;
 // buttons, the link banner, and the drag strip along the top that moves the window.
 class CCaptionBarScene : public CTaskObject {
 public:
-    static constexpr int STRIP_HEIGHT = 32;
-    static constexpr int NARROW_STRIP_LEFT = 768;
+    static constexpr int kStripHeight = 32;
+    static constexpr int kNarrowStripLeft = 768;
 
     CCaptionBarScene();
 

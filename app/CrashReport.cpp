@@ -33,7 +33,7 @@ void AppendReport(const char* text, std::size_t length) {
 
 // The report's head: the dash line, the kind, the version line and the time line.
 int FormatHead(char* out, std::size_t size, const char* kind) {
-    char time[ASCTIME_SIZE];
+    char time[kAsctimeSize];
     FormatAsctime(std::time(nullptr), time);
     return std::snprintf(out, size,
                          "----------------------\n%s\nバージョン：%d%c(%s %s)\n例外発生日時：%s",

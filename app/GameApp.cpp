@@ -57,7 +57,7 @@ int OpenWithShell(const std::string& link) {
 std::string CampaignLink(const std::string& key) {
     const CIniFile* ini = CIniFile::Open(kConfigFile);
     std::string link = std::string(PRODUCT_SITE) + CIniFile::GetString(kCampaignSection, ini, key);
-    if (link.size() >= ShellGlobals::LINK_SIZE) link.resize(ShellGlobals::LINK_SIZE - 1);
+    if (link.size() >= ShellGlobals::kLinkSize) link.resize(ShellGlobals::kLinkSize - 1);
     return link;
 }
 
@@ -97,7 +97,7 @@ void CGameApp::MainLoop() {
 int CGameApp::Loop() {
     m_draw.Get()->ChangeDisplay(false, 0, 0, 0);
     CFrameTimer timer;
-    timer.SetFps(FRAMES_PER_SECOND);
+    timer.SetFps(kFramesPerSecond);
     SetQuitOnDestroy(true);
     m_seList = CSeList::Instance();
 
@@ -130,7 +130,7 @@ int CGameApp::Loop() {
 
 void CGameApp::LoadSplash() {
     const StartPicture picture =
-        FindStartPicture(m_recordFilePath.empty() ? START_PICTURE : START_PICTURE_RECORD);
+        FindStartPicture(m_recordFilePath.empty() ? kStartPicture : kStartPictureRecord);
     m_splash.Load(CDataFile::MemoryBlockName(picture.data, static_cast<uint32_t>(picture.size)));
 }
 
@@ -154,7 +154,7 @@ void CGameApp::TickPlayClock() {
     const uint32_t now = platform::NowMs();
     const uint32_t step = now - m_lastTick;
     m_lastTick = now;
-    m_playClock += step < MAX_PLAY_STEP_MS ? step : MAX_PLAY_STEP_MS;
+    m_playClock += step < kMaxPlayStepMs ? step : kMaxPlayStepMs;
 }
 
 void CGameApp::ReadLinks() {
@@ -200,8 +200,8 @@ CAppWindow::~CAppWindow() {
 int CAppWindow::OnPreCreate(WindowOptions& options) {
     options.caption = SjisText("Tobi-Rekゾルフェン 無料版");
     options.className = "TOBIREKZOLFENKAMURAPPFREE";
-    options.width = CGameApp::SCREEN_WIDTH;
-    options.height = CGameApp::SCREEN_HEIGHT;
+    options.width = CGameApp::kScreenWidth;
+    options.height = CGameApp::kScreenHeight;
     options.style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX;
     // Nothing shows until the scene manager gives the window a shape.
     platform::WindowRegion nothing;

@@ -41,12 +41,12 @@ struct AppSettings {
 // Every task reaches these through its owner.
 class CGameApp : public CAppMainBase {
 public:
-    static constexpr int SCREEN_WIDTH = 1024;
-    static constexpr int SCREEN_HEIGHT = 768;
-    static constexpr int FRAMES_PER_SECOND = 30;
+    static constexpr int kScreenWidth = 1024;
+    static constexpr int kScreenHeight = 768;
+    static constexpr int kFramesPerSecond = 30;
     // The longest step the play clock takes in one frame: a loop blocked longer (a modal
     // box, a stopped process) does not count the rest.
-    static constexpr uint32_t MAX_PLAY_STEP_MS = 100;
+    static constexpr uint32_t kMaxPlayStepMs = 100;
 
     CGameApp(const CLockedOwningPtr<CGameData>& gameData, const AppSettings& settings);
     // Removes the window callbacks, then the members go in reverse order.
@@ -73,7 +73,7 @@ public:
     void ClearRecordFilePath() { m_recordFilePath.clear(); }
 
     // Milliseconds of play since the loop started: the frame clock, less any time the loop
-    // was blocked beyond MAX_PLAY_STEP_MS in one frame. Answer times are taken on it.
+    // was blocked beyond kMaxPlayStepMs in one frame. Answer times are taken on it.
     uint32_t GetPlayClockMs() const { return m_playClock; }
     // Frames run so far.
     uint32_t GetFrameNumber() const { return m_frameNumber; }

@@ -29,9 +29,9 @@ int LoadPuzzleSave(PuzzleRecord& record, const char* key, std::string_view path)
     platform::CInputFile file;
     if (!file.Open(path)) return 1;
     uint64_t size = 0;
-    uint8_t bytes[PUZZLE_SAVE_SIZE];
-    if (!file.Size(size) || size != PUZZLE_SAVE_SIZE || !file.Read(bytes, sizeof bytes)) return 2;
-    ScramblePlayStats(bytes, PUZZLE_SAVE_SIZE, key);
+    uint8_t bytes[kPuzzleSaveSize];
+    if (!file.Size(size) || size != kPuzzleSaveSize || !file.Read(bytes, sizeof bytes)) return 2;
+    ScramblePlayStats(bytes, kPuzzleSaveSize, key);
     for (size_t i = 0; i < record.size(); ++i) record[i] = ReadLittle32(bytes + 4 * i);
     return 0;
 }

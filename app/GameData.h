@@ -14,7 +14,7 @@
 using PuzzleRecord = std::array<uint32_t, 32>;
 inline constexpr char PUZZLE_SAVE_FILE_NAME[] = "qzj_play.dat";
 inline constexpr char PUZZLE_SAVE_KEY[] = "tilk-bex_frondy_wamble";
-inline constexpr int PUZZLE_SAVE_SIZE = 128;
+inline constexpr int kPuzzleSaveSize = 128;
 
 // The record before any file is read: all 0 but word 24 = 2800 and word 29 = 28.
 PuzzleRecord InitialPuzzleRecord();
@@ -62,8 +62,8 @@ public:
     CTableState snapshot;
 
     // What the table screens exchange through the game data (the trainer never sets them).
-    uint8_t turnByte = 0;         // cleared by the info panel's turn marker
-    uint8_t optionByte = 0;       // the in-game menu's last option starts on when set
+    uint8_t turnByte = 0;    // cleared by the info panel's turn marker
+    uint8_t optionByte = 0;  // the in-game menu's last option starts on when set
     uint8_t seatValuesPending = 0;
     std::array<std::array<int32_t, 4>, 3> seatValues{};  // A, B and C per seat
     std::array<uint8_t, 4> thinking{};                   // per table position

@@ -115,7 +115,7 @@ struct MarkupState {
     int32_t shadowColour = kNoTagColour;
     bool gothic = false;
     bool proportional = true;
-    int32_t gapDivisor = CMarkupText::INITIAL_GAP_DIVISOR;
+    int32_t gapDivisor = CMarkupText::kInitialGapDivisor;
     bool table = false;
 
     // A closing tag never empties a stack.
@@ -274,7 +274,7 @@ void CMarkupText::Layout() {
     }
 
     int32_t y = 0;
-    int32_t lastDivisor = INITIAL_GAP_DIVISOR;
+    int32_t lastDivisor = kInitialGapDivisor;
     for (CMarkupLine& line : m_lines) {
         if (line.table != 0) continue;
         for (size_t k = 0; k < line.cells.size(); ++k) {

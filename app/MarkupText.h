@@ -56,7 +56,7 @@ struct CMarkupLine {
 class CMarkupText {
 public:
     static constexpr int32_t kInitialSize = 24;
-    static constexpr int32_t INITIAL_GAP_DIVISOR = 4;
+    static constexpr int32_t kInitialGapDivisor = 4;
 
     CMarkupText(const std::string& text, int width);
     ~CMarkupText();

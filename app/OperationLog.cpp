@@ -28,14 +28,14 @@ const std::string& COperationLog::FilePath() {
     return m_filePath;
 }
 
-void FormatAsctime(std::time_t time, char (&text)[ASCTIME_SIZE]) {
+void FormatAsctime(std::time_t time, char (&text)[kAsctimeSize]) {
     std::tm local{};
     localtime_r(&time, &local);
     if (std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &local) == 0) text[0] = '\0';
 }
 
 void COperationLog::WriteTime(std::time_t time) {
-    char text[ASCTIME_SIZE];
+    char text[kAsctimeSize];
     FormatAsctime(time, text);
     WriteText(text);
 }
@@ -59,7 +59,7 @@ void COperationLog::WriteFormat(const char* format, ...) {
 }
 
 void COperationLog::FlushIfFull() {
-    if (m_buffer.size() <= FLUSH_THRESHOLD) return;
+    if (m_buffer.size() <= kFlushThreshold) return;
     std::string taken;
     taken.swap(m_buffer);
     AppendToFile(taken);
@@ -67,7 +67,7 @@ void COperationLog::FlushIfFull() {
 
 void COperationLog::AppendToFile(const std::string& text) {
     const std::string& path = FilePath();
-    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         if (std::FILE* file = platform::OpenStream(path, "ab")) {
             std::fwrite(text.data(), 1, text.size(), file);
             std::fclose(file);

@@ -5,16 +5,16 @@
 
 // The C library's asctime form of a local time, "Sun Sep 16 01:03:52 1973\n", written into
 // a caller's buffer without allocating (the crash report calls it from a signal handler).
-inline constexpr std::size_t ASCTIME_SIZE = 32;
-void FormatAsctime(std::time_t time, char (&text)[ASCTIME_SIZE]);
+inline constexpr std::size_t kAsctimeSize = 32;
+void FormatAsctime(std::time_t time, char (&text)[kAsctimeSize]);
 
 // A buffered text log in the temporary folder ("Tobi-Rekログ\Tobi-Rek動作ログ.txt"). Writers
-// append to the buffer; past FLUSH_THRESHOLD bytes the buffer is appended to the file. The
+// append to the buffer; past kFlushThreshold bytes the buffer is appended to the file. The
 // program carries it without writing to it. Application thread only.
 class COperationLog {
 public:
-    static constexpr std::size_t FLUSH_THRESHOLD = 8192;
-    static constexpr int OPEN_ATTEMPTS = 257;
+    static constexpr std::size_t kFlushThreshold = 8192;
+    static constexpr int kOpenAttempts = 257;
 
     // The program's log.
     static COperationLog& Instance();
@@ -33,7 +33,7 @@ public:
 
 private:
     void FlushIfFull();
-    // Appends the taken text to the file; when it cannot be opened after OPEN_ATTEMPTS
+    // Appends the taken text to the file; when it cannot be opened after kOpenAttempts
     // tries the "disk full" box is shown and the process ends with exit code 1.
     void AppendToFile(const std::string& text);
 

@@ -22,8 +22,8 @@ enum SceneId : int32_t {
     QUIT_ABORT = 30,
 };
 
-inline constexpr int32_t SCENE_FIRST = 1;
-inline constexpr int32_t SCENE_LAST = 30;
+inline constexpr int32_t kSceneFirst = 1;
+inline constexpr int32_t kSceneLast = 30;
 
 // The window's shape for a scene.
 enum WindowMode : int32_t {

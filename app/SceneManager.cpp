@@ -60,7 +60,7 @@ constexpr int32_t kExitPage = 26;
 
 // Rows 1..30; numbers outside leave the mode and clear the table-play flag.
 // clang-format off
-constexpr SceneRow kSceneTable[SCENE_LAST + 1] = {
+constexpr SceneRow kSceneTable[kSceneLast + 1] = {
     /*  0 */ {0, CLEARS_TABLE_PLAY, NO_TASK, SCREEN_TITLE, 0},
     /*  1 */ {WINDOW_NO_REGION, READS_RECORD_FILE | CLEARS_TABLE_PLAY, NO_TASK, SCREEN_TITLE, 0},
     /*  2 */ {WINDOW_CAPTIONED, CLEARS_TABLE_PLAY, NO_TASK, SCREEN_TITLE, 0},
@@ -96,7 +96,7 @@ constexpr SceneRow kSceneTable[SCENE_LAST + 1] = {
 // clang-format on
 
 const SceneRow& RowOf(int32_t scene) {
-    const bool inTable = scene >= SCENE_FIRST && scene <= SCENE_LAST;
+    const bool inTable = scene >= kSceneFirst && scene <= kSceneLast;
     return kSceneTable[inTable ? scene : 0];
 }
 

@@ -10,7 +10,7 @@ class CTableState;
 // The process-wide values of the shell. They live for the whole process; ResetShellGlobals
 // returns them to their start values (the entry does so before each run).
 struct ShellGlobals {
-    static constexpr std::size_t LINK_SIZE = 256;  // a link keeps at most 255 characters
+    static constexpr std::size_t kLinkSize = 256;  // a link keeps at most 255 characters
 
     // Scene switching.
     uint32_t frameCounter = 0;      // advanced once per frame by the scene switch

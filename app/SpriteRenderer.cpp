@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kCellSize = 1 << CDirtyRegion::CELL_SHIFT;
+constexpr int kCellSize = 1 << CDirtyRegion::kCellShift;
 constexpr int kPresentRectsMax = 15;
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr int kRotationSteps = 1024;
@@ -72,10 +72,10 @@ void CDirtyRegion::BuildCells() {
     std::fill(m_cells.begin(), m_cells.end(), 0);
     if (m_cells.empty()) return;
     for (const RECT& r : m_rects) {
-        const int left = std::clamp(r.left >> CELL_SHIFT, 0, m_cellsAcross - 1);
-        const int top = std::clamp(r.top >> CELL_SHIFT, 0, m_cellRows - 1);
-        const int right = std::clamp((r.right - 1) >> CELL_SHIFT, 0, m_cellsAcross - 1);
-        const int bottom = std::clamp((r.bottom - 1) >> CELL_SHIFT, 0, m_cellRows - 1);
+        const int left = std::clamp(r.left >> kCellShift, 0, m_cellsAcross - 1);
+        const int top = std::clamp(r.top >> kCellShift, 0, m_cellRows - 1);
+        const int right = std::clamp((r.right - 1) >> kCellShift, 0, m_cellsAcross - 1);
+        const int bottom = std::clamp((r.bottom - 1) >> kCellShift, 0, m_cellRows - 1);
         for (int row = top; row <= bottom; ++row) {
             for (int column = left; column <= right; ++column) {
                 m_cells[static_cast<size_t>(row * m_cellsAcross + column)] = 1;
@@ -87,8 +87,8 @@ void CDirtyRegion::BuildCells() {
 bool CDirtyRegion::TouchesCells(const RECT& rect) const {
     const RECT r = Intersect(rect, RECT{0, 0, m_width, m_height});
     if (IsEmpty(r) || m_cells.empty()) return false;
-    for (int row = r.top >> CELL_SHIFT; row <= (r.bottom - 1) >> CELL_SHIFT; ++row) {
-        for (int column = r.left >> CELL_SHIFT; column <= (r.right - 1) >> CELL_SHIFT; ++column) {
+    for (int row = r.top >> kCellShift; row <= (r.bottom - 1) >> kCellShift; ++row) {
+        for (int column = r.left >> kCellShift; column <= (r.right - 1) >> kCellShift; ++column) {
             if (m_cells[static_cast<size_t>(row * m_cellsAcross + column)] != 0) return true;
         }
     }
@@ -105,7 +105,7 @@ int BlitPlaneAt(CFastPlane* target, CFastPlane* source, BlitEffect op, int x, in
 }
 
 RECT OutputRect(const RECT& dirty) {
-    constexpr int margin = CDirtyRegion::MARGIN;
+    constexpr int margin = CDirtyRegion::kMargin;
     return RECT{dirty.left > margin ? dirty.left + margin : dirty.left,
                 dirty.top > margin ? dirty.top + margin : dirty.top, dirty.right, dirty.bottom};
 }

@@ -17,15 +17,15 @@ class CFastDraw;
 // grid of 128 x 128 cells marking where any of them lies.
 class CDirtyRegion {
 public:
-    static constexpr int CELL_SHIFT = 7;
-    static constexpr int MARGIN = 8;
+    static constexpr int kCellShift = 7;
+    static constexpr int kMargin = 8;
 
     // Empties the list and sizes the grid for a screen.
     void Reset(int width, int height);
     // Widens the rectangle by the margins (cut to the screen), merges every listed
     // rectangle it overlaps into it and appends the result. A rectangle left empty by the
     // cut (wholly off the screen) is not listed.
-    void Add(RECT rect, int marginX = MARGIN, int marginY = MARGIN);
+    void Add(RECT rect, int marginX = kMargin, int marginY = kMargin);
     void Clear() { m_rects.clear(); }
     // Marks the cells under every rectangle.
     void BuildCells();

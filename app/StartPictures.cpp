@@ -121,7 +121,7 @@ const uint8_t kStart158[] = {
 }  // namespace
 
 StartPicture FindStartPicture(int number) {
-    if (number == START_PICTURE) return {kStart150, sizeof kStart150};
-    if (number == START_PICTURE_RECORD) return {kStart158, sizeof kStart158};
+    if (number == kStartPicture) return {kStart150, sizeof kStart150};
+    if (number == kStartPictureRecord) return {kStart158, sizeof kStart158};
     return {nullptr, 0};
 }

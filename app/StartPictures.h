@@ -5,8 +5,8 @@
 
 // The start pictures built into the program (PNG): number 150, 440 x 280, shown while the
 // trainer boots, and 158, 192 x 96, for a run that replays a record file.
-inline constexpr int START_PICTURE = 150;
-inline constexpr int START_PICTURE_RECORD = 158;
+inline constexpr int kStartPicture = 150;
+inline constexpr int kStartPictureRecord = 158;
 
 struct StartPicture {
     const uint8_t* data;

@@ -180,7 +180,7 @@ bool PlayOneTest(AppHarness& app) {
     if (!scene(TEST)) return false;
     app.RunFrames(2);
     app.Tap(DIK_RETURN);
-    for (int q = 0; q < QUESTIONS_PER_TEST; ++q) {
+    for (int q = 0; q < kQuestionsPerTest; ++q) {
         if (!questionState(QS_ENTER_ANSWER)) return false;
         CTableScene* questions = Questions(app);
         for (char c : std::to_string(CorrectAnswer(questions->handResult))) {

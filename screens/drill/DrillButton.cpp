@@ -26,7 +26,7 @@ void CDrillButton::Update() {
     const bool inside = Contains(pointer);
     TrackHover(inside, pointer);
     FollowLeftButton(inside, pointer);
-    if (m_keysEnabled != 0 && (m_key1 != NO_KEY || m_key2 != NO_KEY || pressRequest != 0)) {
+    if (m_keysEnabled != 0 && (m_key1 != kNoKey || m_key2 != kNoKey || pressRequest != 0)) {
         FollowKey(KeyHeld(), KeyPushed() || pressRequest != 0, pointer);
     }
     ReportPress(m_clicked, false, m_disabled != 0);
@@ -39,7 +39,7 @@ void CDrillButton::Draw() {
     const int state = std::min<int>(m_state, BUTTON_PRESSED);
     if (imageIndex >= 0) {
         app->GetSpriteRenderer().AddRotatedSprite(
-            app->GetImageManager().Get(IMAGE_SET, imageIndex + state, 0), m_x, m_y, 0,
+            app->GetImageManager().Get(kImageSet, imageIndex + state, 0), m_x, m_y, 0,
             PICTURE_LAYER, 1);
         return;
     }

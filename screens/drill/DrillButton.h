@@ -11,7 +11,7 @@
 // that leaves the click sound to its screen.
 class CDrillButton : public CButton {
 public:
-    static constexpr int IMAGE_SET = 47;
+    static constexpr int kImageSet = 47;
     static constexpr int PICTURE_LAYER = 40;
     static constexpr int LABEL_LAYER = 200;
 

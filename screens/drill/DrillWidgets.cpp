@@ -59,7 +59,7 @@ CViewTitlePlate::CViewTitlePlate(int x, int y, const std::string& title) : x(x),
     int width = 0;
     int height = 0;
     text.GetSize(width, height);
-    BuildARGBPlaneC(&plate, &text, width + MARGIN, HEIGHT, kPlateTopLeft, kPlateBottomRight,
+    BuildARGBPlaneC(&plate, &text, width + kMargin, HEIGHT, kPlateTopLeft, kPlateBottomRight,
                     kPlateBevel, kPlateShape);
 }
 
@@ -84,7 +84,7 @@ void CTileWidget::Draw() {
     CGameApp* app = GetOwner();
     CSpriteRenderer& renderer = app->GetSpriteRenderer();
     if (tint != 0) {
-        renderer.AddFillRect(x + 1, y + 1, TINT_WIDTH, TINT_HEIGHT, tint, 3, layer + 1);
+        renderer.AddFillRect(x + 1, y + 1, kTintWidth, kTintHeight, tint, 3, layer + 1);
     }
     renderer.AddRotatedSprite(app->GetImageManager().GetTile(tile, 1, 0, backFlag), x, y, 0, layer,
                               1);
@@ -128,7 +128,7 @@ void CMeldTilesWidget::Draw() {
 }
 
 CRiichiStickWidget::CRiichiStickWidget()
-    : x(Point(NEAR_RADIUS, 0, false)), y(Point(NEAR_RADIUS, 0, true)), targetX(x), targetY(y) {}
+    : x(Point(kNearRadius, 0, false)), y(Point(kNearRadius, 0, true)), targetX(x), targetY(y) {}
 
 void CRiichiStickWidget::StartBounce() {
     targetX = x;
@@ -167,8 +167,8 @@ void CRiichiStickWidget::Update() {
     switch (phase) {
         case 0:
             PlaySe(GetOwner(), kSeStickThrown + platform::Rand() % kSeStickThrowChoices);
-            targetX = Point(FAR_RADIUS, direction, false);
-            targetY = Point(FAR_RADIUS, direction, true);
+            targetX = Point(kFarRadius, direction, false);
+            targetY = Point(kFarRadius, direction, true);
             stepsLeft = 4;
             moving = 1;
             bouncePending = 1;
@@ -176,8 +176,8 @@ void CRiichiStickWidget::Update() {
             phase = 1;
             break;
         case 1:
-            targetX = Point(NEAR_RADIUS, direction, false);
-            targetY = Point(NEAR_RADIUS, direction, true);
+            targetX = Point(kNearRadius, direction, false);
+            targetY = Point(kNearRadius, direction, true);
             stepsLeft = 5;
             moving = 1;
             bouncePending = 0;
@@ -186,7 +186,7 @@ void CRiichiStickWidget::Update() {
             break;
         case 7:
             PlaySe(GetOwner(), kSeStickSettled);
-            phase = LAST_PHASE;
+            phase = kLastPhase;
             break;
         default:
             if (phase >= 2 && phase < 7) ++phase;

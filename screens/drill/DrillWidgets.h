@@ -12,7 +12,7 @@ class CViewTitlePlate : public CTaskObject {
 public:
     static constexpr int LAYER = 100;
     static constexpr int HEIGHT = 41;
-    static constexpr int MARGIN = 32;
+    static constexpr int kMargin = 32;
 
     CViewTitlePlate(int x, int y, const std::string& title);
     ~CViewTitlePlate() override;
@@ -26,9 +26,9 @@ public:
 // One small tile face (255 face down) with an optional tint.
 class CTileWidget : public CTaskObject {
 public:
-    static constexpr int DEFAULT_LAYER = 520;
-    static constexpr int TINT_WIDTH = 30;
-    static constexpr int TINT_HEIGHT = 40;
+    static constexpr int kDefaultLayer = 520;
+    static constexpr int kTintWidth = 30;
+    static constexpr int kTintHeight = 40;
 
     // A tint request of 0x00RRGGBB (alpha kept) shows that colour over the face; 0 none.
     CTileWidget(uint32_t tintRequest, int x, int y, int tile);
@@ -38,7 +38,7 @@ public:
     int32_t x;
     int32_t y;
     uint32_t tint;  // what the renderer subtracts; 0 none
-    int32_t layer = DEFAULT_LAYER;
+    int32_t layer = kDefaultLayer;
     uint8_t backFlag;
 };
 
@@ -63,9 +63,9 @@ public:
 // The 1000-point stick that slides before the player of a riichi hand.
 class CRiichiStickWidget : public CTaskObject {
 public:
-    static constexpr int NEAR_RADIUS = 70;
-    static constexpr int FAR_RADIUS = 220;
-    static constexpr int LAST_PHASE = 8;
+    static constexpr int kNearRadius = 70;
+    static constexpr int kFarRadius = 220;
+    static constexpr int kLastPhase = 8;
 
     // The question form: direction 0, phase 1, resting at radius 70 before the player.
     CRiichiStickWidget();

@@ -85,13 +85,13 @@ CFuCalculatorScreen::CFuCalculatorScreen() {
         ButtonGroupSlots& group = groups[static_cast<size_t>(row.group)];
         const size_t index = group.buttons.size();
         CDrillButton* button =
-            AttachTo(this, new CDrillButton(row.position, SjisText(row.label), NO_KEY, NO_KEY,
+            AttachTo(this, new CDrillButton(row.position, SjisText(row.label), kNoKey, kNoKey,
                                             &group.clicked[index], &group.hover[index], &row.size,
                                             20, 1, 0, 0));
         button->SetAlive(row.shown);
         group.buttons.push_back(button);
     }
-    for (int kind = 0; kind < PALETTE_SIZE; ++kind) {
+    for (int kind = 0; kind < kPaletteSize; ++kind) {
         CTileButton* tile = MakeTileButton(this);
         tile->kind = kind;
         tile->tile = kind;
@@ -237,7 +237,7 @@ void CFuCalculatorScreen::MakeMeld(int kind, int taken, int meldKind) {
     }
     SortHand();
     const int length = meldKind == MELD_PON ? 3 : 4;
-    for (int n = 0; n < length && meldTileCount < MELD_SLOTS; ++n) {
+    for (int n = 0; n < length && meldTileCount < kMeldSlots; ++n) {
         CTileButton* slot = meldSlots[static_cast<size_t>(meldTileCount++)];
         slot->kind = kind;
         slot->meldKind = meldKind;
@@ -435,7 +435,7 @@ void CFuCalculatorScreen::OutputStep() {
 }
 
 void CFuCalculatorScreen::Layout() {
-    for (int i = 0; i < HAND_SLOTS; ++i) {
+    for (int i = 0; i < kHandSlots; ++i) {
         CTileButton* slot = handSlots[static_cast<size_t>(i)];
         const bool used = i < handCount;
         slot->SetAlive(used);
@@ -443,7 +443,7 @@ void CFuCalculatorScreen::Layout() {
         slot->tile = slot->kind;
         Place(slot, kHandX + kTileStep * i, kHandY);
     }
-    for (int j = 0; j < MELD_SLOTS; ++j) {
+    for (int j = 0; j < kMeldSlots; ++j) {
         CTileButton* slot = meldSlots[static_cast<size_t>(j)];
         const bool used = j < meldTileCount;
         slot->SetAlive(used);

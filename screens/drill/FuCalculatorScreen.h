@@ -45,9 +45,9 @@ public:
         EDIT_CALCULATE
     };
     enum OutputButton : int { OUT_EXPORT, OUT_RESULT, OUT_FU, OUT_BACK, OUT_MENU };
-    static constexpr int HAND_SLOTS = 14;
-    static constexpr int MELD_SLOTS = 16;
-    static constexpr int PALETTE_SIZE = 34;
+    static constexpr int kHandSlots = 14;
+    static constexpr int kMeldSlots = 16;
+    static constexpr int kPaletteSize = 34;
 
     struct ButtonGroupSlots {
         std::vector<CDrillButton*> buttons;
@@ -75,9 +75,9 @@ public:
     CWallView* wallView = nullptr;
     CHandResult handResult;
     uint8_t advanceFlag = 0;
-    std::array<CTileButton*, HAND_SLOTS> handSlots{};
-    std::array<CTileButton*, PALETTE_SIZE> palette{};
-    std::array<CTileButton*, MELD_SLOTS> meldSlots{};
+    std::array<CTileButton*, kHandSlots> handSlots{};
+    std::array<CTileButton*, kPaletteSize> palette{};
+    std::array<CTileButton*, kMeldSlots> meldSlots{};
     int32_t handCount = 0;
     int32_t meldTileCount = 0;
 

@@ -56,7 +56,7 @@ CMenuIntroScreen::CMenuIntroScreen() {
     const int indexes[2] = {kContinueIndex, kLinkIndex};
     for (int i = 0; i < 2; ++i) {
         buttons[i] = AttachTo(
-            this, CButton::CButtonFromImages(places[i], kButtonSet, indexes[i], NO_KEY, NO_KEY,
+            this, CButton::CButtonFromImages(places[i], kButtonSet, indexes[i], kNoKey, kNoKey,
                                              group->ClickedByte(i), group->HoverByte(i)));
         group->AddButton(buttons[i], i);
     }
@@ -88,7 +88,7 @@ CMainMenuScreen::CMainMenuScreen() {
         const EntryRow& row = kEntries[entry];
         if (!row.hasButton) continue;
         buttons[entry] =
-            AttachTo(this, new CButton({kMenuX, y}, SjisText(row.label), DIK_RETURN, NO_KEY,
+            AttachTo(this, new CButton({kMenuX, y}, SjisText(row.label), DIK_RETURN, kNoKey,
                                        group->ClickedByte(entry), group->HoverByte(entry), &size,
                                        22, row.style, 0, 0));
         // The group turns Enter into a press of the focused button.

@@ -36,7 +36,7 @@ struct ChoiceRow {
 const ChoiceRow kChoices[4] = {
     {"音量を下げる(←)", {80, 300}, {224, 48}, 1, DIK_LEFT},
     {"音量を上げる(→)", {468, 300}, {224, 48}, 1, DIK_RIGHT},
-    {"成績をクリアする", {240, 420}, {288, 48}, 1, NO_KEY},
+    {"成績をクリアする", {240, 420}, {288, 48}, 1, kNoKey},
     {"メニューに戻る(ESC)", {240, 540}, {288, 48}, 3, DIK_ESCAPE},
 };
 // clang-format on
@@ -68,7 +68,7 @@ COptionScene::COptionScene() {
     for (int i = 0; i < 4; ++i) {
         const ChoiceRow& row = kChoices[i];
         CButton* button =
-            AttachTo(this, new CButton(row.position, SjisText(row.label), row.key, NO_KEY,
+            AttachTo(this, new CButton(row.position, SjisText(row.label), row.key, kNoKey,
                                        choice->ClickedByte(i), choice->HoverByte(i), &row.size, 24,
                                        row.style, 0, 0));
         choice->AddButton(button, i);
@@ -100,7 +100,7 @@ void COptionScene::Update() {
         case CHOICE_QUIETER:
         case CHOICE_LOUDER:
             volumeLevel += pressed == CHOICE_QUIETER ? -1 : 1;
-            volumeLevel = volumeLevel < 0 ? 0 : volumeLevel > MAX_VOLUME ? MAX_VOLUME : volumeLevel;
+            volumeLevel = volumeLevel < 0 ? 0 : volumeLevel > kMaxVolume ? kMaxVolume : volumeLevel;
             if (CSeList* list = EffectList(GetOwner())) list->volumeLevel = volumeLevel;
             ShowVolume();
             layerToggle ^= 1;

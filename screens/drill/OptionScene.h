@@ -11,7 +11,7 @@ class CTextFastPlane;
 // Scene 7: the sound-effect volume and the erasing of the records.
 class COptionScene : public CTaskObject {
 public:
-    static constexpr int MAX_VOLUME = 9;
+    static constexpr int kMaxVolume = 9;
 
     COptionScene();
     ~COptionScene() override;
@@ -22,7 +22,7 @@ public:
     int32_t volumeWidth = 0;
     int32_t volumeHeight = 0;
     int32_t layerToggle = 0;
-    int32_t volumeLevel = MAX_VOLUME;
+    int32_t volumeLevel = kMaxVolume;
     int32_t pressed = -1;
     CChoiceWidget* choice = nullptr;
 

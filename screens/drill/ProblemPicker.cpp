@@ -33,10 +33,10 @@ std::vector<int> DrawProblemSet(int recordCount) {
     std::vector<int> set;
     int first = 0;
     int second = 0;
-    while (static_cast<int>(set.size()) < QUESTIONS_PER_TEST) {
+    while (static_cast<int>(set.size()) < kQuestionsPerTest) {
         const int d = platform::Rand() % kPercent;
-        const double share = static_cast<double>(FIRST_POOL_QUESTIONS - first) /
-                             static_cast<double>(QUESTIONS_PER_TEST - first - second);
+        const double share = static_cast<double>(kFirstPoolQuestions - first) /
+                             static_cast<double>(kQuestionsPerTest - first - second);
         if (share > d * 0.01) {
             set.push_back(DrawNew(set, 0, PROBLEM_FIRST_POOL_SIZE));
             ++first;

@@ -8,9 +8,9 @@ class CHandResult;
 class CQuestionHand;
 
 // Questions of a test and how many come from each pool of "qzs.dat".
-inline constexpr int QUESTIONS_PER_TEST = 15;
-inline constexpr int FIRST_POOL_QUESTIONS = 10;
-inline constexpr int SECOND_POOL_QUESTIONS = 5;
+inline constexpr int kQuestionsPerTest = 15;
+inline constexpr int kFirstPoolQuestions = 10;
+inline constexpr int kSecondPoolQuestions = 5;
 
 // Draws the 15 record indices of a test from a file of recordCount records (at least
 // PROBLEM_MIN_RECORDS): 10 from the first pool, 5 from the second in a random order, later

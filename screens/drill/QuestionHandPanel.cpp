@@ -188,5 +188,5 @@ void CQuestionHandPanel::Draw() {
         }
     }
     renderer.AddFillRect(originX, originY - kBandRise, bandWidth - kBandInset, kBandHeight,
-                         kBandColour, 1, BAND_LAYER);
+                         kBandColour, 1, kBandLayer);
 }

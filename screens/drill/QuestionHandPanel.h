@@ -23,7 +23,7 @@ public:
         PHASE_LANDED = 4,  // the answer clock starts here
     };
     static constexpr int LAYER = 44;
-    static constexpr int BAND_LAYER = 39;
+    static constexpr int kBandLayer = 39;
 
     explicit CQuestionHandPanel(const CQuestionHand& hand);
     void Update() override;

@@ -56,9 +56,9 @@ CQuizIntroPanel::CQuizIntroPanel() {
 
 void CQuizIntroPanel::Update() {
     if (startClicked != 0) {
-        result = STARTED;
+        result = kStarted;
     } else if (menuClicked != 0) {
-        result = TO_MENU;
+        result = kToMenu;
         RequestScene(GetOwner(), MENU);
     }
 }
@@ -126,7 +126,7 @@ void CAnswerTimerPanel::Draw() {
     int width = 0;
     int height = 0;
     PlaneSize(plate, width, height);
-    app->GetSpriteRenderer().AddRotatedSprite(plate, CGameApp::SCREEN_WIDTH - width, 0, 0,
+    app->GetSpriteRenderer().AddRotatedSprite(plate, CGameApp::kScreenWidth - width, 0, 0,
                                               kTimerPlateLayer, 1);
 }
 
@@ -169,5 +169,5 @@ void StopJudgementJingles(CGameApp* app) {
     CSeList* list = EffectList(app);
     if (list == nullptr) return;
     list->StopAllSe();
-    for (int number : {SE_CORRECT_A, SE_CORRECT_B, SE_WRONG_A, SE_WRONG_B}) list->StopSe(number);
+    for (int number : {kSeCorrectA, kSeCorrectB, kSeWrongA, kSeWrongB}) list->StopSe(number);
 }

@@ -12,15 +12,15 @@ class CGameApp;
 // The panel that opens a test: the title, the rules, start and back to the menu.
 class CQuizIntroPanel : public CTaskObject {
 public:
-    static constexpr int32_t WAITING = -1;
-    static constexpr int32_t STARTED = 0;
-    static constexpr int32_t TO_MENU = 1;
+    static constexpr int32_t kWaiting = -1;
+    static constexpr int32_t kStarted = 0;
+    static constexpr int32_t kToMenu = 1;
 
     CQuizIntroPanel();
     void Update() override;
     void Draw() override;
 
-    int32_t result = WAITING;
+    int32_t result = kWaiting;
     uint8_t startClicked = 0;
     uint8_t menuClicked = 0;
 };
@@ -81,7 +81,7 @@ struct AnswerTimeTexts {
 AnswerTimeTexts FormatAnswerTime(int32_t milliseconds);
 
 // Sound effects of the judgement: correct (two jingles) and wrong (two jingles).
-inline constexpr int SE_CORRECT_A = 119;
-inline constexpr int SE_CORRECT_B = 121;
-inline constexpr int SE_WRONG_A = 120;
-inline constexpr int SE_WRONG_B = 122;
+inline constexpr int kSeCorrectA = 119;
+inline constexpr int kSeCorrectB = 121;
+inline constexpr int kSeWrongA = 120;
+inline constexpr int kSeWrongB = 122;

@@ -183,7 +183,7 @@ void CRecordsScreen::Update() {
             group->pressed = -1;
             break;
         case BUTTON_NEXT:
-            if (requestedPage < LAST_PAGE) ++requestedPage;
+            if (requestedPage < kLastPage) ++requestedPage;
             break;
         default:
             break;

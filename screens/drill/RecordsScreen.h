@@ -30,7 +30,7 @@ public:
 class CRecordsScreen : public CTaskObject {
 public:
     enum ButtonIndex : int { BUTTON_BACK = 0, BUTTON_MENU = 1, BUTTON_NEXT = 2 };
-    static constexpr int LAST_PAGE = 2;
+    static constexpr int kLastPage = 2;
 
     explicit CRecordsScreen(int page);
     void Update() override;

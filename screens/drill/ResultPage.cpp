@@ -88,7 +88,7 @@ CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallVie
     AddSharedText(this, SjisText("      裏"), 388, 202, 20, FACE_MINCHO, kIndicatorLabelLayer);
     for (int i = 0; i < kIndicatorRows; ++i) {
         const bool turned = i < wallView.indicatorCount;
-        const size_t place = static_cast<size_t>(CWallView::FIRST_INDICATOR_INDEX - 2 * i);
+        const size_t place = static_cast<size_t>(CWallView::kFirstIndicatorIndex - 2 * i);
         const int indicator = turned ? wallView.codes[place] : kNoTile;
         const int ura = turned && result.i_rch != 0 ? wallView.codes[place + 1] : kNoTile;
         AttachTo(this, new CTileWidget(0, 472 + 30 * i, 152, indicator));
@@ -117,7 +117,7 @@ void CResultPage::Update() {
         finished = 1;
     }
     ++steps;
-    countdown = yakuQueue.empty() ? SCORE_WAIT : LINE_WAIT;
+    countdown = yakuQueue.empty() ? kScoreWait : kLineWait;
 }
 
 bool CResultPage::AddNextLine() {

@@ -16,9 +16,9 @@ class CWallView;
 // limit class; above it the dora and ura-dora indicators of the wall view.
 class CResultPage : public CTaskObject {
 public:
-    static constexpr int FIRST_WAIT = 10;
-    static constexpr int LINE_WAIT = 10;
-    static constexpr int SCORE_WAIT = 20;
+    static constexpr int kFirstWait = 10;
+    static constexpr int kLineWait = 10;
+    static constexpr int kScoreWait = 20;
 
     CResultPage(const CHandResult& result, const CWallView& wallView);
     ~CResultPage() override;
@@ -39,7 +39,7 @@ public:
     int32_t honba;
     int32_t depositPoints;
     int32_t steps = 0;
-    int32_t countdown = FIRST_WAIT;
+    int32_t countdown = kFirstWait;
     int32_t typed = 0;
     std::deque<int> yakuQueue;
     std::string listText;

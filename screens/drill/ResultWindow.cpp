@@ -136,8 +136,8 @@ void CResultWindow::SelectTab(int tab) {
         if (plate != nullptr) plate->Kill();
     }
     const std::string title = ResultTabTitle(tab);
-    plates[0] = AttachTo(this, new CViewTitlePlate(PLATE_TOP_X, PLATE_TOP_Y, title));
-    plates[1] = AttachTo(this, new CViewTitlePlate(PLATE_BOTTOM_X, PLATE_BOTTOM_Y, title));
+    plates[0] = AttachTo(this, new CViewTitlePlate(kPlateTopX, kPlateTopY, title));
+    plates[1] = AttachTo(this, new CViewTitlePlate(kPlateBottomX, kPlateBottomY, title));
     if (tab == currentTab) return;
     if (currentTab == TAB_WALL) wallView->ResetReveal();
     if (resultPage != nullptr) resultPage->SetAlive(false);

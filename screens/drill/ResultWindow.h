@@ -58,10 +58,10 @@ public:
 // own next button, that the user wants to go on (the owner's advance flag).
 class CResultWindow : public CTaskObject {
 public:
-    static constexpr int PLATE_TOP_X = 8;
-    static constexpr int PLATE_TOP_Y = 3;
-    static constexpr int PLATE_BOTTOM_X = 576;
-    static constexpr int PLATE_BOTTOM_Y = 728;
+    static constexpr int kPlateTopX = 8;
+    static constexpr int kPlateTopY = 3;
+    static constexpr int kPlateBottomX = 576;
+    static constexpr int kPlateBottomY = 728;
 
     // The judging form: stores the winds first.
     CResultWindow(CWallView* wallView, int outcome, const CHandResult& result,

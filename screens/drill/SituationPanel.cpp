@@ -107,7 +107,7 @@ CTableCentrePanel::CTableCentrePanel(const CQuestionHand& hand, int handNumber, 
 CTableCentrePanel::~CTableCentrePanel() = default;
 
 void CTableCentrePanel::Update() {
-    counter = (counter + 1) % BLINK_PERIOD;
+    counter = (counter + 1) % kBlinkPeriod;
 }
 
 void CTableCentrePanel::Draw() {
@@ -115,7 +115,7 @@ void CTableCentrePanel::Draw() {
     CGameApp* app = GetOwner();
     CSpriteRenderer& renderer = app->GetSpriteRenderer();
     CImageManager& images = app->GetImageManager();
-    if (counter < BLINK_PERIOD / 2) {
+    if (counter < kBlinkPeriod / 2) {
         renderer.AddRotatedSprite(images.Get(kCentreSet, 2, discarder), kCentreCorner,
                                   kCentreCorner, 0, kCentreLayer, 1);
     }

@@ -27,7 +27,7 @@ public:
 // wind, and a blinking marker at the seat that dealt in.
 class CTableCentrePanel : public CTaskObject {
 public:
-    static constexpr int BLINK_PERIOD = 30;
+    static constexpr int kBlinkPeriod = 30;
 
     CTableCentrePanel(const CQuestionHand& hand, int handNumber, int honba);
     ~CTableCentrePanel() override;

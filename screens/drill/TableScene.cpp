@@ -38,11 +38,11 @@ constexpr int kHands = 4;
 // A refused record is replaced by the records after it in its pool, this many at most.
 constexpr int kReplacementTries = 16;
 
-constexpr int SE_CLICK = 112;
-constexpr int SE_DIGIT = 102;
-constexpr int SE_REFUSED = 115;
-constexpr int SE_CLEAR = 113;
-constexpr int SE_TAB = 104;
+constexpr int kSeClick = 112;
+constexpr int kSeDigit = 102;
+constexpr int kSeRefused = 115;
+constexpr int kSeClear = 113;
+constexpr int kSeTab = 104;
 
 struct KeypadRow {
     const char* label;
@@ -68,9 +68,9 @@ const KeypadRow kKeypad[KB_COUNT] = {
     {"C", DIK_DELETE, DIK_BACK, 30, {630, 631}, {}},
     {"解答", DIK_RETURN, DIK_NUMPADENTER, 33, {483, 346}, {}},
     {"次へ(Enter)", DIK_RETURN, DIK_NUMPADENTER, kNoPicture, {800, 500}, {200, 64}},
-    {"結果表示", NO_KEY, NO_KEY, kNoPicture, {800, 385}, {200, 48}},
-    {"符計算表示", NO_KEY, NO_KEY, kNoPicture, {800, 440}, {200, 48}},
-    {"問題表示", NO_KEY, NO_KEY, kNoPicture, {800, 330}, {200, 48}},
+    {"結果表示", kNoKey, kNoKey, kNoPicture, {800, 385}, {200, 48}},
+    {"符計算表示", kNoKey, kNoKey, kNoPicture, {800, 440}, {200, 48}},
+    {"問題表示", kNoKey, kNoKey, kNoPicture, {800, 330}, {200, 48}},
     {"メニューへ戻る(F4)", DIK_F4, DIK_F4, kNoPicture, {800, 570}, {200, 64}},
 };
 // clang-format on
@@ -152,7 +152,7 @@ void CTableScene::UpdateQuestionSession() {
 
 void CTableScene::MenuCheck() {
     if (pressed[KB_MENU] == 0) return;
-    Play(SE_CLICK);
+    Play(kSeClick);
     RequestScene(GetOwner(), MENU);
 }
 
@@ -170,7 +170,7 @@ void CTableScene::BuildSessionScreen() {
         const KeypadRow& row = kKeypad[id];
         ButtonSize size = row.size;
         if (row.imageIndex != kNoPicture) {
-            PlaneSize(app->GetImageManager().Get(CDrillButton::IMAGE_SET, row.imageIndex, 0),
+            PlaneSize(app->GetImageManager().Get(CDrillButton::kImageSet, row.imageIndex, 0),
                       size.width, size.height);
         }
         CDrillButton* button =
@@ -185,15 +185,15 @@ void CTableScene::BuildSessionScreen() {
     for (int i = 0; i < 2; ++i) {
         viewPlates[i] = AttachTo(
             this,
-            new CViewTitlePlate(i == 0 ? CResultWindow::PLATE_TOP_X : CResultWindow::PLATE_BOTTOM_X,
-                                i == 0 ? CResultWindow::PLATE_TOP_Y : CResultWindow::PLATE_BOTTOM_Y,
+            new CViewTitlePlate(i == 0 ? CResultWindow::kPlateTopX : CResultWindow::kPlateBottomX,
+                                i == 0 ? CResultWindow::kPlateTopY : CResultWindow::kPlateBottomY,
                                 SjisText(" 問題表示 ")));
         viewPlates[i]->SetAlive(false);
     }
 }
 
 void CTableScene::WaitIntroPanel() {
-    if (introPanel->result != CQuizIntroPanel::STARTED) return;
+    if (introPanel->result != CQuizIntroPanel::kStarted) return;
     state = QS_RESET;
     introPanel->Kill();
     introPanel = nullptr;
@@ -254,11 +254,11 @@ void CTableScene::NextQuestion() {
 void CTableScene::BuildWallView() {
     if (wallView != nullptr) wallView->Kill();
     wallView = AttachTo(this, new CWallView(0));
-    std::array<int32_t, CWallView::SLOT_COUNT> list{};
+    std::array<int32_t, CWallView::kSlotCount> list{};
     const std::vector<Tile>& dora = questionHand.doraIndicators;
     const std::vector<Tile>& ura = questionHand.uraIndicators;
     for (size_t i = 0; i < dora.size(); ++i) {
-        const size_t place = static_cast<size_t>(CWallView::FIRST_INDICATOR_INDEX) - 2 * i;
+        const size_t place = static_cast<size_t>(CWallView::kFirstIndicatorIndex) - 2 * i;
         list[place] = dora[i];
         list[place + 1] = i < ura.size() ? ura[i] : kNoTile;
     }
@@ -309,29 +309,29 @@ void CTableScene::EnterAnswer() {
     const uint32_t elapsed = Now() - time;
     timerPanel->SetTime(static_cast<int32_t>(elapsed));
     if (pressed[KB_ANSWER] != 0) {
-        Play(SE_CLICK);
+        Play(kSeClick);
         time = elapsed;
         state = QS_JUDGE;
         return;
     }
     if (pressed[KB_MENU] != 0) {
-        Play(SE_CLICK);
+        Play(kSeClick);
         RequestScene(GetOwner(), MENU);
         return;
     }
     for (int digit = KB_DIGIT_0; digit <= KB_DIGIT_9; ++digit) {
         if (pressed[static_cast<size_t>(digit)] == 0) continue;
         const int64_t value = static_cast<int64_t>(answer) * 10 + digit;
-        if (value >= ANSWER_LIMIT) {
-            Play(SE_REFUSED);
+        if (value >= kAnswerLimit) {
+            Play(kSeRefused);
         } else {
-            Play(SE_DIGIT);
+            Play(kSeDigit);
             answer = static_cast<int32_t>(value);
         }
         return;
     }
     if (pressed[KB_CLEAR] != 0) {
-        Play(SE_CLEAR);
+        Play(kSeClear);
         answer /= 10;
     }
 }
@@ -367,7 +367,7 @@ void CTableScene::ShowJudgement() {
     if (pressed[KB_MENU] != 0) {
         RequestScene(GetOwner(), MENU);
         StopJudgementJingles(GetOwner());
-        Play(SE_CLICK);
+        Play(kSeClick);
         return;
     }
     if (resultWindow->ready == 0) return;
@@ -376,8 +376,8 @@ void CTableScene::ShowJudgement() {
     judgementMark = AttachTo(this, new CJudgementMark(correct != 0));
     if (tabHint != nullptr) tabHint->Remove();
     tabHint = AttachTo(this, new CTabHintPanel);
-    Play(correct != 0 ? SE_CORRECT_A : SE_WRONG_A);
-    Play(correct != 0 ? SE_CORRECT_B : SE_WRONG_B);
+    Play(correct != 0 ? kSeCorrectA : kSeWrongA);
+    Play(correct != 0 ? kSeCorrectB : kSeWrongB);
     state = QS_TAB_RESULT;
 }
 
@@ -421,7 +421,7 @@ void CTableScene::HandleResultTabs() {
         for (CViewTitlePlate* plate : viewPlates) plate->SetAlive(false);
         keypad[KB_ANSWER]->SetAlive(false);
         ShowButtons(KB_DIGIT_0, KB_CLEAR, false);
-        if (questionNumber < QUESTIONS_PER_TEST) {
+        if (questionNumber < kQuestionsPerTest) {
             StopJudgementJingles(GetOwner());
             state = QS_NEXT_QUESTION;
         } else {
@@ -432,7 +432,7 @@ void CTableScene::HandleResultTabs() {
             }
             state = QS_FINISH;
         }
-        Play(SE_CLICK);
+        Play(kSeClick);
         return;
     }
     if (pressed[KB_TAB_RESULT] != 0 && state != QS_TAB_RESULT) {
@@ -442,7 +442,7 @@ void CTableScene::HandleResultTabs() {
         state = QS_TAB_RESULT;
         ShowQuestionItems(false);
         tabHint->arrowRow = 1;
-        Play(SE_TAB);
+        Play(kSeTab);
         return;
     }
     if (pressed[KB_TAB_FU] != 0 && state != QS_TAB_FU) {
@@ -452,7 +452,7 @@ void CTableScene::HandleResultTabs() {
         ShowQuestionItems(false);
         judgementMark->SetAlive(false);
         tabHint->arrowRow = 2;
-        Play(SE_TAB);
+        Play(kSeTab);
         return;
     }
     if (pressed[KB_TAB_QUESTION] != 0 && state != QS_TAB_QUESTION) {
@@ -462,13 +462,13 @@ void CTableScene::HandleResultTabs() {
         ShowQuestionItems(true);
         judgementMark->SetAlive(false);
         tabHint->arrowRow = 0;
-        Play(SE_TAB);
+        Play(kSeTab);
         return;
     }
     if (pressed[KB_MENU] != 0) {
         RequestScene(GetOwner(), MENU);
         StopJudgementJingles(GetOwner());
-        Play(SE_CLICK);
+        Play(kSeClick);
     }
 }
 

@@ -61,7 +61,7 @@ enum QuestionState : int32_t {
 // follow. The logic runs before the children's updates.
 class CTableScene : public CTaskObject {
 public:
-    static constexpr int ANSWER_LIMIT = 1000000;
+    static constexpr int kAnswerLimit = 1000000;
 
     explicit CTableScene(int mode);
     ~CTableScene() override;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kLabelLayer = 1010;
-constexpr int kSignLayer = BUTTON_LAYER - 10;
+constexpr int kSignLayer = kButtonLayer - 10;
 constexpr int kLabelWidth = 196;
 constexpr int kLabelX = 180;
 constexpr int kValueX = 436;
@@ -35,10 +35,10 @@ const char* const kKyuGrades[10] = {"　10級　 ", "　９級　 ", "　８級�
                                     "　６級　 ", "　５級　 ", "　４級　 ", "　３級　 ",
                                     "　２級　 ", "　１級　 "};
 
-constexpr int SE_ROW = 2;
-constexpr int SE_DAN = 110;
-constexpr int SE_KYU = 108;
-constexpr int SE_SIGN = 112;
+constexpr int kSeRow = 2;
+constexpr int kSeDan = 110;
+constexpr int kSeKyu = 108;
+constexpr int kSeSign = 112;
 
 std::string Format(const char* format, double value, const char* unit) {
     char text[64];
@@ -50,8 +50,8 @@ std::string Format(const char* format, double value, const char* unit) {
 
 std::string GradeMarkup(int grade) {
     std::string inner;
-    if (grade >= CTestResultsScreen::DAN_GRADE) {
-        inner = "<p45," + std::to_string(grade - CTestResultsScreen::DAN_GRADE) + ">";
+    if (grade >= CTestResultsScreen::kDanGrade) {
+        inner = "<p45," + std::to_string(grade - CTestResultsScreen::kDanGrade) + ">";
     } else {
         inner = SjisText(kKyuGrades[grade < 0 ? 0 : grade]);
     }
@@ -107,7 +107,7 @@ void CTestResultsScreen::RevealRow(int revealed, int grade) {
         return;
     }
     AttachTo(this, new CTextBoxWidget(186, 608, 370, 4, 1500, 0xFFFFFFFF, 0xE0000000));
-    const bool dan = grade >= DAN_GRADE;
+    const bool dan = grade >= kDanGrade;
     labels.push_back(AttachTo(this, new CTextLabel(dan ? 226 : 246, dan ? 530 : 542, kLabelWidth,
                                                    GradeMarkup(grade), kLabelLayer)));
 }
@@ -119,7 +119,7 @@ void CTestResultsScreen::BuildButtons() {
     const ButtonPosition places[2] = {{140, 688}, {436, 688}};
     for (int i = 0; i < 2; ++i) {
         buttons[i] = AttachTo(
-            this, new CButton(places[i], SjisText(labels[i]), NO_KEY, NO_KEY, group->ClickedByte(i),
+            this, new CButton(places[i], SjisText(labels[i]), kNoKey, kNoKey, group->ClickedByte(i),
                               group->HoverByte(i), &size, 22, 1, 0, 0));
         group->AddButton(buttons[i], i);
     }
@@ -141,7 +141,7 @@ void CTestResultsScreen::Update() {
                 break;
             }
             const int grade = app->GetGameData()->playStats.GradeIndex();
-            const bool dan = grade >= DAN_GRADE;
+            const bool dan = grade >= kDanGrade;
             if (row >= (dan ? 7 : 6)) {
                 BuildButtons();
                 phase = PHASE_BUTTONS;
@@ -150,16 +150,16 @@ void CTestResultsScreen::Update() {
             RevealRow(row, grade);
             if (row < 4) {
                 countdown = 10;
-                PlaySe(app, SE_ROW);
+                PlaySe(app, kSeRow);
             } else if (row == 4) {
                 countdown = 20;
-                PlaySe(app, SE_ROW);
+                PlaySe(app, kSeRow);
             } else if (row == kGradeRow) {
                 countdown = dan ? 20 : 30;
-                PlaySe(app, dan ? SE_DAN : SE_KYU);
+                PlaySe(app, dan ? kSeDan : kSeKyu);
             } else {
                 countdown = 30;
-                PlaySe(app, SE_SIGN);
+                PlaySe(app, kSeSign);
             }
             ++row;
             break;

@@ -16,7 +16,7 @@ class CTextLabel;
 class CTestResultsScreen : public CTaskObject {
 public:
     enum Phase : int32_t { PHASE_START = 0, PHASE_REVEAL = 1, PHASE_BUTTONS = 2 };
-    static constexpr int DAN_GRADE = 10;
+    static constexpr int kDanGrade = 10;
 
     CTestResultsScreen();
     void Update() override;

@@ -59,14 +59,14 @@ CTitleScene::~CTitleScene() = default;
 
 void CTitleScene::ShowTitlePicture(bool withLogo) {
     CGameApp* app = GetOwner();
-    app->GetSpriteRenderer().SetScreenSize(CGameApp::SCREEN_WIDTH, CGameApp::SCREEN_HEIGHT);
+    app->GetSpriteRenderer().SetScreenSize(CGameApp::kScreenWidth, CGameApp::kScreenHeight);
     CopyToBackground(app, 0, 0, 0, kTitleCorner, kTitleCorner);
     if (withLogo) CopyToBackground(app, 1, 0, 0, kLogoX, kLogoY);
 }
 
 void CTitleScene::Update() {
     CGameApp* app = GetOwner();
-    if (++frameCounter == LOGO_FRAME) {
+    if (++frameCounter == kLogoFrame) {
         PlaySe(app, kSeTitle);
         ShowTitlePicture(true);
     }
@@ -78,7 +78,7 @@ void CTitleScene::Update() {
 }
 
 void CTitleScene::Draw() {
-    if (frameCounter < PROMPT_FRAME) return;
+    if (frameCounter < kPromptFrame) return;
     CSpriteRenderer& renderer = GetOwner()->GetSpriteRenderer();
     renderer.AddRotatedSprite(promptPlane.get(), promptX, promptY, 0, kLayer, 1);
     renderer.AddRotatedSprite(versionPlane.get(), versionX, versionY, 0, kLayer, 1);

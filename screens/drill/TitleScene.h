@@ -11,8 +11,8 @@ class CTextFastPlane;
 // asks for the menu.
 class CTitleScene : public CTaskObject {
 public:
-    static constexpr int32_t LOGO_FRAME = 15;
-    static constexpr int32_t PROMPT_FRAME = 30;
+    static constexpr int32_t kLogoFrame = 15;
+    static constexpr int32_t kPromptFrame = 30;
 
     CTitleScene();
     ~CTitleScene() override;

@@ -18,7 +18,7 @@ constexpr uint32_t kPanelColour = 0xC0000000;
 constexpr int kStep = 30;
 constexpr int kLiveWallEnd = CWallView::LIVE_WALL_END;
 constexpr int kReplacementPositions[4] = {134, 135, 132, 133};
-constexpr int kFirstIndicator = CWallView::FIRST_INDICATOR_INDEX;
+constexpr int kFirstIndicator = CWallView::kFirstIndicatorIndex;
 constexpr int kIndicatorPlaces = 5;
 constexpr int kOwnDrawsPerRow = 9;
 constexpr int kSecondRowX = 305;
@@ -67,7 +67,7 @@ CWallPage::CWallPage(const CWallView& wallView, const uint32_t (&winningKinds)[2
     const int seat = ViewpointSeat();
     const int nextRelative = table.stats[static_cast<size_t>(seat)].drawPhase;
     const int drawn =
-        (wallView.drawPos - wallView.breakPos + CWallView::SLOT_COUNT) % CWallView::SLOT_COUNT;
+        (wallView.drawPos - wallView.breakPos + CWallView::kSlotCount) % CWallView::kSlotCount;
     const Lists lists = ListsOf(drawn, wallView.replacementCount, wallView.indicatorCount, seat);
 
     label("あなたの\n和了牌", 200, 200);

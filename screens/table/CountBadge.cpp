@@ -49,15 +49,15 @@ void CCounterLabel::SetValue(int newValue, bool force) {
     newValue = std::max(newValue, 0);
     if (newValue == value && !force) return;
     value = newValue;
-    const bool warning = value >= 1 && value <= WARNING_LAST;
-    if (warning && !quiet) PlaySe(GetOwner(), SE_COUNT_TICK);
+    const bool warning = value >= 1 && value <= kWarningLast;
+    if (warning && !quiet) PlaySe(GetOwner(), kSeCountTick);
     if (warningListener != nullptr) warningListener->SetBlink(warning ? 1 : 0);
     layerToggle ^= 1;
     quiet = false;
     textPlane->Release();
     CFontSettings& font = textPlane->GetFont();
     font.SetText(CountText(value));
-    if (value > WARNING_LAST) {
+    if (value > kWarningLast) {
         font.SetColor(TextColorRef(kNormalColour));
     } else {
         // Once small, the label keeps the large size.
@@ -84,7 +84,7 @@ CCountBadge::CCountBadge(int seconds, CCountBadge** ownerSlot, int x, int y, boo
       warningListener(warningListener) {
     if (hasBank) {
         bankLabel =
-            AttachTo(this, new CCounterLabel(x + BANK_LABEL_OFFSET, y, bankStart, warningListener));
+            AttachTo(this, new CCounterLabel(x + kBankLabelOffset, y, bankStart, warningListener));
         return;
     }
     bank = 0;
@@ -93,12 +93,12 @@ CCountBadge::CCountBadge(int seconds, CCountBadge** ownerSlot, int x, int y, boo
 }
 
 CCountBadge::~CCountBadge() {
-    if (CSeList* list = EffectList(GetOwner())) list->StopSe(SE_COUNT_ALARM);
+    if (CSeList* list = EffectList(GetOwner())) list->StopSe(kSeCountAlarm);
 }
 
 void CCountBadge::Start(int seconds, bool withBank) {
-    if (CSeList* list = EffectList(GetOwner())) list->StopSe(SE_COUNT_ALARM);
-    PlaySe(GetOwner(), SE_COUNT_START);
+    if (CSeList* list = EffectList(GetOwner())) list->StopSe(kSeCountAlarm);
+    PlaySe(GetOwner(), kSeCountStart);
     total = std::max(seconds, 0);
     startTime = platform::NowMs();
     lastTick = startTime;
@@ -117,7 +117,7 @@ void CCountBadge::TakePendingBank() {
     CLockedOwningPtr<CGameData> data = GetOwner()->GetGameData();
     const int pending = data->pendingBank;
     data->pendingBank = -1;
-    if (pending < 0 || pending > BANK_LIMIT) return;
+    if (pending < 0 || pending > kBankLimit) return;
     bank = pending;
     bankStart = pending;
     WriteBankToSeat();
@@ -141,7 +141,7 @@ void CCountBadge::Update() {
         if (!alarmOn) {
             alarmOn = true;
             if (CSeList* list = EffectList(GetOwner()))
-                list->PlaySeMode(SE_COUNT_ALARM, kLoopedMode);
+                list->PlaySeMode(kSeCountAlarm, kLoopedMode);
         }
         bank = std::max(0, bankStart + remaining);
         if (bankLabel != nullptr) bankLabel->SetValue(bank, false);
@@ -157,7 +157,7 @@ void CCountBadge::Update() {
 
 void CCountBadge::TimeUp() {
     *timedOutFlag = true;
-    if (CSeList* list = EffectList(GetOwner())) list->StopSe(SE_COUNT_ALARM);
+    if (CSeList* list = EffectList(GetOwner())) list->StopSe(kSeCountAlarm);
     if (!hasBank) {
         if (ownerSlot != nullptr) *ownerSlot = nullptr;
         running = false;
@@ -184,10 +184,10 @@ void CCountBadge::Draw() {
     CGameApp* app = GetOwner();
     CSpriteRenderer& renderer = app->GetSpriteRenderer();
     CImageManager& images = app->GetImageManager();
-    renderer.AddRotatedSprite(images.Get(MAIN_ICON_SET, 0, 0), x - ICON_HALF, y - ICON_HALF, 0,
+    renderer.AddRotatedSprite(images.Get(kMainIconSet, 0, 0), x - kIconHalf, y - kIconHalf, 0,
                               LAYER, 1);
     if (hasBank) {
-        renderer.AddRotatedSprite(images.Get(BANK_ICON_SET, 0, 0), x + ICON_HALF, y - ICON_HALF, 0,
+        renderer.AddRotatedSprite(images.Get(kBankIconSet, 0, 0), x + kIconHalf, y - kIconHalf, 0,
                                   LAYER, 1);
     }
 }

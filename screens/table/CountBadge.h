@@ -13,7 +13,7 @@ class CTextFastPlane;
 class CCounterLabel : public CTaskObject {
 public:
     static constexpr int32_t LAYER = 2015;
-    static constexpr int32_t WARNING_LAST = 3;
+    static constexpr int32_t kWarningLast = 3;
 
     // Shows the value (a negative one as 0); the first value never ticks.
     CCounterLabel(int x, int y, int value, CBlinkSwitch* warningListener);
@@ -41,12 +41,12 @@ public:
 class CCountBadge : public CTaskObject {
 public:
     static constexpr int32_t LAYER = 2000;
-    static constexpr int32_t MAIN_ICON_SET = 31;
-    static constexpr int32_t BANK_ICON_SET = 32;
-    static constexpr int32_t ICON_HALF = 32;
-    static constexpr int32_t BANK_LABEL_OFFSET = 66;
+    static constexpr int32_t kMainIconSet = 31;
+    static constexpr int32_t kBankIconSet = 32;
+    static constexpr int32_t kIconHalf = 32;
+    static constexpr int32_t kBankLabelOffset = 66;
     // A pending bank value is taken only in this range.
-    static constexpr int32_t BANK_LIMIT = 99;
+    static constexpr int32_t kBankLimit = 99;
 
     // With a bank, seconds is the bank and no count starts; without, a count of seconds
     // starts at once.
@@ -87,6 +87,6 @@ private:
 
 // Sound effects of the badge: the tick of the last seconds, the running-out sound of the bank
 // (looped) and the start of a count.
-inline constexpr int SE_COUNT_TICK = 105;
-inline constexpr int SE_COUNT_ALARM = 106;
-inline constexpr int SE_COUNT_START = 115;
+inline constexpr int kSeCountTick = 105;
+inline constexpr int kSeCountAlarm = 106;
+inline constexpr int kSeCountStart = 115;

@@ -172,8 +172,8 @@ void CHandPanel::ReloadIndicators(CWallView* wall) {
         return;
     }
     for (int i = 0; i < std::min(wall->indicatorCount, kDoraPairs); ++i) {
-        doraIndicators.push_back(wall->codes[CWallView::FIRST_INDICATOR_INDEX - 2 * i]);
-        uraIndicators.push_back(wall->codes[CWallView::FIRST_INDICATOR_INDEX - 2 * i + kUraOffset]);
+        doraIndicators.push_back(wall->codes[CWallView::kFirstIndicatorIndex - 2 * i]);
+        uraIndicators.push_back(wall->codes[CWallView::kFirstIndicatorIndex - 2 * i + kUraOffset]);
     }
 }
 

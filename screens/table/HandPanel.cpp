@@ -52,11 +52,11 @@ constexpr uint32_t kAutoDelayHand = 1000;
 constexpr uint32_t kAutoDelayOther = 1300;
 constexpr int kTimeoutEventKind = 86;
 
-constexpr int SE_MARK = 86;
-constexpr int SE_BUTTON = 112;
-constexpr int SE_COMMAND = 113;
-constexpr int SE_HOVER = 114;
-constexpr int SE_PASS = 116;
+constexpr int kSeMark = 86;
+constexpr int kSeButton = 112;
+constexpr int kSeCommand = 113;
+constexpr int kSeHover = 114;
+constexpr int kSePass = 116;
 
 bool TableArea(int x, int y) {
     return kTableEdge < x && x < kTableFar && kTableEdge < y && y < kTableFar;
@@ -94,7 +94,7 @@ CHandPanel::CHandPanel(CInfoPanel* infoPanel, uint8_t* turnFlag, int mode)
             CLockedOwningPtr<CGameData> data = GetOwner()->GetGameData();
             const int pending = data->pendingBank;
             data->pendingBank = -1;
-            if (pending >= 0 && pending <= CCountBadge::BANK_LIMIT) stats.thinkTime = pending;
+            if (pending >= 0 && pending <= CCountBadge::kBankLimit) stats.thinkTime = pending;
         }
         countBadge =
             AttachTo(this, new CCountBadge(stats.thinkTime, &countBadge, kBadgeX, panelY - 32,
@@ -393,7 +393,7 @@ void CHandPanel::CycleMark(int slot) {
     if (tiles[slot] == nullptr) return;
     const int kind = KindOf(tiles[slot]->tile) % kTileKindCount;
     kindMarks[kind] = (kindMarks[kind] + 1) % 3;
-    PlaySe(GetOwner(), SE_MARK);
+    PlaySe(GetOwner(), kSeMark);
     markChangedKind = kind;
     markChangedLevel = kindMarks[kind];
 }
@@ -554,7 +554,7 @@ void CHandPanel::HandState(const Input& in) {
         const int top = ButtonColumnTop();
         if (kButtonLeft <= in.x && in.x <= kButtonRight && top <= in.y && in.y < panelY) {
             const int button = std::min((in.y - top) / kButtonHeight, menuCount - 1);
-            if (button != menuSel) PlaySe(GetOwner(), SE_HOVER);
+            if (button != menuSel) PlaySe(GetOwner(), kSeHover);
             menuSel = button;
             LowerSelected();
             state = STATE_MENU;
@@ -610,7 +610,7 @@ void CHandPanel::HandState(const Input& in) {
         return;
     }
     if (in.Pushed(DIK_UP) && menuCount > 0 && menuSel > 0) {
-        PlaySe(GetOwner(), SE_HOVER);
+        PlaySe(GetOwner(), kSeHover);
         --menuSel;
         LowerSelected();
         ArmHoverSuppression(in.x, in.y);
@@ -643,7 +643,7 @@ void CHandPanel::HandState(const Input& in) {
     if (reorderTracking != 0 && !in.ctrl) EndReorder(true);
     for (int j = 0; j < menuCount; ++j) {
         if (!in.Held(kCommandKeys[menu[j]])) continue;
-        PlaySe(GetOwner(), SE_COMMAND);
+        PlaySe(GetOwner(), kSeCommand);
         chosenCommand = menu[j];
         commandModifier = CurrentModifier(in);
         state = STATE_COMMAND;
@@ -664,7 +664,7 @@ void CHandPanel::MenuState(const Input& in) {
     bool committed = commit;
     if (autoPlay == 0) committed = committed || in.enterPushed || (in.leftClick && inColumn);
     if (committed) {
-        PlaySe(GetOwner(), SE_BUTTON);
+        PlaySe(GetOwner(), kSeButton);
         chosenCommand = menu[std::clamp(menuSel, 0, menuCount - 1)];
         commandModifier = CurrentModifier(in);
         holdEnterForNext = 1;
@@ -686,12 +686,12 @@ void CHandPanel::MenuState(const Input& in) {
         if (selected != 0 && selectedTile != nullptr) selectedTile->Raise();
     };
     if (in.Pushed(DIK_UP) && menuSel > 0) {
-        PlaySe(GetOwner(), SE_HOVER);
+        PlaySe(GetOwner(), kSeHover);
         --menuSel;
         ArmHoverSuppression(in.x, in.y);
     } else if (in.Pushed(DIK_DOWN)) {
         if (menuSel < menuCount - (LastIsCancel() ? 1 : 0)) {
-            PlaySe(GetOwner(), SE_HOVER);
+            PlaySe(GetOwner(), kSeHover);
             if (++menuSel >= menuCount) backToHand();
         }
         ArmHoverSuppression(in.x, in.y);
@@ -720,7 +720,7 @@ void CHandPanel::MenuState(const Input& in) {
         if (state == STATE_MENU && !HoverSuppressed(in)) {
             if (inColumn) {
                 const int button = std::min((in.y - top) / kButtonHeight, menuCount - 1);
-                if (button != menuSel) PlaySe(GetOwner(), SE_HOVER);
+                if (button != menuSel) PlaySe(GetOwner(), kSeHover);
                 menuSel = button;
                 Shell().pointerOverButton = 1;
             } else if (!LastIsCancel() && in.y >= panelY) {
@@ -736,7 +736,7 @@ void CHandPanel::MenuState(const Input& in) {
 
 void CHandPanel::CommandState() {
     const int command = chosenCommand;
-    if (command != HAND_CANCEL) PlaySe(GetOwner(), SE_COMMAND);
+    if (command != HAND_CANCEL) PlaySe(GetOwner(), kSeCommand);
     turnActive = 0;
     commit = true;
     if (infoPanel != nullptr) infoPanel->ShowMessage(false, std::string());
@@ -788,7 +788,7 @@ void CHandPanel::CommandState() {
             break;
         case HAND_CANCEL:
             passed = 1;
-            PlaySe(GetOwner(), SE_PASS);
+            PlaySe(GetOwner(), kSePass);
             state = STATE_HAND;
             break;
         default:

@@ -24,7 +24,7 @@ struct EntryRow {
 // clang-format off
 constexpr EntryRow kEntries[CInGameMenu::kEntryCount] = {
     {814, 168, 0, DIK_F1},
-    {814, 216, 4, NO_KEY},
+    {814, 216, 4, kNoKey},
     {814, 312, 6, DIK_F5},
     {814, 360, 8, DIK_F7},
     {846, 432, 13, DIK_F8},

@@ -82,7 +82,7 @@ void CPlayerCard::SetText(const std::string& newText) {
     text = newText;
     changed = ~changed;
     plane.reset();
-    CMarkupText markup(text, LAYOUT_WIDTH);
+    CMarkupText markup(text, kLayoutWidth);
     CImageManager* images = CImageManager::Current();
     CFastPlane* background = images != nullptr ? images->Get(BACKGROUND_SET, 0, 0) : nullptr;
     int width = 0;
@@ -94,7 +94,7 @@ void CPlayerCard::SetText(const std::string& newText) {
     card->SetFillColor(0);
     card->Clear();
     BlitPlaneAt(card.get(), background, BlitEffect::Copy, 0, 0);
-    markup.DrawToPlane(card.get(), TEXT_INSET, TEXT_INSET);
+    markup.DrawToPlane(card.get(), kTextInset, kTextInset);
     plane = std::move(card);
 }
 

@@ -12,8 +12,8 @@ class CFastPlane;
 class CPlayerCard {
 public:
     static constexpr int BACKGROUND_SET = 44;
-    static constexpr int LAYOUT_WIDTH = 240;
-    static constexpr int TEXT_INSET = 8;
+    static constexpr int kLayoutWidth = 240;
+    static constexpr int kTextInset = 8;
 
     // Sets the initial text (an empty one leaves the card without a plane).
     explicit CPlayerCard(const std::string& initialText);

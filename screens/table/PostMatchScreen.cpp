@@ -472,7 +472,7 @@ void CPostMatchScreen::ShowChoices() {
         const ChoiceRow& row = kChoiceRows[index];
         const ButtonPosition at{m_substitute ? kSubstituteChoiceX : kChoiceX, row.y};
         CButton* button = AttachTo(
-            m_choices, new CButton(at, SjisText(row.label), NO_KEY, NO_KEY,
+            m_choices, new CButton(at, SjisText(row.label), kNoKey, kNoKey,
                                    m_choices->ClickedByte(index), m_choices->HoverByte(index),
                                    &size, 24, row.style, kButtonColourA, kButtonColourB));
         m_choices->AddButton(button, index);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSlots = CWallView::SLOT_COUNT;
+constexpr int kSlots = CWallView::kSlotCount;
 constexpr int kStacks = kSlots / 2;
 constexpr int kQuarterTurn = 256;
 constexpr int kStackPitch = 29;
@@ -38,7 +38,7 @@ constexpr int kSpreadSteps = 3;
 constexpr int kDealTiles = 53;
 // Replacement tiles, as offsets before the break: upper and lower of the last stack, then of
 // the one before it.
-constexpr int kReplacementOffsets[CWallView::MAX_REPLACEMENTS] = {2, 1, 4, 3};
+constexpr int kReplacementOffsets[CWallView::kMaxReplacements] = {2, 1, 4, 3};
 // Indicator n is the upper tile of the third, fourth ... stack before the break.
 constexpr int kFirstIndicatorOffset = 6;
 // Highlights of MarkTiles (0x00RRGGBB).
@@ -49,7 +49,7 @@ constexpr uint32_t kReplacementGreen = 0xA0FFA0;
 constexpr uint32_t kIndicatorOrange = 0xFF8000;
 constexpr uint32_t kDeadWallGrey = 0xB0B0B0;
 constexpr int kNextDraws = 4;
-constexpr int kReplacementIndex = CWallView::SLOT_COUNT - CWallView::MAX_REPLACEMENTS;
+constexpr int kReplacementIndex = CWallView::kSlotCount - CWallView::kMaxReplacements;
 // The spread-out steps by quarter turn: one along the row, then one across it.
 constexpr TablePoint kSpreadStepOne[4] = {{20, -20}, {-20, -20}, {-20, 20}, {20, 20}};
 constexpr TablePoint kSpreadStepTwo[4] = {{0, 40}, {40, 0}, {0, -40}, {-40, 0}};
@@ -79,7 +79,7 @@ int SeatSide(int seat) {
     return (seat + 2 * (seat % 2)) % 4;
 }
 
-void BuildWall(std::array<int32_t, CWallView::SLOT_COUNT>& codes, int seed) {
+void BuildWall(std::array<int32_t, CWallView::kSlotCount>& codes, int seed) {
     int code = 0;
     for (int32_t& entry : codes) {
         entry = code;
@@ -116,9 +116,9 @@ CWallTile::CWallTile(bool inWall, TablePoint position, int code, int angle, bool
       targetX(position.x),
       targetY(position.y),
       angle(angle),
-      layer(!inWall ? LOOSE_LAYER
+      layer(!inWall ? kLooseLayer
             : upper ? UPPER_LAYER
-                    : LOWER_LAYER),
+                    : kLowerLayer),
       shadowKind(!inWall ? 0
                  : upper ? 2
                          : 1),
@@ -150,14 +150,14 @@ void CWallTile::Update() {
     y = targetY;
     moving = 0;
     lifted = 0;
-    if (soundOnArrival != 0) PlayFor(this, SE_WALL_TILE_FIRST, SE_WALL_TILE_CHOICES);
+    if (soundOnArrival != 0) PlayFor(this, kSeWallTileFirst, kSeWallTileChoices);
 }
 
 void CWallTile::Draw() {
     CGameApp* app = GetOwner();
     CSpriteRenderer& renderer = app->GetSpriteRenderer();
     CImageManager& images = app->GetImageManager();
-    const int drawLayer = layer + (moving != 0 ? MOVING_LAYER_RAISE : 0);
+    const int drawLayer = layer + (moving != 0 ? kMovingLayerRaise : 0);
     if ((faceUp != 0 && moving == 0) || forceFace != 0) {
         if (highlight != 0) {
             const bool across = (angle / kQuarterTurn) % 2 == 0;
@@ -223,11 +223,11 @@ CWallView::~CWallView() {
 }
 
 int CWallView::SideOf(int stack) const {
-    return (SeatSide(seat) + stack / STACKS_PER_SIDE) % 4;
+    return (SeatSide(seat) + stack / kStacksPerSide) % 4;
 }
 
 TablePoint CWallView::StackPosition(int stack) const {
-    const int j = stack % STACKS_PER_SIDE;
+    const int j = stack % kStacksPerSide;
     switch (SideOf(stack)) {
         case 1:
             return {kFarEdge, kNearEdge - kStackPitch * j};
@@ -274,23 +274,23 @@ void CWallView::Update() {
 }
 
 void CWallView::RevealAt(int seat, int stackOffset, int code) {
-    breakPos = Wrap((SeatSide(seat) * STACKS_PER_SIDE + stackOffset) * 2);
+    breakPos = Wrap((SeatSide(seat) * kStacksPerSide + stackOffset) * 2);
     drawPos = breakPos;
     if (code == kNoTile) {
-        code = codes[static_cast<size_t>(FIRST_INDICATOR_INDEX - 2 * indicatorCount)];
+        code = codes[static_cast<size_t>(kFirstIndicatorIndex - 2 * indicatorCount)];
     }
     indicatorCode = code;
     RevealNext(code);
 }
 
-void CWallView::RotateFrom(const std::array<int32_t, SLOT_COUNT>& list) {
+void CWallView::RotateFrom(const std::array<int32_t, kSlotCount>& list) {
     for (int i = 0; i < kSlots; ++i) {
         codes[static_cast<size_t>(i)] = list[static_cast<size_t>(Wrap(i + breakPos))];
     }
 }
 
-void CWallView::LoadWallAt(int seat, int stackOffset, const std::array<int32_t, SLOT_COUNT>& list) {
-    const int offset = (SeatSide(seat) * STACKS_PER_SIDE + stackOffset) * 2;
+void CWallView::LoadWallAt(int seat, int stackOffset, const std::array<int32_t, kSlotCount>& list) {
+    const int offset = (SeatSide(seat) * kStacksPerSide + stackOffset) * 2;
     for (int i = 0; i < kSlots; ++i) {
         codes[static_cast<size_t>(i)] = list[static_cast<size_t>(Wrap(i + offset))];
     }
@@ -303,12 +303,12 @@ void CWallView::RevealNext(int code) {
         tile->faceUp = 1;
         tile->forceFace = 1;
     }
-    PlayFor(this, SE_INDICATOR_FIRST, SE_INDICATOR_CHOICES);
+    PlayFor(this, kSeIndicatorFirst, kSeIndicatorChoices);
     ++indicatorCount;
 }
 
 void CWallView::RevealNextOwn() {
-    const int code = codes[static_cast<size_t>(FIRST_INDICATOR_INDEX - 2 * indicatorCount)];
+    const int code = codes[static_cast<size_t>(kFirstIndicatorIndex - 2 * indicatorCount)];
     indicatorCode = code;
     RevealNext(code);
 }
@@ -337,7 +337,7 @@ void CWallView::MarkTiles(const uint32_t (&kindSet)[2]) {
                                                            : 0;
         } else {
             tile.highlight = index >= kReplacementIndex ? kReplacementGreen
-                             : index > FIRST_INDICATOR_INDEX + 1 - 2 * indicatorCount
+                             : index > kFirstIndicatorIndex + 1 - 2 * indicatorCount
                                  ? kIndicatorOrange
                                  : kDeadWallGrey;
         }
@@ -360,7 +360,7 @@ void CWallView::TakeSlot(int slot) {
 }
 
 int CWallView::TakeNextCode() {
-    PlayFor(this, SE_WALL_TILE_FIRST, SE_WALL_TILE_CHOICES);
+    PlayFor(this, kSeWallTileFirst, kSeWallTileChoices);
     CWallTile* tile = tiles[static_cast<size_t>(drawPos)];
     if (tile == nullptr) return kNoTile;
     const int code = tile->code;
@@ -385,7 +385,7 @@ void CWallView::SkipDeal() {
 
 void CWallView::RemoveTile(bool fromDeadWall) {
     if (fromDeadWall) {
-        if (replacementCount < MAX_REPLACEMENTS) {
+        if (replacementCount < kMaxReplacements) {
             TakeSlot(ReplacementSlot(replacementCount));
             ++replacementCount;
         }
@@ -408,7 +408,7 @@ void CWallView::Fly(CWallTile* tile, int toSeat, int handPlace, bool lifted) {
 }
 
 void CWallView::DealFour(int toSeat, int handIndex) {
-    PlayFor(this, SE_WALL_TILE_FIRST, SE_WALL_TILE_CHOICES);
+    PlayFor(this, kSeWallTileFirst, kSeWallTileChoices);
     CWallTile* taken[4] = {};
     for (CWallTile*& tile : taken) {
         tile = tiles[static_cast<size_t>(drawPos)];
@@ -442,10 +442,10 @@ void CWallView::DealFour(int toSeat, int handIndex) {
 }
 
 void CWallView::DrawTo(int toSeat, int handIndex, bool fromDeadWall) {
-    PlayFor(this, SE_WALL_TILE_FIRST, SE_WALL_TILE_CHOICES);
+    PlayFor(this, kSeWallTileFirst, kSeWallTileChoices);
     if (fromDeadWall) {
         // A hand has at most four kans; a fifth replacement is never asked for.
-        const int slot = ReplacementSlot(std::min(replacementCount, MAX_REPLACEMENTS - 1));
+        const int slot = ReplacementSlot(std::min(replacementCount, kMaxReplacements - 1));
         if (CWallTile* tile = tiles[static_cast<size_t>(slot)]) {
             Fly(tile, toSeat, handIndex, false);
             flying.push_back(tile);
@@ -466,7 +466,7 @@ void CWallView::DrawTo(int toSeat, int handIndex, bool fromDeadWall) {
 }
 
 void CWallView::ReturnLastDrawn(int toSeat, int handIndex) {
-    PlayFor(this, SE_WALL_TILE_FIRST, SE_WALL_TILE_CHOICES);
+    PlayFor(this, kSeWallTileFirst, kSeWallTileChoices);
     drawPos = Wrap(drawPos - 1);
     CWallTile* tile = AttachTo(this, new CWallTile(true, {lastDrawn.x, lastDrawn.y}, lastDrawn.code,
                                                    lastDrawn.angle, lastDrawn.upper != 0));

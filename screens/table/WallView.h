@@ -18,11 +18,11 @@ struct TablePoint {
 class CWallTile : public CTaskObject {
 public:
     // Layers and shadow kinds of the wall's two rows and of a tile made outside the wall.
-    static constexpr int32_t LOWER_LAYER = 20;
+    static constexpr int32_t kLowerLayer = 20;
     static constexpr int32_t UPPER_LAYER = 25;
-    static constexpr int32_t LOOSE_LAYER = 600;
+    static constexpr int32_t kLooseLayer = 600;
     // A moving tile passes over the wall by this many layers.
-    static constexpr int32_t MOVING_LAYER_RAISE = 15;
+    static constexpr int32_t kMovingLayerRaise = 15;
 
     CWallTile(bool inWall, TablePoint position, int code, int angle, bool upper);
 
@@ -63,16 +63,16 @@ public:
 // relative to the break. Positions advance (modulo 136) as tiles are taken.
 class CWallView : public CTaskObject {
 public:
-    static constexpr int SLOT_COUNT = 136;
-    static constexpr int STACKS_PER_SIDE = 17;
+    static constexpr int kSlotCount = 136;
+    static constexpr int kStacksPerSide = 17;
     // Tiles of the dead wall before the break, and the replacement tiles at its end.
-    static constexpr int DEAD_WALL_SIZE = 14;
-    static constexpr int MAX_REPLACEMENTS = 4;
+    static constexpr int kDeadWallSize = 14;
+    static constexpr int kMaxReplacements = 4;
     // codes index where the live wall ends when no replacement tile was taken.
-    static constexpr int LIVE_WALL_END = SLOT_COUNT - DEAD_WALL_SIZE;
+    static constexpr int LIVE_WALL_END = kSlotCount - kDeadWallSize;
     // codes index of the first dora indicator; indicator n is 2n before it, its ura tile 1
     // after it.
-    static constexpr int FIRST_INDICATOR_INDEX = 130;
+    static constexpr int kFirstIndicatorIndex = 130;
 
     struct DrawnTile {
         int32_t code = 0;
@@ -94,9 +94,9 @@ public:
     // turns up the first indicator showing code (255: the code the view holds for it).
     void RevealAt(int seat, int stackOffset, int code);
     // codes[i] = list[(i + breakPos) mod 136]: a wall given by slot, made relative to the break.
-    void RotateFrom(const std::array<int32_t, SLOT_COUNT>& list);
+    void RotateFrom(const std::array<int32_t, kSlotCount>& list);
     // As RotateFrom, for a break before the seat's side at the stack offset; positions stay.
-    void LoadWallAt(int seat, int stackOffset, const std::array<int32_t, SLOT_COUNT>& list);
+    void LoadWallAt(int seat, int stackOffset, const std::array<int32_t, kSlotCount>& list);
     // Turns up the next dora indicator showing code (one of the sounds 49..52).
     void RevealNext(int code);
     // RevealNext with the code the view holds for that slot, which becomes indicatorCode.
@@ -130,8 +130,8 @@ public:
     int32_t indicatorCount = 0;
     int32_t removedCount = 0;
     int32_t indicatorCode = 0;
-    std::array<int32_t, SLOT_COUNT> codes{};
-    std::array<CWallTile*, SLOT_COUNT> tiles{};
+    std::array<int32_t, kSlotCount> codes{};
+    std::array<CWallTile*, kSlotCount> tiles{};
     std::deque<CWallTile*> flying;
     bool busy = false;
     bool landed = false;
@@ -158,7 +158,7 @@ int SeatSide(int seat);
 
 // Writes the 136 codes of a full set (copies 0..3 of kinds 0..33) and shuffles them; a seed
 // of 0 or more reseeds the generator first.
-void BuildWall(std::array<int32_t, CWallView::SLOT_COUNT>& codes, int seed);
+void BuildWall(std::array<int32_t, CWallView::kSlotCount>& codes, int seed);
 
 // The screen position of hand place i of a seat side (0..3).
 TablePoint SeatItemPosition(int side, int i);
@@ -173,7 +173,7 @@ constexpr int TileKindOf(int code) {
 bool InKindSet(const uint32_t (&kindSet)[2], int code);
 
 // The sound effects of the wall: an indicator turned up, a tile taken, dealt or set down.
-inline constexpr int SE_INDICATOR_FIRST = 49;
-inline constexpr int SE_INDICATOR_CHOICES = 4;
-inline constexpr int SE_WALL_TILE_FIRST = 55;
-inline constexpr int SE_WALL_TILE_CHOICES = 3;
+inline constexpr int kSeIndicatorFirst = 49;
+inline constexpr int kSeIndicatorChoices = 4;
+inline constexpr int kSeWallTileFirst = 55;
+inline constexpr int kSeWallTileChoices = 3;

@@ -27,7 +27,7 @@ struct Layout {
     bool vertical = true;
     bool both = false;
     bool choice = false;
-    int hotkey = NO_KEY;
+    int hotkey = kNoKey;
 };
 
 Layout g_layout;
@@ -45,7 +45,7 @@ public:
             if (empty) continue;
             CButton* button =
                 AttachTo(this, new CButton({kLeft, kTop + kPitch * slot}, SjisText("ボタン"),
-                                           g_layout.hotkey, NO_KEY, &m_unused, nullptr, nullptr, 20,
+                                           g_layout.hotkey, kNoKey, &m_unused, nullptr, nullptr, 20,
                                            1, 0, 0));
             group->AddButton(button, slot);
         }
@@ -140,8 +140,8 @@ protected:
     AppHarness app;
 };
 
-constexpr int HOVER = SE_BUTTON_HOVER;
-constexpr int PRESSED = SE_BUTTON_PRESS;
+constexpr int HOVER = kSeButtonHover;
+constexpr int kPressed = kSeButtonPress;
 
 TEST_F(ButtonTest, VerticalGroupKeysWrapAndEnterPressesTheFocus) {
     Layout layout;
@@ -180,7 +180,7 @@ TEST_F(ButtonTest, MouseTakesTheFocusAndAKeyboardMoveLocksItOutUntilItMoves) {
         // did not move the mouse only ends the lock-out.
         {PRESS, 0, kLeft + 56, SlotY(2) + 4, 2, -1, {}},
         {RELEASE, 0, 0, 0, 2, -1, {}},
-        {PRESS, 0, kLeft + 56, SlotY(2) + 4, 2, 2, {PRESSED}},
+        {PRESS, 0, kLeft + 56, SlotY(2) + 4, 2, 2, {kPressed}},
         {NOTHING, 0, 0, 0, 2, -1, {}},                 // held: reported once
         {RELEASE, 0, 0, 0, 2, -1, {}},
         {MOVE, 0, kLeft - 10, SlotY(0), 2, -1, {}},    // off every button: the focus stays
@@ -200,8 +200,8 @@ TEST_F(ButtonTest, SharedHotkeyPressesTheFocusedButtonNotTheFirst) {
     Play({
         {KEY, DIK_DOWN, 0, 0, 1, -1, {HOVER}},
         {KEY, DIK_DOWN, 0, 0, 2, -1, {HOVER}},
-        {SPACE_ENTER, 0, 0, 0, 2, 2, {PRESSED, PRESSED, PRESSED, PRESSED}},
-        {KEY, DIK_RETURN, 0, 0, 2, 2, {PRESSED, PRESSED, PRESSED, PRESSED}},
+        {SPACE_ENTER, 0, 0, 0, 2, 2, {kPressed, kPressed, kPressed, kPressed}},
+        {KEY, DIK_RETURN, 0, 0, 2, 2, {kPressed, kPressed, kPressed, kPressed}},
     });
     // clang-format on
 }

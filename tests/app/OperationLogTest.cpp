@@ -26,7 +26,7 @@ TEST(AsctimeTest, MatchesTheCLibrarysForm) {
     for (std::time_t time : times) {
         std::tm local{};
         localtime_r(&time, &local);
-        char text[ASCTIME_SIZE];
+        char text[kAsctimeSize];
         FormatAsctime(time, text);
         EXPECT_STREQ(text, std::asctime(&local)) << time;
     }
@@ -44,7 +44,7 @@ TEST_F(OperationLogTest, BufferIsWrittenOutOnlyPastTheThreshold) {
     EXPECT_EQ(log.Buffer(), "-42 n=007;");
     EXPECT_FALSE(folder.Exists(kLogFile));
 
-    const std::string filler(COperationLog::FLUSH_THRESHOLD - log.Buffer().size(), 'x');
+    const std::string filler(COperationLog::kFlushThreshold - log.Buffer().size(), 'x');
     log.WriteText(filler);
     EXPECT_FALSE(folder.Exists(kLogFile)) << "exactly the threshold stays in the buffer";
     log.WriteText("!");
@@ -53,8 +53,8 @@ TEST_F(OperationLogTest, BufferIsWrittenOutOnlyPastTheThreshold) {
     EXPECT_EQ(std::string(first.begin(), first.end()), "-42 n=007;" + filler + "!");
 
     // A second flush appends.
-    log.WriteText(std::string(COperationLog::FLUSH_THRESHOLD + 1, 'y'));
-    EXPECT_EQ(folder.Get(kLogFile).size(), first.size() + COperationLog::FLUSH_THRESHOLD + 1);
+    log.WriteText(std::string(COperationLog::kFlushThreshold + 1, 'y'));
+    EXPECT_EQ(folder.Get(kLogFile).size(), first.size() + COperationLog::kFlushThreshold + 1);
 }
 
 TEST_F(OperationLogTest, FormattedTextIsCutAt512Characters) {
@@ -72,7 +72,7 @@ TEST_F(OperationLogTest, UnwritableFolderEndsTheProcessWithTheDiskFullBox) {
         {
             setenv("TMPDIR", blocked.c_str(), 1);
             COperationLog log;
-            log.WriteText(std::string(COperationLog::FLUSH_THRESHOLD + 1, 'q'));
+            log.WriteText(std::string(COperationLog::kFlushThreshold + 1, 'q'));
         },
         ::testing::ExitedWithCode(1), "ディスクがいっぱいです");
 }

@@ -153,9 +153,9 @@ TEST(CaptionBarTest, DragStripWantsTheHandAndTheCloseButtonQuits) {
     app.MoveMouse(1005, 12);
     ASSERT_TRUE(app.RunFrames(1));
     EXPECT_EQ(GetScreenCursor(), SCREEN_CURSOR_HAND);
-    EXPECT_EQ(app.Sounds(), std::vector<int>{SE_BUTTON_HOVER});
+    EXPECT_EQ(app.Sounds(), std::vector<int>{kSeButtonHover});
     app.Click(1005, 12);
-    EXPECT_EQ(app.Sounds(), (std::vector<int>{SE_BUTTON_HOVER, SE_BUTTON_PRESS}));
+    EXPECT_EQ(app.Sounds(), (std::vector<int>{kSeButtonHover, kSeButtonPress}));
     EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL);
     EXPECT_EQ(app.Frames().back().scene, QUIT);
 }

@@ -191,7 +191,7 @@ TEST(StartupTest, PlayClockDoesNotCountTimeTheLoopWasBlocked) {
     app.Clock().Advance(60000);
     ASSERT_TRUE(app.RunFrames(1));
     const uint32_t blocked = app.Frames().back().clockMs - before;
-    EXPECT_LE(blocked, CGameApp::MAX_PLAY_STEP_MS);
+    EXPECT_LE(blocked, CGameApp::kMaxPlayStepMs);
     EXPECT_GE(blocked, 33u);
     // The late frame did not sleep; from the next one on, thirty frames are one second.
     ASSERT_TRUE(app.RunFrames(1));

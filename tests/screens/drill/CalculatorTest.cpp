@@ -28,10 +28,10 @@ struct Step {
     int group;  // -1 the palette
     int index;
 };
-constexpr int PALETTE = -1;
+constexpr int kPalette = -1;
 
 Step Tile(int kind) {
-    return {PALETTE, kind};
+    return {kPalette, kind};
 }
 Step Edit(int button) {
     return {Screen::EDIT, button};
@@ -70,7 +70,7 @@ protected:
     void Run(const std::vector<Step>& steps) {
         for (const Step& step : steps) {
             Screen* screen = Calculator();
-            if (step.group == PALETTE) {
+            if (step.group == kPalette) {
                 const CTileButton* tile = screen->palette[static_cast<size_t>(step.index)];
                 app.Click(tile->x + tile->width / 2, tile->y + tile->height / 2);
             } else {
@@ -135,7 +135,7 @@ TEST_F(CalculatorTest, RefusesAFifthCopyAFullHandAndHandsThatDoNotScore) {
     // An open hand without a yaku: a pon of 2m, 3-4-5p, 6-7-8s, 2-3-4s and a 9m pair.
     Run({Edit(Screen::EDIT_CLEAR), Seat(1)});
     Run(Tiles({1, 1}) + std::vector<Step>{Edit(Screen::EDIT_PON)} +
-        Tiles({1, 11, 12, 13, 23, 24, 25, 19, 20, 21, 8, 8, Screen::PALETTE_SIZE - 1}));
+        Tiles({1, 11, 12, 13, 23, 24, 25, 19, 20, 21, 8, 8, Screen::kPaletteSize - 1}));
     EXPECT_EQ(Calculator()->Placed(), 14);
     Run({Edit(Screen::EDIT_CALCULATE)});
     EXPECT_EQ(Calculator()->phase, Screen::PHASE_COMPOSE);

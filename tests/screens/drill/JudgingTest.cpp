@@ -194,8 +194,8 @@ protected:
         CTaskRoot::Instance()->SetRootTask(root);
         view = CTaskObject::AttachTo(root, new CWallView(0));
         for (size_t i = 0; i < view->codes.size(); ++i) view->codes[i] = MakeTile(1, 27);
-        view->codes[CWallView::FIRST_INDICATOR_INDEX] = KIND_RED;
-        view->codes[CWallView::FIRST_INDICATOR_INDEX + 1] = 5;
+        view->codes[CWallView::kFirstIndicatorIndex] = KIND_RED;
+        view->codes[CWallView::kFirstIndicatorIndex + 1] = 5;
         view->indicatorCount = 1;
         GlobalTableState().referee.honba = 0;
         GlobalTableState().referee.poolSticks = 0;

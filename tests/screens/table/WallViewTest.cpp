@@ -11,7 +11,7 @@
 
 namespace {
 
-using Codes = std::array<int32_t, CWallView::SLOT_COUNT>;
+using Codes = std::array<int32_t, CWallView::kSlotCount>;
 
 // A view under a root task, outside any application: its logic runs, nothing is drawn.
 class WallViewTest : public ::testing::Test {
@@ -78,7 +78,7 @@ TEST_F(WallViewTest, SidesStartAtTheSeatsOwnSide) {
         EXPECT_EQ(view->tiles[0]->homeY, row.firstStack.y - 4);
         EXPECT_EQ(view->tiles[1]->homeX, row.firstStack.x);
         EXPECT_EQ(view->tiles[0]->layer, CWallTile::UPPER_LAYER);
-        EXPECT_EQ(view->tiles[1]->layer, CWallTile::LOWER_LAYER);
+        EXPECT_EQ(view->tiles[1]->layer, CWallTile::kLowerLayer);
         EXPECT_EQ(view->tiles[0]->shadowKind, 2);
         EXPECT_EQ(view->tiles[1]->shadowKind, 1);
         view->Kill();
@@ -193,7 +193,7 @@ TEST_F(WallViewTest, MarkTilesColoursTheNextDrawsAndTheReplacementTiles) {
 
 TEST_F(WallViewTest, AGlideOfThreeStepsCoversFourEqualFrames) {
     CWallTile* tile = CTaskObject::AttachTo(root, new CWallTile(false, {0, 0}, 1, 0, false));
-    EXPECT_EQ(tile->layer, CWallTile::LOOSE_LAYER);
+    EXPECT_EQ(tile->layer, CWallTile::kLooseLayer);
     tile->x = 0;
     tile->y = 0;
     tile->GlideTo({100, 0}, 3, false);
