@@ -104,8 +104,9 @@ void CImageManager::LoadAll() {
     for (const auto& tiles : tileSets) {
         for (int suit = 0; suit < 3; ++suit) {
             for (int digit = 1; digit <= 9; ++digit) {
-                Load(Path(tiles.folder, "0" + std::to_string(digit) + "_" + suits[suit]), tiles.set,
-                     suit * 9 + digit - 1, 0);
+                std::string name = "0";
+                name.append(std::to_string(digit)).append("_").append(suits[suit]);
+                Load(Path(tiles.folder, name), tiles.set, suit * 9 + digit - 1, 0);
             }
         }
         for (int i = 0; i < 7; ++i) Load(Path(tiles.folder, honours[i]), tiles.set, 27 + i, 0);

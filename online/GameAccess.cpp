@@ -48,7 +48,9 @@ std::string MakePostScriptName(uint32_t t) {
 }
 
 std::string MakePostBody(const std::string& request) {
-    return WithTextEnd("u" + EncodedRequest(request));
+    std::string body = "u";
+    body.append(EncodedRequest(request));
+    return WithTextEnd(body);
 }
 
 CGameAccess::CGameAccess(const std::string& serverName, int32_t port)

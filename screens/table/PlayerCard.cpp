@@ -23,7 +23,9 @@ bool StartsWith(const std::string& text, const std::string& head) {
 }
 
 std::string Coloured(const char* colourTag, const std::string& line) {
-    return " " + std::string(colourTag) + line + "</#>";
+    std::string text = " ";
+    text.append(colourTag).append(line).append("</#>");
+    return text;
 }
 
 // The colour of the first two title lines: the beginner's title, a champion's, any other.
