@@ -171,16 +171,10 @@ void CSpriteRenderer::AddRotatedSprite(CFastPlane* plane, int x, int y, int angl
     item.layer = layer;
     item.kind = CDrawItem::ROTATED_SPRITE;
     item.style = style;
-    if (style == 2 || style == 3) {
-        // The angle carries a rate here, not a turn: the picture lies unturned at (x, y).
-        int width = 0;
-        int height = 0;
-        plane->GetSize(width, height);
-        item.bounds = RECT{x, y, x + width, y + height};
-    } else {
-        RotatedRect(x, y, plane, &item.bounds,
-                    static_cast<uint8_t>(item.angle / kQuarterIndexDivisor));
-    }
+    // Styles 2 and 3 carry a rate in the angle, not a turn: their picture lies unturned.
+    const bool turned = style != 2 && style != 3;
+    RotatedRect(x, y, plane, &item.bounds,
+                static_cast<uint8_t>(turned ? item.angle / kQuarterIndexDivisor : 0));
     Add(std::move(item));
 }
 
