@@ -21,11 +21,13 @@ intptr_t CMouseReader::OnMessage(HWND, unsigned msg, uintptr_t wparam, intptr_t)
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
             m_left = msg == WM_LBUTTONDOWN;
+            m_leftDownSinceRead = m_leftDownSinceRead || m_left;
             StampInputActivity();
             break;
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
             m_right = msg == WM_RBUTTONDOWN;
+            m_rightDownSinceRead = m_rightDownSinceRead || m_right;
             StampInputActivity();
             break;
         default:
@@ -43,6 +45,8 @@ int CMouseReader::GetPos(int& x, int& y) {
     if (!CAppManager::Instance()->IsFullScreen() && !m_allowOutside && !hwnd->IsMouseInside()) {
         m_left = false;
         m_right = false;
+        m_leftDownSinceRead = false;
+        m_rightDownSinceRead = false;
     }
     return 0;
 }
@@ -51,7 +55,9 @@ int CMouseReader::GetInfo(int& x, int& y, int& buttons) {
     if (GetPos(x, y) != 0) {
         return 1;
     }
-    buttons = (m_right ? 1 : 0) + (m_left ? 2 : 0);
+    buttons = (m_right || m_rightDownSinceRead ? 1 : 0) + (m_left || m_leftDownSinceRead ? 2 : 0);
+    m_leftDownSinceRead = false;
+    m_rightDownSinceRead = false;
     return 0;
 }
 

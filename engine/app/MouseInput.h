@@ -44,6 +44,10 @@ private:
     bool m_left = false;
     bool m_previousRight = false;
     bool m_previousLeft = false;
+    // A button that went down since the last GetInfo reads as down once, so a click shorter
+    // than a frame (a touchpad tap) is not lost.
+    bool m_rightDownSinceRead = false;
+    bool m_leftDownSinceRead = false;
     bool m_allowOutside = false;
 };
 

@@ -141,6 +141,25 @@ TEST(MouseInputTest, ClicksInTheFirstTwoFramesAreNotPushes) {
     });
 }
 
+TEST(MouseInputTest, AClickShorterThanAFrameIsPushedOnce) {
+    RunScript([](ScriptedApp& app) {
+        CMouseInput mouse;
+        mouse.Update();
+        mouse.Update();
+        // Down and up between two updates, as a touchpad tap is.
+        app.Native()->SimulateMouseButton(true, true, 50, 50);
+        app.Native()->SimulateMouseButton(true, false, 50, 50);
+        app.Frame();
+        mouse.Update();
+        EXPECT_TRUE(mouse.IsLeftPushed());
+        mouse.Update();
+        EXPECT_FALSE(mouse.IsLeft());
+        EXPECT_TRUE(mouse.IsLeftReleased());
+        mouse.Update();
+        EXPECT_FALSE(mouse.IsLeftPushed());
+    });
+}
+
 TEST(MouseInputTest, CursorOutsideTheWindowReleasesTheButtons) {
     RunScript([](ScriptedApp& app) {
         CMouseInput mouse;
