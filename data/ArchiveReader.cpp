@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -131,6 +133,49 @@ const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& so
         return nullptr;
     }
     return &cache.emplace(path, std::move(index)).first->second;
+}
+
+namespace {
+
+struct KeptArchive {
+    std::string path;
+    std::unique_ptr<platform::CInputFile> file;
+};
+
+struct ArchiveKeeper {
+    std::mutex lock;
+    std::list<KeptArchive> open;  // the one used last first
+};
+
+ArchiveKeeper& Keeper() {
+    static ArchiveKeeper* keeper = new ArchiveKeeper;  // outlives every static reader
+    return *keeper;
+}
+
+}  // namespace
+
+bool WithKeptArchive(const std::string& path, const std::function<void(CArchiveSource&)>& use) {
+    ArchiveKeeper& keeper = Keeper();
+    std::lock_guard<std::mutex> guard(keeper.lock);
+    auto found = keeper.open.begin();
+    while (found != keeper.open.end() && found->path != path) ++found;
+    if (found != keeper.open.end()) {
+        keeper.open.splice(keeper.open.begin(), keeper.open, found);
+    } else {
+        auto file = std::make_unique<platform::CInputFile>();
+        if (!file->Open(path)) return false;
+        if (keeper.open.size() >= kKeptArchives) keeper.open.pop_back();
+        keeper.open.push_front(KeptArchive{path, std::move(file)});
+    }
+    CFileArchiveSource source(*keeper.open.front().file);
+    use(source);
+    return true;
+}
+
+void CloseKeptArchives() {
+    ArchiveKeeper& keeper = Keeper();
+    std::lock_guard<std::mutex> guard(keeper.lock);
+    keeper.open.clear();
 }
 
 std::uint8_t* AllocateDataBuffer(std::uint32_t size) {
