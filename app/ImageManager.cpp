@@ -42,7 +42,7 @@ CImageManager::CImageManager() {
 
 CImageManager::~CImageManager() {
     if (g_current == this) g_current = nullptr;
-    for (auto& [key, plane] : m_images) delete plane;
+    for (auto& [key, entry] : m_images) delete entry.plane;
     m_images.clear();
 }
 
@@ -51,16 +51,19 @@ CImageManager* CImageManager::Current() {
 }
 
 CFastPlane* CImageManager::Get(int set, int index, int sub) {
-    const uint32_t key = MakeImageKey(set, index, sub);
-    CFastPlane* plane = m_images[key];
-    const auto pending = m_pending.find(key);
-    if (pending != m_pending.end()) {
+    Entry& entry = m_images[MakeImageKey(set, index, sub)];
+    if (entry.pending) {
         // Taken out first: a build step asks for other pictures, never for its own.
-        const Pending work = std::move(pending->second);
-        m_pending.erase(pending);
-        Realize(plane, work);
+        const std::unique_ptr<Pending> work = std::move(entry.pending);
+        Realize(entry.plane, *work);
     }
-    return plane;
+    return entry.plane;
+}
+
+size_t CImageManager::GetPendingCount() const {
+    size_t count = 0;
+    for (const auto& [key, entry] : m_images) count += entry.pending ? 1 : 0;
+    return count;
 }
 
 void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
@@ -97,20 +100,20 @@ CFastPlane* CImageManager::GetTile(int tile, uint8_t small, uint8_t dark, uint8_
 
 void CImageManager::Load(const std::string& path, int set, int index, int sub) {
     AddBuilt(set, index, sub, Build::NONE, 0);
-    m_pending[MakeImageKey(set, index, sub)].path = path;
+    m_images[MakeImageKey(set, index, sub)].pending->path = path;
 }
 
 void CImageManager::AddBuilt(int set, int index, int sub, Build build, int size) {
     CFastPlane* plane = new CFastPlane;
     plane->SetSystemMemory(true);
     plane->SetAlphaWanted(true);
-    const uint32_t key = MakeImageKey(set, index, sub);
-    m_images[key] = plane;
-    m_pending[key] = Pending{std::string(), build, size};
+    Entry& entry = m_images[MakeImageKey(set, index, sub)];
+    entry.plane = plane;
+    entry.pending = std::make_unique<Pending>(Pending{std::string(), build, size});
 }
 
 void CImageManager::ForEach(const std::function<void(uint32_t, CFastPlane*)>& visit) {
-    for (const auto& [key, plane] : m_images) {
+    for (const auto& [key, entry] : m_images) {
         visit(key, Get(static_cast<int>(key >> 16), static_cast<int>(key & 0xFF),
                        static_cast<int>(key >> 8 & 0xFF)));
     }
@@ -275,6 +278,6 @@ void CImageManager::LoadBuiltMarkers() {
 }
 
 void CImageManager::ComposeTable() {
-    const auto table = m_pending.find(MakeImageKey(4, 0, 0));
-    if (table != m_pending.end()) table->second.build = Build::TABLE;
+    const auto table = m_images.find(MakeImageKey(4, 0, 0));
+    if (table != m_images.end() && table->second.pending) table->second.pending->build = Build::TABLE;
 }

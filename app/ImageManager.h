@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class CFastPlane;
@@ -41,7 +42,7 @@ public:
     // The whole image set in its order, then the built pictures.
     void LoadAll();
     // Number of planes still waiting for their first use.
-    size_t GetPendingCount() const { return m_pending.size(); }
+    size_t GetPendingCount() const;
 
     // Whether the display set-up has filled the store; the store itself never reads it.
     uint8_t loaded = 0;
@@ -67,6 +68,10 @@ private:
     void AddBuilt(int set, int index, int sub, Build build, int size);
     void Realize(CFastPlane* plane, const Pending& pending);
 
-    std::map<uint32_t, CFastPlane*> m_images;
-    std::map<uint32_t, Pending> m_pending;
+    // One lookup per Get: the plane, and what it still needs (null once it is ready).
+    struct Entry {
+        CFastPlane* plane = nullptr;
+        std::unique_ptr<Pending> pending;
+    };
+    std::map<uint32_t, Entry> m_images;
 };

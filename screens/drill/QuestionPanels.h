@@ -38,12 +38,18 @@ public:
 class CAnswerTimerPanel : public CTaskObject {
 public:
     CAnswerTimerPanel();
-    // Rebuilds the two texts for the time.
+    // Rebuilds the texts for the time, each only when it reads differently from the one shown
+    // (drawing a text is the costliest part of a waiting question's frame).
     void SetTime(int32_t milliseconds);
     void Draw() override;
 
     CFontTextWidget* secondsText = nullptr;
     CFontTextWidget* hundredthsText = nullptr;
+
+private:
+    std::string m_shownSeconds;
+    std::string m_shownHundredths;
+    bool m_shownOverAnHour = false;
 };
 
 // The correct or wrong stamp of the judged answer.
