@@ -231,13 +231,12 @@ private:
 }  // namespace
 
 const char* ChooseWindowPresentPath() {
-    // The frame is composed in software already; handing it to an OpenGL texture only adds a
-    // second software pass where there is no GPU (Mesa's llvmpipe), and the system's
-    // framebuffer of the window (shared-memory images on X11) costs least there. Measured
-    // under Xvfb without a GPU, texture path against this one: title visible 451-511 ms
-    // against 362-592 ms, 172 MB against 70 MB resident on the title, idle on the title 24.7%
-    // against 1.1% of a core. The environment variable of the same name still wins, so both
-    // paths can be measured in one run.
+    // The frame is composed in software already; handing it to an OpenGL texture adds a second
+    // software pass where there is no GPU (Mesa's llvmpipe), while the window's own framebuffer
+    // (shared-memory images on X11) costs least there. Under Xvfb without a GPU, five starts
+    // each, texture path against this one: title visible after 737 against 329 ms (median),
+    // 182 against 77 MiB resident on a question, idle on the title 22.6% against 1.2% of a core.
+    // The environment variable of the same name still wins, so both can be measured in one run.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     return SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
 }
