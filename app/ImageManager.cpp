@@ -1,6 +1,8 @@
 #include "app/ImageManager.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/SjisText.h"
 #include "app/SpriteRenderer.h"
@@ -113,7 +115,12 @@ void CImageManager::AddBuilt(int set, int index, int sub, Build build, int size)
 }
 
 void CImageManager::ForEach(const std::function<void(uint32_t, CFastPlane*)>& visit) {
-    for (const auto& [key, entry] : m_images) {
+    // The keys first: a build step may add an entry, which would move the table under a walk.
+    std::vector<uint32_t> keys;
+    keys.reserve(m_images.size());
+    for (const auto& [key, entry] : m_images) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    for (const uint32_t key : keys) {
         visit(key, Get(static_cast<int>(key >> 16), static_cast<int>(key & 0xFF),
                        static_cast<int>(key >> 8 & 0xFF)));
     }

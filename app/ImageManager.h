@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class CFastPlane;
 
@@ -48,7 +48,7 @@ public:
     uint8_t loaded = 0;
 
     size_t GetCount() const { return m_images.size(); }
-    // Visits every plane, each decoded first.
+    // Visits every plane in key order, each decoded first.
     void ForEach(const std::function<void(uint32_t key, CFastPlane* plane)>& visit);
 
 private:
@@ -68,10 +68,12 @@ private:
     void AddBuilt(int set, int index, int sub, Build build, int size);
     void Realize(CFastPlane* plane, const Pending& pending);
 
-    // One lookup per Get: the plane, and what it still needs (null once it is ready).
+    // One lookup per Get: the plane, and what it still needs (null once it is ready). Hashed:
+    // every frame looks up each picture it draws, and a tree of 353 keys costs a chain of
+    // cache misses per lookup.
     struct Entry {
         CFastPlane* plane = nullptr;
         std::unique_ptr<Pending> pending;
     };
-    std::map<uint32_t, Entry> m_images;
+    std::unordered_map<uint32_t, Entry> m_images;
 };

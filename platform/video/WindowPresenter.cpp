@@ -59,21 +59,29 @@ public:
         if (surface == nullptr || source.right <= source.left || source.bottom <= source.top) {
             return;
         }
-        // A view of the frame's rectangle in the screen's format, blitted without conversion.
-        const int bytes = surface->format->BytesPerPixel;
-        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(source.top) * pitch +
-                static_cast<ptrdiff_t>(source.left) * bytes,
-            source.right - source.left, source.bottom - source.top, surface->format->BitsPerPixel,
-            pitch, surface->format->format);
-        if (view == nullptr) return;
-        SDL_SetSurfaceBlendMode(view, SDL_BLENDMODE_NONE);
+        // The frame is in the screen's format already: rows are copied as they stand, with no
+        // surface or blit set up around them (a waiting question presents every frame).
         int ox = 0, oy = 0;
         Origin(surface, ox, oy);
-        SDL_Rect to{x + ox, y + oy, view->w, view->h};
-        // SDL_BlitSurface leaves the part it clipped to the surface in `to`.
-        if (SDL_BlitSurface(view, nullptr, surface, &to) == 0) Touch(to);
-        SDL_FreeSurface(view);
+        const SDL_Rect to{x + ox, y + oy, source.right - source.left, source.bottom - source.top};
+        const SDL_Rect whole{0, 0, surface->w, surface->h};
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&to, &whole, &part)) return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        const int bytes = surface->format->BytesPerPixel;
+        const uint8_t* from = pixels +
+                              static_cast<ptrdiff_t>(source.top + part.y - to.y) * pitch +
+                              static_cast<ptrdiff_t>(source.left + part.x - to.x) * bytes;
+        uint8_t* into = static_cast<uint8_t*>(surface->pixels) +
+                        static_cast<ptrdiff_t>(part.y) * surface->pitch +
+                        static_cast<ptrdiff_t>(part.x) * bytes;
+        for (int row = 0; row < part.h; ++row) {
+            std::memcpy(into + static_cast<ptrdiff_t>(row) * surface->pitch,
+                        from + static_cast<ptrdiff_t>(row) * pitch,
+                        static_cast<size_t>(part.w) * bytes);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        Touch(part);
     }
 
     void Fill(const PresentRect& rect, uint32_t colour) override {

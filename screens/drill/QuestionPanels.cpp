@@ -122,7 +122,7 @@ void CAnswerTimerPanel::SetTime(int32_t milliseconds) {
             secondsText = AddFontText(this, texts.seconds, 835, 100, 30, FACE_MINCHO, kTimerLayer);
         }
         if (newHundredths) {
-            hundredthsText = AddFontText(this, "", 835, 100, 30, FACE_MINCHO, kTimerLayer);
+            hundredthsText = AddSharedText(this, "", 835, 100, 30, FACE_MINCHO, kTimerLayer);
         }
         return;
     }
@@ -130,7 +130,8 @@ void CAnswerTimerPanel::SetTime(int32_t milliseconds) {
         secondsText = AddFontText(this, texts.seconds, 825, 95, 40, FACE_MINCHO, kTimerLayer);
     }
     if (newHundredths) {
-        hundredthsText = AddFontText(this, texts.hundredths, 940, 103, 30, FACE_MINCHO, kTimerLayer);
+        hundredthsText =
+            AddSharedText(this, texts.hundredths, 940, 103, 30, FACE_MINCHO, kTimerLayer);
     }
 }
 
