@@ -1,10 +1,12 @@
 #include "platform/video/SystemWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/video/ForeignDestroyWatch.h"
 #include "platform/video/KeyCodes.h"
 
 namespace platform {
@@ -242,6 +244,17 @@ int SystemWindow::Create(const CreateParams& params) {
     m_native = new NativeWindow;
     m_native->window = window;
     m_windowId = SDL_GetWindowID(window);
+    // On X the window manager (or any client) can destroy the window under us: that is read
+    // as a close, where Xlib would end the process at the next call that names the window.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    m_nativeId = 0;
+    m_goneNoticed = false;
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        m_nativeId = info.info.x11.window;
+        ForeignDestroyWatch::Watch(m_nativeId);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     SDL_StopTextInput();
     if ((params.style & STYLE_VISIBLE) != 0) Show();
     // A headless display has no window manager to hand out the focus: such a window owns it.
@@ -317,6 +330,13 @@ void SystemWindow::TranslatePending() {
     if (!m_videoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Translate(&event);
+    NoticeForeignDestroy();
+}
+
+void SystemWindow::NoticeForeignDestroy() {
+    if (m_nativeId == 0 || m_goneNoticed || !ForeignDestroyWatch::IsGone(m_nativeId)) return;
+    m_goneNoticed = true;
+    Queue(WM_CLOSE);
 }
 
 bool SystemWindow::PeekMessage(WindowMessage& message) {
@@ -385,6 +405,13 @@ void SystemWindow::Translate(const void* raw) {
             return;
         case SDL_APP_LOWMEMORY:
             Queue(WM_COMPACTING);
+            return;
+        case SDL_SYSWMEVENT:
+            if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                event.syswm.msg->msg.x11.event.type == DestroyNotify) {
+                ForeignDestroyWatch::MarkGone(event.syswm.msg->msg.x11.event.xdestroywindow.window);
+                NoticeForeignDestroy();
+            }
             return;
         default:
             break;
