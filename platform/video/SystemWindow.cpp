@@ -246,15 +246,10 @@ int SystemWindow::Create(const CreateParams& params) {
     m_windowId = SDL_GetWindowID(window);
     // On X the window manager (or any client) can destroy the window under us: that is read
     // as a close, where Xlib would end the process at the next call that names the window.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
     m_nativeId = 0;
     m_goneNoticed = false;
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        m_nativeId = info.info.x11.window;
-        ForeignDestroyWatch::Watch(m_nativeId);
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    }
+    NoticeForeignDestroy();
+    if (m_nativeId != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StopTextInput();
     if ((params.style & STYLE_VISIBLE) != 0) Show();
     // A headless display has no window manager to hand out the focus: such a window owns it.
@@ -334,6 +329,19 @@ void SystemWindow::TranslatePending() {
 }
 
 void SystemWindow::NoticeForeignDestroy() {
+    if (m_native == nullptr || m_native->window == nullptr) return;
+    // The video library makes a new X window for ours when a renderer needs other visuals,
+    // destroying the old one itself: only the destruction of the current one is a close.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const uint64_t current =
+        SDL_GetWindowWMInfo(m_native->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
+            ? static_cast<uint64_t>(info.info.x11.window)
+            : 0;
+    if (current != m_nativeId) {
+        m_nativeId = current;
+        if (current != 0) ForeignDestroyWatch::Watch(current);
+    }
     if (m_nativeId == 0 || m_goneNoticed || !ForeignDestroyWatch::IsGone(m_nativeId)) return;
     m_goneNoticed = true;
     Queue(WM_CLOSE);

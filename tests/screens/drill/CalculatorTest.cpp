@@ -208,8 +208,8 @@ TEST_F(CalculatorTest, AnExportThatCannotBeWrittenIsToldAndLeavesNoTornLine) {
         // Fixed bugs: each of these failed without a word, and the full disk left 6 bytes, a
         // torn line; the link was written through.
         {"a full disk",               [] {},                                       6, ENOSPC},
-        {"a link planted at out.csv", [&] { fs::create_symlink(other, csv); },     0, ELOOP},
-        {"a folder where it goes",    [&] { fs::create_directory(csv); },          0, EISDIR},
+        {"a link planted at out.csv", [&] { fs::remove(csv); fs::create_symlink(other, csv); },     0, ELOOP},
+        {"a folder where it goes",    [&] { fs::remove(csv); fs::create_directory(csv); },       0, EISDIR},
         {"a folder without writing",  [&] { fs::permissions(app.Folder().Native(), fs::perms(0500)); }, 0, EACCES},
     };
     // clang-format on
