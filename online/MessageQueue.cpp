@@ -237,7 +237,8 @@ bool CMessageQueue::KeepReply(uint32_t number, std::string payload) {
                 bytes -= entry->second.size();
             }
         }
-        if (count + 1 >= kMaxMessages || payload.size() > kMaxReplyBytes - kMaxBufferBytes - bytes) {
+        if (count + 1 >= kMaxMessages ||
+            payload.size() > kMaxReplyBytes - kMaxBufferBytes - bytes) {
             return false;
         }
     }

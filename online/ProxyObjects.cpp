@@ -26,7 +26,8 @@ void RemoveProxyObjectNames(const ProxyObjectNames& names) {
 
 void RemoveStaleProxyObjects() {
     const std::string prefix = std::string(kProxyBaseName) + " ";
-    for (const platform::SharedObjectKind kind : {platform::SHARED_MEMORY, platform::SHARED_EVENT}) {
+    for (const platform::SharedObjectKind kind :
+         {platform::SHARED_MEMORY, platform::SHARED_EVENT}) {
         for (const std::string& name : platform::ListOwnSharedObjects(kind, prefix)) {
             const int client = ProxyClientOf(name);
             if (client != 0 && !platform::IsProcessRunning(client)) {

@@ -94,8 +94,8 @@ void FeedBytewise(benchmark::State& state) {
         }
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    const double perByte =
-        spent.count() / static_cast<double>(state.iterations()) / static_cast<double>(record.size());
+    const double perByte = spent.count() / static_cast<double>(state.iterations()) /
+                           static_cast<double>(record.size());
     perByteSeconds[payloadBytes > (64 << 10) ? 1 : 0] = perByte;
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(record.size()));
     if (perByteSeconds[0] > 0 && perByteSeconds[1] > 0) {

@@ -172,8 +172,8 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
     ASSERT_GT(running, 0);
     const ProxyObjectNames stale = MakeProxyObjectNames(kProxyBaseName, "planted.test", ended);
     const ProxyObjectNames live = MakeProxyObjectNames(kProxyBaseName, "planted.test", running);
-    const std::string lookAlike = std::string(kProxyBaseName) + " planted.test x" +
-                                  std::to_string(ended) + " File Mapping";
+    const std::string lookAlike =
+        std::string(kProxyBaseName) + " planted.test x" + std::to_string(ended) + " File Mapping";
     for (const ProxyObjectNames& names : {stale, live}) {
         ASSERT_TRUE(Plant(platform::SHARED_MEMORY, names.mapping));
         ASSERT_TRUE(Plant(platform::SHARED_EVENT, names.eventA));
