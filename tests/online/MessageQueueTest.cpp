@@ -3,23 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "data/BitCodec.h"
 #include "online/MessageQueue.h"
 #include "platform/Clock.h"
+#include "tests/online/RecordText.h"
 #include "tests/platform/SteppingClock.h"
 
 namespace {
-
-// The records as the wire format spells them, written here independently of the queue.
-std::string Message(const std::string& session, unsigned number, const std::string& payload) {
-    return session + "p" + std::to_string(number) + "$" + std::to_string(payload.size()) + "$" +
-           payload + std::string(1, '\0');
-}
-std::string Acknowledgement(const std::string& session, const std::vector<int32_t>& numbers) {
-    std::string list;
-    BitCodec::PutIntVector(list, numbers);
-    return session + "a0$" + std::to_string(list.size()) + "$" + list + std::string(1, '\0');
-}
 
 class MessageQueue : public testing::Test {
 protected:
@@ -36,15 +25,6 @@ protected:
     void Feed(CMessageQueue& queue, const std::string& bytes) {
         queue.Feed(bytes.data(), bytes.size());
     }
-    std::vector<std::string> TakeAll(CMessageQueue& queue) {
-        std::vector<std::string> replies;
-        while (queue.HasReply()) {
-            replies.emplace_back();
-            queue.TakeReply(replies.back());
-        }
-        return replies;
-    }
-
     platform::ManualClock m_clock{5000};
     InstalledClock m_installed{m_clock};
 };

@@ -8,22 +8,12 @@
 #include "online/MessageQueue.h"
 #include "online/SessionTable.h"
 #include "platform/Clock.h"
+#include "tests/online/RecordText.h"
 #include "tests/platform/SteppingClock.h"
 
 namespace {
 
 const std::string kSessionRequest("\x10\x10\x10\x10\0", 5);
-
-std::string Message(const std::string& session, unsigned number, const std::string& payload) {
-    return session + "p" + std::to_string(number) + "$" + std::to_string(payload.size()) + "$" +
-           payload + std::string(1, '\0');
-}
-
-// The four bytes of an id, lowest first.
-std::string IdText(uint32_t id) {
-    return std::string{static_cast<char>(id), static_cast<char>(id >> 8),
-                       static_cast<char>(id >> 16), static_cast<char>(id >> 24)};
-}
 
 CMessageQueue* Dispatch(CSessionTable& table, uint32_t handle, const std::string& bytes) {
     return table.Dispatch(handle, bytes.data(), bytes.size());
@@ -39,15 +29,6 @@ CSessionTable::IdSource Draws(std::vector<uint32_t> values) {
         value = values[(*next)++];
         return true;
     };
-}
-
-std::vector<std::string> TakeAll(CMessageQueue& queue) {
-    std::vector<std::string> replies;
-    while (queue.HasReply()) {
-        replies.emplace_back();
-        queue.TakeReply(replies.back());
-    }
-    return replies;
 }
 
 class SessionTable : public testing::Test {

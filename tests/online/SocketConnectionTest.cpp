@@ -13,6 +13,7 @@
 #include "online/SocketConnection.h"
 #include "platform/Clock.h"
 #include "tests/online/LoopbackServer.h"
+#include "tests/online/RecordText.h"
 #include "tests/platform/SteppingClock.h"
 
 namespace {
@@ -134,17 +135,6 @@ private:
     int m_handle = -1;
     bool m_connected = false;
 };
-
-std::string Message(const std::string& session, unsigned number, const std::string& payload) {
-    return session + "p" + std::to_string(number) + "$" + std::to_string(payload.size()) + "$" +
-           payload + std::string(1, '\0');
-}
-
-// The four bytes of an id, lowest first.
-std::string IdText(uint32_t id) {
-    return std::string{static_cast<char>(id), static_cast<char>(id >> 8),
-                       static_cast<char>(id >> 16), static_cast<char>(id >> 24)};
-}
 
 // A server that plays raw bytes: each piece after a short real pause, then stays silent
 // (or closes at once when there are none).
