@@ -27,7 +27,7 @@ uint32_t CSessionTable::NextSessionId() {
                                   static_cast<uint8_t>(value >> 16),
                                   static_cast<uint8_t>(value >> 24)};
         // Whole draws are kept or thrown away, so every id is as likely as any other.
-        if (SessionIdOf(bytes) == value && value != 0 && m_sessionQueues.count(value) == 0) {
+        if (value != 0 && SessionIdOf(bytes) == value && m_sessionQueues.count(value) == 0) {
             return value;
         }
     }
