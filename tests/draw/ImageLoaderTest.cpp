@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -105,11 +106,6 @@ void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void PutBig32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-    PutBig16(bytes, at, static_cast<uint16_t>(v >> 16));
-    PutBig16(bytes, at + 2, static_cast<uint16_t>(v));
-}
-
 // The byte where a corpus PSD's channel data starts (after the 4-byte resources section).
 constexpr size_t kPsdData = 26 + 4 + 4 + 4 + 4 + 2;
 
@@ -171,40 +167,54 @@ TEST(ImageLoaderTest, DamagedFilesGiveTheLoadersCodesAndNeverReadPastTheFile) {
 
 // Minimal files of each format whose header names a picture of w x h; each holds as much data
 // as its detector asks of a picture of that size, so only the size can make it refuse.
+// A field of a header: its offset, value and size in bytes.
+struct HeaderField {
+    size_t at;
+    uint32_t value;
+    int bytes;
+};
+
+void PutLittleFields(std::vector<uint8_t>& b, std::initializer_list<HeaderField> fields) {
+    for (const HeaderField& f : fields) {
+        for (int i = 0; i < f.bytes; ++i) b[f.at + i] = static_cast<uint8_t>(f.value >> (8 * i));
+    }
+}
+
+void PutBigFields(std::vector<uint8_t>& b, std::initializer_list<HeaderField> fields) {
+    for (const HeaderField& f : fields) {
+        for (int i = 0; i < f.bytes; ++i) {
+            b[f.at + i] = static_cast<uint8_t>(f.value >> (8 * (f.bytes - 1 - i)));
+        }
+    }
+}
+
 std::vector<uint8_t> BmpOfSize(uint32_t w, uint32_t h) {
     std::vector<uint8_t> b(56, 0);
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 2, 56);
-    Put32(b, 10, 54);
-    Put32(b, 14, 40);
-    Put32(b, 18, w);
-    Put32(b, 22, h);
-    PutLittle16(b, 26, 1);
-    PutLittle16(b, 28, 24);
+    PutLittleFields(
+        b, {{2, 56, 4}, {10, 54, 4}, {14, 40, 4}, {18, w, 4}, {22, h, 4}, {26, 1, 2}, {28, 24, 2}});
     return b;
 }
 
 void PutPngChunk(std::vector<uint8_t>& b, const char* kind, const std::vector<uint8_t>& data) {
     const size_t at = b.size();
     b.resize(at + 4);
-    PutBig32(b, at, static_cast<uint32_t>(data.size()));
+    PutBigFields(b, {{at, static_cast<uint32_t>(data.size()), 4}});
     b.insert(b.end(), kind, kind + 4);
     b.insert(b.end(), data.begin(), data.end());
     const uint32_t crc =
         static_cast<uint32_t>(crc32(0, b.data() + at + 4, static_cast<uInt>(data.size() + 4)));
     b.resize(b.size() + 4);
-    PutBig32(b, b.size() - 4, crc);
+    PutBigFields(b, {{b.size() - 4, crc, 4}});
 }
 
 // The header and the start of the pixel data, which is as far as the size is read.
 std::vector<uint8_t> PngOfSize(uint32_t w, uint32_t h) {
     std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header(13, 0);
-    PutBig32(header, 0, w);
-    PutBig32(header, 4, h);
-    header[8] = 8;  // depth
-    header[9] = 6;  // RGBA
+    // Width, height, depth 8, RGBA.
+    PutBigFields(header, {{0, w, 4}, {4, h, 4}, {8, 8, 1}, {9, 6, 1}});
     PutPngChunk(b, "IHDR", header);
     PutPngChunk(b, "IDAT", {});
     return b;
@@ -215,13 +225,9 @@ std::vector<uint8_t> PsdOfSize(uint32_t w, uint32_t h) {
     const size_t rows = size_t{3} * h;
     std::vector<uint8_t> b(26 + 12 + 2 + rows * (2 + 2 * ((w + 127) / 128)), 0);
     std::memcpy(b.data(), "8BPS", 4);
-    PutBig16(b, 4, 1);
-    PutBig16(b, 12, 3);
-    PutBig32(b, 14, h);
-    PutBig32(b, 18, w);
-    PutBig16(b, 22, 8);
-    PutBig16(b, 24, 3);
-    PutBig16(b, 38, 1);
+    // Version, channels, height, width, depth, colour mode, then the compression.
+    PutBigFields(
+        b, {{4, 1, 2}, {12, 3, 2}, {14, h, 4}, {18, w, 4}, {22, 8, 2}, {24, 3, 2}, {38, 1, 2}});
     return b;
 }
 
@@ -231,11 +237,8 @@ std::vector<uint8_t> KgaOfSize(uint32_t w, uint32_t h) {
     const uint32_t stored = (raw + 71) / 72;
     std::vector<uint8_t> b(24 + stored, 0);
     std::memcpy(b.data(), "kga", 4);
-    Put32(b, 4, w);
-    Put32(b, 8, h);
-    Put32(b, 12, 1);
-    Put32(b, 16, raw);
-    Put32(b, 20, stored);
+    // Width, height, the packed flag, the raw and the stored size.
+    PutLittleFields(b, {{4, w, 4}, {8, h, 4}, {12, 1, 4}, {16, raw, 4}, {20, stored, 4}});
     return b;
 }
 
@@ -259,18 +262,30 @@ struct BoundCase {
 // 16 Mi pixels and 16384 a side at most: 4096 x 4096 and 16384 x 1024 are the largest taken.
 // clang-format off
 const BoundCase kBounds[] = {
-    {"BMP", BmpOfSize, 4096, 4096, true},   {"BMP", BmpOfSize, 4097, 4096, false},
-    {"BMP", BmpOfSize, 16384, 1024, true},  {"BMP", BmpOfSize, 1024, 16385, false},
-    {"PNG", PngOfSize, 4096, 4096, true},   {"PNG", PngOfSize, 4097, 4096, false},
-    {"PNG", PngOfSize, 16384, 1024, true},  {"PNG", PngOfSize, 1024, 16385, false},
-    {"PSD", PsdOfSize, 4096, 4096, true},   {"PSD", PsdOfSize, 4097, 4096, false},
-    {"PSD", PsdOfSize, 16384, 1024, true},  {"PSD", PsdOfSize, 1024, 16385, false},
-    {"kga", KgaOfSize, 4096, 4096, true},   {"kga", KgaOfSize, 4097, 4096, false},
-    {"kga", KgaOfSize, 16384, 1024, true},  {"kga", KgaOfSize, 1024, 16385, false},
-    {"GIF", GifOfSize, 4096, 4096, true},   {"GIF", GifOfSize, 4097, 4096, false},
-    {"GIF", GifOfSize, 16384, 1024, true},  {"GIF", GifOfSize, 1024, 16385, false},
-    {"JPEG", JpegOfSize, 4096, 4096, true}, {"JPEG", JpegOfSize, 4097, 4096, false},
-    {"JPEG", JpegOfSize, 16384, 1024, true}, {"JPEG", JpegOfSize, 1024, 16385, false},
+    {"BMP", BmpOfSize, 4096, 4096, true},
+    {"BMP", BmpOfSize, 4097, 4096, false},
+    {"BMP", BmpOfSize, 16384, 1024, true},
+    {"BMP", BmpOfSize, 1024, 16385, false},
+    {"PNG", PngOfSize, 4096, 4096, true},
+    {"PNG", PngOfSize, 4097, 4096, false},
+    {"PNG", PngOfSize, 16384, 1024, true},
+    {"PNG", PngOfSize, 1024, 16385, false},
+    {"PSD", PsdOfSize, 4096, 4096, true},
+    {"PSD", PsdOfSize, 4097, 4096, false},
+    {"PSD", PsdOfSize, 16384, 1024, true},
+    {"PSD", PsdOfSize, 1024, 16385, false},
+    {"kga", KgaOfSize, 4096, 4096, true},
+    {"kga", KgaOfSize, 4097, 4096, false},
+    {"kga", KgaOfSize, 16384, 1024, true},
+    {"kga", KgaOfSize, 1024, 16385, false},
+    {"GIF", GifOfSize, 4096, 4096, true},
+    {"GIF", GifOfSize, 4097, 4096, false},
+    {"GIF", GifOfSize, 16384, 1024, true},
+    {"GIF", GifOfSize, 1024, 16385, false},
+    {"JPEG", JpegOfSize, 4096, 4096, true},
+    {"JPEG", JpegOfSize, 4097, 4096, false},
+    {"JPEG", JpegOfSize, 16384, 1024, true},
+    {"JPEG", JpegOfSize, 1024, 16385, false},
 };
 // clang-format on
 
