@@ -119,12 +119,13 @@ void BuildPage(benchmark::State& state, Build build) {
 }
 void BM_ResultPage(benchmark::State& state) {
     BuildPage(state, [](const CHandResult& result, const CWallView& wallView) {
-        return new CResultPage(result, wallView);
+        return new CResultPage(result, wallView, result.i_tsm != 0);
     });
 }
 void BM_FuPage(benchmark::State& state) {
-    BuildPage(state,
-              [](const CHandResult& result, const CWallView&) { return new CFuPage(result); });
+    BuildPage(state, [](const CHandResult& result, const CWallView&) {
+        return new CFuPage(result, result.i_tsm != 0);
+    });
 }
 void BM_WallPage(benchmark::State& state) {
     static const uint32_t kinds[2] = {0, 0};
