@@ -84,9 +84,10 @@ void BM_JudgeOneAnswer(benchmark::State& state) {
         hand.Evaluate(result);
         paid += CorrectAnswer(result);
         CResultWindow* window = CTaskObject::AttachTo(
-            root, new CResultWindow(wallView, result.i_tsm != 0 ? OUTCOME_TSUMO : OUTCOME_RON,
-                                    result, winningKinds, &advance, false, hand.situation.roundWind,
-                                    hand.situation.seatWind));
+            root,
+            new CResultWindow(wallView, hand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON,
+                              result, winningKinds, &advance, false, hand.situation.roundWind,
+                              hand.situation.seatWind));
         state.PauseTiming();
         window->Kill();
         SweepKilledTasks(CTaskRoot::Instance());

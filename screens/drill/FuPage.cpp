@@ -222,9 +222,9 @@ CFuPage::CFuPage(const CHandResult& result, bool tsumo)
                 value += SjisText("（") + std::to_string(fu) + SjisText("符") +
                          std::to_string(han) + SjisText("飜相当）");
             }
-            meldBoxes.push_back(AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY,
-                                                              SortedTiles(result.c_pai),
-                                                              SjisText("七対子"), value)));
+            meldBoxes.push_back(
+                AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
+                                              SjisText("七対子"), value)));
             break;
         }
         case SHAPE_THIRTEEN_ORPHANS:

@@ -258,8 +258,8 @@ TEST_F(PageTest, TheResultPageWritesWhatAScorerWritesDown) {
     };
     // clang-format on
     for (const Row& row : rows) {
-        CResultPage* page = CTaskObject::AttachTo(
-            root, new CResultPage(row.result, *view, row.result.i_tsm != 0));
+        CResultPage* page =
+            CTaskObject::AttachTo(root, new CResultPage(row.result, *view, row.result.i_tsm != 0));
         while (page->AddNextLine()) {
         }
         page->ShowScore();
@@ -402,9 +402,9 @@ TEST_F(PageTest, TheWindowExplainsEngineScoredHandsAsAScorerWould) {
         const uint32_t kinds[2] = {0, 0};
         uint8_t advance = 0;
         CResultWindow* window = CTaskObject::AttachTo(
-            root, new CResultWindow(view, tsumo ? OUTCOME_TSUMO : OUTCOME_RON, result, kinds,
-                                    &advance, false, situation.win.roundWind,
-                                    situation.win.seatWind));
+            root,
+            new CResultWindow(view, tsumo ? OUTCOME_TSUMO : OUTCOME_RON, result, kinds, &advance,
+                              false, situation.win.roundWind, situation.win.seatWind));
         CResultPage* page = window->resultPage;
         while (page->AddNextLine()) {
         }
@@ -412,8 +412,8 @@ TEST_F(PageTest, TheWindowExplainsEngineScoredHandsAsAScorerWould) {
         EXPECT_EQ(page->listText, SjisText(row.lines)) << row.what;
         EXPECT_EQ(page->scoreText, SjisText(row.score)) << row.what;
         CFuPage* fuPage = window->fuPage;
-        const std::string boxes = fuPage->itemBoxes.empty() ? Joined(fuPage->meldBoxes)
-                                                            : Joined(fuPage->itemBoxes);
+        const std::string boxes =
+            fuPage->itemBoxes.empty() ? Joined(fuPage->meldBoxes) : Joined(fuPage->itemBoxes);
         EXPECT_EQ(boxes, SjisText(row.fuBoxes)) << row.what;
         EXPECT_EQ(fuPage->tableIndex, row.table) << row.what;
         EXPECT_EQ(fuPage->paymentText, SjisText(row.payment)) << row.what;
@@ -441,6 +441,7 @@ TEST_F(PageTest, AHandWithoutAYakuShowsNoHanThatScores) {
     EXPECT_EQ(page->listText.find(SjisText("飜")), std::string::npos) << page->listText;
     EXPECT_EQ(page->scoreText.find(SjisText("飜")), std::string::npos) << page->scoreText;
     EXPECT_EQ(page->scoreText.find(SjisText("本場")), std::string::npos) << "nothing is won";
+    EXPECT_EQ(page->scoreText.find(SjisText("供託")), std::string::npos) << "nothing is won";
     EXPECT_EQ(page->points, 0);
     EXPECT_EQ(page->total, 0);
     EXPECT_EQ(page->classText, "");
