@@ -199,11 +199,18 @@ protected:
         view->codes[CWallView::kFirstIndicatorIndex] = KIND_RED;
         view->codes[CWallView::kFirstIndicatorIndex + 1] = 5;
         view->indicatorCount = 1;
+        ClearSticks();
+    }
+    void TearDown() override {
+        CTaskRoot::Destroy();
+        // The table state is the process's: a program run after this test reads it too.
+        ClearSticks();
+    }
+    static void ClearSticks() {
         GlobalTableState().referee.honba = 0;
         GlobalTableState().referee.poolSticks = 0;
         GlobalTableState().referee.handSticks = 0;
     }
-    void TearDown() override { CTaskRoot::Destroy(); }
 
     CTaskObject* root = nullptr;
     CWallView* view = nullptr;
