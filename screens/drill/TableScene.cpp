@@ -353,7 +353,9 @@ void CTableScene::JudgeAnswer() {
 
     const int expected = CorrectAnswer(handResult);
     if (resultWindow != nullptr) resultWindow->Kill();
-    const int outcome = handResult.i_tsm != 0 ? OUTCOME_TSUMO : OUTCOME_RON;
+    // The question's own way of winning: the hand result has no tsumo flag for seven pairs or
+    // thirteen orphans.
+    const int outcome = questionHand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
     resultWindow = AttachTo(
         this, new CResultWindow(wallView, outcome, handResult, winningKinds, &advanceFlag, false,
                                 questionHand.situation.roundWind, questionHand.situation.seatWind));
