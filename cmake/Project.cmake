@@ -76,7 +76,10 @@ endfunction()
 # A libFuzzer target; the test build runs each for a short time through CTest, starting from
 # the checked-in SEEDS folders (read only) and the corpus it grows in the build folder. Each
 # run takes a new random seed, which libFuzzer prints ("INFO: Seed: n"): replay a failure with
-# -seed=n, or with the input it writes beside the corpus.
+# -seed=n, or with the input it writes beside the corpus. One input that runs longer than
+# MJ_FUZZ_INPUT_SECONDS fails the run (libFuzzer's own limit, 20 minutes, never fires in a
+# short run): the slowest seeds take a fraction of a second even under the sanitizers.
+set(MJ_FUZZ_INPUT_SECONDS 5)
 function(mj_add_fuzzer name)
   cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS;SEEDS" ${ARGN})
   if(NOT ARG_SECONDS)
@@ -95,7 +98,8 @@ function(mj_add_fuzzer name)
     list(APPEND seeds ${folder})
   endforeach()
   add_test(NAME fuzz.${name}
-           COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048
+           COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=${MJ_FUZZ_INPUT_SECONDS}
+                   -rss_limit_mb=2048
                    -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${corpus} ${seeds})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

@@ -194,9 +194,5 @@ int32_t CParamTable::ReadNumber(const std::string& value) {
 void CParamTable::Clear() {
     texts.clear();
     numbers.clear();
-}
-
-void CParamTable::Unload() {
-    Clear();
     loaded = false;
 }

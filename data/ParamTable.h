@@ -34,11 +34,10 @@ public:
     // atoi of the C runtime: blanks, an optional sign, decimal digits; clamped to 32 bits.
     static int32_t ReadNumber(const std::string& value);
 
-    // Empties both maps; the tables stay marked loaded (the shutdown step).
+    // Empties both maps and marks them not loaded, so the next lookup reads the files again:
+    // the shutdown step, after which a program started again in the same process finds its
+    // texts; tools and tests that change the base directory use it too.
     static void Clear();
-    // Empties both maps and forgets that they were loaded, so the next lookup reads the
-    // files again (tools and tests that change the base directory).
-    static void Unload();
 
 private:
     static bool loaded;

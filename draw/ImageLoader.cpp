@@ -46,10 +46,6 @@ uint16_t Big16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
 
-bool SideFits(int64_t side) {
-    return side > 0 && side <= kMaxPictureSide;
-}
-
 // Where a PSD's channel data starts, found by walking its three length-prefixed sections.
 struct PsdLayout {
     int channels;
@@ -84,8 +80,7 @@ bool ReadPsdLayout(const uint8_t* p, size_t size, PsdLayout& layout) {
 // True when the data after the layout can hold the picture it claims: a bound on what a
 // header may make the loader allocate.
 bool PsdDataFits(const PsdLayout& l, size_t size) {
-    if (l.channels < 3 || l.channels > kPsdMaxChannels || !SideFits(l.width) ||
-        !SideFits(l.height)) {
+    if (l.channels < 3 || l.channels > kPsdMaxChannels || !kPictureLimits.Fits(l.width, l.height)) {
         return false;
     }
     const uint64_t available = size - l.data;
@@ -164,7 +159,7 @@ int CImageLoader::Reset() {
     m_bmpFile = nullptr;
     m_bmpHeader = nullptr;
     m_bmpPixels = nullptr;
-    m_picture.reset();
+    m_systemPicture = false;
     FreeSusieMemory();
     m_isSupported = nullptr;
     m_getPictureInfo = nullptr;
@@ -199,8 +194,7 @@ int CImageLoader::DetectBMP(CDataFile*) {
     DibHeader header;
     if (offset < kBmpFileHeader + 40 || offset >= size ||
         !ReadDibHeader(p + kBmpFileHeader, offset - kBmpFileHeader, header) ||
-        !SideFits(header.width) || header.height == INT32_MIN ||
-        !SideFits(std::abs(header.height))) {
+        header.height == INT32_MIN || !kPictureLimits.Fits(header.width, std::abs(header.height))) {
         return 1;
     }
     m_bmpFile = p;
@@ -217,7 +211,7 @@ int CImageLoader::DetectPNG(CDataFile*) {
     const bool masked = p[0] == 0x00 && p[1] == 0xFF && p[2] == 0x00 && p[3] == 0xFF;
     if (!signature && !masked) return 1;
     int width = 0, height = 0;
-    if (ReadPngSize(p, size, kMaxPictureSide, width, height) != 0) return 1;
+    if (ReadPngSize(p, size, kPictureLimits, width, height) != 0) return 1;
     m_width = width;
     m_height = height;
     m_hasAlpha = 1;
@@ -246,7 +240,7 @@ int CImageLoader::DetectKga(CDataFile*) {
     const uint32_t width = Little32(p + 4), height = Little32(p + 8);
     const uint64_t raw = Little32(p + 16), stored = Little32(p + 20);
     // The sizes must agree with each other and with the file.
-    if (!SideFits(width) || !SideFits(height) || raw != uint64_t{width} * height * 4) return 3;
+    if (!kPictureLimits.Fits(width, height) || raw != uint64_t{width} * height * 4) return 3;
     const uint64_t available = size - kKgaHeader;
     if (Little32(p + 12) != 0 ? stored > available || raw > stored * kLzssMaxExpansion
                               : raw > available) {
@@ -261,17 +255,17 @@ int CImageLoader::DetectKga(CDataFile*) {
 
 int CImageLoader::DetectOlePicture(CDataFile*) {
     if (!platform::IsSystemPicture(Data(), Size())) return 1;
-    auto picture = std::make_unique<platform::SystemPicture>();
-    if (platform::DecodeSystemPicture(Data(), Size(), kMaxPictureSide, *picture) !=
+    int width = 0, height = 0;
+    if (platform::ReadSystemPictureSize(Data(), Size(), kPictureLimits, width, height) !=
         platform::PICTURE_OK) {
         CDataFile* file = m_file;
         Reset();
         m_file = file;
         return 2;
     }
-    m_width = picture->width;
-    m_height = picture->height;
-    m_picture = std::make_unique<std::vector<uint8_t>>(std::move(picture->pixels));
+    m_width = width;
+    m_height = height;
+    m_systemPicture = true;
     return 0;
 }
 
@@ -313,7 +307,7 @@ int CImageLoader::GetSize(int& width, int& height) {
         height = std::abs(header.height);
         return 0;
     }
-    if (m_format != IMAGE_NONE || m_picture) {
+    if (m_format != IMAGE_NONE || m_systemPicture) {
         width = m_width;
         height = m_height;
         return 0;
@@ -321,7 +315,7 @@ int CImageLoader::GetSize(int& width, int& height) {
     if (m_susie) {
         SusiePictureInfo info{};
         if (m_getPictureInfo(Data(), static_cast<long>(Size()), kSusieFromMemory, &info) != 0 ||
-            !SideFits(info.width) || !SideFits(info.height)) {
+            !kPictureLimits.Fits(info.width, info.height)) {
             return 1;
         }
         width = info.width;
@@ -337,20 +331,11 @@ int CImageLoader::Draw(HDC context) {
         return DrawDibBits(context, m_bmpHeader, m_bmpPixels - m_bmpHeader, m_bmpPixels,
                            Data() + Size() - m_bmpPixels);
     }
-    if (m_picture) {
-        // Transparent pixels leave what is under them, as a picture drawn over a surface does.
-        const int bytes = context->bytesPerPixel;
-        if (bytes != 3 && bytes != 4) return 1;
-        const int width = std::min(m_width, context->width);
-        const int height = std::min(m_height, context->height);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* from = m_picture->data() + static_cast<size_t>(y) * m_width * 4;
-            uint8_t* to = context->pixels + static_cast<ptrdiff_t>(y) * context->pitch;
-            for (int x = 0; x < width; ++x) {
-                if (from[x * 4 + 3] != 0) std::memcpy(to + x * bytes, from + x * 4, 3);
-            }
-        }
-        return 0;
+    if (m_systemPicture) {
+        return platform::DrawSystemPicture(Data(), Size(), kPictureLimits, *context) ==
+                       platform::PICTURE_OK
+                   ? 0
+                   : 1;
     }
     if (m_susie) {
         FreeSusieMemory();

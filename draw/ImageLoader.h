@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "draw/DeviceContext.h"
 #include "engine/OwningPtr.h"
 #include "platform/SharedLibrary.h"
+#include "platform/image/PictureLimits.h"
 
 class CDataFile;
 class CSurfaceInfo;
@@ -34,8 +34,13 @@ enum ImageFormat : int {
     IMAGE_KGA = 4,
 };
 
-// The largest picture side the loader accepts; a header naming more is refused at detection.
+// The largest picture the loader accepts, checked against the header at detection, before any
+// memory is taken for pixels; a size beyond it is refused. The largest picture the program
+// draws is a 1024 x 768 screen; 16 Mi pixels (4096 x 4096) is over twenty times that, and as the
+// 32-bit plane made from it 64 MiB.
 inline constexpr int kMaxPictureSide = 16384;
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 24;
+inline constexpr platform::PictureLimits kPictureLimits{kMaxPictureSide, kMaxPicturePixels};
 
 // The picture plug-in entry points: native libraries named "if<extension>.spi" in the folder
 // "SPI" under the base directory. Memory the picture call hands back is freed with free().
@@ -69,7 +74,7 @@ public:
 
     // 0 when a detector took the file (BMP, PNG, PSD, kga, system picture, plug-in in turn).
     virtual int Detect(CDataFile* file);
-    // 0, or 1 when nothing is loaded.
+    // 0, or 1 when nothing is loaded; a size it gives is always within kPictureLimits.
     virtual int GetSize(int& width, int& height);
     virtual int HasAlpha() { return m_hasAlpha; }
     // Draws the picture at (0, 0): 0; 1 for formats that are only decoded, or failure.
@@ -84,7 +89,8 @@ public:
     virtual int DetectPSD(CDataFile* file);
     virtual int DetectBMP(CDataFile* file);
     virtual int DetectKga(CDataFile* file);
-    // JPEG and GIF, which the system's picture loader read.
+    // JPEG and GIF, which the system's picture loader read; only their headers are read here,
+    // the pixels when the picture is drawn.
     virtual int DetectOlePicture(CDataFile* file);
     virtual int DetectSusie(CDataFile* file);
     virtual int DecodeBMP(CSurfaceInfo* info);
@@ -107,8 +113,8 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     int m_format = IMAGE_NONE;
-    // The decoded system picture (B, G, R, A rows), standing for the picture object.
-    std::unique_ptr<std::vector<uint8_t>> m_picture;
+    // A JPEG or GIF whose header was read, standing for the picture object.
+    bool m_systemPicture = false;
     std::unique_ptr<platform::SharedLibrary> m_susie;
     SusieIsSupported m_isSupported = nullptr;
     SusieGetPictureInfo m_getPictureInfo = nullptr;

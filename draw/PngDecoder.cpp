@@ -35,7 +35,7 @@ void ErrorJump(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 
-png_structp MakeReader(Reader* reader, int maxSide) {
+png_structp MakeReader(Reader* reader, int64_t maxSide) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, Silent);
     if (png == nullptr) return nullptr;
     png_set_read_fn(png, reader, ReadFromBuffer);
@@ -47,10 +47,11 @@ png_structp MakeReader(Reader* reader, int maxSide) {
 
 }  // namespace
 
-int ReadPngSize(const uint8_t* data, size_t size, int maxSide, int& width, int& height) {
+int ReadPngSize(const uint8_t* data, size_t size, const platform::PictureLimits& limits, int& width,
+                int& height) {
     if (size < kSignatureBytes) return 1;
     Reader reader{data, size, kSignatureBytes};
-    png_structp png = MakeReader(&reader, maxSide);
+    png_structp png = MakeReader(&reader, limits.maxSide);
     if (png == nullptr) return 1;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -63,7 +64,7 @@ int ReadPngSize(const uint8_t* data, size_t size, int maxSide, int& width, int& 
     const png_uint_32 got =
         png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (got == 0) return 1;
+    if (got == 0 || !limits.Fits(w, h)) return 1;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return 0;

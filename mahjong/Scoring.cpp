@@ -17,7 +17,7 @@ constexpr YakuRow kYakuTable[YAKU_COUNT] = {
     {1, 0, "\x83\x8a\x81\x5b\x83\x60"},                                   // 4 リーチ
     {2, 0, "\x83\x5f\x83\x75\x83\x8a\x81\x5b"},                           // 5 ダブリー
     {1, 0, "\x88\xea\x94\xad"},                                           // 6 一発
-    {1, 0, "\x96\xe5\x91\x4f\x8e\xa9\x96\xcd"},                           // 7 門前自模
+    {1, 0, "\x96\xe5\x91\x4f\x8e\xa9\x96\xcc"},                           // 7 門前自摸
     {1, 1, "\x8a\x43\x92\xea\x9d\x9d\x8c\x8e"},                           // 8 海底撈月
     {1, 1, "\x89\xcd\x92\xea\x9d\x9d\x8b\x9b"},                           // 9 河底撈魚
     {1, 1, "\x91\x84\x9e\xc8"},                                           // 10 槍槓
@@ -122,6 +122,13 @@ const char* YakuName(int yaku) {
 
 bool IsYakumanYaku(int yaku) {
     return IsYakuIndex(yaku) && kYakuTable[yaku].closed >= 13;
+}
+
+bool HasYaku(const CHandResult& result) {
+    for (int bit = YAKU_NAGASHI_MANGAN; bit < YAKU_COUNT; ++bit) {
+        if ((result.yaku & YakuBit(bit)) != 0 && YakuHan(bit, result.i_mzn != 0) > 0) return true;
+    }
+    return false;
 }
 
 const char* ScoreClassName(int scoreId) {

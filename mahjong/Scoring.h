@@ -91,6 +91,8 @@ const char* YakuName(int yaku);
 // Shift-JIS name of a score class: empty below mangan and outside 0..28.
 const char* ScoreClassName(int scoreId);
 bool IsYakumanYaku(int yaku);
+// Whether the result holds a yaku that counts han in its column (dora alone are no yaku).
+bool HasYaku(const CHandResult& result);
 
 // Score class of fu (rounded up to tens here) and han. Fu above 110 at 1..4 han reads the
 // 110 row, which already pays the most that a class below mangan can.

@@ -84,9 +84,10 @@ void BM_JudgeOneAnswer(benchmark::State& state) {
         hand.Evaluate(result);
         paid += CorrectAnswer(result);
         CResultWindow* window = CTaskObject::AttachTo(
-            root, new CResultWindow(wallView, result.i_tsm != 0 ? OUTCOME_TSUMO : OUTCOME_RON,
-                                    result, winningKinds, &advance, false, hand.situation.roundWind,
-                                    hand.situation.seatWind));
+            root,
+            new CResultWindow(wallView, hand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON,
+                              result, winningKinds, &advance, false, hand.situation.roundWind,
+                              hand.situation.seatWind));
         state.PauseTiming();
         window->Kill();
         SweepKilledTasks(CTaskRoot::Instance());
@@ -119,12 +120,13 @@ void BuildPage(benchmark::State& state, Build build) {
 }
 void BM_ResultPage(benchmark::State& state) {
     BuildPage(state, [](const CHandResult& result, const CWallView& wallView) {
-        return new CResultPage(result, wallView);
+        return new CResultPage(result, wallView, result.i_tsm != 0);
     });
 }
 void BM_FuPage(benchmark::State& state) {
-    BuildPage(state,
-              [](const CHandResult& result, const CWallView&) { return new CFuPage(result); });
+    BuildPage(state, [](const CHandResult& result, const CWallView&) {
+        return new CFuPage(result, result.i_tsm != 0);
+    });
 }
 void BM_WallPage(benchmark::State& state) {
     static const uint32_t kinds[2] = {0, 0};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SjisText.h"
 #include "data/ArchiveWriter.h"
 #include "data/BitCodec.h"
 #include "data/CompressedBuffer.h"
@@ -29,6 +30,8 @@
 #include "mahjong/WallState.h"
 #include "online/MessageQueue.h"
 #include "online/ProxyRecords.h"
+#include "screens/drill/TestResultsScreen.h"
+#include "screens/table/PlayerCard.h"
 #include "tests/data/PlayStatsSamples.h"
 #include "tests/platform/audio/SmfBuilder.h"
 
@@ -455,6 +458,18 @@ std::vector<Seed> AllSeeds() {
     }
 
     add("online", "server_game_state_fuzzer", "state", ToBytes(ServerGameState()));
+
+    // The screens' markup: a player card with both streak lines and a prefecture, one as a new
+    // seat shows it, and the grade of the test results as text and as a picture.
+    add("app", "markup_text_fuzzer", "player_card",
+        ToBytes(CPlayerCard::ComposeText(SjisText("上級\n名人\n達人"), SjisText("名前"), 3, 5,
+                                         SjisText("東京都"), true, 12, 4)));
+    add("app", "markup_text_fuzzer", "player_card_unset",
+        ToBytes(CPlayerCard::ComposeText(SjisText("未設定"), SjisText("未設定"), 0, 0,
+                                         SjisText("不明"), false, 0, 0)));
+    add("app", "markup_text_fuzzer", "grade_kyu", ToBytes(GradeMarkup(3)));
+    add("app", "markup_text_fuzzer", "grade_dan",
+        ToBytes(GradeMarkup(CTestResultsScreen::kDanGrade + 2)));
     return seeds;
 }
 

@@ -1,9 +1,30 @@
 #include "platform/audio/CompressedAudio.h"
 
+#include <dlfcn.h>
+#include <mpg123.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cstring>
+
+// libsndfile decodes MP3 through libmpg123 on a handle it keeps to itself, and libmpg123
+// prints a note on standard error for every damaged frame unless the handle is quiet. This
+// definition comes first in the process's symbol lookup, so it is the one libsndfile calls: it
+// makes the handle as libmpg123 would and sets the library's own quiet flag on it. (It lives in
+// this file because a static library's object is linked only when something in it is used.)
+extern "C" mpg123_handle* mpg123_new(const char* decoder, int* error) {
+    using NewHandle = mpg123_handle* (*)(const char*, int*);
+    static const NewHandle makeHandle = reinterpret_cast<NewHandle>(dlsym(RTLD_NEXT, "mpg123_new"));
+    if (makeHandle == nullptr) {
+        if (error != nullptr) *error = MPG123_ERR;
+        return nullptr;
+    }
+    mpg123_handle* handle = makeHandle(decoder, error);
+    if (handle != nullptr) {
+        mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    }
+    return handle;
+}
 
 namespace platform {
 

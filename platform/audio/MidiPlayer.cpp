@@ -87,6 +87,11 @@ int MidiPlayer::Open(const std::shared_ptr<AudioMixer>& mixer) {
     // Without effects a stopped sequence is silent at once, and rendering costs less.
     fluid_settings_setint(settings, "synth.reverb.active", 0);
     fluid_settings_setint(settings, "synth.chorus.active", 0);
+    // Every thread of the program is one of its own: render on the mixer's thread, and read a
+    // preset's samples when a channel selects it rather than the whole soundfont at load, which
+    // the library does on a pool of OpenMP threads that stays for the life of the process.
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);

@@ -6,13 +6,20 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
+// After jpeglib.h, whose types its macros use.
+#include <jerror.h>
 
 namespace platform {
 
 namespace {
+
+// A progressive picture has some ten scans. Each scan is a pass over every block of the
+// picture, so a small file of many tiny scans would be slow; no encoder writes this many.
+constexpr int kMaxJpegScans = 100;
 
 bool IsJpeg(const uint8_t* data, size_t size) {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -23,54 +30,85 @@ bool IsGif(const uint8_t* data, size_t size) {
            data[5] == 'a';
 }
 
+bool IsDrawable(const PixelTarget& target) {
+    return target.pixels != nullptr && (target.bytesPerPixel == 3 || target.bytesPerPixel == 4);
+}
+
+uint8_t* TargetPixel(const PixelTarget& target, int x, int y) {
+    return target.pixels + static_cast<ptrdiff_t>(y) * target.pitch +
+           static_cast<ptrdiff_t>(x) * target.bytesPerPixel;
+}
+
 // libjpeg reports errors by longjmp back to DecodeJpeg, whose frame holds only plain C values.
 struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
 };
 
-void JpegFail(j_common_ptr info) {
+[[noreturn]] void JpegFail(j_common_ptr info) {
     longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr, int) {}
+// The library pads entropy data that ends early with empty blocks and only warns, so a few
+// hundred bytes could stand for a whole picture: data that runs out fails instead.
+void JpegMessage(j_common_ptr info, int level) {
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+        JpegFail(info);
+    }
+}
 
-SystemPictureResult DecodeJpeg(const uint8_t* data, size_t size, int maxSide,
-                               SystemPicture& picture) {
+void JpegScanLimit(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
+        JpegFail(info);
+    }
+}
+
+// Reads the header and checks the size; with a target, decodes the rows into it as well.
+SystemPictureResult DecodeJpeg(const uint8_t* data, size_t size, const PictureLimits& limits,
+                               const PixelTarget* target, int& width, int& height) {
     jpeg_decompress_struct info;
     JpegError error;
+    jpeg_progress_mgr progress{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegFail;
-    error.manager.emit_message = JpegQuiet;
-    // volatile: changed between the setjmp and a possible jump back to it.
-    volatile SystemPictureResult result = PICTURE_DAMAGED;
+    error.manager.emit_message = JpegMessage;
     if (setjmp(error.jump) != 0) {
         jpeg_destroy_decompress(&info);
-        return result;
+        return PICTURE_DAMAGED;
     }
     jpeg_create_decompress(&info);
+    progress.progress_monitor = JpegScanLimit;
+    info.progress = &progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 ||
-        info.image_width > static_cast<JDIMENSION>(maxSide) ||
-        info.image_height > static_cast<JDIMENSION>(maxSide)) {
-        result = PICTURE_TOO_LARGE;
+    if (!limits.Fits(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
-        return result;
+        return PICTURE_TOO_LARGE;
     }
-    info.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&info);
-    picture.width = static_cast<int>(info.output_width);
-    picture.height = static_cast<int>(info.output_height);
-    picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height * 4, 0xFF);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row =
-            picture.pixels.data() + static_cast<size_t>(info.output_scanline) * picture.width * 4;
-        jpeg_read_scanlines(&info, &row, 1);
+    width = static_cast<int>(info.image_width);
+    height = static_cast<int>(info.image_height);
+    if (target != nullptr) {
+        info.out_color_space = JCS_EXT_BGR;
+        jpeg_start_decompress(&info);
+        // From the library's pool, which jpeg_destroy_decompress frees on every path.
+        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                   JPOOL_IMAGE, info.output_width * 3, 1);
+        const int columns = std::min(static_cast<int>(info.output_width), target->width);
+        while (info.output_scanline < info.output_height) {
+            const int y = static_cast<int>(info.output_scanline);
+            if (jpeg_read_scanlines(&info, row, 1) != 1) {
+                jpeg_destroy_decompress(&info);
+                return PICTURE_DAMAGED;
+            }
+            if (y >= target->height) continue;
+            for (int x = 0; x < columns; ++x) {
+                std::memcpy(TargetPixel(*target, x, y), row[0] + x * 3, 3);
+            }
+        }
+        jpeg_finish_decompress(&info);
     }
-    jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    // libjpeg-turbo leaves the fourth byte of BGRA at 255: the picture is opaque.
     return PICTURE_OK;
 }
 
@@ -88,24 +126,29 @@ int ReadGif(GifFileType* file, GifByteType* out, int count) {
     return static_cast<int>(n);
 }
 
-struct GifCloser {
-    ~GifCloser() {
+// A GIF read up to its first frame's descriptor: the canvas (the logical screen, or the
+// frame's extent when the screen has no size) and the frame's transparent index.
+struct GifFrame {
+    GifFrame() = default;
+    GifFrame(const GifFrame&) = delete;
+    GifFrame& operator=(const GifFrame&) = delete;
+    ~GifFrame() {
         int error = 0;
         if (file != nullptr) DGifCloseFile(file, &error);
     }
+
     GifFileType* file = nullptr;
+    int transparent = -1;
+    int width = 0;
+    int height = 0;
 };
 
-// The first frame of a GIF on a transparent canvas of the logical screen's size.
-SystemPictureResult DecodeGif(const uint8_t* data, size_t size, int maxSide,
-                              SystemPicture& picture) {
-    GifReader reader{data, size, 0};
+// Only headers, extension blocks and colour tables are read, no pixel data.
+SystemPictureResult OpenGifFrame(GifReader& reader, const PictureLimits& limits, GifFrame& gif) {
     int error = 0;
-    GifCloser gif;
     gif.file = DGifOpen(&reader, ReadGif, &error);
     if (gif.file == nullptr) return PICTURE_DAMAGED;
     GifFileType* file = gif.file;
-    int transparent = -1;
     GifRecordType record;
     do {
         if (DGifGetRecordType(file, &record) == GIF_ERROR) return PICTURE_DAMAGED;
@@ -116,7 +159,7 @@ SystemPictureResult DecodeGif(const uint8_t* data, size_t size, int maxSide,
             // The graphics control block names the transparent index.
             if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4 &&
                 (block[1] & 1) != 0) {
-                transparent = block[4];
+                gif.transparent = block[4];
             }
             while (block != nullptr) {
                 if (DGifGetExtensionNext(file, &block) == GIF_ERROR) return PICTURE_DAMAGED;
@@ -127,17 +170,22 @@ SystemPictureResult DecodeGif(const uint8_t* data, size_t size, int maxSide,
     } while (record != IMAGE_DESC_RECORD_TYPE);
     if (DGifGetImageDesc(file) == GIF_ERROR) return PICTURE_DAMAGED;
     const GifImageDesc& frame = file->Image;
-    const int width = file->SWidth > 0 ? file->SWidth : frame.Left + frame.Width;
-    const int height = file->SHeight > 0 ? file->SHeight : frame.Top + frame.Height;
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide || frame.Width <= 0 ||
-        frame.Height <= 0 || frame.Width > maxSide || frame.Height > maxSide) {
+    gif.width = file->SWidth > 0 ? file->SWidth : frame.Left + frame.Width;
+    gif.height = file->SHeight > 0 ? file->SHeight : frame.Top + frame.Height;
+    // Every row of the frame is decoded, also the rows outside the canvas: it is bounded too.
+    if (!limits.Fits(gif.width, gif.height) || !limits.Fits(frame.Width, frame.Height)) {
         return PICTURE_TOO_LARGE;
     }
+    if (frame.ColorMap == nullptr && file->SColorMap == nullptr) return PICTURE_DAMAGED;
+    return PICTURE_OK;
+}
+
+SystemPictureResult DrawGif(GifFrame& gif, const PixelTarget& target) {
+    GifFileType* file = gif.file;
+    const GifImageDesc& frame = file->Image;
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : file->SColorMap;
-    if (map == nullptr) return PICTURE_DAMAGED;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    const int width = std::min(gif.width, target.width);
+    const int height = std::min(gif.height, target.height);
     std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
     // Interlaced frames deliver their rows in four passes.
     static constexpr int kStart[4] = {0, 4, 2, 1};
@@ -153,15 +201,14 @@ SystemPictureResult DecodeGif(const uint8_t* data, size_t size, int maxSide,
             for (int column = 0; column < frame.Width; ++column) {
                 const int x = frame.Left + column;
                 const int index = line[column];
-                if (x < 0 || x >= width || index == transparent || index >= map->ColorCount) {
+                if (x < 0 || x >= width || index == gif.transparent || index >= map->ColorCount) {
                     continue;
                 }
                 const GifColorType& c = map->Colors[index];
-                uint8_t* p = picture.pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+                uint8_t* p = TargetPixel(target, x, y);
                 p[0] = c.Blue;
                 p[1] = c.Green;
                 p[2] = c.Red;
-                p[3] = 0xFF;
             }
         }
     }
@@ -174,17 +221,36 @@ bool IsSystemPicture(const uint8_t* data, size_t size) {
     return data != nullptr && (IsJpeg(data, size) || IsGif(data, size));
 }
 
-SystemPictureResult DecodeSystemPicture(const uint8_t* data, size_t size, int maxSide,
-                                        SystemPicture& picture) {
-    picture = SystemPicture{};
-    SystemPictureResult result = PICTURE_UNKNOWN;
+SystemPictureResult ReadSystemPictureSize(const uint8_t* data, size_t size,
+                                          const PictureLimits& limits, int& width, int& height) {
     if (data != nullptr && IsJpeg(data, size)) {
-        result = DecodeJpeg(data, size, maxSide, picture);
-    } else if (data != nullptr && IsGif(data, size)) {
-        result = DecodeGif(data, size, maxSide, picture);
+        return DecodeJpeg(data, size, limits, nullptr, width, height);
     }
-    if (result != PICTURE_OK) picture = SystemPicture{};
-    return result;
+    if (data != nullptr && IsGif(data, size)) {
+        GifReader reader{data, size, 0};
+        GifFrame gif;
+        const SystemPictureResult result = OpenGifFrame(reader, limits, gif);
+        if (result == PICTURE_OK) {
+            width = gif.width;
+            height = gif.height;
+        }
+        return result;
+    }
+    return PICTURE_UNKNOWN;
+}
+
+SystemPictureResult DrawSystemPicture(const uint8_t* data, size_t size, const PictureLimits& limits,
+                                      const PixelTarget& target) {
+    if (!IsSystemPicture(data, size)) return PICTURE_UNKNOWN;
+    if (!IsDrawable(target)) return PICTURE_BAD_TARGET;
+    if (IsJpeg(data, size)) {
+        int width = 0, height = 0;
+        return DecodeJpeg(data, size, limits, &target, width, height);
+    }
+    GifReader reader{data, size, 0};
+    GifFrame gif;
+    const SystemPictureResult result = OpenGifFrame(reader, limits, gif);
+    return result == PICTURE_OK ? DrawGif(gif, target) : result;
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "platform/PixelTarget.h"
+#include "platform/image/PictureLimits.h"
 
 namespace platform {
 
@@ -13,18 +15,22 @@ enum SystemPictureResult {
     PICTURE_UNKNOWN = 1,  // not a format of this layer
     PICTURE_DAMAGED = 2,  // truncated or corrupt
     PICTURE_TOO_LARGE = 3,
-};
-
-struct SystemPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;  // width x height x 4 bytes: B, G, R, A
+    PICTURE_BAD_TARGET = 4,  // a target of neither 24 nor 32 bits
 };
 
 // True when the bytes begin like a picture of this layer.
 bool IsSystemPicture(const uint8_t* data, size_t size);
-// Decodes a whole picture; sides above maxSide are refused before any pixel memory is taken.
-SystemPictureResult DecodeSystemPicture(const uint8_t* data, size_t size, int maxSide,
-                                        SystemPicture& picture);
+
+// The picture's size from its headers alone: nothing is decoded and no pixel memory is taken.
+// PICTURE_TOO_LARGE when the picture (or a GIF's first frame) does not fit the limits.
+SystemPictureResult ReadSystemPictureSize(const uint8_t* data, size_t size,
+                                          const PictureLimits& limits, int& width, int& height);
+
+// Decodes the picture row by row straight into the target's rows (24 or 32 bits, B, G, R; a
+// fourth byte is left as it is), clipped to the target; what a GIF leaves transparent keeps
+// what is under it. Besides the target only one row is held. Entropy data that ends before
+// the picture does makes it damaged, so a huge picture is not decoded from nothing.
+SystemPictureResult DrawSystemPicture(const uint8_t* data, size_t size, const PictureLimits& limits,
+                                      const PixelTarget& target);
 
 }  // namespace platform

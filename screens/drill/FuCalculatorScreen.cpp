@@ -11,6 +11,7 @@
 #include "mahjong/Shanten.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "platform/video/MessageBox.h"
 #include "screens/drill/DrillButton.h"
 #include "screens/drill/ResultWindow.h"
 #include "screens/table/WallView.h"
@@ -321,8 +322,11 @@ void CFuCalculatorScreen::Calculate() {
     if (wallView != nullptr) wallView->Kill();
     if (resultWindow != nullptr) resultWindow->Kill();
     wallView = AttachTo(this, new CWallView(0));
-    resultWindow = AttachTo(this, new CResultWindow(wallView, OUTCOME_TSUMO, handResult,
-                                                    winningKinds, &advanceFlag, false));
+    // The hand's own way of winning, which the pages need for seven pairs and thirteen
+    // orphans (their hand results carry no tsumo flag).
+    const int outcome = questionHand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
+    resultWindow = AttachTo(
+        this, new CResultWindow(wallView, outcome, handResult, winningKinds, &advanceFlag, false));
     phase = PHASE_RESULT;
     for (int group : {ROUND_WIND, SEAT_WIND, WIN, EDIT}) ShowGroup(group, false);
     ShowGroup(OUTPUT, true);
@@ -343,11 +347,16 @@ std::string CFuCalculatorScreen::ExportLine() const {
 }
 
 void CFuCalculatorScreen::Export() const {
-    std::FILE* file = platform::OpenStream(ResolvePath(CALCULATOR_EXPORT_FILE), "ab");
-    if (file == nullptr) return;
+    const std::string path = ResolvePath(CALCULATOR_EXPORT_FILE);
     const std::string line = ExportLine();
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    // The line lands whole or not at all; a link planted at the file's place is not followed.
+    const int error = platform::AppendToFile(path, line.data(), line.size());
+    if (error == 0) return;
+    platform::ShowMessageBox("問題出力",
+                             "問題を書き出せませんでした。\n書き出し先：" +
+                                 platform::PathForPeople(path) + "\n" +
+                                 platform::FileErrorText(error),
+                             platform::MESSAGE_BOX_WARNING);
 }
 
 void CFuCalculatorScreen::ComposeStep() {

@@ -135,11 +135,11 @@ CFuItemBox::CFuItemBox(int x, int y, int item, int fu, bool open20) : x(x), y(y)
     fillColour = 0x00006000;
     const std::string title = SjisText("合計 ") + std::to_string(open20 ? 20 : fu) + SjisText("符");
     add(title, x + (width - TextWidth(title, 12)) / 2, y + 10, 24);
-    if (open20) {
-        add(SjisText("喰い断特殊"), x + 45, y + 42, 18);
-    } else if (fu % 10 != 0) {
-        add(SjisText("切り上げ"), x + 54, y + 42, 18);
-    }
+    // The 10 fu an open 20-fu hand gets is the open hand's minimum, whatever its yaku.
+    const std::string note = open20         ? SjisText("副露最低30符")
+                             : fu % 10 != 0 ? SjisText("切り上げ")
+                                            : std::string();
+    if (!note.empty()) add(note, x + (width - TextWidth(note, 9)) / 2, y + 42, 18);
     const std::string rounded = std::to_string(open20 ? 30 : RoundFuUp(fu)) + SjisText("符");
     add(rounded, x + (width - TextWidth(rounded, 18)) / 2, y + 80, 36);
 }
@@ -180,7 +180,8 @@ void CFuMeldBox::Draw() {
                  kBoxLayer);
 }
 
-CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
+CFuPage::CFuPage(const CHandResult& result, bool tsumo)
+    : han(result.han), fu(result.fu), noYaku(!HasYaku(result)) {
     switch (result.sp_type) {
         case SHAPE_REGULAR: {
             for (int k = 0; k < 5; ++k) {
@@ -212,16 +213,20 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
                 this, new CFuItemBox(x, kItemY, FU_ITEM_TOTAL, result.fu, result.i_kui != 0)));
             break;
         }
-        case SHAPE_SEVEN_PAIRS:
+        case SHAPE_SEVEN_PAIRS: {
+            std::string value = std::to_string(result.fu) + SjisText("符");
             if (han <= kMaxTableHan) {
-                // Highlighted at the equivalent cell of the table.
+                // The table has no 25-fu row: the cell of 50 fu and one han less pays the same.
                 han -= 1;
                 fu = kSevenPairsFuRow;
+                value += SjisText("（") + std::to_string(fu) + SjisText("符") +
+                         std::to_string(han) + SjisText("飜相当）");
             }
             meldBoxes.push_back(
                 AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
-                                              SjisText("七対子"), SjisText("100符"))));
+                                              SjisText("七対子"), value)));
             break;
+        }
         case SHAPE_THIRTEEN_ORPHANS:
             meldBoxes.push_back(
                 AttachTo(this, new CFuMeldBox(kMeldBoxX, kMeldBoxY, SortedTiles(result.c_pai),
@@ -230,14 +235,15 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
         default:
             break;
     }
-    const bool tsumo = result.i_tsm != 0;
     const bool dealer = result.i_oya != 0;
     tableIndex = (tsumo ? 2 : 0) + (dealer ? 0 : 1);
     AddSharedText(this, CParamTable::GetStringIndexed("SCORE_TABLE", tableIndex), kTableX, kTableY,
                   kTableFontSize, FACE_MINCHO, kTableLayer, kTableLineHeight);
-    const int payment = PaymentForScoreId(result.scalias, tsumo, dealer) * 100;
+    const int payment = noYaku ? 0 : PaymentForScoreId(result.scalias, tsumo, dealer) * 100;
     paymentText = std::to_string(payment) + SjisText("点");
-    if (tsumo) {
+    if (noYaku) {
+        paymentText += SjisText("（役なし）");
+    } else if (tsumo) {
         const int dealerShare = PointsForScoreId(result.scalias, true, true) * 100;
         if (dealer) {
             paymentText += SjisText("（") + std::to_string(dealerShare) + SjisText("点オール）");
@@ -259,6 +265,8 @@ CFuPage::CFuPage(const CHandResult& result) : han(result.han), fu(result.fu) {
 void CFuPage::Draw() {
     CSpriteRenderer& renderer = GetOwner()->GetSpriteRenderer();
     DrawGradientFrame(renderer, 48, 48, 672, 672, kPanelColour, kPanelLayer);
+    // A hand without a yaku has no cell in the table.
+    if (noYaku) return;
     if (han <= kMaxTableHan) {
         renderer.AddFillRect(75 + 70 * han, 382, 64, 264, 0x60800000, 4, 514);
         renderer.AddFillRect(72, 360 + 24 * ((fu + 9) / 10), 356, 20, 0x60008000, 4, 512);

@@ -11,18 +11,22 @@
 // The fu tab of the result window: a box per meld and the pair with its fu class, boxes for
 // the base fu, the way of winning and the wait, the total with its rounding (one box with the
 // whole hand for seven pairs and thirteen orphans); below them the score table with the
-// hand's column and row (or limit row) highlighted, and the payment.
+// hand's column and row (or limit row) highlighted, and the payment. Seven pairs of 4 han or
+// less are highlighted on the cell that pays the same (50 fu, one han less), and their box
+// says so. A hand without a yaku gets no highlight and pays 0点.
 class CFuItemBox;
 class CFuMeldBox;
 
 class CFuPage : public CTaskObject {
 public:
-    explicit CFuPage(const CHandResult& result);
+    // tsumo: whether the hand is shown as won by tsumo (ShownAsTsumo).
+    CFuPage(const CHandResult& result, bool tsumo);
     void Draw() override;
 
     int32_t han;
     int32_t fu;
     int32_t classIndex = 0;
+    bool noYaku;
     // What the page wrote, for its readers.
     std::string paymentText;
     int32_t tableIndex = 0;
@@ -41,7 +45,7 @@ enum FuItem : int {
     FU_ITEM_TOTAL = 6,
 };
 
-// One fu item in a box; the total box rounds up and notes the open 20-fu hand.
+// One fu item in a box; the total box rounds up and notes the open hand's minimum of 30 fu.
 class CFuItemBox : public CTaskObject {
 public:
     CFuItemBox(int x, int y, int item, int fu, bool open20);

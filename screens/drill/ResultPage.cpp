@@ -27,6 +27,8 @@ constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
 constexpr int kIndicatorRows = 5;
 constexpr int kIndicatorLabelLayer = 800;
+// The queue entry of the 役なし line (yaku ids are 0..55).
+constexpr int kNoYakuLine = -1;
 
 std::unique_ptr<CTextFastPlane> MakePlane(int size) {
     auto plane = std::make_unique<CTextFastPlane>();
@@ -64,8 +66,10 @@ int ResultClassIndex(const CHandResult& result, int points) {
     return k;
 }
 
-CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallView)
+CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallView, bool tsumo)
     : headBumpPending(wallView.headBump),
+      tsumo(tsumo),
+      noYaku(!HasYaku(handResult)),
       fuShown(handResult.i_chi != 0 ? handResult.fu : RoundFuUp(handResult.fu)),
       honba(GlobalTableState().referee.honba),
       depositPoints(kDepositPoints * (GlobalTableState().referee.poolSticks +
@@ -75,11 +79,16 @@ CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallVie
       scorePlane(MakePlane(36)),
       totalPlane(MakePlane(48)),
       classPlane(MakePlane(48)) {
-    for (int id = YAKU_NAGASHI_MANGAN; id < YAKU_COUNT; ++id) {
-        if ((result.yaku & YakuBit(id)) != 0) yakuQueue.push_back(id);
-    }
-    for (int id : {YAKU_DORA, YAKU_AKA_DORA, YAKU_URA_DORA}) {
-        if ((result.yaku & YakuBit(id)) != 0) yakuQueue.push_back(id);
+    if (noYaku) {
+        // Dora only add to a yaku: listed here they would read as han the hand scores.
+        yakuQueue.push_back(kNoYakuLine);
+    } else {
+        for (int id = YAKU_NAGASHI_MANGAN; id < YAKU_COUNT; ++id) {
+            if ((result.yaku & YakuBit(id)) != 0) yakuQueue.push_back(id);
+        }
+        for (int id : {YAKU_DORA, YAKU_AKA_DORA, YAKU_URA_DORA}) {
+            if ((result.yaku & YakuBit(id)) != 0) yakuQueue.push_back(id);
+        }
     }
     const uint64_t nineGatesOrOrphans =
         YakuBit(YAKU_PURE_NINE_GATES) | YakuBit(YAKU_THIRTEEN_ORPHANS_13_SIDED);
@@ -129,6 +138,12 @@ bool CResultPage::AddNextLine() {
         return true;
     }
     const int id = yakuQueue.front();
+    if (id == kNoYakuLine) {
+        listText += SjisText("役なし") + "\n";
+        yakuQueue.pop_front();
+        Show(*listPlane, listText);
+        return true;
+    }
     const std::string name = YakuName(id);
     const int value = id == YAKU_DORA       ? result.dora
                       : id == YAKU_AKA_DORA ? result.aka
@@ -157,28 +172,33 @@ bool CResultPage::AddNextLine() {
 }
 
 void CResultPage::ShowScore() {
-    points = PaymentForScoreId(result.scalias, result.i_tsm != 0, result.i_oya != 0) * 100;
-    if (result.i_ykm != 0) {
+    // A hand without a yaku wins nothing: no points, honba or deposit.
+    points = noYaku ? 0 : PaymentForScoreId(result.scalias, tsumo, result.i_oya != 0) * 100;
+    const int honbaWon = noYaku ? 0 : honba;
+    const int depositWon = noYaku ? 0 : depositPoints;
+    if (noYaku) {
+        scoreText = SjisText("役なし") + "\n";
+    } else if (result.i_ykm != 0) {
         scoreText = CParamTable::GetStringIndexed("YAKUMAN_NAME", hanTotal / kYakumanHan) + "\n";
     } else {
         scoreText =
             std::to_string(fuShown) + SjisText("符  ") + HanText(hanTotal) + SjisText("飜") + "\n";
     }
     scoreText += PadNumber(points, 10) + std::to_string(points) + SjisText("点") + "\n";
-    if (honba > 0) {
-        const int honbaPoints = kHonbaPoints * honba;
-        scoreText += HanText(honba) + SjisText("本場") + "\n" + PadNumber(honbaPoints, 10) +
+    if (honbaWon > 0) {
+        const int honbaPoints = kHonbaPoints * honbaWon;
+        scoreText += HanText(honbaWon) + SjisText("本場") + "\n" + PadNumber(honbaPoints, 10) +
                      std::to_string(honbaPoints) + SjisText("点") + "\n";
     }
-    if (depositPoints > 0) {
-        scoreText += SjisText("供託") + "\n" + PadNumber(depositPoints, 10) +
-                     std::to_string(depositPoints) + SjisText("点") + "\n";
+    if (depositWon > 0) {
+        scoreText += SjisText("供託") + "\n" + PadNumber(depositWon, 10) +
+                     std::to_string(depositWon) + SjisText("点") + "\n";
     }
     Show(*scorePlane, scoreText);
-    total = points + kHonbaPoints * honba;
+    total = points + kHonbaPoints * honbaWon;
     totalText = std::to_string(total) + SjisText("点");
     Show(*totalPlane, totalText);
-    classIndex = ResultClassIndex(result, points);
+    classIndex = noYaku ? 0 : ResultClassIndex(result, points);
     classText = CParamTable::GetStringIndexed("MANGAN_NAME", classIndex);
     Show(*classPlane, classText);
 }

@@ -13,14 +13,16 @@ class CWallView;
 
 // The first tab of the result window for a won hand: the yaku one line at a time with their
 // han and a running total, then fu and han, the points, honba and deposits, the total and the
-// limit class; above it the dora and ura-dora indicators of the wall view.
+// limit class; above it the dora and ura-dora indicators of the wall view. A hand without a
+// yaku shows the one line 役なし and 0点: its dora count nothing.
 class CResultPage : public CTaskObject {
 public:
     static constexpr int kFirstWait = 10;
     static constexpr int kLineWait = 10;
     static constexpr int kScoreWait = 20;
 
-    CResultPage(const CHandResult& result, const CWallView& wallView);
+    // tsumo: whether the hand is shown as won by tsumo (ShownAsTsumo).
+    CResultPage(const CHandResult& result, const CWallView& wallView, bool tsumo);
     ~CResultPage() override;
     void Update() override;
     void Draw() override;
@@ -32,6 +34,8 @@ public:
 
     uint8_t finished = 0;
     uint8_t headBumpPending;
+    bool tsumo;
+    bool noYaku;
     int32_t points = 0;
     int32_t fuShown;
     int32_t hanTotal = 0;

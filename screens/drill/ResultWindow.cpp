@@ -62,6 +62,13 @@ std::string ResultTabTitle(int tab) {
     return SjisText(kTabTitles[tab & 3]);
 }
 
+bool ShownAsTsumo(const CHandResult& result, int outcome) {
+    if (result.sp_type == SHAPE_SEVEN_PAIRS || result.sp_type == SHAPE_THIRTEEN_ORPHANS) {
+        return outcome == OUTCOME_TSUMO;
+    }
+    return result.i_tsm != 0;
+}
+
 COutcomePage::COutcomePage(int outcome) : textPlane(std::make_unique<CTextFastPlane>()) {
     CFontSettings& font = textPlane->GetFont();
     font.SetFontName(SjisText("ＭＳ 明朝"));
@@ -103,8 +110,9 @@ CResultWindow::CResultWindow(CWallView* wallView, int outcome, const CHandResult
       outcome(outcome),
       wallView(wallView) {
     if (IsWin()) {
-        resultPage = AttachTo(this, new CResultPage(this->result, *wallView));
-        fuPage = AttachTo(this, new CFuPage(this->result));
+        const bool tsumo = ShownAsTsumo(this->result, outcome);
+        resultPage = AttachTo(this, new CResultPage(this->result, *wallView, tsumo));
+        fuPage = AttachTo(this, new CFuPage(this->result, tsumo));
         fuPage->SetAlive(false);
     } else {
         outcomePage = AttachTo(this, new COutcomePage(outcome));

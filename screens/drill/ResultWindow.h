@@ -100,3 +100,8 @@ private:
 
 // The title of a tab, blanks included (Shift-JIS).
 std::string ResultTabTitle(int tab);
+
+// Whether the pages show the hand as won by tsumo (its table and the payers' shares). The
+// engine clears the tsumo flag of seven pairs and thirteen orphans, whose ron and tsumo
+// totals are equal; for those shapes the way the hand ended decides.
+bool ShownAsTsumo(const CHandResult& result, int outcome);

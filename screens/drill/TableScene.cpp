@@ -359,7 +359,9 @@ void CTableScene::JudgeAnswer() {
 
     const int expected = CorrectAnswer(handResult);
     if (resultWindow != nullptr) resultWindow->Kill();
-    const int outcome = handResult.i_tsm != 0 ? OUTCOME_TSUMO : OUTCOME_RON;
+    // The question's own way of winning: the hand result has no tsumo flag for seven pairs or
+    // thirteen orphans.
+    const int outcome = questionHand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
     resultWindow = AttachTo(
         this, new CResultWindow(wallView, outcome, handResult, winningKinds, &advanceFlag, false,
                                 questionHand.situation.roundWind, questionHand.situation.seatWind));
@@ -432,8 +434,9 @@ void CTableScene::HandleResultTabs() {
             state = QS_NEXT_QUESTION;
         } else {
             handPanel->SetAlive(false);
-            if (GetOwner()->GetGameData()->playStats.CommitSession() != 0) {
-                platform::ShowMessageBox("成績保存", "成績を保存できませんでした。",
+            CPlayStats& stats = GetOwner()->GetGameData()->playStats;
+            if (stats.CommitSession() != 0) {
+                platform::ShowMessageBox("成績保存", stats.SaveFailureText(),
                                          platform::MESSAGE_BOX_WARNING);
             }
             state = QS_FINISH;

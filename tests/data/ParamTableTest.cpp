@@ -114,10 +114,10 @@ class ParamTableFilesTest : public testing::Test {
 protected:
     void SetUp() override {
         SetBaseDirectory(m_folder.Program().c_str());
-        CParamTable::Unload();
+        CParamTable::Clear();
     }
     void TearDown() override {
-        CParamTable::Unload();
+        CParamTable::Clear();
         SetBaseDirectoryToCurrent();
     }
     ScratchFolder m_folder;
@@ -142,10 +142,16 @@ TEST_F(ParamTableFilesTest, ThreeFilesLaterWins) {
     m_folder.Put("param/message.txt", "A=message;");
     EXPECT_EQ(CParamTable::GetString("A"), "result");
 
-    // The shutdown clearing keeps the tables marked loaded.
+    // The shutdown clearing leaves the tables unloaded: the next lookup reads the files again
+    // and sees the change. It used to keep them marked loaded, so a program started again in
+    // the same process read "" and 0 for every key.
     CParamTable::Clear();
-    EXPECT_EQ(CParamTable::GetString("A"), "");
-    EXPECT_EQ(CParamTable::GetInt("B"), 0);
+    EXPECT_EQ(CParamTable::GetString("A"), "message");
+    EXPECT_EQ(CParamTable::GetInt("B"), 12);
+    m_folder.Put("param/param.txt", "B=3;");
+    CParamTable::Clear();
+    EXPECT_EQ(CParamTable::GetInt("B"), 3);
+    EXPECT_EQ(CParamTable::GetString("SUB", "x"), "") << "a key gone from the files is gone";
 }
 
 TEST_F(ParamTableFilesTest, NoFilesGiveEmptyTables) {

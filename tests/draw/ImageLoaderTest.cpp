@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "platform/Files.h"
 #include "tests/draw/PlaneTestSupport.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/image/PictureBytes.h"
 
 namespace {
 
@@ -102,11 +106,6 @@ void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void PutBig16(std::vector<uint8_t>& bytes, size_t at, uint16_t v) {
-    bytes[at] = static_cast<uint8_t>(v >> 8);
-    bytes[at + 1] = static_cast<uint8_t>(v);
-}
-
 // The byte where a corpus PSD's channel data starts (after the 4-byte resources section).
 constexpr size_t kPsdData = 26 + 4 + 4 + 4 + 4 + 2;
 
@@ -135,6 +134,16 @@ const DamagedCase kDamaged[] = {
     {"kga LZSS stream cut short", "lzss.kga", [](auto b) { Put32(b, 20, 12); return b; }, -5},
     {"GIF cut inside its frame", "frame.gif", [](auto b) { return Cut(b, 30); }, -2},
     {"JPEG of nothing but its start", "solid.jpg", [](auto b) { return Cut(b, 4); }, -2},
+    // Allocated 1 GiB for the picture before reading its first row (32 bytes, 10-20 s).
+    {"GIF bomb: a 16384 x 16384 frame", "bomb.gif", [](auto b) { return b; }, -2},
+    // Allocated 1 GiB and decoded every padded row (287 bytes, 10-20 s).
+    {"JPEG bomb: a 16384 x 16384 frame", "bomb.jpg", [](auto b) { return b; }, -2},
+    // Its rows are decoded even where they fall outside the screen.
+    {"GIF frame of 16384 x 16384 on a 4 x 2 screen", "frame.gif", [](auto b) { PutLittle16(b, kGifFrame, 16384); PutLittle16(b, kGifFrame + 2, 16384); return b; }, -2},
+    // Detection reads headers only: damage past them shows when the picture is drawn.
+    {"GIF cut inside its pixel data", "frame.gif", [](auto b) { return Cut(b, b.size() - 4); }, -5},
+    // Decoded from padding: the library made up every missing block and the load succeeded.
+    {"JPEG of 512 x 512 whose data holds a few blocks", "solid.jpg", [](auto b) { return JpegSized(b, 512, 512); }, -5},
 };
 // clang-format on
 
@@ -154,6 +163,183 @@ TEST(ImageLoaderTest, DamagedFilesGiveTheLoadersCodesAndNeverReadPastTheFile) {
             EXPECT_EQ(plane.GetSize(w, h), 1);
         }
     }
+}
+
+// Minimal files of each format whose header names a picture of w x h; each holds as much data
+// as its detector asks of a picture of that size, so only the size can make it refuse.
+// A field of a header: its offset, value and size in bytes.
+struct HeaderField {
+    size_t at;
+    uint32_t value;
+    int bytes;
+};
+
+void PutLittleFields(std::vector<uint8_t>& b, std::initializer_list<HeaderField> fields) {
+    for (const HeaderField& f : fields) {
+        for (int i = 0; i < f.bytes; ++i) b[f.at + i] = static_cast<uint8_t>(f.value >> (8 * i));
+    }
+}
+
+void PutBigFields(std::vector<uint8_t>& b, std::initializer_list<HeaderField> fields) {
+    for (const HeaderField& f : fields) {
+        for (int i = 0; i < f.bytes; ++i) {
+            b[f.at + i] = static_cast<uint8_t>(f.value >> (8 * (f.bytes - 1 - i)));
+        }
+    }
+}
+
+std::vector<uint8_t> BmpOfSize(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> b(56, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLittleFields(
+        b, {{2, 56, 4}, {10, 54, 4}, {14, 40, 4}, {18, w, 4}, {22, h, 4}, {26, 1, 2}, {28, 24, 2}});
+    return b;
+}
+
+void PutPngChunk(std::vector<uint8_t>& b, const char* kind, const std::vector<uint8_t>& data) {
+    const size_t at = b.size();
+    b.resize(at + 4);
+    PutBigFields(b, {{at, static_cast<uint32_t>(data.size()), 4}});
+    b.insert(b.end(), kind, kind + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, b.data() + at + 4, static_cast<uInt>(data.size() + 4)));
+    b.resize(b.size() + 4);
+    PutBigFields(b, {{b.size() - 4, crc, 4}});
+}
+
+// The header and the start of the pixel data, which is as far as the size is read.
+std::vector<uint8_t> PngOfSize(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header(13, 0);
+    // Width, height, depth 8, RGBA.
+    PutBigFields(header, {{0, w, 4}, {4, h, 4}, {8, 8, 1}, {9, 6, 1}});
+    PutPngChunk(b, "IHDR", header);
+    PutPngChunk(b, "IDAT", {});
+    return b;
+}
+
+// RGB, PackBits: the row counts and two bytes for each 128 of a row.
+std::vector<uint8_t> PsdOfSize(uint32_t w, uint32_t h) {
+    const size_t rows = size_t{3} * h;
+    std::vector<uint8_t> b(26 + 12 + 2 + rows * (2 + 2 * ((w + 127) / 128)), 0);
+    std::memcpy(b.data(), "8BPS", 4);
+    // Version, channels, height, width, depth, colour mode, then the compression.
+    PutBigFields(
+        b, {{4, 1, 2}, {12, 3, 2}, {14, h, 4}, {18, w, 4}, {22, 8, 2}, {24, 3, 2}, {38, 1, 2}});
+    return b;
+}
+
+// LZSS-packed, with the fewest stored bytes that can expand to the picture.
+std::vector<uint8_t> KgaOfSize(uint32_t w, uint32_t h) {
+    const uint32_t raw = w * h * 4;
+    const uint32_t stored = (raw + 71) / 72;
+    std::vector<uint8_t> b(24 + stored, 0);
+    std::memcpy(b.data(), "kga", 4);
+    // Width, height, the packed flag, the raw and the stored size.
+    PutLittleFields(b, {{4, w, 4}, {8, h, 4}, {12, 1, 4}, {16, raw, 4}, {20, stored, 4}});
+    return b;
+}
+
+std::vector<uint8_t> GifOfSize(uint32_t w, uint32_t h) {
+    return GifSized(PictureCorpus("frame.gif"), static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+}
+
+std::vector<uint8_t> JpegOfSize(uint32_t w, uint32_t h) {
+    return JpegSized(PictureCorpus("solid.jpg"), static_cast<uint16_t>(w),
+                     static_cast<uint16_t>(h));
+}
+
+struct BoundCase {
+    const char* format;
+    std::vector<uint8_t> (*make)(uint32_t w, uint32_t h);
+    uint32_t w;
+    uint32_t h;
+    bool taken;
+};
+
+// 16 Mi pixels and 16384 a side at most: 4096 x 4096 and 16384 x 1024 are the largest taken.
+// clang-format off
+const BoundCase kBounds[] = {
+    {"BMP", BmpOfSize, 4096, 4096, true},
+    {"BMP", BmpOfSize, 4097, 4096, false},
+    {"BMP", BmpOfSize, 16384, 1024, true},
+    {"BMP", BmpOfSize, 1024, 16385, false},
+    {"PNG", PngOfSize, 4096, 4096, true},
+    {"PNG", PngOfSize, 4097, 4096, false},
+    {"PNG", PngOfSize, 16384, 1024, true},
+    {"PNG", PngOfSize, 1024, 16385, false},
+    {"PSD", PsdOfSize, 4096, 4096, true},
+    {"PSD", PsdOfSize, 4097, 4096, false},
+    {"PSD", PsdOfSize, 16384, 1024, true},
+    {"PSD", PsdOfSize, 1024, 16385, false},
+    {"kga", KgaOfSize, 4096, 4096, true},
+    {"kga", KgaOfSize, 4097, 4096, false},
+    {"kga", KgaOfSize, 16384, 1024, true},
+    {"kga", KgaOfSize, 1024, 16385, false},
+    {"GIF", GifOfSize, 4096, 4096, true},
+    {"GIF", GifOfSize, 4097, 4096, false},
+    {"GIF", GifOfSize, 16384, 1024, true},
+    {"GIF", GifOfSize, 1024, 16385, false},
+    {"JPEG", JpegOfSize, 4096, 4096, true},
+    {"JPEG", JpegOfSize, 4097, 4096, false},
+    {"JPEG", JpegOfSize, 16384, 1024, true},
+    {"JPEG", JpegOfSize, 1024, 16385, false},
+};
+// clang-format on
+
+TEST(ImageLoaderTest, EveryFormatIsSizedFromItsHeaderAndRefusedPastThePixelBound) {
+    static_assert(kMaxPicturePixels == 4096 * 4096 && kMaxPictureSide == 16384);
+    for (const BoundCase& c : kBounds) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.w) + " x " +
+                     std::to_string(c.h));
+        const std::vector<uint8_t> bytes = c.make(c.w, c.h);
+        CDataFile file;
+        ASSERT_EQ(file.Read(CDataFile::MemoryBlockName(bytes.data(),
+                                                       static_cast<uint32_t>(bytes.size()))),
+                  0);
+        CImageLoader loader;
+        int w = 0, h = 0;
+        if (c.taken) {
+            ASSERT_EQ(loader.Detect(&file), 0);
+            ASSERT_EQ(loader.GetSize(w, h), 0);
+            EXPECT_EQ(w, static_cast<int>(c.w));
+            EXPECT_EQ(h, static_cast<int>(c.h));
+        } else {
+            EXPECT_NE(loader.Detect(&file), 0);
+            EXPECT_EQ(loader.GetSize(w, h), 1);
+        }
+    }
+}
+
+TEST(ImageLoaderTest, SystemPicturesDrawIntoDibsOfBothDepths) {
+    // The transparent pixel of frame.gif keeps what is under it: the DIB's zero.
+    const std::vector<uint32_t> expected = ReadWords(CorpusPath("frame.gif.argb"));
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        CDIBSurface surface;
+        ASSERT_EQ(surface.Load(platform::FromNativePath(CorpusPath("frame.gif")), bits), 0);
+        const int bytes = bits / 8;
+        const int pitch = surface.GetSurfaceInfo()->GetPitch();
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const uint8_t* p = surface.GetPixels() + y * pitch + x * bytes;
+                const uint32_t e = expected[static_cast<size_t>(y) * 4 + x];
+                EXPECT_EQ(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0], e & 0xFFFFFF)
+                    << x << "," << y;
+                if (bytes == 4) EXPECT_EQ(p[3], 0) << "the fourth byte is left as it was";
+            }
+        }
+    }
+    // Neither 24 nor 32 bits: nothing is drawn.
+    CDataFile file;
+    ASSERT_EQ(file.Read(platform::FromNativePath(CorpusPath("solid.jpg"))), 0);
+    CImageLoader loader;
+    ASSERT_EQ(loader.Detect(&file), 0);
+    CDIBSurface surface;
+    ASSERT_EQ(surface.Create(16, 8, 16, false), 0);
+    EXPECT_EQ(loader.Draw(surface.GetDC()), 1);
 }
 
 TEST(ImageLoaderTest, MissingFileGivesMinusOneAndLeavesThePlaneReleased) {
@@ -216,6 +402,32 @@ TEST_F(SusieTest, PlugInsAreAskedOnlyAboutWholeHeadsAndPlainExtensions) {
         m_folder.Put(c.name, PlugInPicture(c.size, 3, 2));
         CFastPlane plane;
         EXPECT_EQ(plane.Load(m_folder.Program() + c.name), -2);
+    }
+}
+
+TEST_F(SusieTest, PlugInSizesPastThePixelBoundAreRefused) {
+    // clang-format off
+    const struct { int32_t w, h; bool taken; } cases[] = {
+        {4096, 4096, true}, {4097, 4096, false}, {1024, 16385, false}, {-4, 4, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        std::vector<uint8_t> bytes(2048, 0);
+        std::memcpy(bytes.data(), "QZTBIG", 6);
+        Put32(bytes, 6, static_cast<uint32_t>(c.w));
+        Put32(bytes, 10, static_cast<uint32_t>(c.h));
+        m_folder.Put("big.qzt", bytes);
+        CDataFile file;
+        ASSERT_EQ(file.Read(m_folder.Program() + "big.qzt"), 0);
+        CImageLoader loader;
+        ASSERT_EQ(loader.Detect(&file), 0);
+        int w = 0, h = 0;
+        EXPECT_EQ(loader.GetSize(w, h), c.taken ? 0 : 1);
+        if (c.taken) {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+        }
     }
 }
 

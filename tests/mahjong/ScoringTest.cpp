@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mahjong/Scoring.h"
+#include "tests/data/EncodingReference.h"
 #include "tests/mahjong/ReferenceScorer.h"
 
 namespace {
@@ -169,6 +170,46 @@ TEST(YakuTables, YakumanAreThoseOfThirteenHanOrMore) {
     EXPECT_STREQ("\x96\x9e\x8a\xd1", ScoreClassName(17));                          // 満貫
     EXPECT_STREQ("\x83\x49\x83\x4e\x83\x67\x96\xf0\x96\x9e", ScoreClassName(28));  // オクト役満
     EXPECT_STREQ("", ScoreClassName(29));
+}
+
+TEST(YakuTables, NamesAreWrittenAsPlayersKnowThem) {
+    // By id, in UTF-8; the table holds them in Shift-JIS.
+    // clang-format off
+    const char* const names[YAKU_COUNT] = {
+        "ドラ", "赤ドラ", "裏ドラ", "流し満貫", "リーチ", "ダブリー", "一発",
+        "門前自摸",  // was written 門前自模 (模 for 摸) on every concealed tsumo
+        "海底撈月", "河底撈魚", "槍槓", "嶺上開花", "純正九蓮宝燈", "国士無双十三面",
+        "天和", "地和", "人和", "ダブ東", "ダブ南", "ダブ西", "ダブ北", "東", "南", "西", "北",
+        "白", "發", "中", "小三元", "大三元", "小四喜", "大四喜", "字一色", "タンヤオ", "平和",
+        "チャンタ", "純チャン", "一気通貫", "三色同順", "三色同刻", "対々和", "混老頭", "清老頭",
+        "四槓子", "三暗刻", "三槓子", "四暗刻", "四暗刻単騎", "一盃口", "二盃口", "混一色",
+        "清一色", "緑一色", "九蓮宝燈", "七対子", "国士無双",
+    };
+    // clang-format on
+    for (int id = 0; id < YAKU_COUNT; ++id) {
+        EXPECT_EQ(ToUtf8(YakuName(id), "CP932"), names[id]) << id;
+    }
+}
+
+TEST(YakuTables, DoraAloneAreNoYaku) {
+    // clang-format off
+    struct Row { const char* what; uint64_t yaku; bool concealed; bool hasYaku; };
+    const Row rows[] = {
+        {"nothing", 0, true, false},
+        {"the three dora lines", YakuBit(YAKU_DORA) | YakuBit(YAKU_AKA_DORA) | YakuBit(YAKU_URA_DORA), true, false},
+        {"riichi on a closed hand", YakuBit(YAKU_RIICHI) | YakuBit(YAKU_DORA), true, true},
+        {"pinfu counts nothing open", YakuBit(YAKU_PINFU) | YakuBit(YAKU_AKA_DORA), false, false},
+        {"tanyao counts open too", YakuBit(YAKU_TANYAO), false, true},
+        {"nagashi mangan", YakuBit(YAKU_NAGASHI_MANGAN), true, true},
+        {"a yakuman", YakuBit(YAKU_THIRTEEN_ORPHANS), true, true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        CHandResult result;
+        result.yaku = row.yaku;
+        result.i_mzn = row.concealed ? 1 : 0;
+        EXPECT_EQ(HasYaku(result), row.hasYaku) << row.what;
+    }
 }
 
 struct HanCase {

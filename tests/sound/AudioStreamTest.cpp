@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "data/DataFile.h"
 #include "sound/ACMStream.h"
@@ -330,6 +334,79 @@ TEST_F(AudioStreamTest, Mp3FilesDecodeToTheirLengthAndLevel) {
     // The MP3 encoder does not give the same file on every run (its level varies by more
     // than 10%), so the decoded samples are held to what libsndfile reads from this file.
     EXPECT_EQ(DecodeWithLibsndfile(m_files.NativePath("m.mp3")), decoded);
+}
+
+// Everything written to file descriptor 2 from its making until Text, by this process and by
+// the libraries in it.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() : m_file(std::tmpfile()) {
+        std::fflush(stderr);
+        if (m_file != nullptr) {
+            m_saved = dup(STDERR_FILENO);
+            dup2(fileno(m_file), STDERR_FILENO);
+        }
+    }
+    ~StandardErrorCapture() {
+        Restore();
+        if (m_file != nullptr) std::fclose(m_file);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string Text() {
+        Restore();
+        if (m_file == nullptr) return "(no file to capture into)";
+        std::string text;
+        std::rewind(m_file);
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0) text.append(buffer, n);
+        return text;
+    }
+
+private:
+    void Restore() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    std::FILE* m_file;
+    int m_saved = -1;
+};
+
+// The MP3 decoder under libsndfile printed a note for every damaged frame: gigabytes of
+// standard error for a fuzzer, and lines in the player's terminal.
+TEST_F(AudioStreamTest, DamagedMp3FramesDecodeWithoutAWordOnStandardError) {
+    const std::vector<int16_t> source = Sine(44100 / 2, 2);
+    const std::string name =
+        WriteCompressed(m_files, "d.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, source, 2);
+    if (name.empty()) {
+        GTEST_SKIP() << "this libsndfile cannot write MP3";
+    }
+    // Zeros over frames in the middle and a cut inside the last: the decoder must resync in
+    // both places.
+    std::ifstream in(m_files.NativePath("d.mp3"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(bytes.size(), 3000u);
+    std::fill(bytes.begin() + bytes.size() / 3, bytes.begin() + bytes.size() / 3 + 1000, 0);
+    bytes.resize(bytes.size() - 100);
+    m_files.Put("d.mp3", bytes);
+
+    // The program's own messages go to its error output, kept apart here.
+    ErrorCapture programMessages;
+    StandardErrorCapture capture;
+    CWaveStreamFactory factory;
+    COwningPtr<CAudioStream> stream = factory.Open(name);
+    const size_t decoded = stream.Get() != nullptr ? ReadAll(*stream, 4096).size() : 0;
+    const std::string printed = capture.Text();
+    EXPECT_GT(decoded, 0u);
+    EXPECT_EQ(printed, "");
 }
 
 struct Mp3Row {

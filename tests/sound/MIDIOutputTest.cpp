@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/app/AppManager.h"
 #include "engine/app/AppWindowBase.h"
@@ -241,6 +243,43 @@ TEST(MIDIOutputSoundFontTest, NoSoundFontGivesNullSounds) {
     }
     platform::SetSoundFontPath(old);
     CSoundProvider::ForgetDeviceProbes();
+}
+
+// The threads of this process, from the kernel's list.
+int ThreadCount() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// The synthesiser library once read the soundfont on a pool of OpenMP threads, which stayed
+// for the life of the process and which the thread sanitizer cannot see into. The pool
+// outlives the synthesiser, so this runs in a fresh process of its own: in this one an
+// earlier test could have started it already.
+TEST(MIDIOutputThreadTest, PlayingStartsNoThreadOfTheSynthesiser) {
+    if (!platform::IsMidiSynthAvailable()) {
+        GTEST_SKIP() << "no MIDI synthesiser";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OfflineMixer mixer;
+            SoundFiles files;
+            const std::string name = files.Put("tune.mid", TempoChangeTune());
+            CSoundProvider provider;
+            const int before = ThreadCount();
+            COwningPtr<CSound> sound = provider.CreateSound(KIND_MIDI_DM);
+            const bool played = sound->Open(name) == 0 && sound->Play() == 0;
+            const std::vector<int16_t> out = mixer.Render(MsToFrames(kTuneLengthMs));
+            const bool sounded = FirstSound(out) < out.size() / 2;
+            const int after = ThreadCount();
+            std::fprintf(stderr, "threads %d before, %d after\n", before, after);
+            std::_Exit(played && sounded && after == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "threads [0-9]+ before");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ library only, so the expectations do not come from the decoders under test.
 
 Run it from this folder: python3 make_corpus.py. The GIF and JPEG pictures come from the
 sources it writes to /tmp, through ImageMagick:
-    convert /tmp/frame.pam frame.gif; convert /tmp/solid.ppm -quality 95 solid.jpg"""
+    convert /tmp/frame.pam frame.gif; convert /tmp/solid.ppm -quality 95 solid.jpg
+    convert /tmp/solid.ppm -colorspace Gray -interlace Plane -quality 95 progressive.jpg
+The bombs are made from the checked-in solid.jpg."""
 
 import struct
 import zlib
@@ -215,8 +217,25 @@ def system_pictures():
         f.write(b"P6\n16 8\n255\n" + bytes([150, 60, 30]) * 128)
 
 
+def bombs():
+    """Tiny files whose headers claim 16384 x 16384 pixels (1 GiB as a 32-bit plane): a GIF of
+    32 bytes whose one frame fills that screen, and the JPEG above with that size in its frame
+    header and its end marker cut (287 bytes). The loader refuses both from the header."""
+    side = struct.pack("<HH", 16384, 16384)
+    with open("bomb.gif", "wb") as f:
+        f.write(b"GIF89a" + side + b"\x80\x00\x00" + b"\x00\x00\x00\xff\xff\xff" +
+                b"\x2c\x00\x00\x00\x00" + side + b"\x00" + b"\x02\x01\x44")
+    with open("solid.jpg", "rb") as f:
+        jpeg = bytearray(f.read())
+    frame = jpeg.index(b"\xff\xc0")
+    jpeg[frame + 5:frame + 9] = struct.pack(">HH", 16384, 16384)
+    with open("bomb.jpg", "wb") as f:
+        f.write(jpeg[:-2])
+
+
 if __name__ == "__main__":
     system_pictures()
+    bombs()
     pngs()
     psds()
     kgas()

@@ -1,6 +1,7 @@
 // A picture plug-in for the loader tests. It takes files that start with "QZTPIC", then the
 // width and height as bytes, and draws them as a 24-bit bitmap whose pixel (x, y) is
-// (red x * 40, green y * 60, blue 200).
+// (red x * 40, green y * 60, blue 200). Files that start with "QZTBIG", then the width and
+// height as little-endian 32-bit values, only tell their size: they are never drawn.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,16 @@ bool Ours(const void* data) {
     return std::memcmp(data, "QZTPIC", 6) == 0;
 }
 
+bool OursBig(const void* data) {
+    return std::memcmp(data, "QZTBIG", 6) == 0;
+}
+
+int32_t Get32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
 void Put32(uint8_t* p, uint32_t v) {
     std::memcpy(p, &v, 4);
 }
@@ -22,13 +33,17 @@ void Put32(uint8_t* p, uint32_t v) {
 extern "C" {
 
 __attribute__((visibility("default"))) int IsSupported(const char*, const void* head) {
-    return Ours(head) ? 1 : 0;
+    return Ours(head) || OursBig(head) ? 1 : 0;
 }
 
 __attribute__((visibility("default"))) int GetPictureInfo(const void* buffer, long length, unsigned,
                                                           SusiePictureInfo* info) {
-    if (length < 8 || !Ours(buffer)) return 1;
     const auto* p = static_cast<const uint8_t*>(buffer);
+    if (length >= 14 && OursBig(buffer)) {
+        *info = SusiePictureInfo{0, 0, Get32(p + 6), Get32(p + 10), 0, 0, 24, nullptr};
+        return 0;
+    }
+    if (length < 8 || !Ours(buffer)) return 1;
     *info = SusiePictureInfo{0, 0, p[6], p[7], 0, 0, 24, nullptr};
     return 0;
 }

@@ -28,6 +28,7 @@
 #include "screens/drill/ResultWindow.h"
 #include "screens/drill/WallPage.h"
 #include "screens/table/WallView.h"
+#include "tests/mahjong/HandNotation.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -187,9 +188,10 @@ TEST(Picking, ARecordWithoutItsIndicatorsIsRefused) {
 class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A run of the program before this test leaves the tables cleared.
+        // The texts come from the files beside this program, whichever folder a test before
+        // this one loaded them from.
         SetBaseDirectoryToExecutable();
-        CParamTable::Unload();
+        CParamTable::Clear();
         root = new CTaskObject;
         CTaskRoot::Instance()->SetRootTask(root);
         view = CTaskObject::AttachTo(root, new CWallView(0));
@@ -197,11 +199,18 @@ protected:
         view->codes[CWallView::kFirstIndicatorIndex] = KIND_RED;
         view->codes[CWallView::kFirstIndicatorIndex + 1] = 5;
         view->indicatorCount = 1;
+        ClearSticks();
+    }
+    void TearDown() override {
+        CTaskRoot::Destroy();
+        // The table state is the process's: a program run after this test reads it too.
+        ClearSticks();
+    }
+    static void ClearSticks() {
         GlobalTableState().referee.honba = 0;
         GlobalTableState().referee.poolSticks = 0;
         GlobalTableState().referee.handSticks = 0;
     }
-    void TearDown() override { CTaskRoot::Destroy(); }
 
     CTaskObject* root = nullptr;
     CWallView* view = nullptr;
@@ -245,18 +254,19 @@ TEST_F(PageTest, TheResultPageWritesWhatAScorerWritesDown) {
     const Row rows[] = {
         {"double yakuman", yakuman, "大三元\n字一色\n", "ダブル役満\n     64000点\n", "64000点", "役満"},
         {"counted yakuman", counted,
-         "リーチ   １飜\n門前自模 １飜\n平和     １飜\n一盃口   １飜\n清一色   ６飜\nドラ     ３飜\n",
+         "リーチ   １飜\n門前自摸 １飜\n平和     １飜\n一盃口   １飜\n清一色   ６飜\nドラ     ３飜\n",
          "20符  13飜\n     48000点\n", "48000点", "数え役満"},
         {"kiriage mangan", kiriage, "リーチ   １飜\nタンヤオ １飜\nドラ     ２飜\n",
          "30符  ４飜\n      8000点\n", "8000点", "満貫"},
-        {"seven pairs", pairs, "リーチ   １飜\n門前自模 １飜\n七対子   ２飜\n",
+        {"seven pairs", pairs, "リーチ   １飜\n門前自摸 １飜\n七対子   ２飜\n",
          "25符  ４飜\n      6400点\n", "6400点", ""},
         {"open hand", open, "白       １飜\n混一色   ２飜\n", "40符  ３飜\n      7700点\n",
          "7700点", ""},
     };
     // clang-format on
     for (const Row& row : rows) {
-        CResultPage* page = CTaskObject::AttachTo(root, new CResultPage(row.result, *view));
+        CResultPage* page =
+            CTaskObject::AttachTo(root, new CResultPage(row.result, *view, row.result.i_tsm != 0));
         while (page->AddNextLine()) {
         }
         page->ShowScore();
@@ -283,7 +293,7 @@ TEST_F(PageTest, TheFuPageCountsAnOpenHandItemByItem) {
     ASSERT_EQ(result.fu, 34);
     ASSERT_EQ(result.han, 3);
     ShownWinds() = {KIND_EAST, KIND_SOUTH};
-    CFuPage* page = CTaskObject::AttachTo(root, new CFuPage(result));
+    CFuPage* page = CTaskObject::AttachTo(root, new CFuPage(result, false));
     std::vector<Texts> melded;
     for (CFuMeldBox* box : page->meldBoxes) melded.push_back(box->texts);
     std::sort(melded.begin(), melded.end());
@@ -317,9 +327,10 @@ TEST_F(PageTest, TheFuPageShowsSevenPairsAndLimitHandsOnTheirTableCells) {
     pairs.sp_type = SHAPE_SEVEN_PAIRS;
     pairs.scalias = ScoreClass(25, 3, true);
     pairs.c_pai = {KIND_RED, 0, 0, 9, 9, 18, 18, 27, 27, 31, 31, 5, 5, KIND_RED};
-    CFuPage* page = CTaskObject::AttachTo(root, new CFuPage(pairs));
+    CFuPage* page = CTaskObject::AttachTo(root, new CFuPage(pairs, true));
     ASSERT_EQ(page->meldBoxes.size(), 1u);
-    EXPECT_EQ(page->meldBoxes[0]->texts, (Texts{SjisText("七対子"), SjisText("100符")}));
+    EXPECT_EQ(page->meldBoxes[0]->texts,
+              (Texts{SjisText("七対子"), SjisText("25符（50符2飜相当）")}));
     EXPECT_TRUE(page->itemBoxes.empty());
     // 25 fu 3 han reads as 50 fu 2 han; the dealer's tsumo: 1600 from each.
     EXPECT_EQ(page->han, 2);
@@ -329,10 +340,121 @@ TEST_F(PageTest, TheFuPageShowsSevenPairsAndLimitHandsOnTheirTableCells) {
 
     CHandResult baiman =
         WithYaku({YAKU_RIICHI, YAKU_MENZEN_TSUMO, YAKU_CHINITSU}, 40, 8, true, true, false);
-    page = CTaskObject::AttachTo(root, new CFuPage(baiman));
+    page = CTaskObject::AttachTo(root, new CFuPage(baiman, true));
     EXPECT_EQ(page->classIndex, 2);
     EXPECT_EQ(page->tableIndex, 3);
     EXPECT_EQ(page->paymentText, SjisText("16000点（親8000点 子4000点）"));
+}
+
+// The texts of a task's boxes joined with "|", box after box.
+template <class Box>
+std::string Joined(const std::vector<Box*>& boxes) {
+    std::string joined;
+    for (const Box* box : boxes) {
+        for (const std::string& text : box->texts) joined += (joined.empty() ? "" : "|") + text;
+    }
+    return joined;
+}
+
+TEST_F(PageTest, TheWindowExplainsEngineScoredHandsAsAScorerWould) {
+    // Hands scored by the engine and shown by the real window (a non-dealer in the East
+    // round unless the situation says otherwise). The expected texts are worked by hand from
+    // the published tables: fu, han, payment and the shares of a tsumo.
+    // clang-format off
+    struct Row { const char* what; const char* hand; const char* win; const char* situation;
+                 const char* lines; const char* score; const char* fuBoxes; int table;
+                 const char* payment; };
+    const Row rows[] = {
+        // 20 + tsumo 2 + closed wait 2 = 24, 30 fu; 1 han and a dora: 500/1000.
+        {"closed tsumo", "123m456p789s123s55p", "2s", "tsumo dora:9s",
+         "門前自摸 １飜\nドラ     １飜\n", "30符  ２飜\n      2000点\n",
+         "副底|20符|ツモ|2符|嵌張待ち|2符|合計 24符|切り上げ|30符", 3, "2000点（親1000点 子500点）"},
+        // The engine drops the tsumo flag of seven pairs; the pages still show the tsumo: 25 fu
+        // 3 han pays 800/1600, as 50 fu 2 han does.
+        {"seven pairs tsumo", "11m55m22p99p33s77s66z", "6z", "tsumo",
+         "門前自摸 １飜\n七対子   ２飜\n", "25符  ３飜\n      3200点\n",
+         "七対子|25符（50符2飜相当）", 3, "3200点（親1600点 子800点）"},
+        {"seven pairs tsumo of a dealer", "11m55m22p99p33s77s66z", "6z", "tsumo seat:E",
+         "門前自摸 １飜\n七対子   ２飜\n", "25符  ３飜\n      4800点\n",
+         "七対子|25符（50符2飜相当）", 2, "4800点（1600点オール）"},
+        {"seven pairs ron", "11m55m22p99p33s77s66z", "6z", "riichi",
+         "リーチ   １飜\n七対子   ２飜\n", "25符  ３飜\n      3200点\n",
+         "七対子|25符（50符2飜相当）", 1, "3200点"},
+        // Past 4 han the limit row is the hand's own: no equivalent cell to name.
+        {"seven pairs haneman", "11m22m55m77m88m99m11z", "1z", "riichi",
+         "リーチ   １飜\n混一色   ３飜\n七対子   ２飜\n", "25符  ６飜\n     12000点\n",
+         "七対子|25符", 1, "12000点"},
+        {"thirteen orphans tsumo", "119m19p19s1234567z", "7z", "tsumo",
+         "国士無双\n", "役満\n     32000点\n", "国士無双|", 3, "32000点（親16000点 子8000点）"},
+        // Open hands of 20 fu count 30 whatever their yaku: the 10 fu is the open minimum.
+        {"open tanyao", "567m345p678s88p chi:234m", "5p", "",
+         "タンヤオ １飜\n", "30符  １飜\n      1000点\n", "副底|20符|合計 20符|副露最低30符|30符", 1, "1000点"},
+        {"open straight", "456789m678s99s chi:123m", "8s", "",
+         "一気通貫 １飜\n", "30符  １飜\n      1000点\n", "副底|20符|合計 20符|副露最低30符|30符", 1, "1000点"},
+        {"open three colours", "234p234678s99m chi:234m", "8s", "",
+         "三色同順 １飜\n", "30符  １飜\n      1000点\n", "副底|20符|合計 20符|副露最低30符|30符", 1, "1000点"},
+        {"open pure outside", "789p789s123s99m chi:123m", "1s", "",
+         "純チャン ２飜\n", "30符  ２飜\n      2000点\n", "副底|20符|合計 20符|副露最低30符|30符", 1, "2000点"},
+        // No yaku: two dora and the red five count nothing, and nothing is paid.
+        {"no yaku with dora", "456p789s234s05m chi:123m", "5m", "dora:4m",
+         "役なし\n", "役なし\n         0点\n", "副底|20符|単騎待ち|2符|合計 22符|切り上げ|30符", 1, "0点（役なし）"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const TestHand hand = ParseHand(row.hand, row.win);
+        const Situation situation = ParseSituation(row.situation);
+        CHandResult result;
+        ASSERT_EQ(EvaluateTestHand(result, hand, situation), EVAL_OK) << row.what;
+        const bool tsumo = situation.win.Has(WIN_TSUMO);
+        const uint32_t kinds[2] = {0, 0};
+        uint8_t advance = 0;
+        CResultWindow* window = CTaskObject::AttachTo(
+            root,
+            new CResultWindow(view, tsumo ? OUTCOME_TSUMO : OUTCOME_RON, result, kinds, &advance,
+                              false, situation.win.roundWind, situation.win.seatWind));
+        CResultPage* page = window->resultPage;
+        while (page->AddNextLine()) {
+        }
+        page->ShowScore();
+        EXPECT_EQ(page->listText, SjisText(row.lines)) << row.what;
+        EXPECT_EQ(page->scoreText, SjisText(row.score)) << row.what;
+        CFuPage* fuPage = window->fuPage;
+        const std::string boxes =
+            fuPage->itemBoxes.empty() ? Joined(fuPage->meldBoxes) : Joined(fuPage->itemBoxes);
+        EXPECT_EQ(boxes, SjisText(row.fuBoxes)) << row.what;
+        EXPECT_EQ(fuPage->tableIndex, row.table) << row.what;
+        EXPECT_EQ(fuPage->paymentText, SjisText(row.payment)) << row.what;
+        // What the player is judged on stays the engine's: the same total either way.
+        EXPECT_EQ(page->points, CorrectAnswer(result)) << row.what;
+        window->Kill();
+    }
+}
+
+TEST_F(PageTest, AHandWithoutAYakuShowsNoHanThatScores) {
+    // Open, no yaku, a red five and two dora (indicator 4m): the han the dora would add must
+    // not appear as if they counted, and nothing is highlighted in the table.
+    const TestHand hand = ParseHand("456p789s234s05m chi:123m", "5m");
+    const Situation situation = ParseSituation("dora:4m");
+    CHandResult result;
+    ASSERT_EQ(EvaluateTestHand(result, hand, situation), EVAL_OK);
+    ASSERT_EQ(result.dora, 2);
+    ASSERT_EQ(result.aka, 1);
+    GlobalTableState().referee.honba = 2;
+    GlobalTableState().referee.poolSticks = 1;
+    CResultPage* page = CTaskObject::AttachTo(root, new CResultPage(result, *view, false));
+    while (page->AddNextLine()) {
+    }
+    page->ShowScore();
+    EXPECT_EQ(page->listText.find(SjisText("飜")), std::string::npos) << page->listText;
+    EXPECT_EQ(page->scoreText.find(SjisText("飜")), std::string::npos) << page->scoreText;
+    EXPECT_EQ(page->scoreText.find(SjisText("本場")), std::string::npos) << "nothing is won";
+    EXPECT_EQ(page->scoreText.find(SjisText("供託")), std::string::npos) << "nothing is won";
+    EXPECT_EQ(page->points, 0);
+    EXPECT_EQ(page->total, 0);
+    EXPECT_EQ(page->classText, "");
+    CFuPage* fuPage = CTaskObject::AttachTo(root, new CFuPage(result, true));
+    EXPECT_TRUE(fuPage->noYaku);
+    EXPECT_EQ(fuPage->paymentText, SjisText("0点（役なし）")) << "no split even for a tsumo";
 }
 
 TEST(WallPage, ListsFollowTheDrawsKansAndIndicators) {

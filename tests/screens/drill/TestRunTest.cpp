@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,16 +21,20 @@
 #include "app/SjisText.h"
 #include "data/PlayStats.h"
 #include "data/QuestionHand.h"
+#include "platform/Files.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillButton.h"
 #include "screens/drill/DrillScreens.h"
+#include "screens/drill/FuPage.h"
 #include "screens/drill/ProblemPicker.h"
 #include "screens/drill/RecordsScreen.h"
+#include "screens/drill/ResultPage.h"
 #include "screens/drill/ResultWindow.h"
 #include "screens/drill/TableScene.h"
 #include "screens/drill/TestResultsScreen.h"
 #include "sound/SeList.h"
 #include "tests/app/AppHarness.h"
+#include "tests/mahjong/HandNotation.h"
 
 namespace {
 
@@ -83,52 +89,129 @@ std::string Printed(const char* format, double value) {
     return text;
 }
 
+// A problem record of a hand in the tests' notation, won by tsumo or ron as the situation
+// says; the indicators are kinds ("4p1z"), each given a copy the hand does not hold.
+std::array<uint8_t, PROBLEM_RECORD_SIZE> ProblemRecord(const char* hand, const char* win,
+                                                       const char* situation, const char* dora,
+                                                       const char* ura) {
+    const TestHand parsed = ParseHand(hand, win);
+    const Situation parsedSituation = ParseSituation(situation);
+    std::array<uint8_t, PROBLEM_RECORD_SIZE> record;
+    record.fill(0xFF);
+    int copies[kTileKindCount] = {};  // bit c: copy c is taken
+    auto take = [&copies](Tile tile) {
+        copies[KindOf(tile)] |= 1 << CopyOf(tile);
+        return static_cast<uint8_t>(tile);
+    };
+    record[PR_WINNING_TILE] = static_cast<uint8_t>(parsed.win);
+    record[PR_RIICHI] = static_cast<uint8_t>(parsedSituation.win.riichiKind);
+    for (size_t i = 0; i < parsed.concealed.size(); ++i) {
+        record[PR_CONCEALED + i] = take(parsed.concealed[i]);
+    }
+    record[PR_MELD_SOURCES] = 0;
+    for (size_t slot = 0; slot < parsed.melds.size(); ++slot) {
+        const CMentsu& meld = parsed.melds[slot];
+        // A called meld's slot starts with the called tile.
+        std::vector<Tile> tiles;
+        if (meld.frm != 0) tiles.push_back(meld.tgt);
+        for (Tile tile : meld.ctt) {
+            if (tile != kNoTile && (meld.frm == 0 || tile != meld.tgt)) tiles.push_back(tile);
+        }
+        for (size_t i = 0; i < tiles.size(); ++i) record[PR_MELDS + 4 * slot + i] = take(tiles[i]);
+        record[PR_MELD_SOURCES] |= static_cast<uint8_t>(meld.frm << (2 * slot));
+    }
+    record[PR_FLAGS] = parsedSituation.win.Has(WIN_TSUMO) ? PF_TSUMO : 0;
+    record[PR_ROUND_WIND] = static_cast<uint8_t>(parsedSituation.win.roundWind);
+    record[PR_SEAT_WIND] = static_cast<uint8_t>(parsedSituation.win.seatWind);
+    auto indicators = [&](const char* kinds, int offset) {
+        const std::vector<Tile> tiles = ParseTiles(kinds);
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const int kind = KindOf(tiles[i]);
+            int copy = 3;
+            while (copy > 0 && (copies[kind] & (1 << copy)) != 0) --copy;
+            record[static_cast<size_t>(offset) + i] = take(MakeTile(copy, kind));
+        }
+    };
+    indicators(dora, PR_DORA);
+    indicators(ura, PR_URA_DORA);
+    return record;
+}
+
+// A problem file of both pools in which every record is the same: whichever records a test
+// draws, each question is that hand.
+std::vector<uint8_t> ProblemFileOf(const std::array<uint8_t, PROBLEM_RECORD_SIZE>& record) {
+    std::vector<uint8_t> file;
+    file.reserve(static_cast<size_t>(PROBLEM_MIN_RECORDS) * PROBLEM_RECORD_SIZE);
+    for (int i = 0; i < PROBLEM_MIN_RECORDS; ++i)
+        file.insert(file.end(), record.begin(), record.end());
+    return file;
+}
+
 class TestRunTest : public ::testing::Test {
 protected:
-    TestRunTest() : app(Options()) {}
+    TestRunTest() { NewProgram(); }
     static AppHarness::Options Options() {
         AppHarness::Options options;
         options.answerYes = true;
         return options;
     }
     void SetUp() override { RegisterDrillScreens(); }
+    // A program of its own (the one before, if running, is closed first), whose problem file
+    // holds only the given record when one is given.
+    void NewProgram(const std::array<uint8_t, PROBLEM_RECORD_SIZE>* record = nullptr) {
+        AppHarness::Options options = Options();
+        if (record != nullptr) options.missingFiles = {PROBLEM_FILE_NAME};
+        app.reset();
+        app = std::make_unique<AppHarness>(options);
+        if (record != nullptr) app->Folder().Put(PROBLEM_FILE_NAME, ProblemFileOf(*record));
+    }
+    // From the title to the first question of a test, ready for the answer.
+    bool ToTheFirstQuestion() {
+        return WaitScene(TITLE) && FromTitleToTheRules() && WaitState(QS_ENTER_ANSWER);
+    }
+    // Types the right answer, takes it with Enter and waits for the whole result page.
+    bool AnswerRight() {
+        Type(CorrectAnswer(Questions()->handResult), KEYBOARD_ROW);
+        app->Tap(DIK_RETURN);
+        return WaitState(QS_TAB_RESULT);
+    }
 
-    CTableScene* Questions() { return dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask()); }
+    CTableScene* Questions() { return dynamic_cast<CTableScene*>(app->Manager()->GetSceneTask()); }
     template <class T>
     T* SceneTask() {
-        return dynamic_cast<T*>(app.Manager()->GetSceneTask());
+        return dynamic_cast<T*>(app->Manager()->GetSceneTask());
     }
     bool WaitScene(int scene, int frames = 300) {
-        return app.RunUntil([&] { return app.Scene() == scene; }, frames);
+        return app->RunUntil([&] { return app->Scene() == scene; }, frames);
     }
     bool WaitState(int state, int frames = 400) {
-        return app.RunUntil([&] { return Questions() != nullptr && Questions()->state == state; },
-                            frames);
+        return app->RunUntil([&] { return Questions() != nullptr && Questions()->state == state; },
+                             frames);
     }
     // Enter on the title, the menu's intro and 試験開始 (which has the focus), then on the
     // rules; false when a scene did not come.
     bool FromTitleToTheRules() {
-        app.Tap(DIK_RETURN);
+        app->Tap(DIK_RETURN);
         if (!WaitScene(MENU_WITH_INTRO)) return false;
-        app.RunFrames(2);
-        app.Tap(DIK_RETURN);
-        app.RunFrames(2);
-        app.Tap(DIK_RETURN);
+        app->RunFrames(2);
+        app->Tap(DIK_RETURN);
+        app->RunFrames(2);
+        app->Tap(DIK_RETURN);
         if (!WaitScene(TEST)) return false;
-        app.RunFrames(2);
-        app.Tap(DIK_RETURN);
+        app->RunFrames(2);
+        app->Tap(DIK_RETURN);
         return true;
     }
-    void ClickButton(CButtonBase* button) { app.ClickButton(*button); }
+    void ClickButton(CButtonBase* button) { app->ClickButton(*button); }
     void Type(int value, Input input) {
         for (char c : std::to_string(value)) {
             const int digit = c - '0';
-            if (input == KEYBOARD_ROW) app.Tap(kRowKeys[digit]);
-            if (input == KEYPAD_KEYS) app.Tap(kPadKeys[digit]);
+            if (input == KEYBOARD_ROW) app->Tap(kRowKeys[digit]);
+            if (input == KEYPAD_KEYS) app->Tap(kPadKeys[digit]);
             if (input == MOUSE) ClickButton(Questions()->keypad[static_cast<size_t>(digit)]);
         }
     }
-    std::vector<uint8_t> StatsFile() { return app.Folder().Get(kPlayStatsFileName); }
+    std::vector<uint8_t> StatsFile() { return app->Folder().Get(kPlayStatsFileName); }
     PlayStatsRecord DecodedStats() {
         std::vector<uint8_t> bytes = StatsFile();
         PlayStatsRecord record;
@@ -141,21 +224,21 @@ protected:
     // The scenes the run went through, each once per visit.
     std::vector<int> SceneTrail() {
         std::vector<int> trail;
-        for (const AppHarness::FrameRecord& frame : app.Frames()) {
+        for (const AppHarness::FrameRecord& frame : app->Frames()) {
             if (trail.empty() || trail.back() != frame.scene) trail.push_back(frame.scene);
         }
         return trail;
     }
 
-    AppHarness app;
+    std::unique_ptr<AppHarness> app;
 };
 
 TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
-    app.Start();
+    app->Start();
     ASSERT_TRUE(WaitScene(TITLE));
     // The prompt is fully shown every 64 frames of the title.
-    app.RunFrames(63);
-    app.DumpFrame("title.png");
+    app->RunFrames(63);
+    app->DumpFrame("title.png");
     ASSERT_TRUE(FromTitleToTheRules());
 
     std::vector<uint32_t> rightTimes;
@@ -164,7 +247,7 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
         const Plan& plan = kPlans[q];
         ASSERT_TRUE(WaitState(QS_ENTER_ANSWER)) << q;
         CTableScene* scene = Questions();
-        const uint32_t clockAtLanding = app.App().GetPlayClockMs();
+        const uint32_t clockAtLanding = app->App().GetPlayClockMs();
         const int expected = CorrectAnswer(scene->handResult);
         ASSERT_GT(expected, 0) << q;
         if (plan.backspace) {
@@ -172,58 +255,58 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
             if (plan.input == MOUSE) {
                 ClickButton(scene->keypad[KB_CLEAR]);
             } else {
-                app.Tap(DIK_BACK);
+                app->Tap(DIK_BACK);
             }
-            app.RunFrames(1);
+            app->RunFrames(1);
             EXPECT_EQ(scene->answer, 0) << q;
         }
         const int typed = plan.right ? expected : expected + 100;
         Type(typed, plan.input);
-        app.RunFrames(1);
+        app->RunFrames(1);
         EXPECT_EQ(scene->answer, typed) << q;
-        if (q == 0) app.DumpFrame("question_typed.png");
-        app.ClearSounds();
+        if (q == 0) app->DumpFrame("question_typed.png");
+        app->ClearSounds();
         // The answer is taken in the frame after the one in which the key or click went down.
         if (plan.input == MOUSE) {
             CDrillButton* answer = scene->keypad[KB_ANSWER];
-            app.MoveMouse(answer->GetX() + 20, answer->GetY() + 20);
-            app.MouseButton(true);
+            app->MoveMouse(answer->GetX() + 20, answer->GetY() + 20);
+            app->MouseButton(true);
         } else {
-            app.KeyDown(plan.input == KEYPAD_KEYS ? DIK_NUMPADENTER : DIK_RETURN);
+            app->KeyDown(plan.input == KEYPAD_KEYS ? DIK_NUMPADENTER : DIK_RETURN);
         }
-        ASSERT_TRUE(app.RunUntil([&] { return scene->state == QS_JUDGE; }, 3)) << q;
-        const uint32_t elapsed = app.App().GetPlayClockMs() - clockAtLanding;
+        ASSERT_TRUE(app->RunUntil([&] { return scene->state == QS_JUDGE; }, 3)) << q;
+        const uint32_t elapsed = app->App().GetPlayClockMs() - clockAtLanding;
         EXPECT_EQ(scene->time, elapsed) << q;
         allTimes += elapsed;
         if (plan.right) rightTimes.push_back(elapsed);
-        app.MouseButton(false);
-        app.KeyUp(DIK_RETURN);
-        app.KeyUp(DIK_NUMPADENTER);
+        app->MouseButton(false);
+        app->KeyUp(DIK_RETURN);
+        app->KeyUp(DIK_NUMPADENTER);
         ASSERT_TRUE(WaitState(QS_TAB_RESULT)) << q;
         EXPECT_EQ(scene->correct, plan.right ? 1 : 0) << q;
-        const std::vector<int>& sounds = app.Sounds();
+        const std::vector<int>& sounds = app->Sounds();
         const int jingle = plan.right ? 119 : 120;
         EXPECT_NE(std::find(sounds.begin(), sounds.end(), jingle), sounds.end()) << q;
         if (q == 0) {
-            app.RunFrames(1);
-            app.DumpFrame("result_tab.png");
-            app.Tap(DIK_DOWN);
-            app.RunFrames(1);
+            app->RunFrames(1);
+            app->DumpFrame("result_tab.png");
+            app->Tap(DIK_DOWN);
+            app->RunFrames(1);
             EXPECT_EQ(scene->state, QS_TAB_FU);
             EXPECT_EQ(scene->resultWindow->currentTab, TAB_FU);
-            app.DumpFrame("fu_tab.png");
-            app.Tap(DIK_DOWN);
-            app.RunFrames(1);
+            app->DumpFrame("fu_tab.png");
+            app->Tap(DIK_DOWN);
+            app->RunFrames(1);
             EXPECT_EQ(scene->state, QS_TAB_QUESTION);
-            app.DumpFrame("question_answered.png");
-            app.Tap(DIK_DOWN);
-            app.RunFrames(1);
+            app->DumpFrame("question_answered.png");
+            app->Tap(DIK_DOWN);
+            app->RunFrames(1);
             EXPECT_EQ(scene->state, QS_TAB_RESULT);
         }
         if (plan.input == MOUSE) {
             ClickButton(scene->keypad[KB_NEXT]);
         } else {
-            app.Tap(plan.input == KEYPAD_KEYS ? DIK_NUMPADENTER : DIK_RETURN);
+            app->Tap(plan.input == KEYPAD_KEYS ? DIK_NUMPADENTER : DIK_RETURN);
         }
         if (q == 14) {
             const std::vector<int>& list = scene->problemList;
@@ -237,9 +320,9 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
     ASSERT_TRUE(WaitScene(TEST_RESULTS));
     CTestResultsScreen* results = SceneTask<CTestResultsScreen>();
     ASSERT_TRUE(
-        app.RunUntil([&] { return results->phase == CTestResultsScreen::PHASE_BUTTONS; }, 200));
-    app.RunFrames(2);
-    app.DumpFrame("results.png");
+        app->RunUntil([&] { return results->phase == CTestResultsScreen::PHASE_BUTTONS; }, 200));
+    app->RunFrames(2);
+    app->DumpFrame("results.png");
     std::string shownGrade;
     for (CTextLabel* label : results->labels) {
         const std::string& text = label->GetMarkup().GetText();
@@ -269,11 +352,11 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
     // メニューへ戻る, then 成績閲覧 (one down from 試験開始).
     ClickButton(results->buttons[1]);
     ASSERT_TRUE(WaitScene(MENU));
-    app.RunFrames(2);
-    app.Tap(DIK_DOWN);
-    app.Tap(DIK_RETURN);
+    app->RunFrames(2);
+    app->Tap(DIK_DOWN);
+    app->Tap(DIK_RETURN);
     ASSERT_TRUE(WaitScene(RECORDS));
-    app.RunFrames(2);
+    app->RunFrames(2);
     CRecordsLauncherScene* records = SceneTask<CRecordsLauncherScene>();
     ASSERT_NE(records->screen, nullptr);
     // Page 0: the grade counts from 免許皆伝 down to 10級, "%8d回".
@@ -288,9 +371,9 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
                 << grade;
         }
     }
-    app.DumpFrame("records_1.png");
-    app.Tap(DIK_RETURN);
-    app.RunFrames(2);
+    app->DumpFrame("records_1.png");
+    app->Tap(DIK_RETURN);
+    app->RunFrames(2);
     ASSERT_EQ(records->page, 1);
     {
         const std::vector<CTextLabel*>& labels = records->screen->labels;
@@ -305,56 +388,56 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
             Inner(labels[9]),
             Printed("%11.2f", 100.0 * static_cast<float>(kRightAnswers / 15.0f)) + SjisText("％"));
     }
-    app.DumpFrame("records_2.png");
-    app.Tap(DIK_ESCAPE);
+    app->DumpFrame("records_2.png");
+    app->Tap(DIK_ESCAPE);
     ASSERT_TRUE(WaitScene(MENU));
-    app.RunFrames(2);
+    app->RunFrames(2);
 
     // A test left with F4 in the middle changes nothing on disk.
     const std::vector<uint8_t> before = StatsFile();
-    app.Tap(DIK_RETURN);
+    app->Tap(DIK_RETURN);
     ASSERT_TRUE(WaitScene(TEST));
-    app.RunFrames(2);
-    app.Tap(DIK_RETURN);
+    app->RunFrames(2);
+    app->Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
-    app.Tap(DIK_5);
-    app.Tap(DIK_RETURN);
+    app->Tap(DIK_5);
+    app->Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_TAB_RESULT));
-    app.Tap(DIK_F4);
+    app->Tap(DIK_F4);
     ASSERT_TRUE(WaitScene(MENU));
     EXPECT_EQ(StatsFile(), before);
-    app.RunFrames(2);
+    app->RunFrames(2);
 
     // 設定: the volume down and up, then the records erased (answered Yes).
-    app.Tap(DIK_DOWN);
-    app.Tap(DIK_DOWN);
-    app.Tap(DIK_RETURN);
+    app->Tap(DIK_DOWN);
+    app->Tap(DIK_DOWN);
+    app->Tap(DIK_RETURN);
     ASSERT_TRUE(WaitScene(OPTIONS));
-    app.RunFrames(2);
-    CSeList* effects = app.App().GetSeList();
-    app.Tap(DIK_LEFT);
+    app->RunFrames(2);
+    CSeList* effects = app->App().GetSeList();
+    app->Tap(DIK_LEFT);
     EXPECT_EQ(effects->volumeLevel, 8);
-    app.Tap(DIK_RIGHT);
+    app->Tap(DIK_RIGHT);
     EXPECT_EQ(effects->volumeLevel, 9);
-    app.Tap(DIK_DOWN);
-    app.Tap(DIK_RETURN);
-    app.RunFrames(1);
-    const std::vector<AppHarness::Box> boxes = app.Boxes();
+    app->Tap(DIK_DOWN);
+    app->Tap(DIK_RETURN);
+    app->RunFrames(1);
+    const std::vector<AppHarness::Box> boxes = app->Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(boxes[0].question);
     EXPECT_EQ(boxes[1].text, "消去しました。");
-    EXPECT_FALSE(app.Folder().Exists(kPlayStatsFileName));
-    app.Tap(DIK_ESCAPE);
+    EXPECT_FALSE(app->Folder().Exists(kPlayStatsFileName));
+    app->Tap(DIK_ESCAPE);
     ASSERT_TRUE(WaitScene(MENU));
-    app.RunFrames(2);
+    app->RunFrames(2);
 
     // The records after erasing: zeros and the "--" forms.
-    app.Tap(DIK_DOWN);
-    app.Tap(DIK_RETURN);
+    app->Tap(DIK_DOWN);
+    app->Tap(DIK_RETURN);
     ASSERT_TRUE(WaitScene(RECORDS));
-    app.RunFrames(2);
-    app.Tap(DIK_RIGHT);
-    app.RunFrames(2);
+    app->RunFrames(2);
+    app->Tap(DIK_RIGHT);
+    app->RunFrames(2);
     records = SceneTask<CRecordsLauncherScene>();
     ASSERT_EQ(records->page, 1);
     {
@@ -364,14 +447,14 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
         EXPECT_EQ(Inner(labels[9]), SjisText("       --％"));
         EXPECT_EQ(Inner(labels[11]), SjisText("       --％"));
     }
-    app.Tap(DIK_ESCAPE);
+    app->Tap(DIK_ESCAPE);
     ASSERT_TRUE(WaitScene(MENU));
-    app.RunFrames(2);
+    app->RunFrames(2);
 
     // 終了: three down from 試験開始.
-    for (int i = 0; i < 3; ++i) app.Tap(DIK_DOWN);
-    app.Tap(DIK_RETURN);
-    EXPECT_EQ(app.WaitForExit(), 0);
+    for (int i = 0; i < 3; ++i) app->Tap(DIK_DOWN);
+    app->Tap(DIK_RETURN);
+    EXPECT_EQ(app->WaitForExit(), 0);
     const std::vector<int> expected = {
         BOOT, TITLE, MENU_WITH_INTRO, TEST, TEST_RESULTS, MENU, RECORDS, MENU,
         TEST, MENU,  OPTIONS,         MENU, RECORDS,      MENU, QUIT};
@@ -380,18 +463,129 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
     EXPECT_EQ(trail, expected);
 }
 
+TEST_F(TestRunTest, AProgramStartedAgainInTheSameProcessShowsItsParameterTexts) {
+    // Riichi, tsumo and two dora on a 30-fu hand: a mangan, whose class name the result page
+    // reads from the parameter files. The tables used to stay marked loaded after the first
+    // program's exit had emptied them, so every later program showed blanks.
+    const auto record = ProblemRecord("123m456p789s123s99p", "2s", "riichi tsumo", "8p", "1z");
+    for (int run = 0; run < 2; ++run) {
+        NewProgram(&record);
+        app->Start();
+        ASSERT_TRUE(ToTheFirstQuestion()) << run;
+        ASSERT_TRUE(AnswerRight()) << run;
+        const CResultPage* page = Questions()->resultWindow->resultPage;
+        EXPECT_EQ(page->classText, SjisText("満貫")) << run;
+        EXPECT_EQ(page->totalText, SjisText("8000点")) << run;
+        EXPECT_EQ(app->Finish(), 0) << run;
+    }
+}
+
+TEST_F(TestRunTest, TheResultAndFuTabsOfEachKindOfHand) {
+    // One question of each kind, each from a problem file of that hand alone, answered right;
+    // the texts are worked by hand from the published tables (a non-dealer in the East round).
+    // clang-format off
+    struct Row { const char* name; const char* hand; const char* win; const char* situation;
+                 const char* dora; const char* ura; const char* lines; const char* score;
+                 const char* className; const char* fuText; const char* payment; };
+    const Row rows[] = {
+        {"seven_pairs_tsumo", "11m55m22p99p33s77s66z", "6z", "tsumo", "9s", "8s",
+         "門前自摸 １飜\n七対子   ２飜\n", "25符  ３飜\n      3200点\n", "", "25符（50符2飜相当）",
+         "3200点（親1600点 子800点）"},
+        {"thirteen_orphans_tsumo", "119m19p19s1234567z", "7z", "tsumo", "5m", "5p",
+         "国士無双\n", "役満\n     32000点\n", "役満", "国士無双", "32000点（親16000点 子8000点）"},
+        {"open_30_fu_ron", "456789m678s99s chi:123m", "8s", "", "3p", "4p",
+         "一気通貫 １飜\n", "30符  １飜\n      1000点\n", "", "副露最低30符", "1000点"},
+        {"closed_tsumo", "123m456p789s123s99p", "2s", "riichi tsumo", "8p", "1z",
+         "リーチ   １飜\n門前自摸 １飜\nドラ     ２飜\n", "30符  ４飜\n      8000点\n", "満貫",
+         "ツモ", "8000点（親4000点 子2000点）"},
+        {"no_yaku_with_dora", "456p789s234s05m chi:123m", "5m", "", "4m", "1z",
+         "役なし\n", "役なし\n         0点\n", "", "単騎待ち", "0点（役なし）"},
+        // The widest hand a question shows: four quads, 18 tiles.
+        {"four_kans", "33m ankan:1111z kan:2222m kan2:9999p kan3:7777s", "3m", "", "2p3p4p6p7p",
+         "1s2s3s4s6s", "四槓子\n", "役満\n     32000点\n", "役満", "字牌 暗槓", "32000点"},
+    };
+    // clang-format on
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const auto record = ProblemRecord(row.hand, row.win, row.situation, row.dora, row.ura);
+        if (i == 0) {
+            NewProgram(&record);
+            app->Start();
+            ASSERT_TRUE(ToTheFirstQuestion());
+        } else {
+            // The next question reads the file anew.
+            app->Folder().Put(PROBLEM_FILE_NAME, ProblemFileOf(record));
+            app->Tap(DIK_RETURN);
+            ASSERT_TRUE(WaitState(QS_ENTER_ANSWER)) << row.name;
+        }
+        app->DumpFrame(std::string(row.name) + "_question.png");
+        ASSERT_TRUE(AnswerRight()) << row.name;
+        const CResultWindow* window = Questions()->resultWindow;
+        EXPECT_EQ(window->resultPage->listText, SjisText(row.lines)) << row.name;
+        EXPECT_EQ(window->resultPage->scoreText, SjisText(row.score)) << row.name;
+        EXPECT_EQ(window->resultPage->classText, SjisText(row.className)) << row.name;
+        app->RunFrames(1);
+        app->DumpFrame(std::string(row.name) + "_result.png");
+        app->Tap(DIK_DOWN);
+        ASSERT_EQ(Questions()->state, QS_TAB_FU) << row.name;
+        const CFuPage* fu = window->fuPage;
+        EXPECT_EQ(fu->paymentText, SjisText(row.payment)) << row.name;
+        std::vector<std::string> texts;
+        for (const CFuMeldBox* box : fu->meldBoxes)
+            texts.insert(texts.end(), box->texts.begin(), box->texts.end());
+        for (const CFuItemBox* box : fu->itemBoxes)
+            texts.insert(texts.end(), box->texts.begin(), box->texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), SjisText(row.fuText)), texts.end())
+            << row.name;
+        app->RunFrames(1);
+        app->DumpFrame(std::string(row.name) + "_fu.png");
+        // Back to the result tab, where Enter goes on.
+        app->Tap(DIK_DOWN);
+        app->Tap(DIK_DOWN);
+        ASSERT_EQ(Questions()->state, QS_TAB_RESULT) << row.name;
+    }
+    EXPECT_EQ(app->Finish(), 0);
+}
+
 TEST_F(TestRunTest, AProblemFileCutShortDuringARunLeavesTheTableStill) {
-    app.Start();
+    app->Start();
     ASSERT_TRUE(WaitScene(TITLE));
     // The link to the built file goes; a file of one record takes its place.
-    std::filesystem::remove(app.Folder().Native() / PROBLEM_FILE_NAME);
-    app.Folder().Put(PROBLEM_FILE_NAME, std::vector<uint8_t>(PROBLEM_RECORD_SIZE, 0xFF));
+    std::filesystem::remove(app->Folder().Native() / PROBLEM_FILE_NAME);
+    app->Folder().Put(PROBLEM_FILE_NAME, std::vector<uint8_t>(PROBLEM_RECORD_SIZE, 0xFF));
     ASSERT_TRUE(FromTitleToTheRules());
-    ASSERT_TRUE(app.RunFrames(200));
-    EXPECT_EQ(app.Scene(), TEST);
+    ASSERT_TRUE(app->RunFrames(200));
+    EXPECT_EQ(app->Scene(), TEST);
     EXPECT_TRUE(Questions()->problemList.empty());
-    app.Tap(DIK_F4);
+    app->Tap(DIK_F4);
     EXPECT_TRUE(WaitScene(MENU));
+    EXPECT_EQ(app->Finish(), 0);
+}
+
+TEST_F(TestRunTest, ASaveThatFailsAtTheEndOfATestSaysWhatFailedAndWhere) {
+    // A folder stands where the statistics go: the save at the end of the set cannot replace it.
+    std::filesystem::create_directory(app.Folder().Native() / kPlayStatsFileName);
+    app.Start();
+    ASSERT_TRUE(WaitScene(TITLE));
+    ASSERT_TRUE(FromTitleToTheRules());
+    for (int q = 0; q < 15; ++q) {
+        ASSERT_TRUE(WaitState(QS_ENTER_ANSWER)) << q;
+        Type(1000, KEYBOARD_ROW);
+        app.Tap(DIK_RETURN);
+        ASSERT_TRUE(WaitState(QS_TAB_RESULT)) << q;
+        app.Tap(DIK_RETURN);
+    }
+    ASSERT_TRUE(WaitScene(TEST_RESULTS));
+    const std::vector<AppHarness::Box> boxes = app.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "成績保存");
+    EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_WARNING);
+    // A fixed bug: the box had nothing but "could not save" (and, without a locale, showed an
+    // empty body); it says where, as the system names it, and why.
+    const std::string path = (app.Folder().Native() / kPlayStatsFileName).string();
+    EXPECT_EQ(boxes[0].text, "成績を保存できませんでした。\n保存先：" + path + "\n" +
+                                 platform::FileErrorText(EISDIR));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(app.Finish(), 0);
 }
 
