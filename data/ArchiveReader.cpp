@@ -113,22 +113,28 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
 }
 
 ArchiveCheck CheckArchiveFile(const std::string& path) {
-    platform::CInputFile file;
-    std::uint64_t total = 0;
-    if (!file.Open(path) || !file.Size(total)) {
-        return ARCHIVE_UNREADABLE;
-    }
-    CFileArchiveSource source(file);
-    ArchiveIndex index;
-    if (!ReadArchiveIndex(source, index) || index.empty()) {
-        return ARCHIVE_BAD_INDEX;
-    }
-    for (const auto& [name, entry] : index) {
-        if (!Fits(entry.offset, entry.size, total)) {
-            return ARCHIVE_CUT_SHORT;
+    // Through the kept file and the index cache: the reads that follow use both, so start-up
+    // opens each archive and reads its tables once.
+    ArchiveCheck result = ARCHIVE_UNREADABLE;
+    WithKeptArchive(path, [&](CArchiveSource& source) {
+        std::uint64_t total = 0;
+        if (!source.Size(total)) {
+            return;
         }
-    }
-    return ARCHIVE_WHOLE;
+        const ArchiveIndex* index = FindArchiveIndex(path, source);
+        if (index == nullptr || index->empty()) {
+            result = ARCHIVE_BAD_INDEX;
+            return;
+        }
+        result = ARCHIVE_WHOLE;
+        for (const auto& [name, entry] : *index) {
+            if (!Fits(entry.offset, entry.size, total)) {
+                result = ARCHIVE_CUT_SHORT;
+                return;
+            }
+        }
+    });
+    return result;
 }
 
 std::map<std::string, ArchiveIndex>& ArchiveIndexCache() {

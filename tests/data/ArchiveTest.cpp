@@ -369,6 +369,17 @@ TEST_F(ArchiveTest, AnArchiveIsOpenedOnceAndKeptOpen) {
     EXPECT_EQ(Read("kept\\b.bin").first, READ_NOT_FOUND) << "closed as the one used longest ago";
 }
 
+// The start-up check reads an archive's tables through the file the readers keep: the entries
+// read after it need no second open (the file is gone by then and still reads).
+TEST_F(ArchiveTest, TheStartUpCheckOpensTheFileTheReadsKeep) {
+    m_folder.Put("game/checked.qzd",
+                 Build({{"a.bin", ToBytes("first entry")}, {"b.bin", ToBytes("second")}}));
+    ASSERT_EQ(CheckArchiveFile(ResolvePath("checked.qzd")), ARCHIVE_WHOLE);
+    std::filesystem::remove(m_folder.Native() / "game" / "checked.qzd");
+    EXPECT_EQ(Read("checked\\b.bin").second, ToBytes("second"));
+    EXPECT_EQ(CheckArchiveFile(ResolvePath("missing.qzd")), ARCHIVE_UNREADABLE);
+}
+
 // Damage done to a good two-entry archive, and what reading its entry "e.bin" then gives.
 struct DamageCase {
     const char* name;
