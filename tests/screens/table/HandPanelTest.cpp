@@ -15,7 +15,7 @@
 #include "screens/table/HandTile.h"
 #include "screens/table/InfoPanel.h"
 #include "screens/table/MeldView.h"
-#include "tests/screens/table/TableHarness.h"
+#include "tests/app/TableHarness.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "screens/table/PlayerCard.h"
 #include "screens/table/PostMatchScreen.h"
 #include "screens/table/TableCommon.h"
-#include "tests/screens/table/TableHarness.h"
+#include "tests/app/TableHarness.h"
 
 namespace {
 
