@@ -22,6 +22,28 @@ CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
     return question;
 }
 
+std::vector<uint8_t> WidestProblemRecord() {
+    std::vector<uint8_t> record(PROBLEM_RECORD_SIZE, 0xFF);
+    record[PR_WINNING_TILE] = MakeTile(1, 26);
+    record[PR_RIICHI] = 0;
+    record[PR_CONCEALED] = MakeTile(0, 26);
+    record[PR_CONCEALED + 1] = MakeTile(1, 26);
+    const int kinds[4] = {1, 8, 9, 17};
+    for (int s = 0; s < 4; ++s) {
+        for (int copy = 0; copy < 4; ++copy) {
+            record[static_cast<size_t>(PR_MELDS + 4 * s + copy)] = MakeTile(copy, kinds[s]);
+        }
+    }
+    // Two bits per slot: the seats 1, 2, 3 and 1 gave the called tiles.
+    record[PR_MELD_SOURCES] = 1 | 2 << 2 | 3 << 4 | 1 << 6;
+    record[PR_FLAGS] = 0;
+    record[PR_ROUND_WIND] = KIND_EAST;
+    record[PR_SEAT_WIND] = KIND_SOUTH;
+    record[PR_DORA] = MakeTile(0, 3);
+    record[PR_URA_DORA] = MakeTile(0, 4);
+    return record;
+}
+
 Extent ExtentOf(const AppHarness::Sprite& sprite) {
     int w = 0;
     int h = 0;

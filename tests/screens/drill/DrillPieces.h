@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 // ParseSituation does. The concealed tiles are sorted by kind, as a decoded record has them.
 CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
                          const std::string& situation);
+
+// A problem record of the widest hand the file holds: four quads called from the three other
+// seats (2m, 9m, 1p, 9p) and a pair of 9s, won by ron by the South seat in an East round.
+std::vector<uint8_t> WidestProblemRecord();
 
 // The screen rectangle a queued sprite covers: a picture turned a quarter either way lies with
 // its sides swapped; the sprite's corner stays where it was queued.

@@ -107,29 +107,6 @@ protected:
     CQuestionHandPanel* panel = nullptr;
 };
 
-// A problem record with four quads called from the three other seats and a pair: the widest
-// hand the file holds.
-std::vector<uint8_t> FourCalledQuads() {
-    std::vector<uint8_t> record(PROBLEM_RECORD_SIZE, 0xFF);
-    record[PR_WINNING_TILE] = MakeTile(1, 26);
-    record[PR_RIICHI] = 0;
-    record[PR_CONCEALED] = MakeTile(0, 26);
-    record[PR_CONCEALED + 1] = MakeTile(1, 26);
-    const int kinds[4] = {0, 8, 9, 17};
-    for (int s = 0; s < 4; ++s) {
-        for (int copy = 0; copy < 4; ++copy) {
-            record[static_cast<size_t>(PR_MELDS + 4 * s + copy)] = MakeTile(copy, kinds[s]);
-        }
-    }
-    record[PR_MELD_SOURCES] = 1 | 2 << 2 | 3 << 4 | 1 << 6;
-    record[PR_FLAGS] = 0;
-    record[PR_ROUND_WIND] = KIND_EAST;
-    record[PR_SEAT_WIND] = KIND_SOUTH;
-    record[PR_DORA] = MakeTile(0, 1);
-    record[PR_URA_DORA] = MakeTile(0, 2);
-    return record;
-}
-
 TEST_F(HandPanelRunTest, EveryHandStaysOnTheFeltWithItsTilesApart) {
     // clang-format off
     const struct { const char* what; const char* hand; const char* win; } hands[] = {
@@ -147,7 +124,7 @@ TEST_F(HandPanelRunTest, EveryHandStaysOnTheFeltWithItsTilesApart) {
     std::vector<CQuestionHand> questions;
     for (const auto& hand : hands) questions.push_back(QuestionOf(hand.hand, hand.win, ""));
     CQuestionHand widest;
-    ASSERT_EQ(widest.LoadProblemRecord(FourCalledQuads().data()), PROBLEM_OK);
+    ASSERT_EQ(widest.LoadProblemRecord(WidestProblemRecord().data()), PROBLEM_OK);
     ASSERT_EQ(widest.melds.size(), 4u);
     questions.push_back(widest);
     for (size_t q = 0; q < questions.size(); ++q) {
