@@ -13,6 +13,7 @@
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
 #include "app/SjisText.h"
+#include "data/ParamTable.h"
 #include "draw/FastPlane.h"
 #include "draw/TextFastPlane.h"
 #include "platform/video/KeyCodes.h"
@@ -34,6 +35,8 @@ class QuestionSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterDrillScreens();
+        // A run of the program before this test leaves the tables cleared.
+        CParamTable::Unload();
         app.Start();
     }
 
