@@ -5,7 +5,8 @@
 #include "platform/CrashGuard.h"
 
 // Crash reports, appended to "exception.txt" in the user's state folder for the program
-// ("$XDG_STATE_HOME/scoredrill", else "~/.local/state/scoredrill").
+// ("$XDG_STATE_HOME/scoredrill", else "~/.local/state/scoredrill"), owner-only and through no
+// link; each report lands whole or not at all (a full disk leaves no torn one).
 
 // Fixes the report file's path (the folder is made now); the entry calls it before any
 // thread starts, so that a fault handler only has to open the file.

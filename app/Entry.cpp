@@ -2,12 +2,15 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "app/CrashReport.h"
 #include "app/GameApp.h"
 #include "app/ShellGlobals.h"
+#include "data/ArchiveReader.h"
 #include "data/FilePath.h"
 #include "data/ParamTable.h"
+#include "data/PlayStats.h"
 #include "data/QuestionHand.h"
 #include "engine/app/AppStartup.h"
 #include "engine/app/InstanceActivation.h"
@@ -22,6 +25,7 @@
 namespace {
 
 constexpr char kBrokenFolderCaption[] = "実行できません";
+constexpr char kPlayStatsCaption[] = "成績ファイル";
 constexpr char kBrokenFolderText[] =
     "Tobi-Rekゾルフェン 無料版フォルダが壊れています。\n"
     "Tobi-Rekゾルフェン 無料版をインストールしなおして下さい。";
@@ -37,6 +41,35 @@ std::string ShortProblemFileText(int records) {
     return "問題ファイル " + std::string(PROBLEM_FILE_NAME) + " が壊れています（" +
            std::to_string(records) + " 問。" + std::to_string(PROBLEM_MIN_RECORDS) +
            " 問以上が必要です）。\n" + kBrokenFolderText;
+}
+
+// The box text for the first archive that is damaged, empty when all three are whole.
+std::string DamagedArchiveText(const std::string& folder) {
+    for (const char* name : REQUIRED_DATA_FILES) {
+        const std::string path = folder + "\\" + name;
+        if (std::string_view(name) == PROBLEM_FILE_NAME) continue;
+        const char* what = nullptr;
+        switch (CheckArchiveFile(path)) {
+            case ARCHIVE_WHOLE:
+                continue;
+            case ARCHIVE_UNREADABLE:
+                what = "読み出せません";
+                break;
+            case ARCHIVE_BAD_INDEX:
+                what = "中身の目録が読めません";
+                break;
+            case ARCHIVE_CUT_SHORT:
+                what = "途中で切れています";
+                break;
+        }
+        return "データファイル " + std::string(name) + " が壊れています（" + what + "）。\n" +
+               platform::PathForPeople(path) + "\n" + kBrokenFolderText;
+    }
+    return std::string();
+}
+
+void ShowPlayStatsNotice(const std::string& text) {
+    platform::ShowMessageBox(kPlayStatsCaption, text, platform::MESSAGE_BOX_WARNING);
 }
 
 }  // namespace
@@ -64,6 +97,9 @@ int RunTrainer(const TrainerSettings& settings) {
         platform::ShowMessageBox(kBrokenFolderCaption, kBrokenFolderText,
                                  platform::MESSAGE_BOX_ERROR);
         exitCode = EXIT_DATA_MISSING;
+    } else if (const std::string damaged = DamagedArchiveText(folder); !damaged.empty()) {
+        platform::ShowMessageBox(kBrokenFolderCaption, damaged, platform::MESSAGE_BOX_ERROR);
+        exitCode = EXIT_DATA_BROKEN;
     } else if (const int records = CountProblemRecords(folder + "\\" + PROBLEM_FILE_NAME);
                records < PROBLEM_MIN_RECORDS) {
         // Both pools must hold records, or a test would draw from an empty range.
@@ -71,6 +107,8 @@ int RunTrainer(const TrainerSettings& settings) {
                                  platform::MESSAGE_BOX_ERROR);
         exitCode = EXIT_DATA_BROKEN;
     } else {
+        // A statistics file that cannot be taken is told in a box, where the player sees it.
+        SetPlayStatsNoticeHandler(ShowPlayStatsNotice);
         CLockedOwningPtr<CGameData> gameData(new CGameData);
         AppSettings app;
         app.observer = settings.observer;

@@ -23,7 +23,8 @@ enum TrainerExit : int {
     EXIT_NORMAL = 0,
     EXIT_ALREADY_RUNNING = 1,  // another trainer runs; it was asked to come to the front
     EXIT_DATA_MISSING = 2,     // a data file is missing beside the program
-    EXIT_DATA_BROKEN = 3,      // the problem file holds too few records
+    EXIT_DATA_BROKEN = 3,      // an archive is damaged or cut short, or the problem file
+                               // holds too few records
 };
 
 // The data files the trainer cannot start without, in the order they are checked.

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/SjisText.h"
 #include "platform/Files.h"
 #include "platform/video/MessageBox.h"
 
 namespace {
 
 constexpr std::size_t kFormatLimit = 512;
+constexpr char kOperationLogName[] = "Tobi-Rek動作ログ.txt";
 
 }  // namespace
 
@@ -21,10 +21,11 @@ COperationLog& COperationLog::Instance() {
 }
 
 const std::string& COperationLog::FilePath() {
-    // The folder is made whenever the path is built; the first path is the one kept.
-    const std::string folder = platform::TemporaryDirectory() + SjisText("Tobi-Rekログ");
-    platform::MakeDirectory(folder);
-    if (m_filePath.empty()) m_filePath = folder + "\\" + SjisText("Tobi-Rek動作ログ.txt");
+    // The state folder is made whenever the path is built; the first path is the one kept.
+    const std::string folder = platform::UserStateFolder();
+    if (m_filePath.empty() && !folder.empty()) {
+        m_filePath = platform::FromNativePath(folder + "/" + kOperationLogName);
+    }
     return m_filePath;
 }
 
@@ -67,15 +68,16 @@ void COperationLog::FlushIfFull() {
 
 void COperationLog::AppendToFile(const std::string& text) {
     const std::string& path = FilePath();
+    if (path.empty()) return;
+    int error = 0;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (std::FILE* file = platform::OpenStream(path, "ab")) {
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-            return;
-        }
+        error = platform::AppendToFile(path, text.data(), text.size());
+        if (error == 0) return;
         std::this_thread::yield();
     }
-    platform::ShowMessageBox("ディスクがいっぱいです", "ディスクがいっぱいです",
+    platform::ShowMessageBox("ディスクがいっぱいです",
+                             "ディスクがいっぱいです\n" + platform::PathForPeople(path) + "\n" +
+                                 platform::FileErrorText(error),
                              platform::MESSAGE_BOX_ERROR);
     std::_Exit(1);
 }

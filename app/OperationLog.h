@@ -8,9 +8,10 @@
 inline constexpr std::size_t kAsctimeSize = 32;
 void FormatAsctime(std::time_t time, char (&text)[kAsctimeSize]);
 
-// A buffered text log in the temporary folder ("Tobi-Rekログ\Tobi-Rek動作ログ.txt"). Writers
-// append to the buffer; past kFlushThreshold bytes the buffer is appended to the file. The
-// program carries it without writing to it. Application thread only.
+// A buffered text log, "Tobi-Rek動作ログ.txt" in the user's state folder beside the other logs
+// (owner-only, no link followed; never a shared temporary folder another user could prepare).
+// Writers append to the buffer; past kFlushThreshold bytes the buffer is appended to the file,
+// whole or not at all. The program carries it without writing to it. Application thread only.
 class COperationLog {
 public:
     static constexpr std::size_t kFlushThreshold = 8192;
@@ -27,14 +28,16 @@ public:
     void WriteText(const std::string& text);
     void WriteFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // The file's path (program spelling), made (with its folder) on first use.
+    // The file's path (program spelling), its folder made on first use; empty when the user
+    // has no state folder (the text is then dropped).
     const std::string& FilePath();
     const std::string& Buffer() const { return m_buffer; }
 
 private:
     void FlushIfFull();
-    // Appends the taken text to the file; when it cannot be opened after kOpenAttempts
-    // tries the "disk full" box is shown and the process ends with exit code 1.
+    // Appends the taken text to the file; when it cannot be written after kOpenAttempts
+    // tries the "disk full" box (naming the file and the cause) is shown and the process ends
+    // with exit code 1.
     void AppendToFile(const std::string& text);
 
     std::string m_buffer;

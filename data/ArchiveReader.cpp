@@ -110,6 +110,25 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
     }
 }
 
+ArchiveCheck CheckArchiveFile(const std::string& path) {
+    platform::CInputFile file;
+    std::uint64_t total = 0;
+    if (!file.Open(path) || !file.Size(total)) {
+        return ARCHIVE_UNREADABLE;
+    }
+    CFileArchiveSource source(file);
+    ArchiveIndex index;
+    if (!ReadArchiveIndex(source, index) || index.empty()) {
+        return ARCHIVE_BAD_INDEX;
+    }
+    for (const auto& [name, entry] : index) {
+        if (!Fits(entry.offset, entry.size, total)) {
+            return ARCHIVE_CUT_SHORT;
+        }
+    }
+    return ARCHIVE_WHOLE;
+}
+
 std::map<std::string, ArchiveIndex>& ArchiveIndexCache() {
     static std::map<std::string, ArchiveIndex> cache;
     return cache;
@@ -126,7 +145,8 @@ const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& so
         // Told once per archive: otherwise it looks just like a missing entry.
         static std::set<std::string> reported;
         if (reported.insert(path).second) {
-            ErrorOut("FindArchiveIndex 索引が壊れている(%s)", path.c_str());
+            ErrorOut("FindArchiveIndex 索引が壊れている(%s)",
+                     platform::PathForPeople(path).c_str());
         }
         return nullptr;
     }

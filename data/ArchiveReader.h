@@ -54,6 +54,19 @@ private:
 // longer than 1023 bytes, or without an index row; no LF after the last name).
 bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index);
 
+// What CheckArchiveFile finds.
+enum ArchiveCheck {
+    ARCHIVE_WHOLE = 0,
+    ARCHIVE_UNREADABLE = 1,  // the file does not open or cannot be read
+    ARCHIVE_BAD_INDEX = 2,   // its tables cannot be read, or list no entry
+    ARCHIVE_CUT_SHORT = 3,   // an entry lies beyond the end of the file
+};
+
+// Checks an archive file before the program relies on it: its tables read cleanly and every
+// entry lies within the file, so an archive cut short is told at start-up rather than found
+// missing piece by piece later. Reads the tables only.
+ArchiveCheck CheckArchiveFile(const std::string& path);
+
 // The process-wide cache of archive indexes, keyed by the archive's path. An index enters it
 // once, when its tables were read cleanly, and stays until the process ends. Not locked.
 std::map<std::string, ArchiveIndex>& ArchiveIndexCache();

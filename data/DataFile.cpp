@@ -178,7 +178,8 @@ int CDataFile::ReadFileOrArchive(const std::string& name) {
     // A name that is not Shift-JIS, or that holds a ':' past its drive, is refused, never
     // changed into some other name.
     if (platform::ToNativePath(path).empty()) {
-        ErrorOut("CDataFile::Read このシステムでは開けない名前(%s)", path.c_str());
+        ErrorOut("CDataFile::Read このシステムでは開けない名前(%s)",
+                 platform::PathForPeople(path).c_str());
         return READ_BAD_NAME;
     }
     const int result = ReadLooseFile(path);
@@ -233,7 +234,8 @@ int CDataFile::ReadFromArchives(const std::string& path) {
     }
     const std::vector<std::string> parts = PathParts(path.substr(base.size()));
     if (std::find(parts.begin(), parts.end(), "..") != parts.end()) {
-        ErrorOut("CDataFile::Read \"..\"を含む名前はアーカイブから読めない(%s)", path.c_str());
+        ErrorOut("CDataFile::Read \"..\"を含む名前はアーカイブから読めない(%s)",
+                 platform::PathForPeople(path).c_str());
         return READ_BAD_NAME;
     }
     // From the deepest folder up: "a\b\c.txt" is the entry "c.txt" of "a\b.qzd", then

@@ -15,20 +15,20 @@ namespace {
 constexpr std::uint32_t kUnsetWindowPosition = 9999;
 
 std::string WriteLog(const char* extension, const void* data, std::size_t size) {
-    // "Tobi-Rekログ" in Shift-JIS.
-    const std::string folder = platform::TemporaryDirectory() + "Tobi-Rek\x83\x8D\x83\x4F\\";
-    platform::MakeDirectory(folder);
+    // "Tobi-Rekログ" in the user's state folder: a shared temporary folder could have been
+    // made first by another user, with links planted in it.
+    const std::string state = platform::UserStateFolder();
+    if (state.empty()) {
+        return std::string();
+    }
+    const std::string folder = state + "/Tobi-Rekログ";
+    platform::MakeNativeFolders(folder);
     char name[40];
     std::snprintf(name, sizeof(name), "%08x%08x%08x.%s", static_cast<unsigned>(std::time(nullptr)),
                   platform::NowMs(), kUnsetWindowPosition + 1024 * kUnsetWindowPosition, extension);
-    const std::string path = folder + name;
-    if (std::FILE* file = platform::OpenStream(path, "wb")) {
-        if (size > 0) {
-            std::fwrite(data, 1, size, file);
-        }
-        std::fclose(file);
-    }
-    return path;
+    const std::string native = folder + "/" + name;
+    platform::AppendToNativeFile(native.c_str(), data, size);
+    return platform::FromNativePath(native);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "data/PlayStats.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <numeric>
 #include <utility>
 
 #include "data/FilePath.h"
@@ -102,7 +105,28 @@ constexpr RatingPoint kRatingTime[] = {{120, 0}, {60, 10}, {30, 30}, {10, 50}, {
 constexpr const RatingPoint* kRatingTables[kRatingCounters] = {
     kRatingRateTotal, kRatingRateBest, kRatingSets, kRatingAnswers, kRatingCorrect, kRatingTime};
 
+std::mutex g_noticeLock;
+PlayStatsNoticeHandler g_noticeHandler;
+
+// Tells the player through the error output and the notice handler.
+void TellPlayer(const std::string& text) {
+    CErrorOutput::Instance().Out(text);
+    PlayStatsNoticeHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_noticeLock);
+        handler = g_noticeHandler;
+    }
+    if (handler) {
+        handler(text);
+    }
+}
+
 }  // namespace
+
+void SetPlayStatsNoticeHandler(PlayStatsNoticeHandler handler) {
+    std::lock_guard<std::mutex> guard(g_noticeLock);
+    g_noticeHandler = std::move(handler);
+}
 
 std::int64_t RatingTableValue(const RatingPoint* table, std::int64_t value, std::int64_t scale) {
     int points = 0;
@@ -195,11 +219,26 @@ bool PlayStatsRecord::IsPlausible() const {
         std::all_of(bucket.begin(), bucket.end(), [](const FuBucket& b) {
             return b.count >= 0 && b.correct >= 0 && b.correct <= b.count;
         });
+    if (!countsValid) {
+        return false;
+    }
+    // Every finished set earned one grade; every answer by fu is an answer. Sums in 64 bits.
+    const std::int64_t grades =
+        std::accumulate(gradeCount.begin(), gradeCount.end(), std::int64_t{0});
+    std::int64_t bucketAnswers = 0;
+    std::int64_t bucketCorrect = 0;
+    for (const FuBucket& b : bucket) {
+        bucketAnswers += b.count;
+        bucketCorrect += b.correct;
+    }
+    const bool countsTogether =
+        grades <= playCount && bucketAnswers <= answered && bucketCorrect <= correct;
     const bool timesValid =
-        IsTime(answerTimeMs) && IsTime(correctTimeMs) &&
-        (bestTimeMs == -1.0 || (IsTime(bestTimeMs) && bestTimeMs <= correctTimeMs));
-    const bool rateValid = std::isfinite(bestSetRate) && bestSetRate >= 0 && bestSetRate <= 1;
-    return countsValid && timesValid && rateValid;
+        IsTime(answerTimeMs) && IsTime(correctTimeMs) && correctTimeMs <= answerTimeMs &&
+        (bestTimeMs == -1.0 || (IsTime(bestTimeMs) && bestTimeMs <= correctTimeMs && correct > 0));
+    const bool rateValid = std::isfinite(bestSetRate) && bestSetRate >= 0 && bestSetRate <= 1 &&
+                           (bestSetRate == 0 || (playCount > 0 && correct > 0));
+    return countsTogether && timesValid && rateValid;
 }
 
 void ScramblePlayStats(std::uint8_t* data, int size, const char* key) {
@@ -371,12 +410,31 @@ int CPlayStats::GradeIndex() {
     return grade;
 }
 
+bool CPlayStats::SessionFitsTotals() const {
+    const auto fits = [](std::int32_t total, std::int32_t add) {
+        return std::int64_t{total} + add <= INT32_MAX;
+    };
+    bool fit = fits(m_totals.playCount, 1) && fits(m_totals.answered, m_session.answered) &&
+               fits(m_totals.correct, m_session.correct);
+    for (int k = 0; k < 10; ++k) {
+        fit = fit && fits(m_totals.bucket[k].count, m_session.bucket[k].count) &&
+              fits(m_totals.bucket[k].correct, m_session.bucket[k].correct);
+    }
+    return fit;
+}
+
 int CPlayStats::CommitSession() {
     const int grade = GradeIndex();
-    if (grade >= 0 && grade < kGradeCount) {
-        AddCount(m_totals.gradeCount[grade], 1);
+    // Counts that stopped at the largest int one by one would no longer add up (grades beyond
+    // plays): a set that does not fit is left out whole. Grades sum to at most the plays, so
+    // a grade count fits whenever the play count does.
+    if (!SessionFitsTotals()) {
+        return Save(kPlayStatsKey);
     }
-    AddCount(m_totals.playCount, 1);
+    if (grade >= 0 && grade < kGradeCount) {
+        ++m_totals.gradeCount[grade];
+    }
+    ++m_totals.playCount;
     if ((m_totals.bestTimeMs > m_session.bestTimeMs && m_session.bestTimeMs >= 0) ||
         m_totals.bestTimeMs < 0) {
         m_totals.bestTimeMs = m_session.bestTimeMs;
@@ -385,12 +443,12 @@ int CPlayStats::CommitSession() {
         m_totals.bestSetRate = static_cast<float>(SessionCorrectRate());
     }
     for (int k = 0; k < 10; ++k) {
-        AddCount(m_totals.bucket[k].count, m_session.bucket[k].count);
-        AddCount(m_totals.bucket[k].correct, m_session.bucket[k].correct);
+        m_totals.bucket[k].count += m_session.bucket[k].count;
+        m_totals.bucket[k].correct += m_session.bucket[k].correct;
     }
-    AddCount(m_totals.answered, m_session.answered);
+    m_totals.answered += m_session.answered;
     m_totals.answerTimeMs += m_session.answerTimeMs;
-    AddCount(m_totals.correct, m_session.correct);
+    m_totals.correct += m_session.correct;
     m_totals.correctTimeMs += m_session.correctTimeMs;
     return Save(kPlayStatsKey);
 }
@@ -432,50 +490,90 @@ int CPlayStats::Load(const char* key) {
     m_totals = PlayStatsRecord();
     m_fileRefused = false;
     platform::CInputFile file;
-    if (!file.Open(m_filePath)) {
+    int error = 0;
+    // A link planted at the file's place is neither read nor copied: it is moved aside.
+    if (!file.Open(m_filePath, platform::REFUSE_LINKS, &error)) {
+        // Nothing there, or a folder in the way (the save then fails and says so): nothing
+        // of the player's to keep.
+        if (error != ENOENT && error != ENOTDIR && error != EISDIR) {
+            RefuseFile(platform::FileErrorText(error));
+        }
         return 1;
     }
     std::uint64_t size = 0;
     std::uint8_t bytes[PlayStatsRecord::kSize];
     // A file of any other size is not ours, or was cut short: it is never read as totals.
-    if (!file.Size(size) || size != PlayStatsRecord::kSize || !file.Read(bytes, sizeof(bytes))) {
-        ErrorOut("CPlayStats::Loadに失敗(%s)", m_filePath.c_str());
-        m_fileRefused = true;
+    if (!file.Size(size) || size != PlayStatsRecord::kSize) {
+        file.Close();
+        RefuseFile("大きさが " + std::to_string(size) + " バイトで、成績の記録（" +
+                   std::to_string(PlayStatsRecord::kSize) + " バイト）ではありません。");
         return 1;
     }
+    if (!file.Read(bytes, sizeof(bytes))) {
+        file.Close();
+        RefuseFile(platform::FileErrorText(EIO));
+        return 1;
+    }
+    file.Close();
     ScramblePlayStats(bytes, PlayStatsRecord::kSize, key);
     PlayStatsRecord record;
     record.Decode(bytes);
     if (!record.IsPlausible()) {
-        ErrorOut("CPlayStats::Loadに失敗 記録の値がありえない(%s)", m_filePath.c_str());
-        m_fileRefused = true;
+        RefuseFile("記録の値がありえない組み合わせです（壊れているか、書き換えられています）。");
         return 1;
     }
     m_totals = record;
     return 0;
 }
 
+void CPlayStats::RefuseFile(const std::string& reason) {
+    m_refusal = "成績ファイルを読み込めませんでした。\n" + platform::PathForPeople(m_filePath) +
+                "\n" + reason + "\n";
+    m_fileRefused = true;
+    const int error = KeepRefusedFile();
+    if (error != 0) {
+        TellPlayer(m_refusal + "元のファイルを別の名前で残せませんでした（" +
+                   platform::FileErrorText(error) +
+                   "）。\nそのファイルを上書きしないよう、成績は保存しません。");
+    }
+}
+
+int CPlayStats::KeepRefusedFile() {
+    std::string kept;
+    const int error =
+        platform::KeepAside(m_filePath, kPlayStatsKeptSuffix, kPlayStatsKeptFiles, kept);
+    if (error == 0) {
+        TellPlayer(m_refusal + "元のファイルは次の名前で残しました。\n" +
+                   platform::PathForPeople(kept) + "\n成績はこれから新しく記録します。");
+    }
+    // Gone meanwhile: nothing is left to lose.
+    if (error == 0 || error == ENOENT) {
+        m_fileRefused = false;
+        return 0;
+    }
+    return error;
+}
+
 int CPlayStats::Save(const char* key) {
+    m_saveFailure.clear();
+    const std::string head =
+        "成績を保存できませんでした。\n保存先：" + platform::PathForPeople(m_filePath) + "\n";
     if (m_fileRefused) {
-        const std::string kept = m_filePath + kPlayStatsRefusedSuffix;
-        switch (platform::KeepCopy(m_filePath, kept)) {
-            case platform::KEEP_COPIED:
-                ErrorOut("CPlayStats::Save 読めなかったファイルを%sに残した", kept.c_str());
-                break;
-            case platform::KEEP_FAILED:
-                ErrorOut("CPlayStats::Saveに失敗 読めなかったファイルを%sに残せない", kept.c_str());
-                return 1;
-            default:
-                break;
+        if (const int error = KeepRefusedFile(); error != 0) {
+            m_saveFailure = head + "読み込めなかった元のファイルを別の名前で残せないため（" +
+                            platform::FileErrorText(error) + "）、上書きしませんでした。";
+            CErrorOutput::Instance().Out(m_saveFailure);
+            return 1;
         }
     }
     std::uint8_t bytes[PlayStatsRecord::kSize];
     m_totals.Encode(bytes);
     ScramblePlayStats(bytes, PlayStatsRecord::kSize, key);
-    if (platform::ReplaceFile(m_filePath, bytes, sizeof(bytes)) != platform::REPLACE_OK) {
-        ErrorOut("CPlayStats::Saveに失敗(%s)", m_filePath.c_str());
+    int error = 0;
+    if (platform::ReplaceFile(m_filePath, bytes, sizeof(bytes), &error) != platform::REPLACE_OK) {
+        m_saveFailure = head + platform::FileErrorText(error);
+        CErrorOutput::Instance().Out(m_saveFailure);
         return 1;
     }
-    m_fileRefused = false;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CHandResult;
@@ -31,14 +32,23 @@ struct PlayStatsRecord {
     void Decode(const std::uint8_t* in);
 
     // True when the record could have been written by play: no negative count, no more
-    // correct answers than answers (in total and per fu bucket), times of 0 to 1e15 ms,
-    // a best set rate of 0..1 and a best time of -1 (none) or one no longer than the correct
-    // answers took together.
+    // correct answers than answers (in total and per fu bucket), no more grades earned than
+    // sets played, no more answers (or correct ones) by fu than in all, times of 0 to 1e15 ms
+    // with the correct answers' time within all answers' time, a best set rate of 0..1 (above
+    // 0 only after a set with a correct answer) and a best time of -1 (none) or one no longer
+    // than the correct answers took together (and only after a correct answer).
     bool IsPlausible() const;
 };
 
-// The name beside the statistics file under which a refused file is kept.
-inline constexpr char kPlayStatsRefusedSuffix[] = ".bad";
+// A statistics file that Load refuses is moved aside as "qzs_play.dat.bad1"; those kept before
+// move up one number, and no more than kPlayStatsKeptFiles are kept (the oldest goes first).
+inline constexpr char kPlayStatsKeptSuffix[] = ".bad";
+inline constexpr int kPlayStatsKeptFiles = 5;
+
+// Where the statistics tell the player what happened to the file (a refused file and where it
+// was kept): UTF-8 text for a person. Not set: the error output only. Any thread that loads.
+using PlayStatsNoticeHandler = std::function<void(const std::string& text)>;
+void SetPlayStatsNoticeHandler(PlayStatsNoticeHandler handler);
 
 // The scramble key of "qzs_play.dat": byte i of the record is XORed with key[i mod 21].
 inline constexpr char kPlayStatsKey[] = "qzs-play_stats_record";
@@ -109,8 +119,9 @@ public:
     double DeviationScore();
     // Grade 0..15, computed once per session.
     int GradeIndex();
-    // Grades the session, adds it into the totals (counts stop at the largest int) and saves
-    // them: Save's result, so that a caller can tell the player the set was not kept.
+    // Grades the session, adds it into the totals and saves them: Save's result, so that a
+    // caller can tell the player the set was not kept. A set that would take a count past the
+    // largest int is not added, so the totals stay true together.
     int CommitSession();
 
     // Totals.
@@ -122,15 +133,20 @@ public:
     float BestSessionRate() const;
     double FuBucketRate(int fu) const;
 
-    // Totals := the initial record, then the file's content. A missing file, one of the
-    // wrong size or one whose record is not plausible leaves the initial record; returns 0
-    // when the file was read, else 1. A refused file is reported through the error output.
+    // Totals := the initial record, then the file's content. A missing file leaves the
+    // initial record. A file that cannot be taken (a link at its place, the wrong size, a
+    // record that is not plausible, one that cannot be read) leaves it too, and is moved
+    // aside at once (kPlayStatsKeptSuffix), so that no save replaces it; the player is told
+    // where it went through the notice handler and the error output. 0 when the file was
+    // read, else 1.
     int Load(const char* key);
     // Writes the totals through a temporary file that replaces the old one only when
-    // complete; returns 0, or 1 when the file could not be written (the old one stays).
-    // A file that Load refused is first kept beside it under kPlayStatsRefusedSuffix
-    // (unless such a copy exists already); when that copy cannot be made nothing is saved.
+    // complete; returns 0, or 1 when the file could not be written (the old one stays) and
+    // SaveFailureText says what failed and where. A refused file that Load could not move
+    // aside is moved first; while that fails nothing is saved.
     int Save(const char* key);
+    // What the last failed Save could not do, for the player (UTF-8); empty after a success.
+    const std::string& SaveFailureText() const { return m_saveFailure; }
 
     const PlayStatsRecord& Totals() const { return m_totals; }
     const PlayStatsRecord& Session() const { return m_session; }
@@ -140,10 +156,17 @@ public:
 private:
     double SessionBucketRate(int first, int last) const;
     void RecordAnswerInBucket(int timeMs, int bucketFu, bool correct);
+    bool SessionFitsTotals() const;
+    // Notes why the file was refused and moves it aside, telling the player.
+    void RefuseFile(const std::string& reason);
+    // Moves the refused file aside and tells the player where it went: 0, or the error number.
+    int KeepRefusedFile();
 
     std::string m_filePath;
-    // Load refused the file that is there: Save keeps it before writing over it.
+    // Load refused the file that is there and could not move it: Save moves it first.
     bool m_fileRefused = false;
+    std::string m_refusal;  // why, for the player
+    std::string m_saveFailure;
     PlayStatsRecord m_totals;
     PlayStatsRecord m_session;
     int m_cachedGrade = -1;

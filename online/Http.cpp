@@ -11,6 +11,7 @@ namespace {
 constexpr uint16_t kSecurePort = 443;
 // Between two messages dispatched while a reply is read.
 constexpr uint32_t kPumpIntervalMs = 30;
+// The first pause after a failed attempt; each later one doubles, up to kMaxRetryPauseMs.
 constexpr uint32_t kRetryPauseMs = 150;
 constexpr uint32_t kPumpingRetryPauseMs = 100;
 constexpr char kFormContentType[] = "content-type: application/x-www-form-urlencoded";
@@ -64,6 +65,16 @@ std::vector<std::string> HeaderLines(const char* extraHeaders, bool withBody) {
     return lines;
 }
 
+// The pause after failed attempt number `attempt` (from 1): the profile's pause, doubled
+// for each attempt before, at most kMaxRetryPauseMs.
+uint32_t RetryPause(int attempt, uint32_t firstPause) {
+    uint32_t pause = firstPause;
+    for (int i = 1; i < attempt && pause < CHttp::kMaxRetryPauseMs; ++i) {
+        pause *= 2;
+    }
+    return std::min(pause, CHttp::kMaxRetryPauseMs);
+}
+
 }  // namespace
 
 CHttp::CHttp(const std::string& hostName) : m_name(hostName) {
@@ -98,6 +109,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
     ONLINE_TRACE("CHttp::Request");
     ProcessState& state = State();
     replyBuffer.clear();
+    m_lastStatus = 0;
     const std::string bodyText = body != nullptr ? body : "";
     platform::net::HttpRequest request;
     request.host = m_name;
@@ -147,6 +159,8 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
                 ONLINE_TRACE("CHttp::Request");
                 switch (m_connection->Perform(request, reply)) {
                     case platform::net::HTTP_DONE:
+                        // Any whole answer: the same request would get the same again.
+                        m_lastStatus = m_connection->Status();
                         break;
                     case platform::net::HTTP_REFUSED:
                         // Nothing can be sent for this request: trying again cannot help.
@@ -179,9 +193,14 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
             return 0;
         }
         if (!stop) {
+            // Spaced out so a failing server is not hammered, and never past the budget.
             const RetryProfile& profile = ActiveProfile();
             const bool pumping = pumpMessages && pump && attempt > profile.pumpingAttempts;
-            platform::SleepMs(pumping ? kPumpingRetryPauseMs : kRetryPauseMs);
+            const uint32_t elapsed = platform::NowMs() - start;
+            const uint32_t untilBudget =
+                elapsed <= profile.budgetMs ? profile.budgetMs - elapsed + 1 : 0;
+            platform::SleepMs(std::min(
+                RetryPause(attempt, pumping ? kPumpingRetryPauseMs : kRetryPauseMs), untilBudget));
             stop = platform::NowMs() - start > profile.budgetMs;
         }
         if (stop) {

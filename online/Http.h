@@ -19,8 +19,8 @@ struct HttpFailureCounters {
     uint32_t NoRootHandleFailures = 0;  // the process's HTTP session could not be opened
     uint32_t ConnectFailures = 0;       // no connection object for the host
     uint32_t SendFailures = 0;          // no reply: connecting or sending failed
-    uint32_t ReadFailures = 0;          // the reply broke off, was too long or led astray
-    uint32_t StatusFailures = 0;        // the server answered with a status outside 2xx
+    uint32_t ReadFailures = 0;          // the reply broke off or was too long
+    uint32_t StatusFailures = 0;        // the server answered 5xx or 429: try later
 };
 
 // Called now and then while a reply is read, so a window stays responsive.
@@ -28,10 +28,15 @@ using MessagePump = std::function<void()>;
 
 // The HTTP client of one server host. Objects live in a process-wide registry by host name
 // and share one process-wide session (the root handle); each keeps its own connection.
-// A request retries every failed step from fresh handles until its time budget is spent:
-// 5 s for the first request of the process, 120 s after that. All calls from one thread.
+// A whole answer is the request's result at once, whatever its status, except 5xx and 429,
+// which ask to try later. Those, and every failure to reach the server or read its reply,
+// are retried from fresh handles, with a pause that doubles after each attempt (up to
+// kMaxRetryPauseMs) until the time budget is spent: 5 s for the first request of the
+// process, 120 s after that. All calls from one thread.
 class CHttp {
 public:
+    static constexpr uint32_t kMaxRetryPauseMs = 2400;
+
     explicit CHttp(const std::string& hostName);
     ~CHttp();
     CHttp(const CHttp&) = delete;
@@ -44,8 +49,9 @@ public:
     // or "POST" (null: "GET"); a body (even an empty one) is sent form-encoded with its
     // content type. extraHeaders are "Name: value" lines each ended by CR LF. Port 443
     // makes the request secure. The pump is called at most every 30 ms while the reply is
-    // read, when pumpMessages is set. 0 on success, 1 on failure (with an empty reply).
-    // The raw form keeps every byte of the reply.
+    // read, when pumpMessages is set. 0 when an answer came (its body is the reply and its
+    // status LastStatus), 1 on failure (with an empty reply). The raw form keeps every
+    // byte of the reply.
     uint8_t Request(bool pumpMessages, std::vector<char>& replyBuffer, const char* objectName,
                     uint16_t port, const char* extraHeaders, const char* verb, const char* body,
                     bool secure, const MessagePump& pump);
@@ -58,6 +64,8 @@ public:
     void Shutdown();
 
     const std::string& HostName() const { return m_name; }
+    // The status of the answer of this object's last request; 0 when it got none.
+    long LastStatus() const { return m_lastStatus; }
 
     // The registered object of a host, made and registered on first use.
     static CHttp* Instance(const std::string& hostName);
@@ -80,4 +88,5 @@ private:
 
     std::string m_name;
     std::unique_ptr<platform::net::HttpConnection> m_connection;
+    long m_lastStatus = 0;
 };

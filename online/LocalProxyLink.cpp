@@ -79,6 +79,8 @@ void LocalProxyLink::Start() {
     // Only a host name may reach the object names and the proxy's arguments.
     const bool validServer = platform::net::IsHostName(m_serverName);
     const ProxyObjectNames names = MakeProxyObjectNames(kProxyBaseName, m_serverName, getpid());
+    // Objects of the same names are replaced below; those of other, killed clients go here.
+    RemoveStaleProxyObjects();
     const char* failure = nullptr;
     if (!validServer ||
         m_objects.mapping.Create(names.mapping, kProxyMappingBytes) != platform::SHARED_OK) {

@@ -129,6 +129,7 @@ bool CMessageQueue::AppendAcknowledgement() {
         return false;
     }
     m_acks.clear();
+    m_acksCoverReplies = m_replies.empty();
     return true;
 }
 
@@ -196,27 +197,59 @@ void CMessageQueue::DecodeRecord(const char* record, std::size_t length) {
     }
     at = std::max(at, record + kIdBytes + 2);
     if (!SkipPastDollar(at, end) || !ReadNumber(at, end, payloadLength) ||
-        !SkipPastDollar(at, end) || static_cast<std::size_t>(end - at) != payloadLength) {
+        !SkipPastDollar(at, end) || static_cast<std::size_t>(end - at) != payloadLength ||
+        payloadLength > kMaxBufferBytes) {
         return;
     }
     m_lastSenderId = SessionIdOf(reinterpret_cast<const uint8_t*>(record));
-    const std::string payload(at, end);
     if (kind == kAcknowledgementKind) {
         std::vector<int32_t> numbers;
-        BitCodec::GetIntVector(payload, 0, numbers);
+        BitCodec::GetIntVector(std::string(at, end), 0, numbers);
         for (const int32_t acknowledged : numbers) {
             m_pending.erase(static_cast<uint32_t>(acknowledged));
         }
     } else if (kind == kMessageKind) {
-        // A message already handed out is only acknowledged again.
-        if (number < m_nextReplyNumber) {
-            if (m_acks.size() < kMaxMessages) {
-                m_acks.insert(number);
-            }
-        } else if (m_replies.size() < kMaxMessages || m_replies.count(number) != 0) {
-            m_replies[number] = payload;
+        // A message already handed out is only acknowledged again; one that is not kept is
+        // not acknowledged, so the peer sends it again later.
+        const bool acknowledge =
+            number < m_nextReplyNumber || KeepReply(number, std::string(at, end));
+        if (acknowledge && m_acks.size() < kMaxMessages) {
+            m_acks.insert(number);
         }
     }
+}
+
+bool CMessageQueue::KeepReply(uint32_t number, std::string payload) {
+    // Numbers far ahead answer nothing this side has waited for yet.
+    if (number - m_nextReplyNumber >= kMaxMessages) {
+        return false;
+    }
+    const auto existing = m_replies.find(number);
+    if (number != m_nextReplyNumber) {
+        // Messages that arrived early leave room for the next one in every bound: one entry
+        // and one payload of the largest size.
+        std::size_t count = m_replies.size();
+        std::size_t bytes = m_replyBytes;
+        const auto next = m_replies.find(m_nextReplyNumber);
+        for (const auto& entry : {next, existing}) {
+            if (entry != m_replies.end()) {
+                --count;
+                bytes -= entry->second.size();
+            }
+        }
+        if (count + 1 >= kMaxMessages ||
+            payload.size() > kMaxReplyBytes - kMaxBufferBytes - bytes) {
+            return false;
+        }
+    }
+    m_replyBytes += payload.size();
+    if (existing != m_replies.end()) {
+        m_replyBytes -= existing->second.size();
+        existing->second = std::move(payload);
+    } else {
+        m_replies.emplace(number, std::move(payload));
+    }
+    return true;
 }
 
 void CMessageQueue::Feed(const void* bytes, std::size_t n) {
@@ -225,6 +258,8 @@ void CMessageQueue::Feed(const void* bytes, std::size_t n) {
     // Decoded records are cut off in one go at the end; `consumed` is where the rest starts
     // (the terminating zero of the last record decoded stays in front).
     std::size_t consumed = 0;
+    bool decoded = false;
+    bool incomplete = false;
     for (;;) {
         const std::size_t start = m_incoming.find_first_not_of('\0', consumed);
         if (start == std::string::npos) {
@@ -232,27 +267,60 @@ void CMessageQueue::Feed(const void* bytes, std::size_t n) {
             consumed = 0;
             break;
         }
-        const std::size_t end = m_incoming.find('\0', start);
+        // The part of an incomplete record that an earlier call searched holds no zero.
+        const std::size_t end = m_incoming.find('\0', std::max(start, m_scanFrom));
         if (end == std::string::npos) {
+            // One zero stays in front of the incomplete record; filler before it goes.
+            consumed = start > 0 ? start - 1 : 0;
+            m_scanFrom = m_incoming.size() - consumed;
+            incomplete = true;
             break;
         }
+        m_scanFrom = 0;
         DecodeRecord(m_incoming.data() + start, end - start);
+        decoded = true;
         consumed = end;
     }
     m_incoming.erase(0, consumed);
     if (m_incoming.size() > kMaxBufferBytes) {
         m_incoming.assign(1, '\0');
+        incomplete = false;
     }
-    for (const auto& entry : m_replies) {
-        if (m_acks.size() >= kMaxMessages) {
-            break;
+    if (!incomplete) {
+        m_scanFrom = 0;
+        m_incompleteSinceMs.reset();
+    } else if (decoded || !m_incompleteSinceMs) {
+        m_incompleteSinceMs = platform::NowMs();
+    }
+    if (!m_acksCoverReplies) {
+        m_acksCoverReplies = true;
+        for (const auto& entry : m_replies) {
+            if (m_acks.size() >= kMaxMessages) {
+                m_acksCoverReplies = false;
+                break;
+            }
+            m_acks.insert(entry.first);
         }
-        m_acks.insert(entry.first);
     }
+}
+
+void CMessageQueue::DropIncompleteRecord() {
+    m_incoming.assign(1, '\0');
+    m_scanFrom = 0;
+    m_incompleteSinceMs.reset();
 }
 
 bool CMessageQueue::HasReply() const {
     return m_replies.count(m_nextReplyNumber) != 0;
+}
+
+void CMessageQueue::DropRepliesHandedOut() {
+    const auto first = m_replies.begin();
+    const auto last = m_replies.lower_bound(m_nextReplyNumber);
+    for (auto entry = first; entry != last; ++entry) {
+        m_replyBytes -= entry->second.size();
+    }
+    m_replies.erase(first, last);
 }
 
 void CMessageQueue::TakeReply(std::string& out) {
@@ -260,9 +328,10 @@ void CMessageQueue::TakeReply(std::string& out) {
     if (m_replies.empty() || m_replies.rbegin()->first < m_nextReplyNumber) {
         return;
     }
-    m_replies.erase(m_replies.begin(), m_replies.lower_bound(m_nextReplyNumber));
+    DropRepliesHandedOut();
     const auto found = m_replies.find(m_nextReplyNumber);
     if (found != m_replies.end()) {
+        m_replyBytes -= found->second.size();
         out = std::move(found->second);
         m_replies.erase(found);
     }
@@ -271,14 +340,18 @@ void CMessageQueue::TakeReply(std::string& out) {
 
 void CMessageQueue::Reset() {
     m_incoming.clear();
+    m_scanFrom = 0;
+    m_incompleteSinceMs.reset();
     m_outgoing.clear();
     m_encoded.clear();
 }
 
 uint32_t CMessageQueue::ExtractSessionId() const {
+    // At most one zero byte stands before an incomplete record (Feed), so this looks at a
+    // few bytes only.
     const std::size_t start = m_incoming.find_first_not_of('\0');
     if (start != std::string::npos && m_incoming.size() - start >= kIdBytes &&
-        m_incoming.find('\0', start) >= start + kIdBytes) {
+        std::memchr(m_incoming.data() + start, 0, kIdBytes) == nullptr) {
         return SessionIdOf(reinterpret_cast<const uint8_t*>(m_incoming.data() + start));
     }
     return m_lastSenderId;
@@ -286,6 +359,8 @@ uint32_t CMessageQueue::ExtractSessionId() const {
 
 void CMessageQueue::MergeFrom(const CMessageQueue& other) {
     m_incoming = other.m_incoming;
+    m_scanFrom = other.m_scanFrom;
+    m_incompleteSinceMs = other.m_incompleteSinceMs;
     m_outgoing = other.m_outgoing;
     m_encoded = other.m_encoded;
     m_idPending = other.m_idPending;
@@ -297,9 +372,11 @@ void CMessageQueue::MergeFrom(const CMessageQueue& other) {
             m_pending.insert(entry);
         }
     }
-    for (const auto& entry : other.m_replies) {
-        if (m_replies.size() < kMaxMessages) {
-            m_replies.insert(entry);
+    // Their messages this queue lacks join under the same bounds as received ones.
+    DropRepliesHandedOut();
+    for (const auto& [number, payload] : other.m_replies) {
+        if (number >= m_nextReplyNumber && m_replies.count(number) == 0) {
+            KeepReply(number, payload);
         }
     }
     for (const uint32_t number : other.m_acks) {
@@ -307,4 +384,5 @@ void CMessageQueue::MergeFrom(const CMessageQueue& other) {
             m_acks.insert(number);
         }
     }
+    m_acksCoverReplies = false;
 }

@@ -16,13 +16,18 @@
 // The session text is the four id bytes, or "****" before an id is known. Messages are kept
 // and resent until acknowledged; received ones are handed out in number order.
 // Every buffer and table has a bound; what would pass it is dropped (and so, for a received
-// message, not acknowledged and sent again by the peer). Single-threaded.
+// message, not acknowledged and sent again by the peer). Received messages are kept only
+// within kMaxMessages numbers of the next one to hand out, and always with room for that
+// next one, so no run of later numbers can shut it out. Feeding costs time in proportion to
+// the bytes fed, however they are split. Single-threaded.
 class CMessageQueue {
 public:
-    // Bound of each byte buffer (received, being built, encoded).
+    // Bound of each byte buffer (received, being built, encoded), and of one payload.
     static constexpr std::size_t kMaxBufferBytes = 1 << 20;
     // Bound of the unacknowledged, the received and the to-be-acknowledged messages each.
     static constexpr std::size_t kMaxMessages = 1024;
+    // Bound of the payload bytes of all received messages together.
+    static constexpr std::size_t kMaxReplyBytes = 4 * kMaxBufferBytes;
     static constexpr char kNoSessionText[] = "****";
     // The session request record, which a client sends before its first message.
     static constexpr uint8_t kSessionRequest[] = {0x10, 0x10, 0x10, 0x10, 0x00};
@@ -42,6 +47,12 @@ public:
     std::size_t Encode(uint8_t* dst, std::size_t max, bool force);
     // Decodes received bytes; an incomplete record waits for the rest.
     void Feed(const void* bytes, std::size_t n);
+    // Whether the received bytes end in an incomplete record, and the clock time at which
+    // its first bytes were fed.
+    bool HasIncompleteRecord() const { return m_incompleteSinceMs.has_value(); }
+    uint32_t IncompleteSinceMs() const { return m_incompleteSinceMs.value_or(0); }
+    // Forgets the bytes of an incomplete record.
+    void DropIncompleteRecord();
     bool HasReply() const;
     // The next reply in number order; empty when there is none.
     void TakeReply(std::string& out);
@@ -63,6 +74,7 @@ public:
     const std::string& SessionText() const { return m_sessionText; }
     std::size_t PendingCount() const { return m_pending.size(); }
     std::size_t ReplyCount() const { return m_replies.size(); }
+    std::size_t ReplyBytes() const { return m_replyBytes; }
     std::size_t IncomingBytes() const { return m_incoming.size(); }
     uint32_t NextSendNumber() const { return m_nextSendNumber; }
     uint32_t NextReplyNumber() const { return m_nextReplyNumber; }
@@ -75,8 +87,16 @@ private:
     bool AppendAcknowledgement();
     // Decodes one record of `length` bytes.
     void DecodeRecord(const char* record, std::size_t length);
+    // Files a received message if the bounds allow; false when it is not kept.
+    bool KeepReply(uint32_t number, std::string payload);
+    // Forgets the received messages numbered below the next one to hand out.
+    void DropRepliesHandedOut();
 
     std::string m_incoming;
+    // Where the search for the end of the incomplete record in `m_incoming` goes on: the
+    // bytes before it were searched by an earlier Feed.
+    std::size_t m_scanFrom = 0;
+    std::optional<uint32_t> m_incompleteSinceMs;
     std::string m_outgoing;
     std::string m_encoded;
     std::optional<uint32_t> m_resendSecond;
@@ -86,9 +106,12 @@ private:
     bool m_requestSeen = false;
     std::map<uint32_t, std::string> m_pending;
     std::map<uint32_t, std::string> m_replies;
+    std::size_t m_replyBytes = 0;  // payload bytes in `m_replies`
     uint32_t m_nextSendNumber = 0;
     uint32_t m_nextReplyNumber = 0;
     std::set<uint32_t> m_acks;
+    // Every number in `m_replies` is in `m_acks`, so Feed need not insert them again.
+    bool m_acksCoverReplies = true;
     // The session id at the front of the last complete record, 0 when it carried none.
     uint32_t m_lastSenderId = 0;
 };

@@ -25,7 +25,7 @@ void WriteNetworkLog(const char* message) {
     std::string record = timeText;
     record.append(": [").append(std::to_string(getpid())).append("] ").append(message);
     record.push_back('\n');
-    // A link planted at the log's place is not followed; a record that cannot be written is
-    // skipped, as the operation goes on either way.
+    // A link planted at the log's place is not followed; a record lands whole or not at all,
+    // and one that cannot be written is skipped, as the operation goes on either way.
     platform::AppendToNativeFile(path.c_str(), record.data(), record.size());
 }

@@ -15,3 +15,10 @@ struct ProxyObjects {
     bool Open(const ProxyObjectNames& names);
     void Close();
 };
+
+// The proxy's side once its client is gone: removes the names the client made and can no
+// longer remove itself (it was killed). Only objects of this user are touched.
+void RemoveProxyObjectNames(const ProxyObjectNames& names);
+// Removes the names of this user's proxy objects whose client no longer runs: what a killed
+// client left behind. The client calls it before it makes its own.
+void RemoveStaleProxyObjects();

@@ -4,6 +4,12 @@
 
 namespace {
 
+// What follows the client process id in each object's name.
+constexpr std::string_view kMappingSuffix = " File Mapping";
+constexpr std::string_view kEventASuffix = " Event A";
+constexpr std::string_view kEventBSuffix = " Event B";
+constexpr int kMaxDecimalDigits = 10;
+
 // Appends a text and its NUL; false when it does not fit.
 bool PutText(const std::string& text, uint8_t* mapping, std::size_t size, std::size_t& at) {
     if (text.size() >= size - at) {
@@ -35,7 +41,41 @@ ProxyObjectNames MakeProxyObjectNames(std::string_view baseName, std::string_vie
                                       int clientProcessId) {
     std::string stem(baseName);
     stem.append(" ").append(serverName).append(" ").append(std::to_string(clientProcessId));
-    return ProxyObjectNames{stem + " File Mapping", stem + " Event A", stem + " Event B"};
+    return ProxyObjectNames{stem + std::string(kMappingSuffix), stem + std::string(kEventASuffix),
+                            stem + std::string(kEventBSuffix)};
+}
+
+int ProxyClientOf(std::string_view objectName) {
+    const std::string base = std::string(kProxyBaseName) + " ";
+    if (objectName.substr(0, base.size()) != base) {
+        return 0;
+    }
+    std::string_view stem = objectName.substr(base.size());
+    bool suffixFound = false;
+    for (const std::string_view suffix : {kMappingSuffix, kEventASuffix, kEventBSuffix}) {
+        if (!suffixFound && stem.size() > suffix.size() &&
+            stem.substr(stem.size() - suffix.size()) == suffix) {
+            stem.remove_suffix(suffix.size());
+            suffixFound = true;
+        }
+    }
+    // "<server> <id>": the server name is a host name, so the id follows the last blank.
+    const std::size_t blank = stem.rfind(' ');
+    if (!suffixFound || blank == std::string_view::npos || blank == 0) {
+        return 0;
+    }
+    const std::string_view digits = stem.substr(blank + 1);
+    if (digits.empty() || digits.size() > kMaxDecimalDigits || digits[0] == '0') {
+        return 0;
+    }
+    long long id = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        id = id * 10 + (c - '0');
+    }
+    return id <= 0x7FFFFFFF ? static_cast<int>(id) : 0;
 }
 
 std::size_t WriteProxyRequest(const ProxyRequest& request, uint8_t* mapping, std::size_t size) {

@@ -32,6 +32,9 @@ struct ProxyObjectNames {
 };
 ProxyObjectNames MakeProxyObjectNames(std::string_view baseName, std::string_view serverName,
                                       int clientProcessId);
+// The client process id in the name of one of those objects under kProxyBaseName; 0 when the
+// name is not one of them.
+int ProxyClientOf(std::string_view objectName);
 
 // A request record. A missing text travels as an empty one.
 struct ProxyRequest {

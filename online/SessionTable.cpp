@@ -2,40 +2,36 @@
 
 #include <utility>
 
+#include "platform/Clock.h"
+#include "platform/Random.h"
+
 namespace {
 
-constexpr uint32_t kLowestIdByte = 0x20;
-constexpr uint32_t kNoSessionId = 0x2A2A2A2A;  // "****"
-
-// Raises every byte below 0x20 to 0x20.
-uint32_t WithIdBytes(uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (((value >> shift) & 0xFF) < kLowestIdByte) {
-            value = (value & ~(0xFFu << shift)) | (kLowestIdByte << shift);
-        }
-    }
-    return value;
-}
+// Draws of the source before NextSessionId gives up; about 59 % of all draws make an id, so
+// running out means the source is broken, not unlucky.
+constexpr int kMaxIdDraws = 64;
 
 }  // namespace
 
-CSessionTable::CSessionTable(uint32_t firstSessionId)
-    : m_sessionCounter(WithIdBytes(firstSessionId)) {}
+CSessionTable::CSessionTable(IdSource source) : m_idSource(std::move(source)) {}
 
 uint32_t CSessionTable::NextSessionId() {
-    uint32_t id = 0;
-    do {
-        id = m_sessionCounter;
-        uint32_t next = m_sessionCounter + 1;
-        for (int shift = 0; shift < 32; shift += 8) {
-            if (((next >> shift) & 0xFF) >= kLowestIdByte) {
-                break;
-            }
-            next = (next & ~(0xFFu << shift)) | (kLowestIdByte << shift);
+    for (int draw = 0; draw < kMaxIdDraws; ++draw) {
+        uint32_t value = 0;
+        const bool drawn =
+            m_idSource ? m_idSource(value) : platform::FillUnpredictable(&value, sizeof value);
+        if (!drawn) {
+            return 0;
         }
-        m_sessionCounter = next;
-    } while (id == kNoSessionId);
-    return id;
+        const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                  static_cast<uint8_t>(value >> 16),
+                                  static_cast<uint8_t>(value >> 24)};
+        // Whole draws are kept or thrown away, so every id is as likely as any other.
+        if (value != 0 && SessionIdOf(bytes) == value && m_sessionQueues.count(value) == 0) {
+            return value;
+        }
+    }
+    return 0;
 }
 
 uint32_t CSessionTable::SessionOf(uint32_t handle) const {
@@ -56,6 +52,14 @@ void CSessionTable::UnbindHandle(uint32_t handle) {
     if (found != m_handleToSession.end()) {
         m_sessionToHandle.erase(found->second);
         m_handleToSession.erase(found);
+    }
+    DropConnectionEntries(handle);
+}
+
+void CSessionTable::DropConnection(uint32_t handle) {
+    const auto found = m_handleToConnection.find(handle);
+    if (found != m_handleToConnection.end()) {
+        m_connectionQueues.erase(found->second);
     }
     DropConnectionEntries(handle);
 }
@@ -132,6 +136,10 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
         return nullptr;
     }
     queue->Feed(data, n);
+    if (queue->HasIncompleteRecord() &&
+        platform::NowMs() - queue->IncompleteSinceMs() > kRecordTimeoutMs) {
+        queue->DropIncompleteRecord();
+    }
     if (!anonymous) {
         return queue;
     }
@@ -145,6 +153,10 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
     }
     if (queue->RequestSeen()) {
         const uint32_t id = NextSessionId();
+        if (id == 0) {
+            DropConnection(handle);
+            return nullptr;
+        }
         std::unique_ptr<CMessageQueue> moved = std::move(owned->second);
         m_connectionQueues.erase(owned);
         DropConnectionEntries(handle);
@@ -157,13 +169,14 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
     if (id == 0) {
         return queue;
     }
+    // Only a session this table handed out, and only while no live connection holds it: an
+    // id made up, guessed ahead or taken from another client opens nothing.
     const auto existing = m_sessionQueues.find(id);
-    if (existing == m_sessionQueues.end()) {
-        std::unique_ptr<CMessageQueue> moved = std::move(owned->second);
-        m_connectionQueues.erase(owned);
-        DropConnectionEntries(handle);
-        Bind(handle, id);
-        return AddSession(id, std::move(moved));
+    const auto holder = m_sessionToHandle.find(id);
+    if (existing == m_sessionQueues.end() ||
+        (holder != m_sessionToHandle.end() && holder->second != handle)) {
+        DropConnection(handle);
+        return nullptr;
     }
     CMessageQueue* session = existing->second.get();
     session->MergeFrom(*queue);
@@ -189,4 +202,18 @@ void CSessionTable::ResetConnection(uint32_t handle) {
             queue->second->Reset();
         }
     }
+}
+
+void CSessionTable::CloseConnection(uint32_t handle) {
+    const auto bound = m_handleToSession.find(handle);
+    if (bound == m_handleToSession.end()) {
+        DropConnection(handle);
+        return;
+    }
+    // Bytes of the ended connection cannot be completed by the next one.
+    const auto queue = m_sessionQueues.find(bound->second);
+    if (queue != m_sessionQueues.end()) {
+        queue->second->Reset();
+    }
+    UnbindHandle(handle);
 }

@@ -50,6 +50,7 @@ public:
 
     bool IsConnected() const { return m_connected; }
     std::string Address() const { return m_address; }
+    int Port() const { return m_port; }
     std::size_t SendLength() const { return m_sendData.size(); }
     std::size_t ReceivedLength() const { return m_recvData.size(); }
 
@@ -72,12 +73,14 @@ CSocketConnection* SharedSocketConnection();
 CMessageQueue* SharedMessageQueue();
 
 // Makes the connection and queue on first use; when a session is wanted, connects and asks
-// for an id (for at most 3 s on the installed clock); with a session, reconnects (up to three
-// tries) when the connection is lost or points elsewhere, keeping the id.
+// for an id (for at most 3 s on the installed clock; "****" or a byte below 0x20 is no id);
+// with a session, reconnects (up to three tries) when the connection is lost or points to
+// another address or port, keeping the id.
 void EnsureServerSession(const std::string& address, uint16_t port = kServerPort);
 // Frees the connection and queue. The exit-time call.
 void ShutdownSockets();
-// Sends a request through the queue and waits for the next reply. false when a reply
-// arrived; true when it gave up: after more than 3 s on the installed clock, when the
-// connection is lost, or without a connection and queue. Unanswered messages stay queued.
+// Sends a request through the queue and waits for the next reply that is not empty (an
+// empty one is taken and the wait goes on). false when such a reply arrived; true when it
+// gave up: after more than 3 s on the installed clock, when the connection is lost, or
+// without a connection and queue. Unanswered messages stay queued.
 bool ExchangeMessage(const std::string& request, std::string& reply);

@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,22 +105,95 @@ std::string Normalized(const std::string& path) {
     return result.empty() ? std::string(".") : result;
 }
 
-// Creates an empty file "<native>.XXXXXX" beside the target, readable as a finished file
-// would be, and stores its name in `temporary`; the handle, or -1 when nothing was made.
-int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
+// Temporary files beside a target are "<name>.~<pid>~XXXXXX": the writer's process id tells a
+// file still being written from one that a killed process left behind.
+constexpr char kTemporaryMark[] = ".~";
+constexpr char kTemporaryPidEnd = '~';
+constexpr std::size_t kTemporaryRandomLength = 6;
+
+// The folder part of a native path ("." for a bare name) and the name part.
+void SplitNative(const std::string& native, std::string& folder, std::string& name) {
+    const std::size_t slash = native.rfind('/');
+    folder = slash == std::string::npos ? std::string(".")
+             : slash == 0               ? std::string("/")
+                                        : native.substr(0, slash);
+    name = slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+// The process id in a temporary file's name for `name`, or 0 when the entry is no such file.
+pid_t TemporaryWriter(const std::string& entry, const std::string& name) {
+    const std::string prefix = name + kTemporaryMark;
+    if (entry.compare(0, prefix.size(), prefix) != 0) {
+        return 0;
+    }
+    std::size_t at = prefix.size();
+    long pid = 0;
+    while (at < entry.size() && entry[at] >= '0' && entry[at] <= '9' && pid < INT_MAX / 10) {
+        pid = pid * 10 + (entry[at] - '0');
+        ++at;
+    }
+    const bool shaped = at > prefix.size() && at < entry.size() && entry[at] == kTemporaryPidEnd &&
+                        entry.size() - at - 1 == kTemporaryRandomLength;
+    return shaped ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporary files of `native` whose writer no longer runs: plain files of this
+// user only, never through a link. A writer that still runs (or another user's) keeps its file.
+void RemoveStaleTemporaries(const std::string& native) {
+    std::string folder;
+    std::string name;
+    SplitNative(native, folder, name);
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    const int folderHandle = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        const pid_t writer = TemporaryWriter(entry->d_name, name);
+        if (writer <= 0 || writer == getpid() || kill(writer, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        struct stat info;
+        if (fstatat(folderHandle, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
+            unlinkat(folderHandle, entry->d_name, 0);
+        }
+    }
+    closedir(listing);
+}
+
+// Creates an empty temporary file beside the target with the permissions the finished file
+// is to have, and stores its name in `temporary`; the handle, or -1 with `error` set.
+int CreateTemporaryBeside(const std::string& native, std::string& temporary, int& error) {
     if (native.empty() || native.back() == '/') {
+        error = EINVAL;
         return -1;
     }
-    temporary = native + ".XXXXXX";
+    RemoveStaleTemporaries(native);
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat old;
+    if (lstat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 0777;
+    }
+    temporary = native + kTemporaryMark + std::to_string(getpid()) + kTemporaryPidEnd +
+                std::string(kTemporaryRandomLength, 'X');
     const int handle = mkstemp(temporary.data());
-    if (handle >= 0) {
-        fchmod(handle, 0644);
+    if (handle < 0) {
+        error = errno;
+        return -1;
+    }
+    // fchmod, unlike the mode given at creation, is not narrowed by the umask.
+    if (fchmod(handle, mode) != 0) {
+        error = errno;
+        close(handle);
+        unlink(temporary.c_str());
+        return -1;
     }
     return handle;
 }
 
-// Writes every byte, retrying short writes; false on an error.
-bool WriteAll(int handle, const void* data, std::size_t size) {
+// Writes every byte, retrying short writes: 0, or the error number of the write that failed.
+int WriteAll(int handle, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < size) {
@@ -126,12 +201,35 @@ bool WriteAll(int handle, const void* data, std::size_t size) {
         if (result < 0 && errno == EINTR) {
             continue;
         }
-        if (result <= 0) {
-            return false;
+        if (result < 0) {
+            return errno;
+        }
+        if (result == 0) {
+            return ENOSPC;
         }
         written += static_cast<std::size_t>(result);
     }
-    return true;
+    return 0;
+}
+
+// `text` with each byte that is not part of a UTF-8 character shown as U+FFFD.
+std::string ValidUtf8(std::string_view text) {
+    std::string valid;
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            valid.push_back(text[at++]);
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(text, at);
+        if (length == 0) {
+            valid += "\xEF\xBF\xBD";
+            ++at;
+            continue;
+        }
+        valid.append(text.substr(at, length));
+        at += length;
+    }
+    return valid;
 }
 
 std::string NativeExecutablePath() {
@@ -342,92 +440,143 @@ std::FILE* OpenStream(std::string_view path, const char* mode) {
     return native.empty() ? nullptr : std::fopen(native.c_str(), mode);
 }
 
-bool AppendToNativeFile(const char* native, const void* bytes, std::size_t size) {
-    const int handle =
-        open(native, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (handle < 0) {
-        return false;
-    }
-    const char* at = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = write(handle, at, size);
-        if (written <= 0) {
-            break;
-        }
-        at += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    close(handle);
-    return size == 0;
+std::string PathForPeople(std::string_view path) {
+    const std::string native = ToNativePath(path);
+    return ValidUtf8(native.empty() ? path : std::string_view(native));
 }
 
-ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size) {
+std::string FileErrorText(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "ディスクの空きが足りません。";
+        case EACCES:
+        case EPERM:
+            return "この場所に書き込む（読み出す）権限がありません。";
+        case EROFS:
+            return "読み出し専用の場所です。";
+        case ELOOP:
+            return "ファイルの代わりにリンクが置かれています（安全のため、リンクの先は使いません）"
+                   "。";
+        case ENOENT:
+        case ENOTDIR:
+            return "フォルダかファイルが見つかりません。";
+        case EISDIR:
+        case EINVAL:
+            return "普通のファイルではないものが置かれています。";
+        case ENAMETOOLONG:
+            return "ファイルの名前が長すぎます。";
+        case EIO:
+            return "ディスクの読み書きに失敗しました。";
+        default:
+            return "ファイルを扱えませんでした（エラー番号 " + std::to_string(error) + "）。";
+    }
+}
+
+int AppendToNativeFile(const char* native, const void* bytes, std::size_t size) {
+    // O_NONBLOCK: a pipe planted at the place is refused below instead of blocking the open.
+    const int handle =
+        open(native, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+             S_IRUSR | S_IWUSR);
+    if (handle < 0) {
+        return errno;
+    }
+    struct stat info;
+    int error = fstat(handle, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+    if (error == 0) {
+        error = WriteAll(handle, bytes, size);
+        if (error == 0 && fdatasync(handle) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            // Whatever part of the record landed goes again.
+            while (ftruncate(handle, info.st_size) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    if (close(handle) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+    }
+    return error;
+}
+
+int AppendToFile(std::string_view path, const void* bytes, std::size_t size) {
+    const std::string native = ToNativePath(path);
+    return native.empty() ? EINVAL : AppendToNativeFile(native.c_str(), bytes, size);
+}
+
+ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size, int* error) {
+    int failure = 0;
+    ReplaceResult result = REPLACE_OK;
     const std::string native = ToNativePath(path);
     std::string temporary;
-    const int handle = CreateTemporaryBeside(native, temporary);
+    const int handle = CreateTemporaryBeside(native, temporary, failure);
     if (handle < 0) {
-        return REPLACE_NOT_CREATED;
+        result = REPLACE_NOT_CREATED;
+    } else {
+        failure = WriteAll(handle, data, size);
+        if (failure == 0 && fsync(handle) != 0) {
+            failure = errno;
+        }
+        if (failure != 0) {
+            close(handle);
+            result = REPLACE_WRITE_FAILED;
+        } else if (close(handle) != 0) {
+            failure = errno;
+            result = REPLACE_CLOSE_FAILED;
+        } else if (rename(temporary.c_str(), native.c_str()) != 0) {
+            failure = errno;
+            result = REPLACE_NOT_CREATED;
+        }
+        if (result != REPLACE_OK) {
+            unlink(temporary.c_str());
+        }
     }
-    if (!WriteAll(handle, data, size) || fsync(handle) != 0) {
-        close(handle);
-        unlink(temporary.c_str());
-        return REPLACE_WRITE_FAILED;
+    if (error != nullptr) {
+        *error = failure;
     }
-    if (close(handle) != 0) {
-        unlink(temporary.c_str());
-        return REPLACE_CLOSE_FAILED;
-    }
-    if (rename(temporary.c_str(), native.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return REPLACE_NOT_CREATED;
-    }
-    return REPLACE_OK;
+    return result;
 }
 
-KeepCopyResult KeepCopy(std::string_view path, std::string_view copy) {
-    const std::string from = ToNativePath(path);
-    const std::string to = ToNativePath(copy);
-    if (from.empty() || to.empty()) {
-        return KEEP_FAILED;
+int KeepAside(std::string_view path, std::string_view suffix, int limit, std::string& kept) {
+    const std::string native = ToNativePath(path);
+    if (native.empty() || limit < 1) {
+        return EINVAL;
     }
-    const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) {
-        return errno == ENOENT ? KEEP_NO_SOURCE : KEEP_FAILED;
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0) {
+        return errno;
     }
-    const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (target < 0) {
-        const bool exists = errno == EEXIST;
-        close(source);
-        return exists ? KEEP_EXISTS : KEEP_FAILED;
+    const auto numbered = [&](int number) {
+        return native + std::string(suffix) + std::to_string(number);
+    };
+    int free = 1;
+    while (free <= limit && lstat(numbered(free).c_str(), &info) == 0) {
+        ++free;
     }
-    bool copied = true;
-    char buffer[8192];
-    for (;;) {
-        ssize_t got = read(source, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        if (!WriteAll(target, buffer, static_cast<std::size_t>(got))) {
-            copied = false;
-            break;
+    if (free > limit) {
+        free = limit;
+        if (unlink(numbered(limit).c_str()) != 0) {
+            return errno;
         }
     }
-    copied = copied && fsync(target) == 0;
-    copied = close(target) == 0 && copied;
-    close(source);
-    if (!copied) {
-        unlink(to.c_str());
-        return KEEP_FAILED;
+    // rename moves a link itself and never opens what it names.
+    for (int number = free; number > 1; --number) {
+        if (rename(numbered(number - 1).c_str(), numbered(number).c_str()) != 0) {
+            return errno;
+        }
     }
-    return KEEP_COPIED;
+    if (rename(native.c_str(), numbered(1).c_str()) != 0) {
+        return errno;
+    }
+    kept = FromNativePath(numbered(1));
+    return 0;
 }
 
 std::FILE* OpenReplacingStream(std::string_view path, const char* mode, std::string& temporary) {
-    const int handle = CreateTemporaryBeside(ToNativePath(path), temporary);
+    int error = 0;
+    const int handle = CreateTemporaryBeside(ToNativePath(path), temporary, error);
     if (handle < 0) {
         return nullptr;
     }
@@ -454,23 +603,35 @@ CInputFile::~CInputFile() {
     Close();
 }
 
-bool CInputFile::Open(std::string_view path) {
+bool CInputFile::Open(std::string_view path, LinkRule links, int* error) {
     Close();
+    int failure = 0;
     std::string native = ToNativePath(path);
-    if (native.empty()) {
-        return false;
-    }
-    int handle = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) {
-        return false;
-    }
+    // O_NONBLOCK: a pipe at the place does not hold the open up; it is refused below.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == REFUSE_LINKS ? O_NOFOLLOW : 0);
+    const int handle = native.empty() ? -1 : open(native.c_str(), flags);
     struct stat info;
-    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(handle);
-        return false;
+    if (native.empty()) {
+        failure = EINVAL;
+    } else if (handle < 0) {
+        failure = errno;
+    } else if (fstat(handle, &info) != 0) {
+        failure = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        failure = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    } else {
+        // Reads of a plain file wait for their data, as usual.
+        fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+        m_handle = handle;
+        return true;
     }
-    m_handle = handle;
-    return true;
+    if (handle >= 0) {
+        close(handle);
+    }
+    if (error != nullptr) {
+        *error = failure;
+    }
+    return false;
 }
 
 bool CInputFile::Size(std::uint64_t& size) const {

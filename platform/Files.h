@@ -66,10 +66,23 @@ std::string UserStateFolder(std::string_view name = kStateFolderName);
 // fopen of the path with a C runtime mode; null when it cannot be opened.
 std::FILE* OpenStream(std::string_view path, const char* mode);
 
-// Appends the bytes to a file of native name, made (readable by its owner only) when missing;
-// a link at its place is not followed. Plain system calls and no allocation, so a handler of
-// fatal signals may call it. False when the file cannot be opened or a write fails.
-bool AppendToNativeFile(const char* native, const void* bytes, std::size_t size);
+// The path as the system names it, for texts a person reads: the native spelling (UTF-8, '/'),
+// never the program's escaped one; a byte that is no UTF-8 shows as U+FFFD.
+std::string PathForPeople(std::string_view path);
+
+// Why a file could not be written or read, in words a player understands (UTF-8), for an
+// error number the functions below return.
+std::string FileErrorText(int error);
+
+// Appends one record to a file of native name, made readable by its owner only when missing.
+// A link at its place is not followed (ELOOP), and anything but a plain file there is refused
+// (EINVAL). The record lands whole or not at all: a write that fails part-way, or a flush to
+// the disk that fails, cuts the file back to its old length. Plain system calls and no
+// allocation, so a handler of fatal signals may call it. 0, or the error number of the step
+// that failed. One writer at a time per file: a record cut back could take another's with it.
+int AppendToNativeFile(const char* native, const void* bytes, std::size_t size);
+// The same for a path in the program's spelling.
+int AppendToFile(std::string_view path, const void* bytes, std::size_t size);
 
 // Results of ReplaceFile, in the order the steps run.
 enum ReplaceResult {
@@ -80,29 +93,32 @@ enum ReplaceResult {
 };
 
 // Writes `size` bytes to a new temporary file beside `path`, flushes it to the disk and
-// renames it over `path`, so a failure at any point leaves the old file whole.
-ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size);
+// renames it over `path`, so a failure at any point leaves the old file whole. The new file
+// keeps the permissions of the plain file it replaces; a new one (or one that replaces a
+// link, which is not followed) is readable by its owner only. Temporary files of this kind
+// that a killed process left beside `path` are removed first. `error`, when given, receives
+// the error number of the failed step.
+ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size,
+                          int* error = nullptr);
 
-// Results of KeepCopy.
-enum KeepCopyResult {
-    KEEP_COPIED = 0,
-    KEEP_NO_SOURCE = 1,  // there is no file at `path`
-    KEEP_EXISTS = 2,     // `copy` is there already and stays as it was
-    KEEP_FAILED = 3,     // nothing was made (a partial copy is removed)
-};
-
-// Copies the file at `path` into a new file `copy`, flushed to the disk; an existing `copy` is
-// never replaced.
-KeepCopyResult KeepCopy(std::string_view path, std::string_view copy);
+// Moves what stands at `path` aside as "<path><suffix>1" (a link moves as the link; nothing is
+// followed or copied). What was kept before moves up one number, and what stands at
+// "<path><suffix><limit>" is removed to make room, so 1 is always the newest and at most
+// `limit` are kept. 0 with `kept` set to the new name (program spelling), or the error number
+// (ENOENT: nothing stands at `path`); on failure `path` stays where it was.
+int KeepAside(std::string_view path, std::string_view suffix, int limit, std::string& kept);
 
 // A stream for writing whose content replaces `path` only at CommitStream: the bytes go to a
-// new temporary file beside it. Null when that file cannot be made; `temporary` receives its
-// system path.
+// new temporary file beside it (permissions as ReplaceFile gives them). Null when that file
+// cannot be made; `temporary` receives its system path.
 std::FILE* OpenReplacingStream(std::string_view path, const char* mode, std::string& temporary);
 
 // Flushes the stream to the disk, closes it and renames the temporary file over `path`: 0.
 // On any failure the temporary file is removed, the old file stays, and the result is EOF.
 int CommitStream(std::FILE* stream, const std::string& temporary, std::string_view path);
+
+// Whether CInputFile::Open reads through a link at the file's place.
+enum LinkRule { FOLLOW_LINKS, REFUSE_LINKS };
 
 // A file opened for reading (a regular file only; folders do not open).
 class CInputFile {
@@ -112,7 +128,9 @@ public:
     CInputFile(const CInputFile&) = delete;
     CInputFile& operator=(const CInputFile&) = delete;
 
-    bool Open(std::string_view path);
+    // False with `error` (when given) set to the error number: ENOENT when nothing is there,
+    // ELOOP for a link under REFUSE_LINKS, EISDIR or EINVAL for what is no plain file.
+    bool Open(std::string_view path, LinkRule links = FOLLOW_LINKS, int* error = nullptr);
     bool IsOpen() const { return m_handle >= 0; }
     bool Size(std::uint64_t& size) const;
     bool Seek(std::uint64_t offset);

@@ -21,9 +21,12 @@ namespace {
 
 std::atomic<void (*)()> frontRequestHandler{nullptr};
 
-bool IsFolder(const std::string& path) {
+// A folder no other user can put a file into: a real folder (not a link), owned by this user,
+// writable by nobody else.
+bool IsPrivateFolder(const std::string& path) {
     struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // The lock name becomes part of file names: anything but a plain name character is replaced.
@@ -37,11 +40,10 @@ std::string SafeName(const std::string& name) {
     return safe;
 }
 
-// "<folder>/<name>", plus the uid in the shared /tmp to keep users apart.
+// "<folder>/<name>"; empty when there is no folder to keep it in.
 std::string BasePath(const std::string& name, const std::string& folder) {
     const std::string where = folder.empty() ? InstanceLockFolder() : folder;
-    const std::string base = where + "/" + SafeName(name);
-    return where == "/tmp" ? base + "-" + std::to_string(getuid()) : base;
+    return where.empty() ? where : where + "/" + SafeName(name);
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
@@ -56,9 +58,15 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 
 std::string InstanceLockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && IsFolder(runtime)) return runtime;
-    const std::string folder = UserStateFolder();
-    return folder.empty() ? std::string("/tmp") : folder;
+    if (runtime != nullptr && IsPrivateFolder(runtime)) return runtime;
+    const std::string state = UserStateFolder();
+    if (IsPrivateFolder(state)) return state;
+    // In the shared temporary folder another user could make the lock file first and hold
+    // it: the lock lives in a folder of this user's own there, or nowhere.
+    const std::string shared = ToNativePath(TemporaryDirectory());
+    const std::string own = shared + "scoredrill-" + std::to_string(geteuid());
+    if (mkdir(own.c_str(), S_IRWXU) != 0 && errno != EEXIST) return std::string();
+    return IsPrivateFolder(own) ? own : std::string();
 }
 
 InstanceLock::~InstanceLock() {
@@ -68,9 +76,17 @@ InstanceLock::~InstanceLock() {
 int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
     Release();
     const std::string base = BasePath(name, folder);
+    if (base.empty()) return NO_LOCK_FILE;
     const std::string lockPath = base + ".lock";
-    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return NO_LOCK_FILE;
+    // Only a lock file of this user's own counts: one that another user made and holds must
+    // not keep every start out.
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        close(fd);
+        return NO_LOCK_FILE;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return errno == EWOULDBLOCK ? HELD_ELSEWHERE : NO_LOCK_FILE;
@@ -135,7 +151,8 @@ void InstanceLock::Release() {
 
 int RequestFront(const std::string& name, const std::string& folder) {
     sockaddr_un address;
-    if (!FillAddress(BasePath(name, folder) + ".sock", address)) return 1;
+    const std::string base = BasePath(name, folder);
+    if (base.empty() || !FillAddress(base + ".sock", address)) return 1;
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 1;
     const char request = 'F';

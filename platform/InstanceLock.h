@@ -19,6 +19,8 @@ public:
 
     // ACQUIRED: this object now holds the lock, and a thread of its own hands every request
     // that arrives to the front-request handler (below). HELD_ELSEWHERE: another holder exists.
+    // NO_LOCK_FILE: no lock could be had, or the lock file at its place is a link or another
+    // user's (which never counts as held).
     int Acquire(const std::string& name, const std::string& folder = std::string());
     void Release();
     bool IsHeld() const { return m_lockFd >= 0; }
@@ -42,8 +44,9 @@ int RequestFront(const std::string& name, const std::string& folder = std::strin
 // handler must not release the lock.
 void SetFrontRequestHandler(void (*handler)());
 
-// The per-user folder for lock files: $XDG_RUNTIME_DIR, else $XDG_STATE_HOME, else
-// ~/.local/state, else /tmp. Created when missing.
+// The per-user folder for lock files, one that no other user can write into: $XDG_RUNTIME_DIR,
+// else the user's state folder, else "scoredrill-<uid>" in the temporary folder ($TMPDIR or
+// /tmp), made owner-only. Empty when none of them is such a folder (there is then no lock).
 std::string InstanceLockFolder();
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -86,6 +88,21 @@ void KillProcess(int id) {
     } else {
         ReapProcess(id);
     }
+}
+
+bool IsProcessRunning(int id) {
+    if (id <= 0 || (kill(id, 0) != 0 && errno == ESRCH)) {
+        return false;
+    }
+    // "pid (name) state ...": the name may hold anything, so the state follows the last ')'.
+    std::ifstream in("/proc/" + std::to_string(id) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) {
+        return true;  // it exists, but its state cannot be read
+    }
+    const char state = stat[close + 2];
+    return state != 'Z' && state != 'X';
 }
 
 int StartDetached(const std::vector<std::string>& arguments) {

@@ -45,4 +45,8 @@ void KillProcess(int id);
 // Collects the child if it has ended, without waiting; true when it has (or is not ours).
 bool ReapProcess(int id);
 
+// True while a process of that id, ours or not, exists and has not ended; one that ended but
+// was not collected yet (a zombie) has ended.
+bool IsProcessRunning(int id);
+
 }  // namespace platform

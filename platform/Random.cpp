@@ -1,5 +1,9 @@
 #include "platform/Random.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+
 namespace platform {
 
 namespace {
@@ -15,6 +19,22 @@ void Srand(std::uint32_t seed) {
 
 int Rand() {
     return NextRand(g_randState);
+}
+
+bool FillUnpredictable(void* bytes, std::size_t size) {
+    auto* at = static_cast<unsigned char*>(bytes);
+    while (size > 0) {
+        const ssize_t got = getrandom(at, size, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        at += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 }  // namespace platform

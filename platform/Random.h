@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -29,5 +30,10 @@ inline int NextRand(std::uint32_t& state) {
     state = state * 214013u + 2531011u;
     return static_cast<int>((state >> 16) & 0x7FFFu);
 }
+
+// Fills `bytes` from the system's unpredictable source (getrandom), for values an outsider
+// must not guess, such as session ids; the game generator above is seeded and repeatable, so
+// it cannot serve there. False when the system gave fewer bytes.
+bool FillUnpredictable(void* bytes, std::size_t size);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/SharedMemory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,21 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxSharedNameBytes = 200;
+// Where the system keeps the named objects as files: memory under its own name, an event
+// (a named semaphore) under "sem." and its name.
+constexpr char kSharedObjectFolder[] = "/dev/shm";
+constexpr char kEventFilePrefix[] = "sem.";
+
+std::string FileNameOf(SharedObjectKind kind, const std::string& name) {
+    return kind == SHARED_EVENT ? kEventFilePrefix + name : name;
+}
+
+// A plain file of this user, looked at without following a link.
+bool IsOwnPlainFile(int folder, const char* fileName) {
+    struct stat info {};
+    return fstatat(folder, fileName, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == geteuid();
+}
 
 // Owned by this user and closed to everyone else.
 bool IsPrivate(const struct stat& info) {
@@ -23,6 +40,46 @@ bool IsPrivate(const struct stat& info) {
 bool IsSharedObjectName(const std::string& name) {
     return !name.empty() && name.size() <= kMaxSharedNameBytes &&
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::vector<std::string> ListOwnSharedObjects(SharedObjectKind kind, const std::string& prefix) {
+    std::vector<std::string> names;
+    DIR* folder = opendir(kSharedObjectFolder);
+    if (folder == nullptr) {
+        return names;
+    }
+    const std::string filePrefix = FileNameOf(kind, prefix);
+    const std::size_t kindPrefixLength = FileNameOf(kind, std::string()).size();
+    while (const dirent* entry = readdir(folder)) {
+        const std::string fileName = entry->d_name;
+        if (fileName.compare(0, filePrefix.size(), filePrefix) != 0 ||
+            !IsOwnPlainFile(dirfd(folder), entry->d_name)) {
+            continue;
+        }
+        std::string name = fileName.substr(kindPrefixLength);
+        if (IsSharedObjectName(name)) {
+            names.push_back(std::move(name));
+        }
+    }
+    closedir(folder);
+    return names;
+}
+
+bool RemoveOwnSharedObject(SharedObjectKind kind, const std::string& name) {
+    if (!IsSharedObjectName(name)) {
+        return false;
+    }
+    const int folder = open(kSharedObjectFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    const bool own = IsOwnPlainFile(folder, FileNameOf(kind, name).c_str());
+    close(folder);
+    if (!own) {
+        return false;
+    }
+    const std::string path = "/" + name;
+    return (kind == SHARED_EVENT ? sem_unlink(path.c_str()) : shm_unlink(path.c_str())) == 0;
 }
 
 SharedMemory::~SharedMemory() {

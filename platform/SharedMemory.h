@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,18 @@ enum SharedObjectResult {
 
 // True when `name` can name a shared object: 1..200 bytes without '/' or NUL.
 bool IsSharedObjectName(const std::string& name);
+
+// The two kinds of named object, which the system keeps apart.
+enum SharedObjectKind {
+    SHARED_MEMORY = 0,  // SharedMemory
+    SHARED_EVENT = 1,   // NamedEvent
+};
+// The names of this user's objects of a kind that begin with `prefix`. Another user's
+// objects, and anything that is not a plain object (a link), are never listed.
+std::vector<std::string> ListOwnSharedObjects(SharedObjectKind kind, const std::string& prefix);
+// Removes the name of an object of this user, for an owner that can no longer do it (a
+// process that was killed). False when there is no such object of this user.
+bool RemoveOwnSharedObject(SharedObjectKind kind, const std::string& name);
 
 // A named block of memory shared between processes (shm_open + mmap), mapped while open.
 // The creator makes it exclusively, readable and writable by its own user only, and removes

@@ -1,9 +1,12 @@
 // The trainer's program: one run from the folder it was started from.
 #include "app/Entry.h"
 #include "platform/Files.h"
+#include "platform/video/MessageBox.h"
 #include "screens/drill/DrillScreens.h"
 
 int main() {
+    // Before any thread: the boxes must show their Japanese text whatever locale is set.
+    platform::UseReadableTextLocale();
     RegisterDrillScreens();
     TrainerSettings settings;
     settings.programFolder = platform::ExecutableFolder();

@@ -1,7 +1,8 @@
 // Messages through the record protocol: one side encodes, the other feeds, takes the reply
 // and acknowledges it, which the first side feeds in turn. The goal is 200,000 messages a
 // second on one core; the peer is the least any framing costs: the same bytes appended to
-// a buffer, cut at their zero byte and copied out.
+// a buffer, cut at their zero byte and copied out. Below, the cost of feeding a long record
+// a byte at a time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -68,5 +69,39 @@ void PlainCopyPeer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(PlainCopyPeer);
+
+// A record fed one byte at a time, as a slow or hostile peer delivers it. Feeding must cost
+// time in proportion to the bytes: the goal is a per-byte cost for a 1 MiB record within 2x
+// that of a 64 KiB record (a queue that searched the whole record again on every call was
+// 16x, and took 7 s for the megabyte).
+double perByteSeconds[2] = {0, 0};
+
+void FeedBytewise(benchmark::State& state) {
+    const std::size_t payloadBytes = static_cast<std::size_t>(state.range(0));
+    const std::string record = "ABCDp0$" + std::to_string(payloadBytes) + "$" +
+                               std::string(payloadBytes, 'f') + std::string(1, '\0');
+    std::string reply;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        CMessageQueue queue;
+        for (const char c : record) {
+            queue.Feed(&c, 1);
+        }
+        queue.TakeReply(reply);
+        if (reply.size() != payloadBytes) {
+            state.SkipWithError("the record was not decoded");
+            return;
+        }
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double perByte = spent.count() / static_cast<double>(state.iterations()) /
+                           static_cast<double>(record.size());
+    perByteSeconds[payloadBytes > (64 << 10) ? 1 : 0] = perByte;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(record.size()));
+    if (perByteSeconds[0] > 0 && perByteSeconds[1] > 0) {
+        state.counters["megabyte_vs_64k_per_byte"] = perByteSeconds[1] / perByteSeconds[0];
+    }
+}
+BENCHMARK(FeedBytewise)->Arg(64 << 10)->Arg((1 << 20) - 64)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,7 @@ void Decode(const uint8_t* data, size_t size) {
     FeedInPieces(queue, data, size, piece);
     Check(queue.IncomingBytes() <= CMessageQueue::kMaxBufferBytes + piece);
     Check(queue.ReplyCount() <= CMessageQueue::kMaxMessages);
+    Check(queue.ReplyBytes() <= CMessageQueue::kMaxReplyBytes);
     queue.ExtractSessionId();
     std::string reply;
     for (int taken = 0; queue.HasReply() && taken < 4096; ++taken) {
@@ -39,10 +40,17 @@ void Decode(const uint8_t* data, size_t size) {
     uint8_t out[4096];
     queue.Encode(out, sizeof out, false);
 
-    CSessionTable table;
+    // Ids from a counter, so a run repeats exactly.
+    uint32_t nextId = 0x20202020;
+    CSessionTable table([&nextId](uint32_t& id) {
+        id = nextId++;
+        return true;
+    });
     for (size_t at = 0; at < size; at += piece) {
         const uint32_t handle = data[at] % 4;
-        table.Dispatch(handle, data + at, std::min(piece, size - at));
+        if (table.Dispatch(handle, data + at, std::min(piece, size - at)) == nullptr) {
+            table.CloseConnection(handle);
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+
 #include "platform/net/CurlGlobal.h"
 #include "platform/net/HostName.h"
 
@@ -9,8 +11,8 @@ namespace platform::net {
 
 namespace {
 
-constexpr long kMaxRedirects = 5;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr long kTooManyRequests = 429;
 
 bool IsTokenCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -82,6 +84,50 @@ curl_slist* HeaderList(const HttpRequest& request, bool& valid) {
     return list;
 }
 
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One part of a URL as curl reads it; empty when it has none.
+std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
+    char* text = nullptr;
+    std::string value;
+    if (curl_url_get(url, part, &text, flags) == CURLUE_OK && text != nullptr) {
+        value = text;
+    }
+    curl_free(text);
+    return value;
+}
+
+// True when `location` has the request's scheme, host and port, and no user name.
+bool IsSameOrigin(const char* location, const HttpRequest& request) {
+    CURLU* url = curl_url();
+    if (url == nullptr) {
+        return false;
+    }
+    bool same = false;
+    if (curl_url_set(url, CURLUPART_URL, location, 0) == CURLUE_OK) {
+        same = UrlPart(url, CURLUPART_SCHEME, 0) == (request.secure ? "https" : "http") &&
+               EqualNoCase(UrlPart(url, CURLUPART_HOST, 0), request.host) &&
+               UrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT) == std::to_string(request.port) &&
+               UrlPart(url, CURLUPART_USER, 0).empty();
+    }
+    curl_url_cleanup(url);
+    return same;
+}
+
 }  // namespace
 
 std::string PercentEncoded(std::string_view text, PercentKeep keep) {
@@ -145,6 +191,7 @@ HttpConnection::~HttpConnection() {
 
 int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
     reply.clear();
+    m_status = 0;
     const std::string url = HttpRequestUrl(request);
     if (m_handle == nullptr || url.empty() || !IsVerb(request.verb)) {
         return HTTP_REFUSED;
@@ -167,9 +214,8 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, request.secure ? "https" : "http,https");
+    // Redirects are followed below, where their target can be checked first.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -177,9 +223,6 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(request.maxReplyBytes));
-    if (request.timeoutMs > 0) {
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
-    }
     if (request.body != nullptr) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -195,19 +238,50 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
         }
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    // The time-out covers the whole transfer, redirects included.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(request.timeoutMs);
+    std::string location;
+    int outcome = HTTP_DONE;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    for (int redirects = 0;; ++redirects) {
+        if (request.timeoutMs > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long>(left, 1)));
+        }
+        reply.clear();
+        const CURLcode code = curl_easy_perform(curl);
+        status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            outcome = HTTP_TOO_LARGE;
+            break;
+        }
+        if (code != CURLE_OK) {
+            outcome = status != 0 ? HTTP_READ_FAILED : HTTP_SEND_FAILED;
+            break;
+        }
+        char* target = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target);
+        if (status < 300 || status > 399 || target == nullptr || redirects >= kMaxRedirects ||
+            !IsSameOrigin(target, request)) {
+            m_status = status;
+            outcome = status >= 500 || status == kTooManyRequests ? HTTP_BAD_STATUS : HTTP_DONE;
+            break;
+        }
+        location = target;
+        curl_easy_setopt(curl, CURLOPT_URL, location.c_str());
+        // As browsers do: 303 always, 301 and 302 after a POST, go on with a plain GET.
+        if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+        }
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
-
-    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        return HTTP_TOO_LARGE;
-    }
-    if (code != CURLE_OK) {
-        return status != 0 ? HTTP_READ_FAILED : HTTP_SEND_FAILED;
-    }
-    return status >= 200 && status <= 299 ? HTTP_DONE : HTTP_BAD_STATUS;
+    return outcome;
 }
 
 }  // namespace platform::net

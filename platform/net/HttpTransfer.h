@@ -11,11 +11,11 @@ namespace platform::net {
 
 // How a transfer ended.
 enum HttpOutcome {
-    HTTP_DONE = 0,         // a reply with a 2xx status, read whole
+    HTTP_DONE = 0,         // a whole answer, whatever its status (HttpConnection::Status)
     HTTP_REFUSED = 1,      // the request could not be formed: host, target, verb or headers
     HTTP_SEND_FAILED = 2,  // no reply: the connection, the sending or the reply's head failed
-    HTTP_READ_FAILED = 3,  // the reply broke off, or a redirect could not be followed
-    HTTP_BAD_STATUS = 4,   // the server answered with a status outside 200..299
+    HTTP_READ_FAILED = 3,  // the reply broke off
+    HTTP_BAD_STATUS = 4,   // a whole answer that asks to try later: 5xx or 429
     HTTP_TOO_LARGE = 5,    // the reply is longer than the request allows
 };
 
@@ -58,8 +58,9 @@ private:
     void* m_share = nullptr;
 };
 
-// Requests to servers over connections kept open between them. Redirects are followed,
-// but never from https to http and never to another protocol.
+// Requests to servers over connections kept open between them. Redirects are followed
+// (up to kMaxRedirects) only to the same scheme, host and port, so the request's headers and
+// body never reach another server; a redirect elsewhere is the answer itself.
 class HttpConnection {
 public:
     explicit HttpConnection(HttpSession& session);
@@ -68,13 +69,18 @@ public:
     HttpConnection& operator=(const HttpConnection&) = delete;
     bool IsValid() const { return m_handle != nullptr; }
 
+    static constexpr int kMaxRedirects = 5;
+
     // Sends the request and reads the reply body into `reply` (also after a bad status and
     // up to a break). An HttpOutcome.
     int Perform(const HttpRequest& request, std::string& reply);
+    // The status of the last answer Perform read (after its redirects); 0 when none came.
+    long Status() const { return m_status; }
 
 private:
     void* m_handle = nullptr;
     void* m_share = nullptr;
+    long m_status = 0;
 };
 
 }  // namespace platform::net

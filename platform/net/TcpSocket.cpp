@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -58,16 +59,26 @@ bool TcpSocket::Connect(std::string_view address, uint16_t port, int timeoutMs) 
     return true;
 }
 
-void TcpSocket::Close() {
+std::size_t TcpSocket::Close() {
     if (m_handle < 0) {
-        return;
+        return 0;
     }
     shutdown(m_handle, SHUT_WR);
-    char scratch[1024];
-    while (recv(m_handle, scratch, sizeof scratch, 0) > 0) {
+    // What has arrived unread would make the close reset the connection, which can cost the
+    // peer the last bytes we sent; but only so much is read before closing all the same.
+    char scratch[4096];
+    std::size_t drained = 0;
+    while (drained < kMaxCloseDrainBytes) {
+        const ssize_t n =
+            recv(m_handle, scratch, std::min(sizeof scratch, kMaxCloseDrainBytes - drained), 0);
+        if (n <= 0) {
+            break;
+        }
+        drained += static_cast<std::size_t>(n);
     }
     close(m_handle);
     m_handle = -1;
+    return drained;
 }
 
 long TcpSocket::Send(const void* data, std::size_t size) {

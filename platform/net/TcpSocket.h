@@ -23,8 +23,10 @@ public:
     // Connects to a dotted IPv4 address, waiting at most `timeoutMs` (real time) for the
     // peer to answer. False when the text is no address or the connection fails.
     bool Connect(std::string_view address, uint16_t port, int timeoutMs);
-    // Ends sending, reads away what has already arrived, and closes.
-    void Close();
+    // Ends sending, reads away what has already arrived (at most kMaxCloseDrainBytes, so a
+    // peer that floods cannot hold the close), and closes. The count of bytes read away.
+    std::size_t Close();
+    static constexpr std::size_t kMaxCloseDrainBytes = 64 * 1024;
     bool IsOpen() const { return m_handle >= 0; }
 
     static constexpr long WOULD_BLOCK = -1;

@@ -1,6 +1,8 @@
 #include "platform/video/MessageBox.h"
 
 #include <SDL.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +21,27 @@ bool HasDisplay() {
     return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
+// True when setlocale(LC_ALL, "") would succeed with a UTF-8 character set.
+bool EnvironmentLocaleIsUtf8() {
+    const locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    return utf8;
+}
+
+constexpr char kReadableLocale[] = "C.UTF-8";
+
 std::mutex g_handlerLock;
 MessageBoxHandler g_handler;
 QuestionBoxHandler g_questionHandler;
 
 }  // namespace
+
+bool UseReadableTextLocale() {
+    if (EnvironmentLocaleIsUtf8()) return false;
+    return setenv("LC_ALL", kReadableLocale, 1) == 0;
+}
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {
     std::lock_guard<std::mutex> guard(g_handlerLock);

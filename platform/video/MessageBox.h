@@ -7,6 +7,13 @@ namespace platform {
 
 enum MessageBoxIcon { MESSAGE_BOX_PLAIN, MESSAGE_BOX_ERROR, MESSAGE_BOX_WARNING };
 
+// The system's boxes draw their text through the locale the environment names; without one
+// (LANG unset), or with one that is not installed or not UTF-8, they drop every Japanese
+// character. When the environment's locale is not a usable UTF-8 one, LC_ALL is set to
+// "C.UTF-8" (built into the C library). True when it changed the environment. Call it at the
+// start of the program, before any thread runs (it changes the environment).
+bool UseReadableTextLocale();
+
 // A modal message box with one OK button; caption and text are UTF-8. Without a display
 // (headless runs) the message is written to standard error instead. 0 shown, 1 written to stderr.
 int ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon);

@@ -1,10 +1,12 @@
 #include "platform/video/SystemWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/video/ForeignDestroyWatch.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/KeyboardTranslation.h"
 
@@ -101,6 +103,12 @@ int SystemWindow::Create(const CreateParams& params) {
     m_native = new NativeWindow;
     m_native->window = window;
     m_windowId = SDL_GetWindowID(window);
+    // On X the window manager (or any client) can destroy the window under us: that is read
+    // as a close, where Xlib would end the process at the next call that names the window.
+    m_nativeId = 0;
+    m_goneNoticed = false;
+    NoticeForeignDestroy();
+    if (m_nativeId != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StopTextInput();
     if ((params.style & STYLE_VISIBLE) != 0) Show();
     // A headless display has no window manager to hand out the focus: such a window owns it.
@@ -176,6 +184,26 @@ void SystemWindow::TranslatePending() {
     if (!m_videoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Translate(&event);
+    NoticeForeignDestroy();
+}
+
+void SystemWindow::NoticeForeignDestroy() {
+    if (m_native == nullptr || m_native->window == nullptr) return;
+    // The video library makes a new X window for ours when a renderer needs other visuals,
+    // destroying the old one itself: only the destruction of the current one is a close.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const uint64_t current =
+        SDL_GetWindowWMInfo(m_native->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
+            ? static_cast<uint64_t>(info.info.x11.window)
+            : 0;
+    if (current != m_nativeId) {
+        m_nativeId = current;
+        if (current != 0) ForeignDestroyWatch::Watch(current);
+    }
+    if (m_nativeId == 0 || m_goneNoticed || !ForeignDestroyWatch::IsGone(m_nativeId)) return;
+    m_goneNoticed = true;
+    Queue(WM_CLOSE);
 }
 
 bool SystemWindow::PeekMessage(WindowMessage& message) {
@@ -244,6 +272,13 @@ void SystemWindow::Translate(const void* raw) {
             return;
         case SDL_APP_LOWMEMORY:
             Queue(WM_COMPACTING);
+            return;
+        case SDL_SYSWMEVENT:
+            if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                event.syswm.msg->msg.x11.event.type == DestroyNotify) {
+                ForeignDestroyWatch::MarkGone(event.syswm.msg->msg.x11.event.xdestroywindow.window);
+                NoticeForeignDestroy();
+            }
             return;
         default:
             break;

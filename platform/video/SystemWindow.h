@@ -137,6 +137,8 @@ public:
 
 private:
     void TranslatePending();
+    // Queues one close when the display destroyed the window from outside.
+    void NoticeForeignDestroy();
     void Translate(const void* event);
     void Queue(unsigned id, uintptr_t wparam = 0, intptr_t lparam = 0);
     void ClearInput();
@@ -148,6 +150,8 @@ private:
     NativeWindow* m_native = nullptr;
     // Read by Post and the simulation calls, which any thread may make.
     std::atomic<uint32_t> m_windowId{0};
+    uint64_t m_nativeId = 0;  // the X window, 0 on other displays
+    bool m_goneNoticed = false;
     std::atomic<bool> m_videoStarted{false};
     std::thread::id m_owner;
     Procedure* m_procedure = nullptr;

@@ -11,6 +11,7 @@
 #include "mahjong/Shanten.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "platform/video/MessageBox.h"
 #include "screens/drill/DrillButton.h"
 #include "screens/drill/ResultWindow.h"
 #include "screens/table/WallView.h"
@@ -343,11 +344,16 @@ std::string CFuCalculatorScreen::ExportLine() const {
 }
 
 void CFuCalculatorScreen::Export() const {
-    std::FILE* file = platform::OpenStream(ResolvePath(CALCULATOR_EXPORT_FILE), "ab");
-    if (file == nullptr) return;
+    const std::string path = ResolvePath(CALCULATOR_EXPORT_FILE);
     const std::string line = ExportLine();
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    // The line lands whole or not at all; a link planted at the file's place is not followed.
+    const int error = platform::AppendToFile(path, line.data(), line.size());
+    if (error == 0) return;
+    platform::ShowMessageBox("問題出力",
+                             "問題を書き出せませんでした。\n書き出し先：" +
+                                 platform::PathForPeople(path) + "\n" +
+                                 platform::FileErrorText(error),
+                             platform::MESSAGE_BOX_WARNING);
 }
 
 void CFuCalculatorScreen::ComposeStep() {

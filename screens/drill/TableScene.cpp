@@ -426,8 +426,9 @@ void CTableScene::HandleResultTabs() {
             state = QS_NEXT_QUESTION;
         } else {
             handPanel->SetAlive(false);
-            if (GetOwner()->GetGameData()->playStats.CommitSession() != 0) {
-                platform::ShowMessageBox("成績保存", "成績を保存できませんでした。",
+            CPlayStats& stats = GetOwner()->GetGameData()->playStats;
+            if (stats.CommitSession() != 0) {
+                platform::ShowMessageBox("成績保存", stats.SaveFailureText(),
                                          platform::MESSAGE_BOX_WARNING);
             }
             state = QS_FINISH;

@@ -93,16 +93,15 @@ void BuildSeatCard(int position, const CSeatStats& stats) {
 void AppendTransitionLog(const std::string& line) {
     const std::string folder = platform::UserStateFolder();
     if (folder.empty()) return;
-    std::FILE* file =
-        platform::OpenStream(platform::FromNativePath(folder + "/" + kTransitionLogName), "ab");
-    if (file == nullptr) return;
     std::string text;
     for (char c : line) {
         if (c == '\n') text += '\r';
         text += c;
     }
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    // Like the other logs beside it: owner-only, no link followed, the line whole or not at
+    // all; a line that cannot be written is dropped.
+    const std::string native = folder + "/" + kTransitionLogName;
+    platform::AppendToNativeFile(native.c_str(), text.data(), text.size());
 }
 
 void PlayTableSeMode(CGameApp* app, int number, int mode) {

@@ -8,6 +8,7 @@
 #include "app/CrashReport.h"
 #include "app/ShellGlobals.h"
 #include "platform/video/MessageBox.h"
+#include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -113,6 +114,30 @@ TEST_F(CrashReportTest, FatalSignalWritesTheDrawingReportAndEnds) {
         std::string("----------------------\n例外を検出しました（描画系）\n") + kVersionLine +
         kTimeLine + "例外コード：0000000b\n例外フラグ：-?\\d+\n例外発生アドレス：[0-9a-f]{8,}\n";
     EXPECT_TRUE(std::regex_match(Report(), std::regex(expected))) << Report();
+}
+
+TEST_F(CrashReportTest, AReportOnAFullDiskLandsWholeOrNotAtAll) {
+    ReportOutOfMemory("first");
+    const std::string first = Report();
+    ASSERT_FALSE(first.empty());
+    // clang-format off
+    const std::size_t rooms[] = {
+        6,  // a fixed bug: "----------------------\n" began to land, and the report was torn
+        0,
+        40,
+    };
+    // clang-format on
+    for (std::size_t room : rooms) {
+        {
+            FileSizeLimit full(first.size() + room);
+            ReportException("second");
+        }
+        EXPECT_EQ(Report(), first) << room;
+    }
+    EXPECT_EQ(boxes.size(), 1u + std::size(rooms)) << "the box follows all the same";
+    ReportException("third");
+    EXPECT_EQ(Report().find(first), 0u);
+    EXPECT_NE(Report().find("例外コード：third\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/OperationLog.h"
 #include "app/SjisText.h"
@@ -9,15 +10,15 @@
 
 namespace {
 
-class TemporaryFolderTest : public ::testing::Test {
+class StateFolderTest : public ::testing::Test {
 protected:
     ScratchFolder folder;
 
 private:
-    ScopedEnvironment m_temporary{"TMPDIR", folder.Native().c_str()};
+    ScopedEnvironment m_state{"XDG_STATE_HOME", folder.Native().c_str()};
 };
 
-const char kLogFile[] = "Tobi-Rekログ/Tobi-Rek動作ログ.txt";
+const char kLogFile[] = "scoredrill/Tobi-Rek動作ログ.txt";
 
 TEST(AsctimeTest, MatchesTheCLibrarysForm) {
     // clang-format off
@@ -32,12 +33,13 @@ TEST(AsctimeTest, MatchesTheCLibrarysForm) {
     }
 }
 
-using OperationLogTest = TemporaryFolderTest;
+using OperationLogTest = StateFolderTest;
 
 TEST_F(OperationLogTest, BufferIsWrittenOutOnlyPastTheThreshold) {
     COperationLog log;
-    EXPECT_EQ(log.FilePath(), folder.Program() + SjisText("Tobi-Rekログ") + "\\" +
-                                  SjisText("Tobi-Rek動作ログ.txt"));
+    // A fixed bug: the log lived in a folder of the shared temporary folder, which another
+    // user could make first (with a link planted in it). It lives in the user's state folder.
+    EXPECT_EQ(log.FilePath(), folder.Program() + "scoredrill\\" + SjisText("Tobi-Rek動作ログ.txt"));
     log.WriteNumber(-42);
     log.WriteText(" ");
     log.WriteFormat("%s=%03d;", "n", 7);
@@ -63,18 +65,51 @@ TEST_F(OperationLogTest, FormattedTextIsCutAt512Characters) {
     EXPECT_EQ(log.Buffer(), std::string(512, 'z'));
 }
 
-TEST_F(OperationLogTest, UnwritableFolderEndsTheProcessWithTheDiskFullBox) {
+TEST_F(OperationLogTest, AFileThatCannotBeWrittenEndsTheProcessWithTheDiskFullBox) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    folder.Put("blocked", std::string("a file where the folder should be"));
-    const std::string blocked = (folder.Native() / "blocked").string();
-    // Set inside the statement: the death test's child makes its own scratch folder first.
-    EXPECT_EXIT(
-        {
-            setenv("TMPDIR", blocked.c_str(), 1);
-            COperationLog log;
-            log.WriteText(std::string(COperationLog::kFlushThreshold + 1, 'q'));
-        },
-        ::testing::ExitedWithCode(1), "ディスクがいっぱいです");
+    struct Row {
+        const char* name;
+        bool link;  // a link to a file of the user's stands at the log's place, else a folder
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a folder in the way", false},
+        // A fixed bug: the log was appended through a link planted at its place.
+        {"a link planted at its place", true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const std::string place = (folder.Native() / kLogFile).string();
+        std::filesystem::remove_all(place);
+        folder.Put("private.txt", std::string("the user's own"));
+        std::filesystem::create_directories(folder.Native() / "scoredrill");
+        if (row.link) {
+            std::filesystem::create_symlink(folder.Native() / "private.txt", place);
+        } else {
+            std::filesystem::create_directory(place);
+        }
+        const std::string state = folder.Native().string();
+        // Set inside the statement: the death test's child makes its own scratch folder first.
+        EXPECT_EXIT(
+            {
+                setenv("XDG_STATE_HOME", state.c_str(), 1);
+                COperationLog log;
+                log.WriteText(std::string(COperationLog::kFlushThreshold + 1, 'q'));
+            },
+            ::testing::ExitedWithCode(1), "ディスクがいっぱいです")
+            << row.name;
+        const std::vector<uint8_t> kept = folder.Get("private.txt");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "the user's own") << row.name;
+    }
+}
+
+TEST_F(OperationLogTest, WithoutAStateFolderTheTextIsDropped) {
+    ScopedEnvironment state("XDG_STATE_HOME", nullptr);
+    ScopedEnvironment home("HOME", nullptr);
+    COperationLog log;
+    EXPECT_EQ(log.FilePath(), "");
+    log.WriteText(std::string(COperationLog::kFlushThreshold + 1, 'q'));
+    EXPECT_TRUE(log.Buffer().empty());
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // a run ends, crash reports and the links of "config.ini".
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -11,9 +15,11 @@
 #include "app/SceneManager.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellGlobals.h"
+#include "data/PlayStats.h"
 #include "engine/Exception.h"
 #include "online/Http.h"
 #include "online/SocketConnection.h"
+#include "platform/Files.h"
 #include "platform/video/KeyCodes.h"
 
 namespace {
@@ -141,6 +147,71 @@ TEST(StartupTest, AProblemFileWithoutASecondPoolIsRefused) {
                                      std::to_string(row.records) +
                                      " 問。49555 問以上が必要です）。\n" + kBrokenText);
     }
+}
+
+std::vector<uint8_t> BuiltDataFile(const std::string& name) {
+    const std::string folder = platform::ToNativePath(platform::ExecutableFolder());
+    std::ifstream in(folder + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+}
+
+TEST(StartupTest, ADamagedArchiveIsNamedInABoxAndEndsTheStartWithThree) {
+    using Bytes = std::vector<uint8_t>;
+    struct Row {
+        const char* name;
+        const char* file;
+        std::function<Bytes(Bytes)> damage;
+        const char* what;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: with image.qzd cut to half the program started without a word, and
+        // later screens had no backgrounds.
+        {"image.qzd cut to half",   "image.qzd", [](Bytes b) { b.resize(b.size() / 2); return b; }, "途中で切れています"},
+        {"audio.qzd cut to half",   "audio.qzd", [](Bytes b) { b.resize(b.size() / 2); return b; }, "途中で切れています"},
+        {"param.qzd one byte short", "param.qzd", [](Bytes b) { b.pop_back(); return b; },           "途中で切れています"},
+        {"image.qzd cut in its tables", "image.qzd", [](Bytes b) { b.resize(40); return b; },        "中身の目録が読めません"},
+        {"image.qzd of zeros",      "image.qzd", [](Bytes b) { return Bytes(b.size(), 0); },          "中身の目録が読めません"},
+        {"image.qzd empty",         "image.qzd", [](Bytes) { return Bytes(); },                       "中身の目録が読めません"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        AppHarness::Options options;
+        options.missingFiles = {row.file};
+        AppHarness app(options);
+        app.Folder().Put(row.file, row.damage(BuiltDataFile(row.file)));
+        app.Start();
+        EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN) << row.name;
+        EXPECT_TRUE(app.Frames().empty()) << row.name;
+        const std::vector<AppHarness::Box> boxes = app.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << row.name;
+        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
+        const std::string path = (app.Folder().Native() / row.file).string();
+        EXPECT_EQ(boxes[0].text, "データファイル " + std::string(row.file) + " が壊れています（" +
+                                     row.what + "）。\n" + path + "\n" + kBrokenText)
+            << row.name;
+    }
+}
+
+TEST(StartupTest, ARefusedStatisticsFileIsToldInABoxAndKeptAside) {
+    AppHarness app;
+    const std::vector<uint8_t> damaged(150, 0x5A);
+    app.Folder().Put(kPlayStatsFileName, damaged);
+    app.Start();
+    ASSERT_TRUE(app.RunFrames(5));
+    EXPECT_EQ(app.Scene(), TITLE) << "the program goes on with empty statistics";
+    const std::vector<AppHarness::Box> boxes = app.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "成績ファイル");
+    EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_WARNING);
+    const std::string path = (app.Folder().Native() / kPlayStatsFileName).string();
+    EXPECT_EQ(boxes[0].text, "成績ファイルを読み込めませんでした。\n" + path +
+                                 "\n大きさが 150 バイトで、成績の記録（192 バイト）ではありません。"
+                                 "\n元のファイルは次の名前で残しました。\n" +
+                                 path + ".bad1\n成績はこれから新しく記録します。");
+    EXPECT_EQ(app.Folder().Get(std::string(kPlayStatsFileName) + ".bad1"), damaged);
+    EXPECT_EQ(app.Finish(), EXIT_NORMAL);
 }
 
 TEST(StartupTest, SecondStartExitsWithOneWhileTheFirstRunsOn) {

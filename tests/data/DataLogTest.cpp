@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -27,7 +28,7 @@ protected:
 
     ScratchFolder m_scratch;
     const fs::path& folder = m_scratch.Native();
-    ScopedEnvironment m_temporary{"TMPDIR", folder.c_str()};
+    ScopedEnvironment m_state{"XDG_STATE_HOME", folder.c_str()};
     platform::ManualClock clock{0x1234};
     InstalledClock m_installedClock{clock};
 };
@@ -38,7 +39,9 @@ TEST_F(DataLogTest, NamesAndContents) {
     clock.Advance(1);
     const std::string packed = WriteCompressedLog(text);
 
-    const fs::path logFolder = folder / "Tobi-Rekログ";
+    // A fixed bug: the logs went to a folder in the shared temporary folder, which another user
+    // could make first and plant links in. They go to the user's own state folder.
+    const fs::path logFolder = folder / "scoredrill" / "Tobi-Rekログ";
     EXPECT_EQ(platform::ToNativePath(plain), (logFolder / GetFileName(plain)).string());
     const std::string plainName = GetFileName(plain);
     ASSERT_EQ(plainName.size(), 24u + 4u);
@@ -60,6 +63,16 @@ TEST_F(DataLogTest, NamesAndContents) {
               Z_OK);
     out.resize(length);
     EXPECT_EQ(out, text);
+    struct stat info {};
+    ASSERT_EQ(stat(platform::ToNativePath(plain).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "owner-only";
+}
+
+TEST_F(DataLogTest, NoUserStateFolderWritesNothing) {
+    ScopedEnvironment state("XDG_STATE_HOME", nullptr);
+    ScopedEnvironment home("HOME", nullptr);
+    EXPECT_EQ(WritePlainLog("text"), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 0);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +20,7 @@
 #include "platform/Random.h"
 #include "tests/data/PlayStatsSamples.h"
 #include "tests/engine/ErrorCapture.h"
+#include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -201,6 +205,7 @@ TEST_F(PlayStatsFile, GradesAbove10NeedTheGradeBelowEarnedOnce) {
     for (const Row& row : rows) {
         PlayStatsRecord totals;
         for (int g : row.earned) totals.gradeCount[g] = 1;
+        totals.playCount = static_cast<std::int32_t>(row.earned.size());
         WriteBytes(ScrambledFile(totals));
         CPlayStats stats(ProgramPath());
         PlayPerfectSet(stats);
@@ -229,11 +234,11 @@ TEST_F(PlayStatsFile, GradeIsComputedOncePerSession) {
 
 TEST_F(PlayStatsFile, SaveWritesTheScrambledRecordAndLoadReadsItBack) {
     PlayStatsRecord totals;
-    for (int g = 0; g < 16; ++g) totals.gradeCount[g] = g * 3 + 1;
-    totals.playCount = 17;
-    totals.answered = 255;
+    for (int g = 0; g < 16; ++g) totals.gradeCount[g] = g * 3 + 1;  // 376 sets in all
+    totals.playCount = 377;
+    totals.answered = 400;
     totals.answerTimeMs = 1234567.25;
-    totals.correct = 200;
+    totals.correct = 300;
     totals.correctTimeMs = 987654.5;
     for (int k = 0; k < 10; ++k) totals.bucket[k] = {30 + k, 20 + k};
     totals.bestSetRate = 0.8666667f;
@@ -242,10 +247,10 @@ TEST_F(PlayStatsFile, SaveWritesTheScrambledRecordAndLoadReadsItBack) {
     WriteBytes(expected);
 
     CPlayStats stats(ProgramPath());
-    EXPECT_EQ(17, stats.PlayCount());
+    EXPECT_EQ(377, stats.PlayCount());
     EXPECT_EQ(46, stats.GradeCount(15));
-    EXPECT_DOUBLE_EQ(200.0 / 255.0, stats.CorrectRate());
-    EXPECT_DOUBLE_EQ(987654.5 / 200 * 0.001, stats.AverageCorrectTime());
+    EXPECT_DOUBLE_EQ(300.0 / 400.0, stats.CorrectRate());
+    EXPECT_DOUBLE_EQ(987654.5 / 300 * 0.001, stats.AverageCorrectTime());
     EXPECT_DOUBLE_EQ(2.345, stats.BestTime());
     EXPECT_FLOAT_EQ(0.8666667f, stats.BestSessionRate());
     EXPECT_DOUBLE_EQ(20.0 / 30.0, stats.FuBucketRate(20));
@@ -321,7 +326,8 @@ TEST_F(PlayStatsFile, ImplausibleRecordsAreRefusedLikeAWrongSize) {
     // clang-format off
     const Row rows[] = {
         {"as written", [](PlayStatsRecord&) {}, true},
-        {"largest counts", [](PlayStatsRecord& r) { r.playCount = r.answered = r.correct = INT32_MAX; r.gradeCount[15] = INT32_MAX; r.bucket[9] = {INT32_MAX, INT32_MAX}; }, true},
+        {"largest counts", [](PlayStatsRecord& r) { r.playCount = r.answered = r.correct = INT32_MAX; r.gradeCount = {}; r.gradeCount[15] = INT32_MAX; r.bucket = {}; r.bucket[9] = {INT32_MAX, INT32_MAX}; }, true},
+        {"one set, nothing right", [](PlayStatsRecord& r) { r = PlayStatsRecord(); r.playCount = 1; r.gradeCount[0] = 1; r.answered = 15; r.answerTimeMs = 5000; r.bucket[0] = {15, 0}; }, true},
         {"no best time", [](PlayStatsRecord& r) { r.bestTimeMs = -1.0; }, true},
         {"best time of the only answer", [](PlayStatsRecord& r) { r.bestTimeMs = r.correctTimeMs; }, true},
         {"negative plays", [](PlayStatsRecord& r) { r.playCount = -1; }, false},
@@ -340,6 +346,15 @@ TEST_F(PlayStatsFile, ImplausibleRecordsAreRefusedLikeAWrongSize) {
         {"NaN best time", [](PlayStatsRecord& r) { r.bestTimeMs = kNaN; }, false},
         {"best time -2", [](PlayStatsRecord& r) { r.bestTimeMs = -2; }, false},
         {"best time beyond every correct answer", [](PlayStatsRecord& r) { r.bestTimeMs = r.correctTimeMs + 1; }, false},
+        // A fixed bug: fields were bounded one by one, so totals that cannot be true together
+        // were taken, as sixteen grade counts at the largest int after seven sets.
+        {"every grade count at the largest int", [](PlayStatsRecord& r) { r.gradeCount.fill(INT32_MAX); }, false},
+        {"one grade more than sets played", [](PlayStatsRecord& r) { r.gradeCount[9] = 1; }, false},
+        {"more answers by fu than in all", [](PlayStatsRecord& r) { r.bucket[5] = {66, 0}; }, false},
+        {"more correct by fu than in all", [](PlayStatsRecord& r) { r.bucket[5] = {31, 31}; }, false},
+        {"correct answers took longer than all", [](PlayStatsRecord& r) { r.correctTimeMs = r.answerTimeMs + 1; }, false},
+        {"a best time without a correct answer", [](PlayStatsRecord& r) { r = PlayStatsRecord(); r.playCount = 1; r.gradeCount[0] = 1; r.answered = 15; r.answerTimeMs = 5000; r.correctTimeMs = 1000; r.bestTimeMs = 1000; }, false},
+        {"a best set rate without a set", [](PlayStatsRecord& r) { r = PlayStatsRecord(); r.bestSetRate = 0.5f; }, false},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -350,10 +365,13 @@ TEST_F(PlayStatsFile, ImplausibleRecordsAreRefusedLikeAWrongSize) {
         CPlayStats stats(ProgramPath());
         EXPECT_EQ(row.accepted ? 0 : 1, stats.Load(kPlayStatsKey)) << row.name;
         EXPECT_EQ(row.accepted ? record.playCount : 0, stats.PlayCount()) << row.name;
-        EXPECT_EQ(row.accepted ? 0u : 2u, capture.Messages().size()) << row.name;
+        // A refused file is told once and moved aside at the first load, so the second load
+        // finds nothing.
+        EXPECT_EQ(row.accepted ? 0u : 1u, capture.Messages().size()) << row.name;
         if (!row.accepted) {
             EXPECT_DOUBLE_EQ(-0.001, stats.BestTime()) << row.name;
             EXPECT_DOUBLE_EQ(-1.0, stats.CorrectRate()) << row.name;
+            EXPECT_EQ(m_scratch.Get("qzs_play.dat.bad1"), ScrambledFile(record)) << row.name;
         }
     }
     // A fixed bug: a file of 0xFF bytes was read as negative plays and grades.
@@ -364,59 +382,205 @@ TEST_F(PlayStatsFile, ImplausibleRecordsAreRefusedLikeAWrongSize) {
     EXPECT_EQ(0, stats.GradeCount(0));
 }
 
-// A fixed bug: counts at the largest int overflowed when a set was added to them.
-TEST_F(PlayStatsFile, CountsStopAtTheLargestIntWhenASetIsAdded) {
+// A fixed bug: counts at the largest int overflowed when a set was added to them; then,
+// stopping one by one at the largest int, they no longer added up and the next load refused
+// the file. A set that does not fit is left out whole.
+TEST_F(PlayStatsFile, ASetThatWouldTakeACountPastTheLargestIntIsLeftOut) {
+    struct Row {
+        const char* name;
+        std::function<void(PlayStatsRecord&)> fill;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"sets at the largest int",    [](PlayStatsRecord& r) { r.playCount = INT32_MAX; r.gradeCount[15] = INT32_MAX - 7; }},
+        {"answers at the largest int", [](PlayStatsRecord& r) { r.answered = r.correct = INT32_MAX - 3; r.bucket[9] = {INT32_MAX - 3, INT32_MAX - 3}; }},
+        {"one bucket nearly full",     [](PlayStatsRecord& r) { r.answered = r.correct = INT32_MAX - 1; r.bucket[0] = {INT32_MAX - 1, INT32_MAX - 1}; }},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        PlayStatsRecord totals = SevenSets();
+        totals.bucket = {};
+        row.fill(totals);
+        ASSERT_TRUE(totals.IsPlausible()) << row.name;
+        WriteBytes(ScrambledFile(totals));
+        CPlayStats stats(ProgramPath());
+        ASSERT_EQ(stats.PlayCount(), totals.playCount) << row.name;
+        PlayPerfectSet(stats);
+        platform::Srand(5);
+        ASSERT_EQ(0, stats.CommitSession()) << row.name;
+        CPlayStats reloaded(ProgramPath());
+        EXPECT_EQ(0, reloaded.Load(kPlayStatsKey)) << row.name << ": the saved totals are taken";
+        std::vector<std::uint8_t> expected(PlayStatsRecord::kSize);
+        std::vector<std::uint8_t> saved(PlayStatsRecord::kSize);
+        totals.Encode(expected.data());
+        reloaded.Totals().Encode(saved.data());
+        EXPECT_EQ(saved, expected) << row.name;
+    }
+    // A set that fits at the edge is added.
     PlayStatsRecord totals;
-    totals.playCount = totals.answered = totals.correct = INT32_MAX;
-    totals.gradeCount.fill(INT32_MAX);
-    totals.bucket.fill({INT32_MAX, INT32_MAX});
+    totals.playCount = INT32_MAX - 1;
+    totals.answered = totals.correct = INT32_MAX - 15;
     WriteBytes(ScrambledFile(totals));
     CPlayStats stats(ProgramPath());
-    ASSERT_EQ(INT32_MAX, stats.PlayCount());
     PlayPerfectSet(stats);
     platform::Srand(5);
     ASSERT_EQ(0, stats.CommitSession());
     CPlayStats reloaded(ProgramPath());
     EXPECT_EQ(INT32_MAX, reloaded.PlayCount());
     EXPECT_EQ(INT32_MAX, reloaded.Totals().answered);
-    EXPECT_EQ(INT32_MAX, reloaded.Totals().correct);
-    EXPECT_EQ(INT32_MAX, reloaded.Totals().bucket[9].count);
-    EXPECT_EQ(INT32_MAX, reloaded.GradeCount(stats.GradeIndex()));
-    EXPECT_DOUBLE_EQ(1.0, reloaded.CorrectRate());
 }
 
-// A fixed bug: a file with one stray byte appended was refused, and the next save wrote over
-// it, losing its seven sets. The refused file is kept beside, once.
-TEST_F(PlayStatsFile, ARefusedFileIsKeptBesideOnceBeforeTheSaveWritesOverIt) {
-    std::vector<std::uint8_t> damaged = ScrambledFile(SevenSets());
-    damaged.push_back(0x0A);
-    WriteBytes(damaged);
-    {
-        ErrorCapture capture;
+// Captures what the statistics tell the player for the life of the object.
+class NoticeCapture {
+public:
+    NoticeCapture() {
+        SetPlayStatsNoticeHandler([this](const std::string& text) { m_texts.push_back(text); });
+    }
+    ~NoticeCapture() { SetPlayStatsNoticeHandler(nullptr); }
+    const std::vector<std::string>& Texts() const { return m_texts; }
+
+private:
+    std::vector<std::string> m_texts;
+};
+
+// A fixed bug: a second refused file overwrote the ".bad" copy of the first, so one of them
+// existed nowhere. Every refused file is kept, numbered, newest first; the oldest goes when
+// more than five are kept.
+TEST_F(PlayStatsFile, EveryRefusedFileIsKeptAsideAndThePlayerToldWhere) {
+    std::vector<std::vector<std::uint8_t>> refused;
+    for (int i = 0; i < kPlayStatsKeptFiles + 2; ++i) {
+        std::vector<std::uint8_t> damaged = ScrambledFile(SevenSets());
+        damaged.resize(static_cast<std::size_t>(100 + i), 0x0A);
+        refused.push_back(damaged);
+        WriteBytes(damaged);
+        ErrorCapture errors;
+        NoticeCapture notices;
         CPlayStats stats(ProgramPath());
-        EXPECT_EQ(0, stats.PlayCount());
+        EXPECT_EQ(0, stats.PlayCount()) << i;
+        ASSERT_EQ(1u, notices.Texts().size()) << i;
+        const std::string& text = notices.Texts()[0];
+        // Where it was and where it went, as the system names them, and why, in words.
+        const std::string kept = (m_folder / "qzs_play.dat.bad1").string();
+        EXPECT_NE(text.find(NativePath() + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(kept), std::string::npos) << text;
+        EXPECT_NE(text.find(std::to_string(100 + i) + " バイト"), std::string::npos) << text;
+        // A fixed bug: the refusal named an internal class and a "Z:\" path, on stderr only.
+        EXPECT_EQ(text.find("CPlayStats"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Z:"), std::string::npos) << text;
+        EXPECT_EQ(text.find('\xFF'), std::string::npos) << text;
+        EXPECT_EQ(errors.Messages(), notices.Texts()) << "the error output says the same";
+        EXPECT_FALSE(m_scratch.Exists("qzs_play.dat")) << "moved aside before any save";
         PlayPerfectSet(stats);
         platform::Srand(2);
-        ASSERT_EQ(0, stats.CommitSession());
-        EXPECT_EQ(2u, capture.Messages().size()) << "the refusal and the kept copy are told";
-        EXPECT_EQ(damaged, m_scratch.Get("qzs_play.dat.bad"));
-        EXPECT_EQ(192u, ReadBytes().size());
-        // A second save of the same run writes over its own file: nothing more is kept.
-        ASSERT_EQ(0, stats.CommitSession());
-        EXPECT_EQ(damaged, m_scratch.Get("qzs_play.dat.bad"));
-        EXPECT_EQ(2u, capture.Messages().size());
+        ASSERT_EQ(0, stats.CommitSession()) << i;
     }
-    // Another refused file later: the first kept copy stays as it was.
-    WriteBytes(std::vector<std::uint8_t>(50, 0x33));
-    ErrorCapture capture;
+    for (int n = 1; n <= kPlayStatsKeptFiles; ++n) {
+        EXPECT_EQ(m_scratch.Get("qzs_play.dat.bad" + std::to_string(n)),
+                  refused[refused.size() - static_cast<std::size_t>(n)])
+            << n;
+    }
+    EXPECT_FALSE(m_scratch.Exists("qzs_play.dat.bad" + std::to_string(kPlayStatsKeptFiles + 1)));
+    EXPECT_EQ(192u, ReadBytes().size());
+}
+
+TEST_F(PlayStatsFile, ALinkAtTheFilesPlaceIsNeitherReadNorCopiedButMovedAside) {
+    // A fixed bug: a link planted at "qzs_play.dat" was followed, and the private file it
+    // named was copied beside the program as ".bad", readable by everyone.
+    m_scratch.Put("private.dat", ScrambledFile(SevenSets()));
+    ASSERT_EQ(chmod((m_folder / "private.dat").c_str(), 0600), 0);
+    fs::create_symlink(m_folder / "private.dat", NativePath());
+    NoticeCapture notices;
+    ErrorCapture errors;
+    CPlayStats stats(ProgramPath());
+    EXPECT_EQ(0, stats.PlayCount()) << "the file behind the link is not read";
+    ASSERT_EQ(1u, notices.Texts().size());
+    EXPECT_NE(notices.Texts()[0].find("リンク"), std::string::npos) << notices.Texts()[0];
+    EXPECT_TRUE(fs::is_symlink(m_folder / "qzs_play.dat.bad1"));
+    PlayPerfectSet(stats);
+    platform::Srand(4);
+    ASSERT_EQ(0, stats.CommitSession());
+    EXPECT_FALSE(fs::is_symlink(NativePath()));
+    struct stat info {};
+    ASSERT_EQ(stat((m_folder / "private.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(m_scratch.Get("private.dat"), ScrambledFile(SevenSets())) << "left as it was";
+}
+
+TEST_F(PlayStatsFile, ASaveKeepsTheFilesPermissions) {
+    struct Row {
+        const char* name;
+        int oldMode;  // -1: no file yet
+        mode_t newMode;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: one save made a private "qzs_play.dat" readable by everyone (0644).
+        {"private stays private", 0600, 0600},
+        {"as the player set it",  0640, 0640},
+        {"a new file is private", -1,   0600},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        fs::remove(NativePath());
+        if (row.oldMode >= 0) {
+            WriteBytes(ScrambledFile(SevenSets()));
+            ASSERT_EQ(chmod(NativePath().c_str(), static_cast<mode_t>(row.oldMode)), 0);
+        }
+        CPlayStats stats(ProgramPath());
+        PlayPerfectSet(stats);
+        platform::Srand(6);
+        ASSERT_EQ(0, stats.CommitSession()) << row.name;
+        struct stat info {};
+        ASSERT_EQ(stat(NativePath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, row.newMode) << row.name;
+    }
+}
+
+TEST_F(PlayStatsFile, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhatFailedAndWhere) {
+    const std::vector<std::uint8_t> old = ScrambledFile(SevenSets());
+    WriteBytes(old);
+    CPlayStats stats(ProgramPath());
+    PlayPerfectSet(stats);
+    platform::Srand(7);
+    ErrorCapture errors;
+    int result = 0;
+    {
+        FileSizeLimit full(100);
+        result = stats.CommitSession();
+    }
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(old, ReadBytes());
+    const std::string& text = stats.SaveFailureText();
+    EXPECT_NE(text.find(NativePath()), std::string::npos) << text;
+    EXPECT_NE(text.find(platform::FileErrorText(ENOSPC)), std::string::npos) << text;
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
+    ASSERT_EQ(0, stats.Save(kPlayStatsKey));
+    EXPECT_EQ("", stats.SaveFailureText()) << "a later save that works clears it";
+}
+
+TEST_F(PlayStatsFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
+    // What a save killed before its rename leaves: its temporary file, named for its process.
+    const pid_t child = fork();
+    if (child == 0) {
+        std::string temporary;
+        std::FILE* stream = platform::OpenReplacingStream(ProgramPath(), "wb", temporary);
+        const bool written =
+            stream != nullptr && std::fputs("half", stream) >= 0 && std::fflush(stream) == 0;
+        _exit(written ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
     CPlayStats stats(ProgramPath());
     ASSERT_EQ(0, stats.Save(kPlayStatsKey));
-    EXPECT_EQ(damaged, m_scratch.Get("qzs_play.dat.bad"));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
     EXPECT_EQ(192u, ReadBytes().size());
 }
 
 TEST_F(PlayStatsFile, ARefusedFileThatCannotBeKeptIsNotWrittenOver) {
-    // The name is as long as a file name may be: the one with ".bad" added cannot be made.
+    // The name is as long as a file name may be: the one with ".bad1" added cannot be made.
     const std::string name(NAME_MAX, 'q');
     const std::vector<std::uint8_t> refused(10, 0x44);
     m_scratch.Put(name, refused);
@@ -426,14 +590,22 @@ TEST_F(PlayStatsFile, ARefusedFileThatCannotBeKeptIsNotWrittenOver) {
     platform::Srand(3);
     EXPECT_EQ(1, stats.CommitSession());
     EXPECT_EQ(refused, m_scratch.Get(name));
-    EXPECT_EQ(2u, capture.Messages().size());
+    EXPECT_EQ(2u, capture.Messages().size()) << "the refusal, then the save that did not happen";
+    EXPECT_NE(stats.SaveFailureText().find((m_folder / name).string()), std::string::npos);
+    EXPECT_NE(stats.SaveFailureText().find(platform::FileErrorText(ENAMETOOLONG)),
+              std::string::npos);
 }
 
 TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves) {
+    // One earlier set of ten answers, graded 5.
+    constexpr int kEarlierGrade = 5;
     PlayStatsRecord totals;
+    totals.playCount = 1;
+    totals.gradeCount[kEarlierGrade] = 1;
     totals.bestSetRate = 0.5f;
     totals.bestTimeMs = 2500;
     totals.answered = 10;
+    totals.answerTimeMs = 90000;
     totals.correct = 4;
     totals.correctTimeMs = 40000;
     totals.bucket[1] = {3, 2};
@@ -446,15 +618,16 @@ TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves) {
         platform::Srand(8);
         EXPECT_EQ(0, stats.CommitSession());
         const int grade = stats.GradeIndex();
-        EXPECT_EQ(1, stats.GradeCount(grade));
-        EXPECT_EQ(1, stats.PlayCount());
+        EXPECT_EQ(grade == kEarlierGrade ? 2 : 1, stats.GradeCount(grade));
+        EXPECT_EQ(2, stats.PlayCount());
         EXPECT_DOUBLE_EQ(2.0, stats.BestTime());
         EXPECT_FLOAT_EQ(2.0f / 3.0f, stats.BestSessionRate());
         EXPECT_DOUBLE_EQ(6.0 / 13.0, stats.CorrectRate());
     }
     CPlayStats reloaded(ProgramPath());
-    EXPECT_EQ(1, reloaded.PlayCount());
+    EXPECT_EQ(2, reloaded.PlayCount());
     EXPECT_EQ(13, reloaded.Totals().answered);
+    EXPECT_DOUBLE_EQ(100000.0, reloaded.Totals().answerTimeMs);
     EXPECT_EQ(5, reloaded.Totals().bucket[1].count);
     EXPECT_EQ(3, reloaded.Totals().bucket[1].correct);
     EXPECT_DOUBLE_EQ(45000.0, reloaded.Totals().correctTimeMs);

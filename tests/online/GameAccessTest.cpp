@@ -111,6 +111,36 @@ TEST_F(GameAccessThroughProxy, TheAverageIsTheMeanOfTheLast16Samples) {
     }
 }
 
+// A game request answered 404 was retried by the proxy until the link gave it up: 50 s, 305
+// requests and 10 proxy restarts. A whole answer comes back at once; only 5xx and 429 are
+// tried again.
+TEST_F(GameAccessThroughProxy, AnErrorPageComesBackAtOnce) {
+    // clang-format off
+    struct Case { int status; std::size_t requests; const char* reply; };
+    const Case cases[] = {
+        {404, 1, "not here"},
+        {403, 1, "not for you"},
+        {503, 2, "ok"},
+        {429, 2, "ok"},
+    };
+    // clang-format on
+    CGameAccess access("127.0.0.1", m_server.Port());
+    // The registered link may still be shut down from an earlier object: start it first.
+    std::string reply;
+    ASSERT_EQ(access.Talk(reply, "start"), 0);
+    const int proxy = access.Link()->ProxyProcessId();
+    for (const Case& c : cases) {
+        m_server.Script({ScriptedReply::Answer(c.reply, c.status)});
+        const std::size_t before = m_server.RequestCount();
+        ASSERT_EQ(access.Talk(reply, "q"), 0) << c.status;
+        EXPECT_EQ(reply, c.reply) << c.status;
+        EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.status;
+    }
+    // The same proxy served them all, and nothing went wrong enough to log.
+    EXPECT_EQ(access.Link()->ProxyProcessId(), proxy);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>());
+}
+
 TEST_F(GameAccessThroughProxy, ARedirectShutsTheOldLinkDownAndStartsAfresh) {
     LoopbackHttpServer other;
     CGameAccess access("127.0.0.1", m_server.Port());

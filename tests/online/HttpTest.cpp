@@ -13,6 +13,20 @@ namespace {
 
 constexpr char kHost[] = "127.0.0.1";
 
+// A clock that stands still while requests run and keeps every pause asked of it.
+class PauseRecordingClock final : public platform::Clock {
+public:
+    uint32_t NowMs() override { return m_now; }
+    void SleepMs(uint32_t ms) override {
+        m_now += ms;
+        pauses.push_back(ms);
+    }
+    std::vector<uint32_t> pauses;
+
+private:
+    uint32_t m_now = 50000;
+};
+
 class HttpClient : public testing::Test {
 protected:
     HttpClient() { CHttp::ResetProcessState(); }
@@ -101,9 +115,126 @@ TEST_F(HttpClient, FailuresAreRetriedFromFreshHandlesUntilOneSucceeds) {
     EXPECT_EQ(m_server.ConnectionCount(), 4u);
     EXPECT_EQ(CHttp::FailureCounters().SendFailures, 2u);
     EXPECT_EQ(CHttp::FailureCounters().StatusFailures, 1u);
-    // One 150 ms pause after each failed attempt.
+    // A pause after each failed attempt, doubling from 150 ms: 150 + 300 + 600.
     EXPECT_EQ(m_clock.SleepCalls(), 3u);
-    EXPECT_EQ(m_clock.TotalSlept(), 450u);
+    EXPECT_EQ(m_clock.TotalSlept(), 1050u);
+    EXPECT_EQ(CHttp::Instance(kHost)->LastStatus(), 200);
+}
+
+// Every answer outside 2xx was taken for a failure and tried again until the budget ran out
+// (a 404 took 50 s and 305 requests through the proxy). A whole answer is the result.
+TEST_F(HttpClient, AWholeAnswerIsTheResultAtOnceUnlessItAsksForLater) {
+    // clang-format off
+    struct Case { int status; bool retried; };
+    const Case cases[] = {
+        {404, false}, {403, false}, {400, false}, {401, false}, {410, false}, {418, false},
+        {302, false}, {500, true}, {502, true}, {503, true}, {429, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        m_server.Script({ScriptedReply::Answer("page " + std::to_string(c.status), c.status),
+                         ScriptedReply::Answer("later")});
+        const std::size_t before = m_server.RequestCount();
+        const uint32_t sleepsBefore = m_clock.SleepCalls();
+        std::string reply;
+        ASSERT_EQ(Get(reply), 0) << c.status;
+        EXPECT_EQ(reply, c.retried ? "later" : "page " + std::to_string(c.status)) << c.status;
+        EXPECT_EQ(CHttp::Instance(kHost)->LastStatus(), c.retried ? 200 : c.status);
+        EXPECT_EQ(m_server.RequestCount() - before, c.retried ? 2u : 1u) << c.status;
+        EXPECT_EQ(m_clock.SleepCalls() - sleepsBefore, c.retried ? 1u : 0u) << c.status;
+        EXPECT_EQ(CHttp::FailureCounters().StatusFailures, c.retried ? 1u : 0u) << c.status;
+        m_server.Script({});
+    }
+}
+
+// Retries went back to back: a failing server got a request every 150 ms for two minutes.
+TEST_F(HttpClient, RetriesArePacedByAGrowingPauseWithinTheBudget) {
+    PauseRecordingClock clock;
+    InstalledClock installed(clock);
+    const uint16_t closed = ClosedPort();
+    std::string reply;
+    // clang-format off
+    struct Case { bool pumping; std::vector<uint32_t> pauses; };
+    const Case cases[] = {
+        // The first request of the process: 5 s, the last pause cut to the budget + 1 ms.
+        {false, {150, 300, 600, 1200, 2400, 351}},
+        // Pumping, after two attempts the pause starts from 100 ms instead of 150.
+        {true, {150, 300, 400, 800, 1600, 1751}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        clock.pauses.clear();
+        const MessagePump pump = [] {};
+        EXPECT_EQ(CHttp::Instance(kHost)->Request(c.pumping, reply, "/", closed, nullptr, "GET",
+                                                  nullptr, false, pump),
+                  1);
+        EXPECT_EQ(clock.pauses, c.pauses) << c.pumping;
+    }
+    // A later request: 150 to 2400 ms, then 2400 ms until two minutes are spent.
+    clock.pauses.clear();
+    EXPECT_EQ(CHttp::Instance(kHost)->Request(false, reply, "/", closed, nullptr, "GET", nullptr,
+                                              false, MessagePump()),
+              1);
+    std::vector<uint32_t> expected = {150, 300, 600, 1200, 2400};
+    expected.insert(expected.end(), (120000 - 4650) / 2400, 2400);
+    expected.push_back(120000 - 4650 - 48 * 2400 + 1);
+    EXPECT_EQ(clock.pauses, expected);
+}
+
+// A redirect to another port carried the request's own headers there; a redirect loop
+// was followed again on every attempt (3,936 requests in two minutes).
+TEST_F(HttpClient, RedirectsAreFollowedOnlyOnTheirOrigin) {
+    LoopbackHttpServer elsewhere;
+    const std::string self = "http://127.0.0.1:" + std::to_string(m_server.Port());
+    const auto redirect = [](const std::string& location) {
+        ScriptedReply moved = ScriptedReply::Answer("moved", 302);
+        moved.extraHeaders = "Location: " + location + "\r\n";
+        return moved;
+    };
+    // clang-format off
+    struct Case { std::string location; std::size_t requestsHere; std::string reply; long status; };
+    const std::vector<Case> cases = {
+        {self + "/there", 2, "arrived", 200},
+        {"/relative", 2, "arrived", 200},
+        {"http://127.0.0.1:" + std::to_string(elsewhere.Port()) + "/x", 1, "moved", 302},
+        {"http://localhost:" + std::to_string(m_server.Port()) + "/x", 1, "moved", 302},
+        {"https://127.0.0.1:" + std::to_string(m_server.Port()) + "/x", 1, "moved", 302},
+        {"http://user@127.0.0.1:" + std::to_string(m_server.Port()) + "/x", 1, "moved", 302},
+        {"ftp://127.0.0.1/x", 1, "moved", 302},
+    };
+    // clang-format on
+    CHttp* http = CHttp::Instance(kHost);
+    for (const Case& c : cases) {
+        m_server.Script({redirect(c.location), ScriptedReply::Answer("arrived")});
+        const std::size_t before = m_server.RequestCount();
+        std::string reply;
+        ASSERT_EQ(http->Request(false, reply, "/start", m_server.Port(), "X-Secret: 7\r\n", "GET",
+                                nullptr, false, MessagePump()),
+                  0)
+            << c.location;
+        EXPECT_EQ(reply, c.reply) << c.location;
+        EXPECT_EQ(http->LastStatus(), c.status) << c.location;
+        EXPECT_EQ(m_server.RequestCount() - before, c.requestsHere) << c.location;
+        // The request's headers went along only where the request was sent.
+        EXPECT_NE(m_server.Requests().back().head.find("X-Secret: 7"), std::string::npos);
+        m_server.Script({});
+    }
+    EXPECT_EQ(elsewhere.RequestCount(), 0u);
+
+    // A loop on the origin ends after five redirects with the last answer, tried once.
+    m_server.SetDefault(redirect(self + "/again"));
+    std::string reply;
+    const uint32_t sleeps = m_clock.SleepCalls();
+    const std::size_t before = m_server.RequestCount();
+    ASSERT_EQ(http->Request(false, reply, "/again", m_server.Port(), nullptr, "GET", nullptr, false,
+                            MessagePump()),
+              0);
+    EXPECT_EQ(reply, "moved");
+    EXPECT_EQ(http->LastStatus(), 302);
+    EXPECT_EQ(m_server.RequestCount() - before, 6u);
+    EXPECT_EQ(m_clock.SleepCalls(), sleeps);
 }
 
 TEST_F(HttpClient, TheFirstRequestHasFiveSecondsAndLaterOnesTwoMinutes) {
@@ -118,6 +249,7 @@ TEST_F(HttpClient, TheFirstRequestHasFiveSecondsAndLaterOnesTwoMinutes) {
     EXPECT_GT(spent, 5000u);
     EXPECT_LE(spent, 5150u);
     EXPECT_EQ(CHttp::FailureCounters().SendFailures, m_clock.SleepCalls());
+    EXPECT_EQ(CHttp::Instance(kHost)->LastStatus(), 0);
 
     start = m_clock.NowMs();
     EXPECT_EQ(
@@ -134,9 +266,7 @@ TEST_F(HttpClient, APumpingRequestPausesLessAfterItsFirstAttemptsAndPumpsWhileRe
     CHttp* http = CHttp::Instance(kHost);
     EXPECT_EQ(http->Request(true, reply, "/", ClosedPort(), nullptr, "GET", nullptr, false, pump),
               1);
-    // The first profile: attempts 1 and 2 pause 150 ms, the rest 100 ms.
-    const uint32_t sleeps = m_clock.SleepCalls();
-    EXPECT_EQ(m_clock.TotalSlept(), 2 * 150 + (sleeps - 2) * 100);
+    // No reply was read, so nothing was pumped (the pauses: RetriesArePaced...).
     EXPECT_EQ(pumped, 0);
 
     // While a long reply is read, the pump runs when 30 ms have passed since the last.

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +17,9 @@
 
 #include "online/LocalProxyLink.h"
 #include "online/NetworkLog.h"
+#include "online/ProxyObjects.h"
 #include "online/ProxyRecords.h"
+#include "platform/Process.h"
 #include "tests/online/ProxyTestSupport.h"
 #include "tests/platform/SteppingClock.h"
 
@@ -85,6 +91,120 @@ TEST(ProxyRecords, AReplyLengthPastTheMappingIsRefused) {
     EXPECT_EQ(ReadProxyReply(mapping.data(), mapping.size(), reply), PROXY_REPLY_TOO_LONG);
     mapping[1] = 3;
     EXPECT_EQ(ReadProxyReply(mapping.data(), mapping.size(), reply), PROXY_REPLY_FAILED);
+}
+
+TEST(ProxyRecords, TheClientOfAnObjectName) {
+    // clang-format off
+    struct Case { std::string name; int client; };
+    const std::vector<Case> cases = {
+        {"Tobi-Rek Local Proxy game.test 4242 File Mapping", 4242},
+        {"Tobi-Rek Local Proxy game.test 4242 Event A", 4242},
+        {"Tobi-Rek Local Proxy game.test 4242 Event B", 4242},
+        {"Tobi-Rek Local Proxy 127.0.0.1 2147483647 Event B", 2147483647},
+        {"Tobi-Rek Local Proxy game.test 2147483648 Event B", 0},
+        {"Tobi-Rek Local Proxy game.test 04242 Event A", 0},
+        {"Tobi-Rek Local Proxy game.test 42x2 Event A", 0},
+        {"Tobi-Rek Local Proxy game.test -42 Event A", 0},
+        {"Tobi-Rek Local Proxy game.test  Event A", 0},
+        {"Tobi-Rek Local Proxy 4242 Event A", 0},
+        {"Tobi-Rek Local Proxy game.test 4242 Event C", 0},
+        {"Tobi-Rek Local Proxy game.test 4242", 0},
+        {"Other Local Proxy game.test 4242 Event A", 0},
+        {"", 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProxyClientOf(c.name), c.client) << c.name;
+    }
+    const ProxyObjectNames names = MakeProxyObjectNames(kProxyBaseName, "a.b", 77);
+    for (const std::string& name : {names.mapping, names.eventA, names.eventB}) {
+        EXPECT_EQ(ProxyClientOf(name), 77) << name;
+    }
+}
+
+// After a kill -9 of the client, the mapping and both events stayed in /dev/shm although the
+// proxy ended: nobody was left to remove them.
+TEST_F(ProxyLink, AProxyWhoseClientWasKilledRemovesItsObjects) {
+    // The orphaned proxy becomes this process's child, so the test can collect it.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const fs::path idFile = m_state.Native() / "proxy.id";
+    const int client = platform::StartProcess(
+        ProgramFolder() + "/proxy_client",
+        {"proxy_client", ProgramFolder() + "/TobiRekProxy", "killed.test", idFile.string()},
+        platform::PROGRAM_AT_PATH);
+    ASSERT_GT(client, 0);
+    // Bounded real waits: the client starts its proxy, the proxy looks every second.
+    for (int i = 0; i < 2000 && !fs::exists(idFile); ++i) {
+        usleep(5000);
+    }
+    int proxy = 0;
+    std::ifstream(idFile) >> proxy;
+    ASSERT_GT(proxy, 0);
+    EXPECT_EQ(ProxyObjectsOf(client).size(), 3u);
+
+    platform::KillProcess(client);
+    for (int i = 0; i < 2000 && !ProxyObjectsOf(client).empty(); ++i) {
+        usleep(5000);
+    }
+    EXPECT_EQ(ProxyObjectsOf(client), std::vector<std::string>());
+    EXPECT_TRUE(platform::WaitProcess(proxy, 10000));
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Creates an object file as a killed client would have left it; true when it was made.
+bool Plant(platform::SharedObjectKind kind, const std::string& name) {
+    const std::string path = "/" + name;
+    if (kind == platform::SHARED_EVENT) {
+        sem_t* event = sem_open(path.c_str(), O_CREAT | O_EXCL, 0600, 0);
+        return event != SEM_FAILED && sem_close(event) == 0;
+    }
+    const int handle = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    return handle >= 0 && close(handle) == 0;
+}
+
+// A client that is gone leaves objects nobody removes; the next client of the same user
+// removes those whose client no longer runs, and nothing else.
+TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
+    const int ended = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
+    ASSERT_TRUE(platform::WaitProcess(ended, 10000));
+    const int running =
+        platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    ASSERT_GT(running, 0);
+    const ProxyObjectNames stale = MakeProxyObjectNames(kProxyBaseName, "planted.test", ended);
+    const ProxyObjectNames live = MakeProxyObjectNames(kProxyBaseName, "planted.test", running);
+    const std::string lookAlike =
+        std::string(kProxyBaseName) + " planted.test x" + std::to_string(ended) + " File Mapping";
+    for (const ProxyObjectNames& names : {stale, live}) {
+        ASSERT_TRUE(Plant(platform::SHARED_MEMORY, names.mapping));
+        ASSERT_TRUE(Plant(platform::SHARED_EVENT, names.eventA));
+        ASSERT_TRUE(Plant(platform::SHARED_EVENT, names.eventB));
+    }
+    ASSERT_TRUE(Plant(platform::SHARED_MEMORY, lookAlike));
+    // Another user's object is never ours to remove (only root can make one here).
+    const std::string foreign = MakeProxyObjectNames(kProxyBaseName, "foreign.test", ended).mapping;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_TRUE(Plant(platform::SHARED_MEMORY, foreign));
+        ASSERT_EQ(chown(("/dev/shm/" + foreign).c_str(), 65534, 65534), 0);
+    }
+
+    LocalProxyLink* link = LocalProxyLink::Instance("stale.test");
+    EXPECT_TRUE(link->IsRunning());
+    EXPECT_FALSE(fs::exists("/dev/shm/" + stale.mapping));
+    EXPECT_FALSE(fs::exists("/dev/shm/sem." + stale.eventA));
+    EXPECT_FALSE(fs::exists("/dev/shm/sem." + stale.eventB));
+    EXPECT_EQ(ProxyObjectsOf(running).size(), 3u);
+    EXPECT_TRUE(fs::exists("/dev/shm/" + lookAlike));
+    if (root) {
+        EXPECT_TRUE(fs::exists("/dev/shm/" + foreign));
+        shm_unlink(("/" + foreign).c_str());
+    }
+    link->Shutdown();
+    shm_unlink(("/" + live.mapping).c_str());
+    sem_unlink(("/" + live.eventA).c_str());
+    sem_unlink(("/" + live.eventB).c_str());
+    shm_unlink(("/" + lookAlike).c_str());
+    platform::KillProcess(running);
 }
 
 TEST_F(ProxyLink, TheProxySeesTheRecordTheLinkWrote) {

@@ -48,10 +48,12 @@ struct ScriptedReply {
 };
 
 // An HTTP/1.1 server on loopback that records every request and plays scripted replies in
-// order, then its default reply (200 with the body "ok").
+// order, then its default reply (200 with the body "ok"). It listens on 127.0.0.1 at a free
+// port unless given an address and port.
 class LoopbackHttpServer {
 public:
-    LoopbackHttpServer() {
+    explicit LoopbackHttpServer(const char* host = "127.0.0.1", uint16_t port = 0)
+        : m_listener(host, port) {
         m_listener.Run([this](int connection) { Serve(connection); });
     }
     ~LoopbackHttpServer() { m_listener.Stop(); }

@@ -14,15 +14,18 @@
 #include <thread>
 #include <vector>
 
-// The plumbing the loopback test servers share: a listening socket on 127.0.0.1 at a free
-// port, a thread per accepted connection, and a stop that closes everything and joins.
+// The plumbing the loopback test servers share: a listening socket on a loopback address
+// (127.0.0.1 unless asked; Linux routes all of 127/8 to lo) at a free port or the one asked
+// for, a thread per accepted connection, and a stop that closes everything and joins. Port()
+// is 0 when the socket could not be set up.
 class LoopbackListener {
 public:
-    LoopbackListener() {
+    explicit LoopbackListener(const char* host = "127.0.0.1", uint16_t port = 0) {
         m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        inet_pton(AF_INET, host, &address.sin_addr);
         socklen_t length = sizeof address;
         if (m_handle < 0 || bind(m_handle, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
             listen(m_handle, 16) != 0 ||

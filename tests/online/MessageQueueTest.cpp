@@ -3,23 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "data/BitCodec.h"
 #include "online/MessageQueue.h"
 #include "platform/Clock.h"
+#include "tests/online/RecordText.h"
 #include "tests/platform/SteppingClock.h"
 
 namespace {
-
-// The records as the wire format spells them, written here independently of the queue.
-std::string Message(const std::string& session, unsigned number, const std::string& payload) {
-    return session + "p" + std::to_string(number) + "$" + std::to_string(payload.size()) + "$" +
-           payload + std::string(1, '\0');
-}
-std::string Acknowledgement(const std::string& session, const std::vector<int32_t>& numbers) {
-    std::string list;
-    BitCodec::PutIntVector(list, numbers);
-    return session + "a0$" + std::to_string(list.size()) + "$" + list + std::string(1, '\0');
-}
 
 class MessageQueue : public testing::Test {
 protected:
@@ -36,15 +25,6 @@ protected:
     void Feed(CMessageQueue& queue, const std::string& bytes) {
         queue.Feed(bytes.data(), bytes.size());
     }
-    std::vector<std::string> TakeAll(CMessageQueue& queue) {
-        std::vector<std::string> replies;
-        while (queue.HasReply()) {
-            replies.emplace_back();
-            queue.TakeReply(replies.back());
-        }
-        return replies;
-    }
-
     platform::ManualClock m_clock{5000};
     InstalledClock m_installed{m_clock};
 };
@@ -193,10 +173,18 @@ TEST_F(MessageQueue, EveryBufferAndTableIsBounded) {
     EXPECT_LE(queue.IncomingBytes(), 1u);
 
     // Received messages beyond the bound are not kept, so not acknowledged: sent again.
+    // Those that came early leave a place for the next one to hand out: the table once
+    // filled up with 1..1024 for good, and 0 never got in.
     for (unsigned number = 1; number <= CMessageQueue::kMaxMessages + 100; ++number) {
         Feed(queue, Message("ABCD", number, "r"));
     }
+    EXPECT_EQ(queue.ReplyCount(), CMessageQueue::kMaxMessages - 1);
+    EXPECT_FALSE(queue.HasReply());
+    Feed(queue, Message("ABCD", 0, "zero"));
     EXPECT_EQ(queue.ReplyCount(), CMessageQueue::kMaxMessages);
+    const std::vector<std::string> replies = TakeAll(queue);
+    ASSERT_EQ(replies.size(), CMessageQueue::kMaxMessages);
+    EXPECT_EQ(replies[0], "zero");
 
     CMessageQueue sender;
     for (std::size_t i = 0; i < CMessageQueue::kMaxMessages; ++i) {
@@ -205,6 +193,95 @@ TEST_F(MessageQueue, EveryBufferAndTableIsBounded) {
     EXPECT_TRUE(sender.AppendOutgoing("p", 1));
     EXPECT_FALSE(sender.QueueOutgoing());
     EXPECT_EQ(sender.PendingCount(), CMessageQueue::kMaxMessages);
+}
+
+// A peer that sent messages 1, 2, ... with large payloads but never 0 made the queue hold
+// them all: a gigabyte with megabyte payloads, and the message it waited for had no room.
+TEST_F(MessageQueue, EarlyMessagesAreBoundedInCountAndBytes) {
+    constexpr std::size_t kMaxBytes = CMessageQueue::kMaxBufferBytes;
+    // Early messages may hold kMaxReplyBytes less room for one of the largest payloads.
+    // clang-format off
+    struct Case { std::size_t payload; unsigned sent; std::size_t kept; };
+    const Case cases[] = {
+        {1, 2000, 1023},              // the count: 1024 less the place of the next one
+        {256 * 1024, 20, 12},         // 3 MiB of early payloads
+        {64 * 1024, 100, 48},
+        {kMaxBytes, 5, 3},
+        {3 * kMaxBytes / 4, 8, 4},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CMessageQueue queue;
+        const std::string payload(c.payload, 'e');
+        for (unsigned number = 1; number <= c.sent; ++number) {
+            Feed(queue, Message("ABCD", number, payload));
+        }
+        EXPECT_EQ(queue.ReplyCount(), c.kept) << c.payload;
+        EXPECT_EQ(queue.ReplyBytes(), c.kept * c.payload) << c.payload;
+        // Only what was kept is acknowledged; the rest comes again.
+        std::vector<int32_t> kept(c.kept);
+        for (std::size_t i = 0; i < c.kept; ++i) {
+            kept[i] = static_cast<int32_t>(i + 1);
+        }
+        EXPECT_EQ(Encode(queue), Acknowledgement("****", kept)) << c.payload;
+        // The one awaited always gets in, at the largest size.
+        Feed(queue, Message("ABCD", 0, std::string(kMaxBytes, 'z')));
+        ASSERT_TRUE(queue.HasReply()) << c.payload;
+        EXPECT_LE(queue.ReplyBytes(), CMessageQueue::kMaxReplyBytes);
+        std::string first;
+        queue.TakeReply(first);
+        EXPECT_EQ(first.size(), kMaxBytes);
+    }
+
+    // Numbers a whole window ahead wait for nothing this side asked: not kept, not
+    // acknowledged; the last number inside the window is.
+    CMessageQueue queue;
+    Feed(queue, Message("ABCD", CMessageQueue::kMaxMessages, "far"));
+    Feed(queue, Message("ABCD", 0xFFFFFFFF, "farther"));
+    EXPECT_EQ(queue.ReplyCount(), 0u);
+    EXPECT_EQ(Encode(queue), std::string(1, '\0'));
+    Feed(queue, Message("ABCD", CMessageQueue::kMaxMessages - 1, "last"));
+    EXPECT_EQ(queue.ReplyCount(), 1u);
+    // A payload longer than any buffer is no message.
+    CMessageQueue big;
+    big.Feed(Message("ABCD", 0, std::string(kMaxBytes + 1, 'b')).data(), kMaxBytes + 17);
+    EXPECT_EQ(big.ReplyCount(), 0u);
+}
+
+// Each Feed searched the whole incomplete record again for its end: a megabyte record fed
+// a byte at a time took seconds.
+TEST_F(MessageQueue, FeedingCostsTimeInProportionToTheBytes) {
+    const std::string payload(CMessageQueue::kMaxBufferBytes - 64, 'm');
+    const std::string stream = std::string(4096, '\0') + Message("ABCD", 0, payload) +
+                               std::string(4096, '\0') + Message("ABCD", 1, "x");
+    CMessageQueue queue;
+    for (const char c : stream) {
+        queue.Feed(&c, 1);
+        ASSERT_LE(queue.IncomingBytes(), payload.size() + 64);
+    }
+    EXPECT_EQ(TakeAll(queue), (std::vector<std::string>{payload, "x"}));
+}
+
+TEST_F(MessageQueue, AnIncompleteRecordKnowsWhenItBegan) {
+    CMessageQueue queue;
+    EXPECT_FALSE(queue.HasIncompleteRecord());
+    Feed(queue, "ABCDp0$3$a");
+    ASSERT_TRUE(queue.HasIncompleteRecord());
+    EXPECT_EQ(queue.IncompleteSinceMs(), 5000u);
+    m_clock.Advance(700);
+    Feed(queue, "b");
+    EXPECT_EQ(queue.IncompleteSinceMs(), 5000u);
+    // The next record starts when its own first bytes come.
+    Feed(queue, std::string("c\0ABCD", 6));
+    EXPECT_EQ(queue.IncompleteSinceMs(), 5700u);
+    Feed(queue, std::string("p1$1$d\0", 7));
+    EXPECT_FALSE(queue.HasIncompleteRecord());
+    EXPECT_EQ(TakeAll(queue), (std::vector<std::string>{"abc", "d"}));
+    Feed(queue, "ABCDp2$1$");
+    queue.DropIncompleteRecord();
+    EXPECT_FALSE(queue.HasIncompleteRecord());
+    Feed(queue, std::string("e\0", 2));
+    EXPECT_FALSE(queue.HasReply());
 }
 
 TEST_F(MessageQueue, TheSessionIdOfAReturningClient) {

@@ -23,10 +23,10 @@ inline std::string ProgramFolder() {
     return platform::ToNativePath(platform::ExecutableFolder());
 }
 
-// The shared objects of this process's proxy links that exist now.
-inline std::vector<std::string> LeftoverProxyObjects() {
+// The shared objects of a client process's proxy links that exist now.
+inline std::vector<std::string> ProxyObjectsOf(int client) {
     std::vector<std::string> found;
-    const std::string mark = " " + std::to_string(getpid()) + " ";
+    const std::string mark = " " + std::to_string(client) + " ";
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
         const std::string name = entry.path().filename().string();
         if (name.find("Tobi-Rek Local Proxy") != std::string::npos &&
@@ -35,6 +35,11 @@ inline std::vector<std::string> LeftoverProxyObjects() {
         }
     }
     return found;
+}
+
+// Those of this process.
+inline std::vector<std::string> LeftoverProxyObjects() {
+    return ProxyObjectsOf(getpid());
 }
 
 // True when this process has no child left, running or ended but not collected.

@@ -1,99 +1,174 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "online/MessageQueue.h"
 #include "online/SessionTable.h"
+#include "platform/Clock.h"
+#include "tests/online/RecordText.h"
+#include "tests/platform/SteppingClock.h"
 
 namespace {
 
 const std::string kSessionRequest("\x10\x10\x10\x10\0", 5);
 
-std::string Message(const std::string& session, unsigned number, const std::string& payload) {
-    return session + "p" + std::to_string(number) + "$" + std::to_string(payload.size()) + "$" +
-           payload + std::string(1, '\0');
-}
-
-// The four bytes of an id, lowest first.
-std::string IdText(uint32_t id) {
-    return std::string{static_cast<char>(id), static_cast<char>(id >> 8),
-                       static_cast<char>(id >> 16), static_cast<char>(id >> 24)};
-}
-
 CMessageQueue* Dispatch(CSessionTable& table, uint32_t handle, const std::string& bytes) {
     return table.Dispatch(handle, bytes.data(), bytes.size());
 }
 
-TEST(SessionTable, IdsCountInBase224FromTheLowestByte) {
+// A source that plays the given draws, then fails.
+CSessionTable::IdSource Draws(std::vector<uint32_t> values) {
+    auto next = std::make_shared<std::size_t>(0);
+    return [values, next](uint32_t& value) {
+        if (*next >= values.size()) {
+            return false;
+        }
+        value = values[(*next)++];
+        return true;
+    };
+}
+
+class SessionTable : public testing::Test {
+protected:
+    platform::ManualClock m_clock{1000};
+    InstalledClock m_installed{m_clock};
+};
+
+TEST_F(SessionTable, IdsAreWholeDrawsThatNameNoSessionYet) {
     // clang-format off
-    struct Case { uint32_t counter; uint32_t next; };
-    const Case cases[] = {
-        {0x20202020, 0x20202021},
-        {0x202020FF, 0x20202120},
-        {0x2020FFFF, 0x20212020},
-        {0xFFFFFFFF, 0x20202020},
-        {0x2A2A2A29, 0x2A2A2A2B},  // "****" means no id and is passed over
+    struct Case { const char* name; std::vector<uint32_t> draws; uint32_t id; };
+    const std::vector<Case> cases = {
+        {"FirstDrawServes", {0x41424344}, 0x41424344},
+        {"ALowByteIsDrawnAgain", {0x4142431F, 0x00414243, 0x20202020}, 0x20202020},
+        {"NoIdIsNeverAnId", {0x2A2A2A2A, 0x2A2A2A2B}, 0x2A2A2A2B},
+        {"ZeroIsNeverAnId", {0, 0xFFFFFFFF}, 0xFFFFFFFF},
+        {"ABrokenSourceGivesNone", {}, 0},
+        {"SixtyFourBadDrawsGiveNone", std::vector<uint32_t>(64, 0x2A2A2A2A), 0},
     };
     // clang-format on
     for (const Case& c : cases) {
-        CSessionTable table(c.counter);
-        EXPECT_EQ(table.NextSessionId(), c.counter);
-        EXPECT_EQ(table.NextSessionId(), c.next);
+        CSessionTable table(Draws(c.draws));
+        EXPECT_EQ(table.NextSessionId(), c.id) << c.name;
     }
-    // Every byte of every id stays at 0x20 or above.
-    CSessionTable table(0x20202020);
-    for (int i = 0; i < 100000; ++i) {
-        const uint32_t id = table.NextSessionId();
+
+    // A draw that names a session of the table is drawn again.
+    CSessionTable table(Draws({0x41414141, 0x41414141, 0x42424242}));
+    ASSERT_NE(Dispatch(table, 1, kSessionRequest), nullptr);
+    ASSERT_EQ(table.SessionOf(1), 0x41414141u);
+    EXPECT_EQ(table.NextSessionId(), 0x42424242u);
+}
+
+TEST_F(SessionTable, TheSystemSourceGivesValidUnpredictableIds) {
+    CSessionTable table;
+    std::set<uint32_t> seen;
+    for (uint32_t handle = 0; handle < 200; ++handle) {
+        ASSERT_NE(Dispatch(table, handle, kSessionRequest), nullptr);
+        const uint32_t id = table.SessionOf(handle);
         for (int shift = 0; shift < 32; shift += 8) {
             ASSERT_GE((id >> shift) & 0xFF, 0x20u) << std::hex << id;
         }
+        ASSERT_NE(id, 0x2A2A2A2Au);
+        seen.insert(id);
     }
+    EXPECT_EQ(seen.size(), 200u);
+    // No counter: the first ids of fresh tables differ.
+    std::set<uint32_t> firsts;
+    for (int i = 0; i < 16; ++i) {
+        firsts.insert(CSessionTable().NextSessionId());
+    }
+    EXPECT_GT(firsts.size(), 1u);
 }
 
-TEST(SessionTable, ASessionRequestBindsTheConnectionToAFreshId) {
-    CSessionTable table;
+TEST_F(SessionTable, ASessionRequestBindsTheConnectionToAFreshId) {
+    CSessionTable table(Draws({0x44434241}));
     CMessageQueue* queue = Dispatch(table, 7, std::string(3, '\0') + kSessionRequest);
     ASSERT_NE(queue, nullptr);
     const uint32_t id = table.SessionOf(7);
-    EXPECT_EQ(id, CSessionTable::kFirstSessionId);
+    EXPECT_EQ(id, 0x44434241u);
     EXPECT_EQ(table.SessionCount(), 1u);
     EXPECT_EQ(table.ConnectionCount(), 0u);
     EXPECT_EQ(Dispatch(table, 7, Message(IdText(id), 0, "hi")), queue);
     uint8_t out[16];
     ASSERT_EQ(queue->Encode(out, sizeof out, false), 5u);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), IdText(id) + std::string(1, '\0'));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), "ABCD" + std::string(1, '\0'));
     ASSERT_TRUE(queue->HasReply());
+
+    // No id can be drawn: the connection is refused and nothing of it stays.
+    CSessionTable broken(Draws({}));
+    EXPECT_EQ(Dispatch(broken, 7, kSessionRequest), nullptr);
+    EXPECT_EQ(broken.SessionCount(), 0u);
+    EXPECT_EQ(broken.ConnectionCount(), 0u);
 }
 
-TEST(SessionTable, AReturningClientIsMergedIntoItsSession) {
+TEST_F(SessionTable, AReturningClientIsMergedIntoItsSession) {
     CSessionTable table;
     CMessageQueue* session = Dispatch(table, 1, kSessionRequest);
     const std::string id = IdText(table.SessionOf(1));
     Dispatch(table, 1, Message(id, 0, "zero"));
+    table.CloseConnection(1);
+    EXPECT_EQ(table.SessionOf(1), 0u);
+    EXPECT_EQ(table.SessionCount(), 1u);
 
     // The new connection's first read ends on a record boundary.
     EXPECT_EQ(Dispatch(table, 2, Message(id, 1, "one")), session);
-    EXPECT_EQ(table.SessionOf(2), table.SessionOf(1));
+    EXPECT_EQ(table.SessionOf(2), SessionIdOf(reinterpret_cast<const uint8_t*>(id.data())));
     EXPECT_EQ(table.ConnectionCount(), 0u);
+    table.CloseConnection(2);
     // And a third one's first read stops inside a record.
     EXPECT_EQ(Dispatch(table, 3, id + "p2$3$tw"), session);
     EXPECT_EQ(Dispatch(table, 3, std::string("o") + std::string(1, '\0')), session);
-    std::vector<std::string> replies;
-    while (session->HasReply()) {
-        replies.emplace_back();
-        session->TakeReply(replies.back());
-    }
-    EXPECT_EQ(replies, (std::vector<std::string>{"zero", "one", "two"}));
-
-    // An id the table does not hold yet becomes a session of its own.
-    CMessageQueue* unknown = Dispatch(table, 4, Message("QRST", 0, "x"));
-    EXPECT_NE(unknown, session);
-    EXPECT_EQ(table.SessionOf(4), 0x54535251u);
-    EXPECT_EQ(table.SessionCount(), 2u);
+    EXPECT_EQ(TakeAll(*session), (std::vector<std::string>{"zero", "one", "two"}));
 }
 
-TEST(SessionTable, ConnectionsWithoutAnIdStayAnonymousAndCanBeReset) {
+// The takeover: ids were a counter, and a connection could present any id, so an attacker
+// that presented the next id was given the next client's session and read its messages.
+TEST_F(SessionTable, PresentedIdsMustBeHandedOutAndFree) {
+    const uint32_t victimId = 0x20202020;
+    // clang-format off
+    struct Case { const char* name; bool handOutFirst; bool victimStillConnected; const char* text; bool refused; };
+    const Case cases[] = {
+        {"TheNextIdBeforeItIsHandedOut", false, true, nullptr, true},
+        {"AnIdNeverHandedOut", false, true, "QRST", true},
+        {"TheIdOfALiveConnection", true, true, nullptr, true},
+        {"TheIdOfAnEndedConnection", true, false, nullptr, false},
+        {"NoIdStaysAnonymous", true, true, "****", false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        // The worst case for the table: the attacker knows what the source will draw.
+        CSessionTable table(Draws({victimId, 0x30303030}));
+        const uint32_t victim = 1;
+        const uint32_t attacker = 66;
+        if (c.handOutFirst) {
+            ASSERT_NE(Dispatch(table, victim, kSessionRequest), nullptr) << c.name;
+            if (!c.victimStillConnected) {
+                table.CloseConnection(victim);
+            }
+        }
+        const std::string text = c.text != nullptr ? c.text : IdText(victimId);
+        CMessageQueue* taken = Dispatch(table, attacker, Message(text, 1, "evil"));
+        EXPECT_EQ(taken == nullptr, c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(table.SessionOf(attacker), 0u) << c.name;
+            EXPECT_EQ(table.ConnectionCount(), 0u) << c.name;
+        }
+        if (!c.handOutFirst) {
+            ASSERT_NE(Dispatch(table, victim, kSessionRequest), nullptr) << c.name;
+        }
+        if (c.victimStillConnected) {
+            EXPECT_EQ(table.SessionOf(victim), victimId) << c.name;
+            // Nothing the attacker sent reached the victim's session.
+            CMessageQueue* session = Dispatch(table, victim, Message(IdText(victimId), 0, "mine"));
+            ASSERT_NE(session, nullptr) << c.name;
+            EXPECT_EQ(TakeAll(*session), std::vector<std::string>{"mine"}) << c.name;
+        }
+    }
+}
+
+TEST_F(SessionTable, ConnectionsWithoutAnIdStayAnonymousAndCanBeResetOrClosed) {
     CSessionTable table;
     CMessageQueue* queue = Dispatch(table, 9, "****p0$1$");
     ASSERT_NE(queue, nullptr);
@@ -103,9 +178,45 @@ TEST(SessionTable, ConnectionsWithoutAnIdStayAnonymousAndCanBeReset) {
     table.ResetConnection(9);
     EXPECT_EQ(queue->IncomingBytes(), 0u);
     EXPECT_EQ(Dispatch(table, 9, std::string(1, '\0')), queue);
+    table.CloseConnection(9);
+    EXPECT_EQ(table.ConnectionCount(), 0u);
 }
 
-TEST(SessionTable, ConnectionsAndSessionsAreBounded) {
+TEST_F(SessionTable, ARecordMustBeWholeWithinTheExchangeLimit) {
+    // clang-format off
+    struct Case { uint32_t pauseMs; std::vector<std::string> replies; };
+    const Case cases[] = {
+        {CSessionTable::kRecordTimeoutMs, {"abcde"}},
+        {CSessionTable::kRecordTimeoutMs + 1, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CSessionTable table;
+        CMessageQueue* session = Dispatch(table, 1, kSessionRequest);
+        const std::string id = IdText(table.SessionOf(1));
+        Dispatch(table, 1, id + "p0$5$ab");
+        m_clock.Advance(c.pauseMs);
+        Dispatch(table, 1, "c");
+        Dispatch(table, 1, std::string("de") + std::string(1, '\0'));
+        EXPECT_EQ(TakeAll(*session), c.replies) << c.pauseMs;
+    }
+}
+
+// Every Dispatch of an anonymous connection looked through the whole incomplete record for
+// the presented id: a megabyte fed a byte at a time took seconds.
+TEST_F(SessionTable, DispatchCostsTimeInProportionToTheBytes) {
+    CSessionTable table;
+    const std::string payload(CMessageQueue::kMaxBufferBytes - 64, 'x');
+    const std::string record = Message("****", 0, payload);
+    CMessageQueue* queue = nullptr;
+    for (const char c : record) {
+        queue = table.Dispatch(5, &c, 1);
+        ASSERT_NE(queue, nullptr);
+    }
+    EXPECT_EQ(TakeAll(*queue), std::vector<std::string>{payload});
+}
+
+TEST_F(SessionTable, ConnectionsAndSessionsAreBounded) {
     CSessionTable table;
     for (uint32_t handle = 0; handle < CSessionTable::kMaxConnections + 50; ++handle) {
         ASSERT_NE(Dispatch(table, handle, std::string(1, '\0')), nullptr);

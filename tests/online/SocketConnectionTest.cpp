@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "online/SocketConnection.h"
 #include "platform/Clock.h"
 #include "tests/online/LoopbackServer.h"
+#include "tests/online/RecordText.h"
 #include "tests/platform/SteppingClock.h"
 
 namespace {
@@ -19,33 +21,56 @@ namespace {
 constexpr char kLoopback[] = "127.0.0.1";
 constexpr int32_t kSessionWanted = 1;
 
-// A game server on loopback: our own session table, echoing every message it receives.
+// A game server on loopback: our own session table, echoing every message it receives. It
+// listens on 127.0.0.1 and, when asked, on a second loopback address at the same port; a
+// connection it refuses is closed.
 class SessionEchoServer {
 public:
-    SessionEchoServer() {
-        m_listener.Run([this](int connection) { Serve(connection); });
+    explicit SessionEchoServer(CSessionTable::IdSource ids = {}, const char* secondHost = nullptr)
+        : m_table(std::move(ids)) {
+        m_first.Run([this](int connection) { Serve(m_first, connection); });
+        if (secondHost != nullptr) {
+            m_second = std::make_unique<LoopbackListener>(secondHost, m_first.Port());
+            m_second->Run([this](int connection) { Serve(*m_second, connection); });
+        }
     }
-    uint16_t Port() const { return m_listener.Port(); }
+    uint16_t Port() const { return m_first.Port(); }
+    uint16_t SecondPort() const { return m_second ? m_second->Port() : 0; }
+    std::size_t SecondConnections() { return m_second ? m_second->ConnectionCount() : 0; }
     std::size_t Sessions() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_table.SessionCount();
     }
+    // Waits (a bounded real time) until the server has seen `count` connections end.
+    bool WaitForEndedConnections(int count) {
+        for (int i = 0; i < 2000; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_ended >= count) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
 
 private:
-    void Serve(int connection) {
+    void Serve(LoopbackListener& listener, int connection) {
+        const auto handle = static_cast<uint32_t>(connection);
         char buffer[4096];
         for (;;) {
-            const ssize_t n = m_listener.ReceiveSome(connection, buffer, sizeof buffer);
+            const ssize_t n = listener.ReceiveSome(connection, buffer, sizeof buffer);
             if (n <= 0) {
-                return;
+                break;
             }
             std::string answer;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                CMessageQueue* queue = m_table.Dispatch(static_cast<uint32_t>(connection), buffer,
-                                                        static_cast<std::size_t>(n));
+                CMessageQueue* queue =
+                    m_table.Dispatch(handle, buffer, static_cast<std::size_t>(n));
                 if (queue == nullptr) {
-                    return;
+                    break;
                 }
                 while (queue->HasReply()) {
                     std::string message;
@@ -60,14 +85,55 @@ private:
                 } while (queue->HasEncoded());
             }
             if (!SendAllBytes(connection, answer)) {
-                return;
+                break;
             }
         }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_table.CloseConnection(handle);
+        ++m_ended;
     }
 
     std::mutex m_mutex;
     CSessionTable m_table;
-    LoopbackListener m_listener;
+    int m_ended = 0;
+    // Last, so their threads end before the table goes.
+    LoopbackListener m_first;
+    std::unique_ptr<LoopbackListener> m_second;
+};
+
+// A plain client socket for playing a hostile peer.
+class RawPeer {
+public:
+    explicit RawPeer(uint16_t port) {
+        m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected =
+            connect(m_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawPeer() { close(m_handle); }
+    bool Send(const std::string& bytes) { return m_connected && SendAllBytes(m_handle, bytes); }
+    // True when the server closes the connection within a bounded real time, reading away
+    // what it sent before.
+    bool ClosedByServer() {
+        for (int i = 0; i < 1000; ++i) {
+            pollfd entry{m_handle, POLLIN, 0};
+            if (poll(&entry, 1, 10) > 0) {
+                char chunk[256];
+                const ssize_t n = recv(m_handle, chunk, sizeof chunk, 0);
+                if (n <= 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_handle = -1;
+    bool m_connected = false;
 };
 
 // A server that plays raw bytes: each piece after a short real pause, then stays silent
@@ -127,14 +193,123 @@ TEST_F(SocketClient, ARoundTripThroughTheEchoServer) {
     EXPECT_EQ(reply, big);
 
     // The connection is lost: the next call reconnects and keeps the id, and the server
-    // takes the new connection into the old session.
+    // takes the new connection into the old session once it has seen the old one end.
     SharedSocketConnection()->Close();
+    ASSERT_TRUE(server.WaitForEndedConnections(1));
     EnsureServerSession(kLoopback, server.Port());
     EXPECT_EQ(SessionState, id);
     EXPECT_TRUE(SharedSocketConnection()->IsConnected());
     EXPECT_FALSE(ExchangeMessage("again", reply));
     EXPECT_EQ(reply, "again");
     EXPECT_EQ(server.Sessions(), 1u);
+}
+
+// Ids were a counter and any presented id was taken: a peer that presented the next id was
+// bound to it, and the next client given the same id shared its queue with the peer.
+TEST_F(SocketClient, ASessionCannotBeTakenOver) {
+    // The worst case: the peer knows what the server will draw next.
+    const uint32_t next = 0x20202020;
+    const auto draws = std::make_shared<uint32_t>(next);
+    SessionEchoServer server([draws](uint32_t& value) {
+        value = (*draws)++;
+        return true;
+    });
+    RawPeer early(server.Port());
+    ASSERT_TRUE(early.Send(Message(IdText(next), 1, "evil")));
+    EXPECT_TRUE(early.ClosedByServer());
+
+    const int32_t id = OpenSession(server.Port());
+    ASSERT_EQ(static_cast<uint32_t>(id), next);
+    std::string reply;
+    EXPECT_FALSE(ExchangeMessage("hello", reply));
+    EXPECT_EQ(reply, "hello");
+
+    // Presenting the id of a live connection opens nothing either.
+    RawPeer late(server.Port());
+    ASSERT_TRUE(late.Send(Message(IdText(next), 1, "evil")));
+    EXPECT_TRUE(late.ClosedByServer());
+    EXPECT_FALSE(ExchangeMessage("again", reply));
+    EXPECT_EQ(reply, "again");
+    EXPECT_EQ(server.Sessions(), 1u);
+}
+
+// A session opened on 127.0.0.1 stayed there when asked for 127.0.0.2: the reconnect ran only
+// for a lost connection.
+TEST_F(SocketClient, ANewAddressMovesTheSessionThere) {
+    SessionEchoServer server({}, "127.0.0.2");
+    ASSERT_EQ(server.SecondPort(), server.Port());
+    const int32_t id = OpenSession(server.Port());
+    ASSERT_GT(static_cast<uint32_t>(id), 1u);
+    std::string reply;
+    ASSERT_FALSE(ExchangeMessage("one", reply));
+
+    EnsureServerSession("127.0.0.2", server.Port());
+    EXPECT_EQ(SessionState, id);
+    EXPECT_TRUE(SharedSocketConnection()->IsConnected());
+    EXPECT_EQ(SharedSocketConnection()->Address(), "127.0.0.2");
+    // The server sees the old connection end, then takes the new one into the session.
+    ASSERT_TRUE(server.WaitForEndedConnections(1));
+    EXPECT_FALSE(ExchangeMessage("two", reply));
+    EXPECT_EQ(reply, "two");
+    EXPECT_EQ(server.Sessions(), 1u);
+
+    EXPECT_EQ(server.SecondConnections(), 1u);
+    // Asked for the same place again, it stays.
+    EnsureServerSession("127.0.0.2", server.Port());
+    EXPECT_FALSE(ExchangeMessage("three", reply));
+    EXPECT_EQ(server.SecondConnections(), 1u);
+}
+
+// ExchangeMessage took an empty reply for an answer within milliseconds.
+TEST_F(SocketClient, AnEmptyReplyIsNoAnswer) {
+    const std::string id("ABCD\0", 5);
+    // clang-format off
+    struct Case { std::vector<std::string> pieces; bool gaveUp; const char* reply; };
+    const Case cases[] = {
+        {{id, Message("ABCD", 0, "")}, true, ""},
+        {{id, Message("ABCD", 0, ""), Message("ABCD", 1, "said")}, false, "said"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ShutdownSockets();
+        ScriptServer server(c.pieces);
+        ASSERT_EQ(OpenSession(server.Port()), 0x44434241);
+        SteppingClock clock(0, 250);
+        InstalledClock installed(clock);
+        std::string reply = "old";
+        EXPECT_EQ(ExchangeMessage("question", reply), c.gaveUp) << c.reply;
+        EXPECT_EQ(reply, c.reply);
+        if (c.gaveUp) {
+            EXPECT_GT(clock.Peek(), 3000u);
+        }
+    }
+}
+
+// Replies numbered 1..1024 filled the reply table for good, so reply 0 found no room and the
+// exchange never ended; with large payloads the table held a gigabyte.
+TEST_F(SocketClient, EarlyRepliesCannotShutOutTheAwaitedOne) {
+    const std::string id("ABCD\0", 5);
+    // clang-format off
+    struct Case { unsigned early; std::size_t payload; std::size_t kept; };
+    const Case cases[] = {
+        {1100, 3, CMessageQueue::kMaxMessages - 1},
+        {14, 256 * 1024, 12},  // 3 MiB of early payloads are kept, no more
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ShutdownSockets();
+        std::string early;
+        for (unsigned number = 1; number <= c.early; ++number) {
+            early += Message("ABCD", number, std::string(c.payload, 'e'));
+        }
+        ScriptServer server({id, early, Message("ABCD", 0, "zero")});
+        ASSERT_EQ(OpenSession(server.Port()), 0x44434241);
+        std::string reply;
+        EXPECT_FALSE(ExchangeMessage("question", reply)) << c.early;
+        EXPECT_EQ(reply, "zero");
+        EXPECT_EQ(SharedMessageQueue()->ReplyCount(), c.kept);
+        EXPECT_EQ(SharedMessageQueue()->ReplyBytes(), c.kept * c.payload);
+    }
 }
 
 TEST_F(SocketClient, TheSessionIdArrivesInPiecesAfterZeroBytes) {
@@ -149,6 +324,10 @@ TEST_F(SocketClient, RepliesThatCannotBeAnIdLeaveNoSession) {
                      "CDx",
                      5)});
     EXPECT_EQ(OpenSession(control.Port()), 0);
+
+    // "****" is the protocol's own "no id".
+    ScriptServer noId({"****x"});
+    EXPECT_EQ(OpenSession(noId.Port()), 0);
 
     ScriptServer closing({}, true);
     EXPECT_EQ(OpenSession(closing.Port()), 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -168,17 +171,26 @@ TEST_F(FilesOnDisk, ReplaceFileWritesWholeOrNothing) {
 
 TEST_F(FilesOnDisk, AppendingMakesTheFileForItsOwnerAndFollowsNoLink) {
     const std::string log = (m_native / "log.txt").string();
-    ASSERT_TRUE(platform::AppendToNativeFile(log.c_str(), "one\n", 4));
-    ASSERT_TRUE(platform::AppendToNativeFile(log.c_str(), "two\n", 4));
+    ASSERT_EQ(platform::AppendToNativeFile(log.c_str(), "one\n", 4), 0);
+    ASSERT_EQ(platform::AppendToNativeFile(log.c_str(), "two\n", 4), 0);
     EXPECT_EQ(Contents("log.txt"), "one\ntwo\n");
     struct stat info {};
     ASSERT_EQ(stat(log.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // A link planted at the file's place is refused; what it points at stays as it was.
     fs::create_symlink(m_native / "log.txt", m_native / "planted.txt");
-    EXPECT_FALSE(platform::AppendToNativeFile((m_native / "planted.txt").c_str(), "three\n", 6));
+    EXPECT_EQ(platform::AppendToNativeFile((m_native / "planted.txt").c_str(), "three\n", 6),
+              ELOOP);
     EXPECT_EQ(Contents("log.txt"), "one\ntwo\n");
-    EXPECT_FALSE(platform::AppendToNativeFile((m_native / "none" / "x").c_str(), "x", 1));
+    EXPECT_EQ(platform::AppendToNativeFile((m_native / "none" / "x").c_str(), "x", 1), ENOENT);
+    // Neither a folder nor a pipe is written into (and the pipe does not hold the call up).
+    fs::create_directory(m_native / "folder");
+    EXPECT_EQ(platform::AppendToNativeFile((m_native / "folder").c_str(), "x", 1), EISDIR);
+    ASSERT_EQ(mkfifo((m_native / "pipe").c_str(), 0600), 0);
+    EXPECT_NE(platform::AppendToNativeFile((m_native / "pipe").c_str(), "x", 1), 0);
+    // The program's spelling reaches the same file.
+    EXPECT_EQ(platform::AppendToFile(m_program + "log.txt", "four\n", 5), 0);
+    EXPECT_EQ(Contents("log.txt"), "one\ntwo\nfour\n");
 }
 
 TEST_F(FilesOnDisk, InputFileReadsExactly) {
@@ -201,6 +213,17 @@ TEST_F(FilesOnDisk, InputFileReadsExactly) {
     EXPECT_FALSE(file.Read(buffer, 1));
     EXPECT_TRUE(platform::FileExists(m_program + "f.bin"));
     EXPECT_FALSE(platform::FileExists(m_program + "folder"));
+    // Under REFUSE_LINKS a link at the place is not read through; a pipe is refused at once.
+    fs::create_symlink(m_native / "f.bin", m_native / "link.bin");
+    int error = 0;
+    EXPECT_TRUE(file.Open(m_program + "link.bin"));
+    EXPECT_FALSE(file.Open(m_program + "link.bin", platform::REFUSE_LINKS, &error));
+    EXPECT_EQ(error, ELOOP);
+    ASSERT_EQ(mkfifo((m_native / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(file.Open(m_program + "pipe", platform::FOLLOW_LINKS, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_FALSE(file.Open(m_program + "none.bin", platform::REFUSE_LINKS, &error));
+    EXPECT_EQ(error, ENOENT);
 }
 
 TEST_F(FilesOnDisk, TemporaryFilesStreamsAndRemoval) {
@@ -252,6 +275,202 @@ TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
     folder.Put("file", std::string("x"));
     ScopedEnvironment blocked("XDG_STATE_HOME", (folder.Native() / "file").c_str());
     EXPECT_EQ(platform::UserStateFolder("drill"), "") << "a file stands where the folder goes";
+}
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(FilesOnDisk, ReplaceFileKeepsTheModeOfTheFileItReplaces) {
+    struct Row {
+        const char* name;
+        int oldMode;  // -1: no file there, -2: a link there
+        mode_t newMode;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: every replacement was made 0644, widening a private file.
+        {"private stays private", 0600, 0600},
+        {"readable stays readable", 0644, 0644},
+        {"group read kept", 0640, 0640},
+        {"read-only kept", 0400, 0400},
+        {"a new file is owner-only", -1, 0600},
+        {"a link is replaced by an owner-only file", -2, 0600},
+    };
+    // clang-format on
+    m_scratch.Put("elsewhere.txt", std::string("not to be touched"));
+    fs::permissions(m_native / "elsewhere.txt", fs::perms(0644));
+    for (const Row& row : rows) {
+        const fs::path target = m_native / "target.dat";
+        fs::remove(target);
+        if (row.oldMode >= 0) {
+            m_scratch.Put("target.dat", std::string("old"));
+            ASSERT_EQ(chmod(target.c_str(), static_cast<mode_t>(row.oldMode)), 0);
+        } else if (row.oldMode == -2) {
+            fs::create_symlink(m_native / "elsewhere.txt", target);
+        }
+        const mode_t oldMask = umask(0022);
+        ASSERT_EQ(platform::ReplaceFile(m_program + "target.dat", "new", 3), platform::REPLACE_OK)
+            << row.name;
+        umask(oldMask);
+        EXPECT_FALSE(fs::is_symlink(target)) << row.name;
+        EXPECT_EQ(ModeOf(target), row.newMode) << row.name;
+        EXPECT_EQ(Contents("target.dat"), "new") << row.name;
+    }
+    EXPECT_EQ(Contents("elsewhere.txt"), "not to be touched");
+    EXPECT_EQ(ModeOf(m_native / "elsewhere.txt"), 0644u);
+}
+
+TEST_F(FilesOnDisk, ReplaceFileRemovesTheTemporariesAKilledWriterLeft) {
+    // A process id that no longer runs: a child that has ended and been waited for.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    struct Row {
+        std::string name;
+        bool removed;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        // A fixed bug: every save that a kill -9 cut short left its temporary file for good.
+        {"qzs_play.dat.~" + dead + "~a1B2c3", true},
+        {"qzs_play.dat.~" + dead + "~Zz9yY8", true},
+        {"qzs_play.dat.~" + std::to_string(getpid()) + "~a1B2c3", false},  // this process writes it
+        {"qzs_play.dat.~1~a1B2c3", false},                                // a process that runs
+        {"qzs_play.dat.~" + dead + "~short", false},                       // not our name's shape
+        {"qzs_play.dat.~" + dead + "x~a1B2c3", false},
+        {"qzs_play.dat.backup", false},
+        {"other.dat.~" + dead + "~a1B2c3", false},                         // another file's
+    };
+    // clang-format on
+    for (const Row& row : rows) m_scratch.Put(row.name, std::string("left"));
+    // A link of a killed writer's shape is not a file of ours: left alone, and not followed.
+    const std::string linkName = "qzs_play.dat.~" + dead + "~LINKED";
+    fs::create_symlink(m_native / "qzs_play.dat.backup", m_native / linkName);
+    ASSERT_EQ(platform::ReplaceFile(m_program + "qzs_play.dat", "saved", 5), platform::REPLACE_OK);
+    for (const Row& row : rows) EXPECT_EQ(m_scratch.Exists(row.name), !row.removed) << row.name;
+    EXPECT_TRUE(fs::is_symlink(m_native / linkName));
+    EXPECT_EQ(Contents("qzs_play.dat.backup"), "left");
+    EXPECT_EQ(Contents("qzs_play.dat"), "saved");
+}
+
+TEST_F(FilesOnDisk, ReplaceFileOnAFullDiskLeavesTheOldFileAndTellsWhy) {
+    ASSERT_EQ(platform::ReplaceFile(m_program + "keep.dat", "old contents", 12),
+              platform::REPLACE_OK);
+    int error = 0;
+    {
+        FileSizeLimit full(6);
+        EXPECT_EQ(platform::ReplaceFile(m_program + "keep.dat", "new contents!", 13, &error),
+                  platform::REPLACE_WRITE_FAILED);
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(Contents("keep.dat"), "old contents");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_native), fs::directory_iterator()), 1)
+        << "the temporary file went";
+}
+
+TEST_F(FilesOnDisk, AnAppendOnAFullDiskLeavesNoPartOfItsRecord) {
+    const std::string record = "Mon Dec  1 10:00:00 2025\n: [42] a record of the log\n";
+    struct Row {
+        const char* name;
+        std::size_t room;  // bytes the disk still takes
+        int error;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: on a full disk the first bytes landed ("Mon De"), a torn record.
+        {"six bytes of room",            6,                 EFBIG},
+        {"no room at all",               0,                 EFBIG},
+        {"one byte short",               record.size() - 1, EFBIG},
+        {"room for exactly the record",  record.size(),     0},
+    };
+    // clang-format on
+    const std::string log = (m_native / "log.txt").string();
+    for (const Row& row : rows) {
+        fs::remove(log);
+        ASSERT_EQ(platform::AppendToNativeFile(log.c_str(), "head\n", 5), 0);
+        int error = 0;
+        {
+            FileSizeLimit full(5 + row.room);
+            error = platform::AppendToNativeFile(log.c_str(), record.data(), record.size());
+        }
+        EXPECT_EQ(error, row.error) << row.name;
+        EXPECT_EQ(Contents("log.txt"), row.error == 0 ? "head\n" + record : "head\n") << row.name;
+    }
+}
+
+TEST_F(FilesOnDisk, KeepAsideNumbersEveryFileAndDropsTheOldestPastTheLimit) {
+    std::string kept;
+    EXPECT_EQ(platform::KeepAside(m_program + "s.dat", ".bad", 3, kept), ENOENT);
+    for (int i = 1; i <= 5; ++i) {
+        m_scratch.Put("s.dat", "refused " + std::to_string(i));
+        ASSERT_EQ(platform::KeepAside(m_program + "s.dat", ".bad", 3, kept), 0) << i;
+        EXPECT_EQ(kept, m_program + "s.dat.bad1") << i;
+        EXPECT_FALSE(m_scratch.Exists("s.dat")) << i;
+    }
+    // Newest first; the two oldest went to make room.
+    EXPECT_EQ(Contents("s.dat.bad1"), "refused 5");
+    EXPECT_EQ(Contents("s.dat.bad2"), "refused 4");
+    EXPECT_EQ(Contents("s.dat.bad3"), "refused 3");
+    EXPECT_FALSE(m_scratch.Exists("s.dat.bad4"));
+    // A gap stops the shifting: what lies above it stays where it is.
+    fs::remove(m_native / "s.dat.bad2");
+    m_scratch.Put("s.dat", std::string("refused 6"));
+    ASSERT_EQ(platform::KeepAside(m_program + "s.dat", ".bad", 3, kept), 0);
+    EXPECT_EQ(Contents("s.dat.bad1"), "refused 6");
+    EXPECT_EQ(Contents("s.dat.bad2"), "refused 5");
+    EXPECT_EQ(Contents("s.dat.bad3"), "refused 3");
+}
+
+TEST_F(FilesOnDisk, KeepAsideMovesALinkAsTheLinkAndCopiesNothing) {
+    // A fixed bug: the refused file was copied through a link planted at its place, bringing
+    // a private file's content beside the program, readable by all.
+    m_scratch.Put("private.txt", std::string("secret"));
+    ASSERT_EQ(chmod((m_native / "private.txt").c_str(), 0600), 0);
+    fs::create_symlink(m_native / "private.txt", m_native / "s.dat");
+    std::string kept;
+    ASSERT_EQ(platform::KeepAside(m_program + "s.dat", ".bad", 3, kept), 0);
+    EXPECT_TRUE(fs::is_symlink(m_native / "s.dat.bad1"));
+    EXPECT_EQ(fs::read_symlink(m_native / "s.dat.bad1"), m_native / "private.txt");
+    EXPECT_EQ(ModeOf(m_native / "private.txt"), 0600u);
+    EXPECT_EQ(Contents("private.txt"), "secret");
+}
+
+TEST(Files, PathsForPeopleAreTheSystemsOwn) {
+    struct Row {
+        const char* name;
+        std::string program;
+        std::string shown;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: messages showed "Z:\\" and the 0xFF escapes of the program's spelling.
+        {"absolute",            "Z:\\home\\a\\qzs_play.dat",       "/home/a/qzs_play.dat"},
+        {"Shift-JIS to UTF-8",  "Z:\\\x95\x5C\\x",                 "/表/x"},
+        {"escaped UTF-8 bytes", "Z:\\jos\377C3\377A9\\x",          "/jos\xC3\xA9/x"},
+        {"a byte of no UTF-8",  "Z:\\a\377FFb",                       "/a\xEF\xBF\xBD" "b"},
+        {"relative",            "param\\x.txt",                        "param/x.txt"},
+    };
+    // clang-format on
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::PathForPeople(row.program), row.shown) << row.name;
+}
+
+TEST(Files, FileErrorsAreToldInWordsNotNumbers) {
+    // clang-format off
+    const int known[] = {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ELOOP, ENOENT, ENOTDIR, EISDIR, EINVAL, ENAMETOOLONG, EIO};
+    // clang-format on
+    for (int error : known) {
+        const std::string text = platform::FileErrorText(error);
+        EXPECT_EQ(text.find("エラー番号"), std::string::npos) << error;
+        EXPECT_FALSE(text.empty()) << error;
+    }
+    EXPECT_EQ(platform::FileErrorText(ENOSPC), platform::FileErrorText(EFBIG))
+        << "a size limit reads as a full disk";
+    EXPECT_NE(platform::FileErrorText(EXDEV).find(std::to_string(EXDEV)), std::string::npos);
 }
 
 }  // namespace

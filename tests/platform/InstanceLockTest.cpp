@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 #include "platform/InstanceLock.h"
+#include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -81,6 +86,110 @@ TEST_F(InstanceLockTest, NameCannotLeaveTheFolder) {
 TEST_F(InstanceLockTest, MissingFolderIsReported) {
     platform::InstanceLock lock;
     EXPECT_EQ(lock.Acquire("SCORE", m_folder + "/absent"), platform::InstanceLock::NO_LOCK_FILE);
+}
+
+// A user id that is not ours, for files another user made (only root can make them).
+constexpr uid_t kOtherUser = 65534;
+
+TEST_F(InstanceLockTest, OnlyALockFileOfThisUsersOwnCanKeepAStartOut) {
+    struct Row {
+        const char* name;
+        bool otherOwner;  // the lock file belongs to another user
+        bool link;        // a link stands at the lock file's place, to a held lock file
+        int result;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"this user's lock, held",    false, false, platform::InstanceLock::HELD_ELSEWHERE},
+        // A fixed bug: another user who made the lock file first and held it made every
+        // start exit as "already running".
+        {"another user's lock, held", true,  false, platform::InstanceLock::NO_LOCK_FILE},
+        {"a link to a held lock",     false, true,  platform::InstanceLock::NO_LOCK_FILE},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        if (row.otherOwner && geteuid() != 0) continue;  // only root can give a file away
+        const std::string held = m_folder + "/held.file";
+        const std::string lockPath = m_folder + "/SCORE.lock";
+        std::filesystem::remove(lockPath);
+        std::filesystem::remove(held);
+        const int fd = open(row.link ? held.c_str() : lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_GE(fd, 0) << row.name;
+        if (row.otherOwner) ASSERT_EQ(fchown(fd, kOtherUser, kOtherUser), 0);
+        if (row.link) std::filesystem::create_symlink(held, lockPath);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << row.name;
+        platform::InstanceLock lock;
+        EXPECT_EQ(lock.Acquire("SCORE", m_folder), row.result) << row.name;
+        close(fd);
+    }
+}
+
+// No runtime folder, no state folder: only the shared temporary folder (a scratch one) is left.
+class LockFolderTest : public ::testing::Test {
+protected:
+    ScratchFolder m_scratch;
+    const std::string m_shared = m_scratch.Native().string();
+    const std::string m_own = m_shared + "/scoredrill-" + std::to_string(geteuid());
+
+private:
+    ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR", nullptr};
+    ScopedEnvironment m_state{"XDG_STATE_HOME", nullptr};
+    ScopedEnvironment m_home{"HOME", nullptr};
+    ScopedEnvironment m_temporary{"TMPDIR", m_scratch.Native().c_str()};
+};
+
+TEST_F(LockFolderTest, WithoutRuntimeOrStateFolderTheLockGoesToAFolderOfTheUsersOwn) {
+    // A fixed bug: the lock file went straight into the shared temporary folder.
+    EXPECT_EQ(platform::InstanceLockFolder(), m_own);
+    struct stat info {};
+    ASSERT_EQ(lstat(m_own.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    platform::InstanceLock lock;
+    ASSERT_EQ(lock.Acquire("SCORE"), platform::InstanceLock::ACQUIRED);
+    EXPECT_EQ(access((m_own + "/SCORE.lock").c_str(), F_OK), 0);
+}
+
+TEST_F(LockFolderTest, AFolderOthersCanWriteOrOwnIsNoPlaceForTheLock) {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        bool otherOwner;
+        bool link;  // a link to a private folder stands at the place
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"writable by everyone",   0777, false, false},
+        {"writable by the group",  0770, false, false},
+        {"another user's folder",  0700, true,  false},
+        {"a link to a folder",     0700, false, true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        if (row.otherOwner && geteuid() != 0) continue;  // only root can give a folder away
+        std::filesystem::remove_all(m_own);
+        std::filesystem::remove_all(m_shared + "/elsewhere");
+        const std::string made = row.link ? m_shared + "/elsewhere" : m_own;
+        ASSERT_EQ(mkdir(made.c_str(), 0700), 0) << row.name;
+        ASSERT_EQ(chmod(made.c_str(), row.mode), 0) << row.name;
+        if (row.otherOwner) ASSERT_EQ(chown(made.c_str(), kOtherUser, kOtherUser), 0);
+        if (row.link) std::filesystem::create_directory_symlink(made, m_own);
+        EXPECT_EQ(platform::InstanceLockFolder(), "") << row.name;
+        platform::InstanceLock lock;
+        EXPECT_EQ(lock.Acquire("SCORE"), platform::InstanceLock::NO_LOCK_FILE) << row.name;
+        EXPECT_EQ(access((made + "/SCORE.lock").c_str(), F_OK), -1) << row.name;
+    }
+}
+
+TEST_F(LockFolderTest, APrivateRuntimeFolderIsUsedAndAnOpenOneIsPassedOver) {
+    const std::string runtime = m_shared + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    {
+        ScopedEnvironment set("XDG_RUNTIME_DIR", runtime.c_str());
+        EXPECT_EQ(platform::InstanceLockFolder(), runtime);
+        ASSERT_EQ(chmod(runtime.c_str(), 0777), 0);
+        EXPECT_EQ(platform::InstanceLockFolder(), m_own);
+    }
 }
 
 }  // namespace

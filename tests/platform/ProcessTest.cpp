@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -25,6 +27,23 @@ TEST(Process, StartsByPathOrBySearchAndCollectsTheChild) {
     ASSERT_GT(bySearch, 0);
     EXPECT_TRUE(platform::WaitProcess(bySearch, 10000));
     EXPECT_EQ(platform::StartProcess("", {""}, platform::PROGRAM_ON_SEARCH), 0);
+}
+
+TEST(Process, RunningMeansNotEndedEvenWhenNotCollected) {
+    EXPECT_TRUE(platform::IsProcessRunning(getpid()));
+    EXPECT_FALSE(platform::IsProcessRunning(0));
+    EXPECT_FALSE(platform::IsProcessRunning(-1));
+    const int id = platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(platform::IsProcessRunning(id));
+    // Ended but not collected: a zombie has ended all the same.
+    ASSERT_EQ(kill(id, SIGKILL), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(id), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(kill(id, 0), 0);
+    EXPECT_FALSE(platform::IsProcessRunning(id));
+    EXPECT_TRUE(platform::WaitProcess(id, 10000));
+    EXPECT_FALSE(platform::IsProcessRunning(id));
 }
 
 TEST(Process, AWaitEndsByTheClockAndAKillCollects) {

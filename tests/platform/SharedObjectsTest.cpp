@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/NamedEvent.h"
 #include "platform/SharedMemory.h"
@@ -75,6 +77,57 @@ TEST(SharedMemory, RefusesBadNamesAndObjectsOpenToOthers) {
     EXPECT_EQ(fs::file_size(MemoryFile(name)), 32u);
     memory.Close();
     EXPECT_FALSE(fs::exists(MemoryFile(name)));
+}
+
+TEST(SharedObjects, OnlyOurOwnPlainObjectsAreListedAndRemoved) {
+    const std::string prefix = TestName("listed ");
+    platform::SharedMemory memory;
+    ASSERT_EQ(memory.Create(prefix + "memory", 16), platform::SHARED_OK);
+    platform::NamedEvent event;
+    ASSERT_EQ(event.Create(prefix + "event"), platform::SHARED_OK);
+    // A link planted under the prefix is no object, and removing it must not follow it.
+    const fs::path target = fs::temp_directory_path() / (TestName("target"));
+    { std::ofstream(target) << "kept"; }
+    fs::create_symlink(target, MemoryFile(prefix + "link"));
+    // clang-format off
+    struct Case { platform::SharedObjectKind kind; std::vector<std::string> listed; };
+    const Case cases[] = {
+        {platform::SHARED_MEMORY, {prefix + "memory"}},
+        {platform::SHARED_EVENT, {prefix + "event"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ListOwnSharedObjects(c.kind, prefix), c.listed) << c.kind;
+    }
+    EXPECT_FALSE(platform::RemoveOwnSharedObject(platform::SHARED_MEMORY, prefix + "link"));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_FALSE(platform::RemoveOwnSharedObject(platform::SHARED_MEMORY, "../" + prefix));
+    EXPECT_FALSE(platform::RemoveOwnSharedObject(platform::SHARED_EVENT, prefix + "memory"));
+
+    // Removing the names leaves the objects usable by who holds them, as a killed owner's
+    // proxy does.
+    EXPECT_TRUE(platform::RemoveOwnSharedObject(platform::SHARED_MEMORY, prefix + "memory"));
+    EXPECT_TRUE(platform::RemoveOwnSharedObject(platform::SHARED_EVENT, prefix + "event"));
+    EXPECT_FALSE(fs::exists(MemoryFile(prefix + "memory")));
+    EXPECT_FALSE(fs::exists(EventFile(prefix + "event")));
+    EXPECT_TRUE(event.Set());
+    EXPECT_FALSE(platform::RemoveOwnSharedObject(platform::SHARED_MEMORY, prefix + "memory"));
+
+    // Another user's object is not ours (only root can make one here).
+    if (geteuid() == 0) {
+        const std::string foreign = prefix + "foreign";
+        const int handle = shm_open(("/" + foreign).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(fchown(handle, 65534, 65534), 0);
+        close(handle);
+        EXPECT_EQ(platform::ListOwnSharedObjects(platform::SHARED_MEMORY, prefix),
+                  std::vector<std::string>());
+        EXPECT_FALSE(platform::RemoveOwnSharedObject(platform::SHARED_MEMORY, foreign));
+        EXPECT_TRUE(fs::exists(MemoryFile(foreign)));
+        shm_unlink(("/" + foreign).c_str());
+    }
+    fs::remove(MemoryFile(prefix + "link"));
+    fs::remove(target);
 }
 
 TEST(NamedEvent, ASetWakesOneWaitAndTheWaitTimesOutByTheClock) {

@@ -4,9 +4,9 @@
 // serves commands until the client asks it to end or goes away: on event A it reads the
 // command byte; a request record is performed with the HTTP client and its reply written back
 // before event B is set. Every -t milliseconds without a command it checks that the client
-// still runs.
+// still runs; when it does not (it was killed), the proxy removes the names of the client's
+// objects, which nobody else would, and ends.
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 
 #include "online/Http.h"
 #include "online/ProxyObjects.h"
+#include "platform/Process.h"
 #include "platform/net/HostName.h"
 
 namespace {
@@ -66,7 +67,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 bool ClientRuns(int clientId) {
-    return getppid() == clientId || kill(clientId, 0) == 0;
+    return getppid() == clientId || platform::IsProcessRunning(clientId);
 }
 
 // Performs one request record and writes the reply record.
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
         }
         if (waited == platform::NamedEvent::TIMED_OUT) {
             if (!ClientRuns(options.clientId)) {
+                objects.Close();
+                RemoveProxyObjectNames(names);
                 break;
             }
             continue;

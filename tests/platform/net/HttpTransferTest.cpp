@@ -72,9 +72,21 @@ TEST_F(HttpTransfer, EveryFailureHasItsOutcome) {
     m_server.Script({ScriptedReply::Answer(std::string(4096, 'c'))});
     EXPECT_EQ(m_connection.Perform(capped, m_reply), platform::net::HTTP_DONE);
 
-    m_server.Script({ScriptedReply::Answer("broken", 500)});
-    EXPECT_EQ(m_connection.Perform(Request("/"), m_reply), platform::net::HTTP_BAD_STATUS);
-    EXPECT_EQ(m_reply, "broken");
+    // A whole answer is done whatever its status, but for those that ask to try later.
+    // clang-format off
+    struct Status { int status; int outcome; };
+    const Status statuses[] = {
+        {500, platform::net::HTTP_BAD_STATUS}, {503, platform::net::HTTP_BAD_STATUS},
+        {429, platform::net::HTTP_BAD_STATUS}, {404, platform::net::HTTP_DONE},
+        {403, platform::net::HTTP_DONE}, {302, platform::net::HTTP_DONE},
+    };
+    // clang-format on
+    for (const Status& s : statuses) {
+        m_server.Script({ScriptedReply::Answer("page", s.status)});
+        EXPECT_EQ(m_connection.Perform(Request("/"), m_reply), s.outcome) << s.status;
+        EXPECT_EQ(m_connection.Status(), s.status);
+        EXPECT_EQ(m_reply, "page");
+    }
 
     // On a fresh connection (a reused one that dies is tried once more by the transfer).
     HttpConnection fresh(m_session);
@@ -115,7 +127,7 @@ TEST_F(HttpTransfer, RefusesRequestsThatCouldSplitOrLeaveTheirLine) {
     EXPECT_EQ(m_server.Requests()[0].target, "/a%20b%0D%0AX-Evil:%201%23frag");
 }
 
-TEST_F(HttpTransfer, RedirectsStayOnHttp) {
+TEST_F(HttpTransfer, RedirectsStayOnTheirOrigin) {
     const std::string self = "http://127.0.0.1:" + std::to_string(m_server.Port());
     ScriptedReply moved = ScriptedReply::Answer("", 302);
     moved.extraHeaders = "Location: " + self + "/moved\r\n";
@@ -123,11 +135,30 @@ TEST_F(HttpTransfer, RedirectsStayOnHttp) {
     ASSERT_EQ(m_connection.Perform(Request("/start"), m_reply), platform::net::HTTP_DONE);
     EXPECT_EQ(m_reply, "arrived");
 
-    ScriptedReply toFile = ScriptedReply::Answer("", 302);
-    toFile.extraHeaders = "Location: file:///etc/passwd\r\n";
-    m_server.Script({toFile});
-    EXPECT_EQ(m_connection.Perform(Request("/start"), m_reply), platform::net::HTTP_READ_FAILED);
-    EXPECT_EQ(m_reply.find("root:"), std::string::npos);
+    // Anywhere else, the redirect is the answer: another scheme, another host on the same
+    // port (127.0.0.2 is loopback too), another port.
+    LoopbackHttpServer otherHost("127.0.0.2", m_server.Port());
+    ASSERT_EQ(otherHost.Port(), m_server.Port());
+    LoopbackHttpServer otherPort;
+    // clang-format off
+    const std::vector<std::string> elsewhere = {
+        "file:///etc/passwd",
+        "https://127.0.0.1:" + std::to_string(m_server.Port()) + "/moved",
+        "http://127.0.0.2:" + std::to_string(m_server.Port()) + "/moved",
+        "http://127.0.0.1:" + std::to_string(otherPort.Port()) + "/moved",
+    };
+    // clang-format on
+    for (const std::string& location : elsewhere) {
+        ScriptedReply away = ScriptedReply::Answer("away", 302);
+        away.extraHeaders = "Location: " + location + "\r\n";
+        m_server.Script({away});
+        EXPECT_EQ(m_connection.Perform(Request("/start"), m_reply), platform::net::HTTP_DONE)
+            << location;
+        EXPECT_EQ(m_connection.Status(), 302) << location;
+        EXPECT_EQ(m_reply, "away") << location;
+    }
+    EXPECT_EQ(otherHost.RequestCount(), 0u);
+    EXPECT_EQ(otherPort.RequestCount(), 0u);
 }
 
 TEST_F(HttpTransfer, SecureRequestsNeedAVerifiedServer) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/net/HostName.h"
 #include "platform/net/TcpSocket.h"
@@ -98,6 +101,35 @@ TEST(TcpSocket, WritingToAClosedPeerFailsWithoutASignal) {
         }
     }
     EXPECT_EQ(result, TcpSocket::FAILED);
+}
+
+// Closing read away what had arrived for as long as anything arrived: a peer that floods
+// held the close without end.
+TEST(TcpSocket, ClosingUnderAFloodReadsAwayABoundedAmount) {
+    LoopbackListener flood;
+    std::atomic<std::size_t> sent{0};
+    flood.Run([&flood, &sent](int connection) {
+        const std::string chunk(16384, 'f');
+        while (!flood.Stopping()) {
+            pollfd entry{connection, POLLOUT, 0};
+            if (poll(&entry, 1, 20) > 0) {
+                const ssize_t n = send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+                if (n < 0 && errno != EINTR && errno != EAGAIN) {
+                    return;
+                }
+                sent += n > 0 ? static_cast<std::size_t>(n) : 0;
+            }
+        }
+    });
+    TcpSocket socket;
+    ASSERT_TRUE(socket.Connect("127.0.0.1", flood.Port(), 1000));
+    // Far more than the bound waits unread before the close (a bounded real wait).
+    for (int i = 0; i < 1000 && sent.load() < 4 * TcpSocket::kMaxCloseDrainBytes; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(sent.load(), 4 * TcpSocket::kMaxCloseDrainBytes);
+    EXPECT_EQ(socket.Close(), TcpSocket::kMaxCloseDrainBytes);
+    EXPECT_FALSE(socket.IsOpen());
 }
 
 TEST(TcpSocket, ARefusedConnectionAndAnIdleWait) {

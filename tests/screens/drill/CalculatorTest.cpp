@@ -1,7 +1,11 @@
 // The fu and score calculator driven by mouse clicks in the running program (what it appends
 // to "out.csv" and what it refuses), and the erasing of the statistics file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "screens/drill/FuCalculatorScreen.h"
 #include "screens/drill/OptionScene.h"
 #include "tests/app/AppHarness.h"
+#include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -178,6 +183,66 @@ TEST(EraseStatistics, SaysWhetherTheFileIsGone) {
         CPlayStats stats(row.path);
         EXPECT_EQ(EraseStatistics(stats), row.erased) << row.what;
         EXPECT_EQ(platform::FileExists(row.path), !row.erased) << row.what;
+    }
+}
+
+TEST_F(CalculatorTest, AnExportThatCannotBeWrittenIsToldAndLeavesNoTornLine) {
+    namespace fs = std::filesystem;
+    const fs::path csv = app.Folder().Native() / CALCULATOR_EXPORT_FILE;
+    const fs::path other = app.Folder().Native() / "private.txt";
+    const std::string line = SjisText("一一一二三四五六七八九九九九,,,,\r\n");
+    Run(Tiles({0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8}));
+    const auto exportHand = [&] {
+        Run({Edit(Screen::EDIT_CALCULATE)});
+        ASSERT_EQ(Calculator()->phase, Screen::PHASE_RESULT);
+        Run({Output(Screen::OUT_EXPORT)});
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> prepare;
+        std::size_t room;  // bytes the disk takes beyond what out.csv holds; 0: no limit
+        int error;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // Fixed bugs: each of these failed without a word, and the full disk left 6 bytes, a
+        // torn line; the link was written through.
+        {"a full disk",               [] {},                                       6, ENOSPC},
+        {"a link planted at out.csv", [&] { fs::remove(csv); fs::create_symlink(other, csv); },     0, ELOOP},
+        {"a folder where it goes",    [&] { fs::remove(csv); fs::create_directory(csv); },       0, EISDIR},
+        {"a folder without writing",  [&] { fs::permissions(app.Folder().Native(), fs::perms(0500)); }, 0, EACCES},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        // Only a plain user is kept out of a folder by its permissions.
+        if (row.error == EACCES && geteuid() == 0) continue;
+        fs::remove_all(csv);
+        app.Folder().Put("private.txt", std::string("the user's own"));
+        exportHand();
+        ASSERT_EQ(OutCsv(), line) << row.name;
+        fs::remove(csv);
+        app.Folder().Put(CALCULATOR_EXPORT_FILE, line);
+        row.prepare();
+        const std::size_t boxes = app.Boxes().size();
+        if (row.room > 0) {
+            FileSizeLimit full(line.size() + row.room);
+            exportHand();
+        } else {
+            exportHand();
+        }
+        fs::permissions(app.Folder().Native(), fs::perms::owner_all);
+        const std::vector<AppHarness::Box> shown = app.Boxes();
+        ASSERT_EQ(shown.size(), boxes + 1) << row.name;
+        EXPECT_EQ(shown.back().caption, "問題出力") << row.name;
+        EXPECT_NE(shown.back().text.find(csv.string()), std::string::npos) << shown.back().text;
+        EXPECT_NE(shown.back().text.find(platform::FileErrorText(row.error)), std::string::npos)
+            << shown.back().text;
+        EXPECT_EQ(shown.back().icon, platform::MESSAGE_BOX_WARNING) << row.name;
+        if (fs::is_regular_file(fs::symlink_status(csv))) {
+            EXPECT_EQ(OutCsv(), line) << row.name << ": nothing of the new line landed";
+        }
+        const std::vector<uint8_t> kept = app.Folder().Get("private.txt");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "the user's own") << row.name;
     }
 }
 

@@ -3,8 +3,10 @@
 // out, the refresh limit, the transition log; the experience rows, the level-up banner and the
 // seat decision labels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,6 +31,8 @@
 #include "screens/table/PostMatchScreen.h"
 #include "screens/table/TableCommon.h"
 #include "tests/app/TableHarness.h"
+#include "tests/platform/ScopedEnvironment.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -419,6 +423,27 @@ TEST_F(PostMatchTest, TheTransitionLogDecidesAndWritesToTheStateFolder) {
     ASSERT_TRUE(in.good()) << path;
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log, SjisText("遷移⑨") + "\r\n");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    // A fixed bug: this log was made 0644, unlike the owner-only logs beside it.
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(TransitionLogTest, ALinkPlantedAtItsPlaceIsNotFollowed) {
+    ScratchFolder state;
+    ScopedEnvironment home("XDG_STATE_HOME", state.Native().c_str());
+    state.Put("private.txt", std::string("the user's own"));
+    std::filesystem::create_directories(state.Native() / "scoredrill");
+    const std::filesystem::path log = state.Native() / "scoredrill" / kTransitionLogName;
+    // A fixed bug: the line was appended to whatever file a planted link named.
+    std::filesystem::create_symlink(state.Native() / "private.txt", log);
+    AppendTransitionLog(SjisText("遷移⑧\n"));
+    const std::vector<uint8_t> kept = state.Get("private.txt");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the user's own");
+    std::filesystem::remove(log);
+    AppendTransitionLog(SjisText("遷移⑧\n"));
+    const std::vector<uint8_t> line = state.Get("scoredrill/" + std::string(kTransitionLogName));
+    EXPECT_EQ(std::string(line.begin(), line.end()), SjisText("遷移⑧") + "\r\n");
 }
 
 // clang-format off

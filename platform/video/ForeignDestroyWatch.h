@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The program's windows on an X display, which another client (the window manager, xdotool,
+// xkill -id) can destroy under it. Xlib's default answer to the first request that then names
+// the window is to end the process with exit code 1; the watch takes such errors instead, and
+// the window reads the destruction as a close. Any thread (Xlib calls the error handler on
+// the thread whose request failed).
+class ForeignDestroyWatch {
+public:
+    // The X error codes of requests about a window that is gone.
+    static constexpr unsigned char kBadWindow = 3;
+    static constexpr unsigned char kBadDrawable = 9;
+    // Windows remembered at once; the oldest is forgotten first.
+    static constexpr int kWatchedWindows = 16;
+
+    // Starts watching a window of an X display, and puts the error handler in place (again
+    // after the video library put its own back).
+    static void Watch(std::uint64_t window);
+    // Marks a watched window as destroyed from outside (its DestroyNotify arrived).
+    static void MarkGone(std::uint64_t window);
+    static bool IsGone(std::uint64_t window);
+    // An X error: true (and the window marked gone) when it is a watched window's BadWindow
+    // or BadDrawable, to be absorbed; false for every other error, which goes on to the
+    // handler that was there before.
+    static bool AbsorbError(unsigned char errorCode, std::uint64_t resource);
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// A client of the proxy link that a test can kill: started as
+//   proxy_client <proxy program> <server name> <file>
+// it starts the proxy for the server through a LocalProxyLink, writes the proxy's process id
+// to <file> (whole, by a rename) and then waits to be killed.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "online/LocalProxyLink.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        return 2;
+    }
+    LocalProxyLink::SetProgramPath(argv[1]);
+    LocalProxyLink* link = LocalProxyLink::Instance(argv[2]);
+    if (!link->IsRunning()) {
+        return 1;
+    }
+    const std::string path = argv[3];
+    const std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr) {
+        return 1;
+    }
+    std::fprintf(file, "%d\n", link->ProxyProcessId());
+    if (std::fclose(file) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        return 1;
+    }
+    for (;;) {
+        pause();
+    }
+}
