@@ -1,7 +1,7 @@
 // Per-pixel alpha (operation 10, ARGB8888 onto ARGB8888) against pixman's OVER on the same
 // pixels in the same iteration, on two sources: sprite-like content (runs of clear, opaque and
 // partial pixels) and the hard case, every pixel partly transparent; "ratio" is pixman time /
-// blit time.
+// blit time; "avx2" 1 when the row ran its AVX2 form (pixman has SSE2 and SSSE3 forms).
 // Our pixels are straight alpha and pixman's premultiplied, so pixman gets the premultiplied
 // form of the sprite; the destination is opaque, where both forms are the same bytes. Before
 // timing, the blit's output is checked against the per-pixel rule, and pixman's against ours.
@@ -23,6 +23,7 @@
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
 #include "draw/blit/PixelFunctors.h"
+#include "draw/blit/SimdLevel.h"
 #include "draw/blit/SurfaceView.h"
 
 namespace {
@@ -123,6 +124,7 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state, Content cont
         },
         [&] { routine(source, destination, {}, &position); }, peerOver);
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.counters["avx2"] = BlitSimdLevel() == SimdLevel::AVX2 ? 1 : 0;
 }
 
 BENCHMARK_CAPTURE(BM_AlphaBlendARGB8888VersusPixmanOver, sprite, Content::SPRITE)
