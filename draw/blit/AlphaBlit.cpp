@@ -147,6 +147,37 @@ __attribute__((target("avx2"))) int AlphaOverRowAvx2(uint8_t* d, const uint8_t* 
     return i;
 }
 
+// PixelAlphaBytes on four pixels: OverFourOntoOpaque's colour, the fourth byte fourthSet (0 or
+// 255 in the top byte of each lane), and a pixel whose colour already equals the source's left
+// as it was.
+inline __m128i AlphaBytesFour(__m128i s, __m128i d, __m128i fourthSet) {
+    const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i blended =
+        _mm_or_si128(_mm_and_si128(OverFourOntoOpaque(s, d), colourMask), fourthSet);
+    const __m128i same =
+        _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(s, d), colourMask), _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(same, d), _mm_andnot_si128(same, blended));
+}
+
+__attribute__((target("avx2"))) int AlphaBytesRowAvx2(uint8_t* d, const uint32_t* s, int count,
+                                                      uint32_t fourthSet) {
+    const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i set = _mm256_set1_epi32(static_cast<int>(fourthSet));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* destinationAt = reinterpret_cast<__m256i*>(d + 4 * i);
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i destination = _mm256_loadu_si256(destinationAt);
+        const __m256i blended = _mm256_or_si256(
+            _mm256_and_si256(OverEightOntoOpaque(source, destination), colourMask), set);
+        const __m256i same = _mm256_cmpeq_epi32(
+            _mm256_and_si256(_mm256_xor_si256(source, destination), colourMask),
+            _mm256_setzero_si256());
+        _mm256_storeu_si256(destinationAt, _mm256_blendv_epi8(blended, destination, same));
+    }
+    return i;
+}
+
 }  // namespace
 
 void AlphaOverRow32::Row(uint8_t* d, const uint8_t* s, int count) const {
@@ -156,5 +187,25 @@ void AlphaOverRow32::Row(uint8_t* d, const uint8_t* s, int count) const {
     }
     for (; i < count; ++i) {
         PixelAlphaOverBytes{}(d + 4 * i, s + 4 * i);
+    }
+}
+
+void AlphaBytesRow32(uint8_t* d, const uint32_t* s, int count, FourthByte fourth) {
+    const uint32_t fourthSet = fourth == FourthByte::OPAQUE ? 0xFF000000u : 0;
+    int i = BlitSimdLevel() == SimdLevel::AVX2 ? AlphaBytesRowAvx2(d, s, count, fourthSet) : 0;
+    const __m128i set = _mm_set1_epi32(static_cast<int>(fourthSet));
+    for (; i + 4 <= count; i += 4) {
+        __m128i* destinationAt = reinterpret_cast<__m128i*>(d + 4 * i);
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(destinationAt,
+                         AlphaBytesFour(source, _mm_loadu_si128(destinationAt), set));
+    }
+    for (; i < count; ++i) {
+        const auto* source = reinterpret_cast<const uint8_t*>(s + i);
+        if (fourth == FourthByte::OPAQUE) {
+            PixelAlphaBytes<FourthByte::OPAQUE>{}(d + 4 * i, source);
+        } else {
+            PixelAlphaBytes<FourthByte::ZERO>{}(d + 4 * i, source);
+        }
     }
 }

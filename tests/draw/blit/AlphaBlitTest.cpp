@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,47 @@ TEST_F(AlphaOverRow, CellAlphaAboveFifteenIsMasked) {
     uint8_t d2[2] = {0x00, 0x00}, s2[4] = {0xFF, 0xFF, 8, 0};
     PixelAlphaCellOnto16<true>{}(d2, s2);
     EXPECT_EQ(Load16(d2), 16 << 11 | 33 << 5 | 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The polygon blend's row: every source alpha, a third of the destinations already of the
+// source's colour (left alone whatever their fourth byte), ragged lengths, both fourth-byte
+// rules, at every vector level the processor has: the bytes of PixelAlphaBytes.
+TEST_F(AlphaOverRow, AlphaBytesRowEqualsThePixelRule) {
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        for (FourthByte fourth : {FourthByte::ZERO, FourthByte::OPAQUE}) {
+            std::mt19937 random(29);
+            for (int sourceAlpha = 0; sourceAlpha < 256; ++sourceAlpha) {
+                const int count = 64 + sourceAlpha % 8;
+                std::vector<uint32_t> source(count);
+                std::vector<uint8_t> destination(count * 4);
+                for (int i = 0; i < count; ++i) {
+                    source[i] = static_cast<uint32_t>(sourceAlpha) << 24 | (random() & 0xFFFFFF);
+                    uint32_t pixel = static_cast<uint32_t>(random());
+                    if (i % 3 == 0) pixel = (pixel & 0xFF000000u) | (source[i] & 0xFFFFFF);
+                    std::memcpy(&destination[i * 4], &pixel, 4);
+                }
+                std::vector<uint8_t> expected = destination;
+                for (int i = 0; i < count; ++i) {
+                    const auto* s = reinterpret_cast<const uint8_t*>(&source[i]);
+                    if (fourth == FourthByte::OPAQUE) {
+                        PixelAlphaBytes<FourthByte::OPAQUE>{}(&expected[i * 4], s);
+                    } else {
+                        PixelAlphaBytes<FourthByte::ZERO>{}(&expected[i * 4], s);
+                    }
+                }
+                AlphaBytesRow32(destination.data(), source.data(), count, fourth);
+                ASSERT_EQ(destination, expected)
+                    << "level " << static_cast<int>(level) << " fourth "
+                    << static_cast<int>(fourth) << " source alpha " << sourceAlpha;
+            }
+        }
+    }
 }
 
 }  // namespace
