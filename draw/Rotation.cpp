@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <numbers>
 
 #include "draw/FastPlane.h"
 #include "draw/SurfaceInfo.h"
+#include "draw/blit/SimdLevel.h"
 #include "engine/TrigTables.h"
 
 namespace {
@@ -65,7 +67,7 @@ struct LerpWeights {
     uint32_t second;
 };
 
-LerpWeights WeightsOf(uint32_t alphaA, uint32_t alphaB, uint32_t wa, uint32_t wb) {
+inline __attribute__((always_inline)) LerpWeights WeightsOf(uint32_t alphaA, uint32_t alphaB, uint32_t wa, uint32_t wb) {
     uint32_t ca = alphaA * wa, cb = alphaB * wb;
     const uint32_t alpha = (ca + cb) >> 8;
     if (ca < 256 || cb < 256) {
@@ -82,6 +84,24 @@ LerpWeights WeightsOf(uint32_t alphaA, uint32_t alphaB, uint32_t wa, uint32_t wb
     cb = std::min<uint32_t>(cb + (m & r), 256);
     ca = std::min<uint32_t>(ca + (~m & r), 256 - cb);
     return {alpha, ca, cb};
+}
+
+// BlendArgbOver256, inlined where it runs per pixel.
+inline __attribute__((always_inline)) void BlendOver256(uint32_t source, uint32_t* destination) {
+    const uint32_t a = source >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        *destination = source;
+        return;
+    }
+    *destination = 0xFF000000u | MixColour(source, *destination, a, 256 - a);
+}
+
+// LerpArgbByAlpha, inlined where it runs per pixel.
+inline __attribute__((always_inline)) uint32_t LerpByAlpha(uint32_t a, uint32_t b, uint32_t wa,
+                                                           uint32_t wb) {
+    const LerpWeights w = WeightsOf(a >> 24, b >> 24, wa, wb);
+    return w.alpha << 24 | MixColour(a, b, w.first, w.second);
 }
 
 // The weights of two opaque pixels at 256 - u and u: a fully opaque 2 x 2 block is filtered
@@ -189,11 +209,37 @@ bool DestinationBox(int x, int y, int ex, int ey, const RECT* clip, int width, i
     return box.left < box.right && box.top < box.bottom;
 }
 
-// Walks the destination box of an arbitrary-angle operation and calls visit(X, Y, sx, sy) for
-// each position whose 2 x 2 source block lies inside the source (16.16 source coordinates).
-template <class Visit>
-void InverseMap(int sourceWidth, int sourceHeight, int angle, int x, int y, int fractionX,
-                int fractionY, const RECT* clip, int targetWidth, int targetHeight, Visit&& visit) {
+int64_t FloorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return -FloorDiv(-a, b);
+}
+
+// Narrows [first, last] to the steps i at which start + step * i lies within [0, limit].
+void KeepInside(int64_t start, int64_t step, int64_t limit, int64_t& first, int64_t& last) {
+    if (step == 0) {
+        if (start < 0 || start > limit) last = first - 1;
+    } else if (step > 0) {
+        first = std::max(first, CeilDiv(-start, step));
+        last = std::min(last, FloorDiv(limit - start, step));
+    } else {
+        first = std::max(first, CeilDiv(limit - start, step));
+        last = std::min(last, FloorDiv(-start, step));
+    }
+}
+
+// Walks the destination box of an arbitrary-angle operation row by row and calls
+// visitSpan(X, Y, count, sx, sy, c, s) for the run of count positions from (X, Y) rightwards
+// whose 2 x 2 source blocks lie inside the source, the first at 16.16 source position (sx, sy),
+// each next one (c, s) further. The source position moves linearly along a row, so the
+// positions inside are one run, found by division rather than by testing every column.
+template <class VisitSpan>
+void InverseMapSpans(int sourceWidth, int sourceHeight, int angle, int x, int y, int fractionX,
+                     int fractionY, const RECT* clip, int targetWidth, int targetHeight,
+                     VisitSpan&& visitSpan) {
     const RotationEntry& e = RotationTable[angle & 0x3FF];
     int ex = 0, ey = 0;
     RotatedHalfExtents(sourceWidth / 2, sourceHeight / 2, e, ex, ey);
@@ -208,17 +254,25 @@ void InverseMap(int sourceWidth, int sourceHeight, int angle, int x, int y, int 
     int64_t rowY =
         int64_t{sourceHeight / 2} * 65536 + (fractionY & 0xFFFF) + s * dx0 + c * (box.top - y);
     for (int Y = box.top; Y < box.bottom; ++Y, rowX -= s, rowY += c) {
-        int64_t sx = rowX, sy = rowY;
-        bool entered = false;
-        for (int X = box.left; X < box.right; ++X, sx += c, sy += s) {
-            if (sx >= 0 && sx <= limitX && sy >= 0 && sy <= limitY) {
-                entered = true;
-                visit(X, Y, sx, sy);
-            } else if (entered) {
-                break;  // the inside of a row is one span
-            }
+        int64_t first = 0, last = box.right - box.left - 1;
+        KeepInside(rowX, c, limitX, first, last);
+        KeepInside(rowY, s, limitY, first, last);
+        if (first <= last) {
+            visitSpan(box.left + static_cast<int>(first), Y, static_cast<int>(last - first + 1),
+                      rowX + c * first, rowY + s * first, c, s);
         }
     }
+}
+
+// InverseMapSpans, calling visit(X, Y, sx, sy) for each position.
+template <class Visit>
+void InverseMap(int sourceWidth, int sourceHeight, int angle, int x, int y, int fractionX,
+                int fractionY, const RECT* clip, int targetWidth, int targetHeight, Visit&& visit) {
+    InverseMapSpans(sourceWidth, sourceHeight, angle, x, y, fractionX, fractionY, clip,
+                    targetWidth, targetHeight,
+                    [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
+                        for (int i = 0; i < count; ++i, sx += c, sy += s) visit(X + i, Y, sx, sy);
+                    });
 }
 
 // The bilinear alpha of the 2 x 2 block at (sx, sy) and whether the block is fully opaque.
@@ -249,6 +303,119 @@ void ShadowStamp(ByteMask* mask, CFastPlane* source, int angle, int x, int y, in
     InverseMap(info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip,
                mask->width, mask->height,
                [&](int X, int Y, int64_t sx, int64_t sy) { stamp(X, Y, sx, sy, info); });
+}
+
+// --- the bilinear filter, eight pixels at a time with AVX2 ---------------------------------
+//
+// Every step of the per-pixel filter (LerpByAlpha three times, then BlendOver256) in 32-bit
+// lanes, one pixel a lane, with the same integer arithmetic, so every lane writes the bytes of
+// the per-pixel form. The opaque and clear shortcuts of the per-pixel form need no lanes of
+// their own: on an opaque block the general steps give the opaque table's weights and alpha
+// 255, and on a clear one alpha 0, which leaves the target.
+
+__attribute__((target("avx2"))) inline __m256i MixColourWide(__m256i x, __m256i y, __m256i wa,
+                                                             __m256i wb) {
+    const __m256i redBlueMask = _mm256_set1_epi32(0xFF00FF);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i redBlue = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_and_si256(x, redBlueMask), wa),
+        _mm256_mullo_epi32(_mm256_and_si256(y, redBlueMask), wb));
+    // Green and weights both fit 16 bits with a zero high half: one 16-bit multiply a lane.
+    const __m256i green = _mm256_add_epi32(
+        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask), wa),
+        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask), wb));
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(redBlue, 8), redBlueMask),
+                           _mm256_and_si256(green, _mm256_set1_epi32(0xFF00)));
+}
+
+// ShiftTable[alpha] for alphas 0..255: one step at each of 2, 4, 8, 16, 64 and 128, two at 32.
+__attribute__((target("avx2"))) inline __m256i ShiftWide(__m256i alpha) {
+    __m256i negative = _mm256_setzero_si256();
+    for (int threshold : {2, 4, 8, 16, 32, 32, 64, 128}) {
+        negative = _mm256_add_epi32(negative,
+                                    _mm256_cmpgt_epi32(alpha, _mm256_set1_epi32(threshold - 1)));
+    }
+    return _mm256_sub_epi32(_mm256_setzero_si256(), negative);
+}
+
+// LerpByAlpha of eight pairs: the alpha and both weights of WeightsOf, then MixColour.
+__attribute__((target("avx2"))) inline __m256i LerpWide(__m256i a, __m256i b, __m256i wa,
+                                                        __m256i wb) {
+    const __m256i c256 = _mm256_set1_epi32(256);
+    // Alphas and weights fit 16 bits with a zero high half, their products too.
+    const __m256i ca = _mm256_mullo_epi16(_mm256_srli_epi32(a, 24), wa);
+    const __m256i cb = _mm256_mullo_epi16(_mm256_srli_epi32(b, 24), wb);
+    const __m256i alpha = _mm256_srli_epi32(_mm256_add_epi32(ca, cb), 8);
+    const __m256i bLow = _mm256_cmpgt_epi32(c256, cb);
+    const __m256i early = _mm256_or_si256(_mm256_cmpgt_epi32(c256, ca), bLow);
+    // The early weights: all to b when b's share reaches 256, else all to a.
+    const __m256i earlySecond = _mm256_andnot_si256(bLow, c256);
+    const __m256i earlyFirst = _mm256_sub_epi32(c256, earlySecond);
+    __m256i k = ShiftWide(alpha);
+    __m256i cs = _mm256_srlv_epi32(ca, k), ds = _mm256_srlv_epi32(cb, k);
+    for (;;) {
+        const __m256i more =
+            _mm256_andnot_si256(early, _mm256_cmpgt_epi32(_mm256_add_epi32(cs, ds), c256));
+        if (_mm256_testz_si256(more, more)) break;
+        k = _mm256_sub_epi32(k, more);
+        cs = _mm256_srlv_epi32(ca, k);
+        ds = _mm256_srlv_epi32(cb, k);
+    }
+    const __m256i r = _mm256_sub_epi32(_mm256_sub_epi32(c256, cs), ds);
+    const __m256i m = _mm256_sub_epi32(_mm256_srli_epi32(_mm256_sub_epi32(ds, cs), 7),
+                                       _mm256_set1_epi32(1));
+    const __m256i second = _mm256_min_epu32(_mm256_add_epi32(ds, _mm256_and_si256(m, r)), c256);
+    const __m256i first = _mm256_min_epu32(_mm256_add_epi32(cs, _mm256_andnot_si256(m, r)),
+                                           _mm256_sub_epi32(c256, second));
+    const __m256i wFirst = _mm256_blendv_epi8(first, earlyFirst, early);
+    const __m256i wSecond = _mm256_blendv_epi8(second, earlySecond, early);
+    return _mm256_or_si256(_mm256_slli_epi32(alpha, 24), MixColourWide(a, b, wFirst, wSecond));
+}
+
+// The eight 16.16 source positions fit 32 bits and the four reads of each block fit 32-bit
+// offsets.
+bool FitsBilinearEight(const CSurfaceInfo* source) {
+    return source->GetWidth() < 32768 && source->GetHeight() < 32768 &&
+           int64_t{source->GetPitch()} * source->GetHeight() < (int64_t{1} << 31);
+}
+
+// Eight targets from (sx, sy) onwards, (c, s) apart, every block inside the source.
+__attribute__((target("avx2"))) void BilinearEight(uint32_t* target, const uint8_t* pixels,
+                                                   ptrdiff_t pitch, int64_t sx, int64_t sy,
+                                                   int64_t c, int64_t s) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
+                                       _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
+    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
+                                       _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
+    const __m256i offsets = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_srli_epi32(y, 16), _mm256_set1_epi32(static_cast<int32_t>(pitch))),
+        _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 2));
+    const auto* base = reinterpret_cast<const int*>(pixels);
+    const auto* below = reinterpret_cast<const int*>(pixels + pitch);
+    const __m256i p00 = _mm256_i32gather_epi32(base, offsets, 1);
+    const __m256i p10 = _mm256_i32gather_epi32(base + 1, offsets, 1);
+    const __m256i p01 = _mm256_i32gather_epi32(below, offsets, 1);
+    const __m256i p11 = _mm256_i32gather_epi32(below + 1, offsets, 1);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
+    const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
+    const __m256i notU = _mm256_sub_epi32(c256, u);
+    const __m256i upper = LerpWide(p00, p10, notU, u);
+    const __m256i lower = LerpWide(p01, p11, notU, u);
+    const __m256i filtered = LerpWide(upper, lower, _mm256_sub_epi32(c256, v), v);
+    // BlendOver256: alpha 0 leaves the target, 255 replaces it, else the mix by alpha.
+    __m256i* at = reinterpret_cast<__m256i*>(target);
+    const __m256i old = _mm256_loadu_si256(at);
+    const __m256i a = _mm256_srli_epi32(filtered, 24);
+    const __m256i mixed = _mm256_or_si256(
+        _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
+        MixColourWide(filtered, old, a, _mm256_sub_epi32(c256, a)));
+    const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+    const __m256i full = _mm256_cmpeq_epi32(a, byteMask);
+    const __m256i blended = _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, filtered, full), old, clear);
+    _mm256_storeu_si256(at, blended);
 }
 
 }  // namespace
@@ -299,18 +466,11 @@ void ByteMask::Clear() {
 }
 
 void BlendArgbOver256(uint32_t source, uint32_t* destination) {
-    const uint32_t a = Alpha(source);
-    if (a == 0) return;
-    if (a == 255) {
-        *destination = source;
-        return;
-    }
-    *destination = 0xFF000000u | MixColour(source, *destination, a, 256 - a);
+    BlendOver256(source, destination);
 }
 
 uint32_t LerpArgbByAlpha(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
-    const LerpWeights w = WeightsOf(Alpha(a), Alpha(b), wa, wb);
-    return w.alpha << 24 | MixColour(a, b, w.first, w.second);
+    return LerpByAlpha(a, b, wa, wb);
 }
 
 void RotatedHalfExtents(int hw, int hh, const RotationEntry& entry, int& ex, int& ey) {
@@ -405,29 +565,39 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
     const OpaqueWeights& opaque = OpaqueWeightTable();
     const uint8_t* pixels = from->GetPixels();
     const ptrdiff_t pitch = from->GetPitch();
-    InverseMap(
-        from->GetWidth(), from->GetHeight(), angle, x, y, fractionX, fractionY, clip,
-        to->GetWidth(), to->GetHeight(), [&](int X, int Y, int64_t sx, int64_t sy) {
-            const uint8_t* top = pixels + (sy >> 16) * pitch + (sx >> 16) * 4;
-            uint32_t p00, p10, p01, p11;
-            std::memcpy(&p00, top, 4);
-            std::memcpy(&p10, top + 4, 4);
-            std::memcpy(&p01, top + pitch, 4);
-            std::memcpy(&p11, top + pitch + 4, 4);
-            const uint32_t u = (sx >> 8) & 0xFF, v = (sy >> 8) & 0xFF;
-            uint32_t* target = PixelAt(to, X, Y);
-            if ((p00 & p10 & p01 & p11) >> 24 == 0xFF) {
-                // An opaque block: the same filter without the normalising steps.
-                const uint32_t upper = MixColour(p00, p10, opaque.first[u], opaque.second[u]);
-                const uint32_t lower = MixColour(p01, p11, opaque.first[u], opaque.second[u]);
-                *target = 0xFF000000u | MixColour(upper, lower, opaque.first[v], opaque.second[v]);
-                return;
-            }
-            if ((p00 | p10 | p01 | p11) >> 24 == 0) return;  // nothing to draw
-            const uint32_t upper = LerpArgbByAlpha(p00, p10, 256 - u, u);
-            const uint32_t lower = LerpArgbByAlpha(p01, p11, 256 - u, u);
-            BlendArgbOver256(LerpArgbByAlpha(upper, lower, 256 - v, v), target);
-        });
+    const auto pixel = [&](uint32_t* target, int64_t sx, int64_t sy) {
+        const uint8_t* top = pixels + (sy >> 16) * pitch + (sx >> 16) * 4;
+        uint32_t p00, p10, p01, p11;
+        std::memcpy(&p00, top, 4);
+        std::memcpy(&p10, top + 4, 4);
+        std::memcpy(&p01, top + pitch, 4);
+        std::memcpy(&p11, top + pitch + 4, 4);
+        const uint32_t u = (sx >> 8) & 0xFF, v = (sy >> 8) & 0xFF;
+        if ((p00 & p10 & p01 & p11) >> 24 == 0xFF) {
+            // An opaque block: the same filter without the normalising steps.
+            const uint32_t upper = MixColour(p00, p10, opaque.first[u], opaque.second[u]);
+            const uint32_t lower = MixColour(p01, p11, opaque.first[u], opaque.second[u]);
+            *target = 0xFF000000u | MixColour(upper, lower, opaque.first[v], opaque.second[v]);
+            return;
+        }
+        if ((p00 | p10 | p01 | p11) >> 24 == 0) return;  // nothing to draw
+        const uint32_t upper = LerpByAlpha(p00, p10, 256 - u, u);
+        const uint32_t lower = LerpByAlpha(p01, p11, 256 - u, u);
+        BlendOver256(LerpByAlpha(upper, lower, 256 - v, v), target);
+    };
+    const bool wide = BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(from);
+    InverseMapSpans(from->GetWidth(), from->GetHeight(), angle, x, y, fractionX, fractionY, clip,
+                    to->GetWidth(), to->GetHeight(),
+                    [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
+                        uint32_t* target = PixelAt(to, X, Y);
+                        int i = 0;
+                        if (wide) {
+                            for (; i + 8 <= count; i += 8, sx += 8 * c, sy += 8 * s) {
+                                BilinearEight(target + i, pixels, pitch, sx, sy, c, s);
+                            }
+                        }
+                        for (; i < count; ++i, sx += c, sy += s) pixel(target + i, sx, sy);
+                    });
 }
 
 void RotateBlitTinted(CFastPlane* destination, CFastPlane* source, uint32_t tint, int angle, int x,

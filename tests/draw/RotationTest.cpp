@@ -8,6 +8,7 @@
 
 #include "draw/FastPlane.h"
 #include "draw/Rotation.h"
+#include "draw/blit/SimdLevel.h"
 #include "tests/draw/PlaneTestSupport.h"
 
 namespace {
@@ -185,46 +186,63 @@ void ForBox(int w, int h, int angle, int x, int y, const RECT& clip, int tw, int
     }
 }
 
+// Small sprites at every 37th angle, then larger ones whose rows run long enough for the
+// eight-wide filter, at every vector level the processor has.
 TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
-    constexpr int kTarget = 48;
-    for (int angle = -37; angle < 1100; angle += 37) {
-        SCOPED_TRACE(angle);
-        std::mt19937 random(static_cast<unsigned>(angle + 100));
-        const int w = 3 + random() % 20, h = 3 + random() % 20;
-        const int x = random() % kTarget, y = random() % kTarget;
-        const int fx = static_cast<int>(random()), fy = static_cast<int>(random());
-        const uint32_t tint = static_cast<uint32_t>(random());
-        const RECT clip{static_cast<int>(random() % 8) - 4, static_cast<int>(random() % 8),
-                        kTarget - static_cast<int>(random() % 8), kTarget + 4};
-        CFastPlane source, bilinear, tinted;
-        RandomPlane(source, w, h, random);
-        RandomPlane(bilinear, kTarget, kTarget, random);
-        RandomPlane(tinted, kTarget, kTarget, random);
-        const std::vector<uint32_t> src = PlanePixels(source);
-        std::vector<uint32_t> expectBilinear = PlanePixels(bilinear);
-        std::vector<uint32_t> expectTinted = PlanePixels(tinted);
-        ForBox(w, h, angle, x, y, clip, kTarget, kTarget, [&](int X, int Y) {
-            const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
-            if (!p.inside) return;
-            const int ix = static_cast<int>(p.sx >> 16), iy = static_cast<int>(p.sy >> 16);
-            const uint32_t u = (p.sx >> 8) & 0xFF, v = (p.sy >> 8) & 0xFF;
-            const uint32_t top =
-                LerpArgbByAlpha(At(src, w, ix, iy), At(src, w, ix + 1, iy), 256 - u, u);
-            const uint32_t bottom =
-                LerpArgbByAlpha(At(src, w, ix, iy + 1), At(src, w, ix + 1, iy + 1), 256 - u, u);
-            BlendArgbOver256(LerpArgbByAlpha(top, bottom, 256 - v, v),
-                             &expectBilinear[Y * kTarget + X]);
-            const uint32_t near = At(src, w, ix, iy);
-            uint32_t t = 0;
-            for (int s = 0; s < 32; s += 8)
-                t |= ((near >> s & 0xFF) * (tint >> s & 0xFF) / 255) << s;
-            BlendArgbOver256(t, &expectTinted[Y * kTarget + X]);
-        });
-        RotateBlitBilinear(&bilinear, &source, angle, x, y, fx, fy, &clip);
-        RotateBlitTinted(&tinted, &source, tint, angle, x, y, fx, fy, &clip);
-        EXPECT_EQ(PlanePixels(bilinear), expectBilinear);
-        EXPECT_EQ(PlanePixels(tinted), expectTinted);
+    // clang-format off
+    struct Size { int target, sizeLimit, angleStep; };
+    const Size sizes[] = {
+        {48, 20, 37},
+        {96, 80, 53},
+    };
+    // clang-format on
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        for (const Size& size : sizes) {
+            const int kTarget = size.target;
+            for (int angle = -37; angle < 1100; angle += size.angleStep) {
+                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level)
+                                                << " target " << kTarget << " angle " << angle);
+                std::mt19937 random(static_cast<unsigned>(angle + 100));
+                const int w = 3 + random() % size.sizeLimit, h = 3 + random() % size.sizeLimit;
+                const int x = random() % kTarget, y = random() % kTarget;
+                const int fx = static_cast<int>(random()), fy = static_cast<int>(random());
+                const uint32_t tint = static_cast<uint32_t>(random());
+                const RECT clip{static_cast<int>(random() % 8) - 4, static_cast<int>(random() % 8),
+                                kTarget - static_cast<int>(random() % 8), kTarget + 4};
+                CFastPlane source, bilinear, tinted;
+                RandomPlane(source, w, h, random);
+                RandomPlane(bilinear, kTarget, kTarget, random);
+                RandomPlane(tinted, kTarget, kTarget, random);
+                const std::vector<uint32_t> src = PlanePixels(source);
+                std::vector<uint32_t> expectBilinear = PlanePixels(bilinear);
+                std::vector<uint32_t> expectTinted = PlanePixels(tinted);
+                ForBox(w, h, angle, x, y, clip, kTarget, kTarget, [&](int X, int Y) {
+                    const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
+                    if (!p.inside) return;
+                    const int ix = static_cast<int>(p.sx >> 16), iy = static_cast<int>(p.sy >> 16);
+                    const uint32_t u = (p.sx >> 8) & 0xFF, v = (p.sy >> 8) & 0xFF;
+                    const uint32_t top =
+                        LerpArgbByAlpha(At(src, w, ix, iy), At(src, w, ix + 1, iy), 256 - u, u);
+                    const uint32_t bottom = LerpArgbByAlpha(At(src, w, ix, iy + 1),
+                                                            At(src, w, ix + 1, iy + 1), 256 - u, u);
+                    BlendArgbOver256(LerpArgbByAlpha(top, bottom, 256 - v, v),
+                                     &expectBilinear[Y * kTarget + X]);
+                    const uint32_t near = At(src, w, ix, iy);
+                    uint32_t t = 0;
+                    for (int s = 0; s < 32; s += 8)
+                        t |= ((near >> s & 0xFF) * (tint >> s & 0xFF) / 255) << s;
+                    BlendArgbOver256(t, &expectTinted[Y * kTarget + X]);
+                });
+                RotateBlitBilinear(&bilinear, &source, angle, x, y, fx, fy, &clip);
+                RotateBlitTinted(&tinted, &source, tint, angle, x, y, fx, fy, &clip);
+                EXPECT_EQ(PlanePixels(bilinear), expectBilinear);
+                EXPECT_EQ(PlanePixels(tinted), expectTinted);
+            }
+        }
     }
+    SetBlitSimdLevel(ProcessorSimdLevel());
 }
 
 // The bilinear alpha of the block at p, and whether all four pixels are nearly opaque.
