@@ -268,11 +268,10 @@ void CSpriteRenderer::Render() {
         }
     }
     m_shadeQueue.clear();
+    // The dirty rectangles do not overlap, so each can be copied and shaded in one pass.
     for (const RECT& rect : rects) {
-        const RECT out = OutputRect(rect);
-        m_compose.BltPlane(&background, 0, 0, nullptr, nullptr, &out);
+        CopyWithAlphaMask(&m_shadeMask, &m_compose, &background, OutputRect(rect));
     }
-    for (const RECT& rect : rects) ApplyAlphaMask(&m_shadeMask, &m_compose, OutputRect(rect));
     for (const auto& [layer, ops] : m_drawQueue) {
         for (const DrawOp& op : ops) Draw(op);
     }

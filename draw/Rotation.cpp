@@ -109,6 +109,7 @@ inline __attribute__((always_inline)) uint32_t LerpByAlpha(uint32_t a, uint32_t 
 struct OpaqueWeights {
     uint16_t first[257];
     uint16_t second[257];
+    uint32_t packed[257];  // first | second << 16
 };
 
 const OpaqueWeights& OpaqueWeightTable() {
@@ -118,6 +119,7 @@ const OpaqueWeights& OpaqueWeightTable() {
             const LerpWeights weights = WeightsOf(255, 255, 256 - u, u);
             w.first[u] = static_cast<uint16_t>(weights.first);
             w.second[u] = static_cast<uint16_t>(weights.second);
+            w.packed[u] = weights.first | weights.second << 16;
         }
         return w;
     }();
@@ -379,35 +381,107 @@ bool FitsBilinearEight(const CSurfaceInfo* source) {
            int64_t{source->GetPitch()} * source->GetHeight() < (int64_t{1} << 31);
 }
 
-// Eight targets from (sx, sy) onwards, (c, s) apart, every block inside the source.
-__attribute__((target("avx2"))) void BilinearEight(uint32_t* target, const uint8_t* pixels,
-                                                   ptrdiff_t pitch, int64_t sx, int64_t sy,
-                                                   int64_t c, int64_t s) {
+// The 16.16 source positions of eight blocks from (sx, sy) onwards, (c, s) apart, and the byte
+// offsets of their top-left pixels.
+__attribute__((target("avx2"))) inline void EightPositions(int64_t sx, int64_t sy, int64_t c,
+                                                           int64_t s, ptrdiff_t pitch, __m256i& x,
+                                                           __m256i& y, __m256i& offsets) {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
-                                       _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
-    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
-                                       _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
-    const __m256i offsets = _mm256_add_epi32(
+    x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
+                         _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
+    y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
+                         _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
+    offsets = _mm256_add_epi32(
         _mm256_mullo_epi32(_mm256_srli_epi32(y, 16), _mm256_set1_epi32(static_cast<int32_t>(pitch))),
         _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 2));
+}
+
+// The shadow strengths of eight blocks (BlockAlpha, 255 where the block is opaque), as bytes.
+__attribute__((target("avx2"))) void StrengthEight(uint8_t* strength, const uint8_t* pixels,
+                                                   ptrdiff_t pitch, int64_t sx, int64_t sy,
+                                                   int64_t c, int64_t s) {
+    __m256i x, y, offsets;
+    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
     const auto* base = reinterpret_cast<const int*>(pixels);
     const auto* below = reinterpret_cast<const int*>(pixels + pitch);
-    const __m256i p00 = _mm256_i32gather_epi32(base, offsets, 1);
-    const __m256i p10 = _mm256_i32gather_epi32(base + 1, offsets, 1);
-    const __m256i p01 = _mm256_i32gather_epi32(below, offsets, 1);
-    const __m256i p11 = _mm256_i32gather_epi32(below + 1, offsets, 1);
+    const __m256i a00 = _mm256_srli_epi32(_mm256_i32gather_epi32(base, offsets, 1), 24);
+    const __m256i a10 = _mm256_srli_epi32(_mm256_i32gather_epi32(base + 1, offsets, 1), 24);
+    const __m256i a01 = _mm256_srli_epi32(_mm256_i32gather_epi32(below, offsets, 1), 24);
+    const __m256i a11 = _mm256_srli_epi32(_mm256_i32gather_epi32(below + 1, offsets, 1), 24);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256i c256 = _mm256_set1_epi32(256);
     const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
     const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
     const __m256i notU = _mm256_sub_epi32(c256, u);
+    const __m256i lowerRow =
+        _mm256_add_epi32(_mm256_mullo_epi32(a01, notU), _mm256_mullo_epi32(a11, u));
+    const __m256i upperRow =
+        _mm256_add_epi32(_mm256_mullo_epi32(a00, notU), _mm256_mullo_epi32(a10, u));
+    const __m256i alpha = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(lowerRow, v),
+                         _mm256_mullo_epi32(upperRow, _mm256_sub_epi32(c256, v))),
+        16);
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(a00, a10), _mm256_add_epi32(a01, a11));
+    const __m256i opaque = _mm256_cmpgt_epi32(sum, _mm256_set1_epi32(1017));
+    const __m256i value = _mm256_or_si256(alpha, _mm256_and_si256(opaque, byteMask));
+    // Values are 0..255 in 32-bit lanes: pack to bytes in lane order.
+    const __m256i words = _mm256_packus_epi32(value, value);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+    const uint32_t high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
+    std::memcpy(strength, &low, 4);
+    std::memcpy(strength + 4, &high, 4);
+}
+
+// The first `lanes` (1..8) targets from (sx, sy) onwards, (c, s) apart, every block of them
+// inside the source; the lanes past them neither read nor write. When all the blocks are
+// opaque, the weights come from the opaque table, as the per-pixel form takes them, and the
+// targets are replaced.
+__attribute__((target("avx2"))) void BilinearEight(uint32_t* target, const uint8_t* pixels,
+                                                   ptrdiff_t pitch, int64_t sx, int64_t sy,
+                                                   int64_t c, int64_t s,
+                                                   const uint32_t* opaqueWeights, int lanes) {
+    __m256i x, y, offsets;
+    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
+    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const auto* base = reinterpret_cast<const int*>(pixels);
+    const auto* below = reinterpret_cast<const int*>(pixels + pitch);
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i p00 = _mm256_mask_i32gather_epi32(none, base, offsets, used, 1);
+    const __m256i p10 = _mm256_mask_i32gather_epi32(none, base + 1, offsets, used, 1);
+    const __m256i p01 = _mm256_mask_i32gather_epi32(none, below, offsets, used, 1);
+    const __m256i p11 = _mm256_mask_i32gather_epi32(none, below + 1, offsets, used, 1);
+    auto* at = reinterpret_cast<int*>(target);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
+    const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
+    const __m256i allAlpha = _mm256_or_si256(
+        _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)),
+        _mm256_andnot_si256(used, _mm256_set1_epi32(-1)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(allAlpha, 24), byteMask)) == -1) {
+        // Each table entry holds the first weight in its low half and the second in its high.
+        const auto* table = reinterpret_cast<const int*>(opaqueWeights);
+        const __m256i wu = _mm256_i32gather_epi32(table, u, 4);
+        const __m256i wv = _mm256_i32gather_epi32(table, v, 4);
+        const __m256i low = _mm256_set1_epi32(0xFFFF);
+        const __m256i firstU = _mm256_and_si256(wu, low), secondU = _mm256_srli_epi32(wu, 16);
+        const __m256i upperOpaque = MixColourWide(p00, p10, firstU, secondU);
+        const __m256i lowerOpaque = MixColourWide(p01, p11, firstU, secondU);
+        _mm256_maskstore_epi32(
+            at, used,
+            _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(0xFF000000u)),
+                                MixColourWide(upperOpaque, lowerOpaque, _mm256_and_si256(wv, low),
+                                              _mm256_srli_epi32(wv, 16))));
+        return;
+    }
+    const __m256i notU = _mm256_sub_epi32(c256, u);
     const __m256i upper = LerpWide(p00, p10, notU, u);
     const __m256i lower = LerpWide(p01, p11, notU, u);
     const __m256i filtered = LerpWide(upper, lower, _mm256_sub_epi32(c256, v), v);
     // BlendOver256: alpha 0 leaves the target, 255 replaces it, else the mix by alpha.
-    __m256i* at = reinterpret_cast<__m256i*>(target);
-    const __m256i old = _mm256_loadu_si256(at);
+    const __m256i old = _mm256_maskload_epi32(at, used);
     const __m256i a = _mm256_srli_epi32(filtered, 24);
     const __m256i mixed = _mm256_or_si256(
         _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
@@ -415,7 +489,68 @@ __attribute__((target("avx2"))) void BilinearEight(uint32_t* target, const uint8
     const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
     const __m256i full = _mm256_cmpeq_epi32(a, byteMask);
     const __m256i blended = _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, filtered, full), old, clear);
-    _mm256_storeu_si256(at, blended);
+    _mm256_maskstore_epi32(at, used, blended);
+}
+
+// FadeTable[m][c] = c - floor(c x 50 x m / 65536) on the colour bytes of four pixels, each by
+// its own shade byte m (the bytes of shades, first pixel lowest), alpha 255. c x 50 fits 16
+// bits, so the floor is one high multiply.
+inline __m128i FadeFour(__m128i pixels, uint32_t shades) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(shades)), zero);
+    const __m128i spread = _mm_unpacklo_epi16(m, m);  // m0 m0 m1 m1 m2 m2 m3 m3
+    const __m128i low = _mm_unpacklo_epi32(spread, spread);
+    const __m128i high = _mm_unpackhi_epi32(spread, spread);
+    const __m128i fifty = _mm_set1_epi16(50);
+    const auto fade = [&](__m128i c, __m128i weight) {
+        return _mm_sub_epi16(c, _mm_mulhi_epu16(_mm_mullo_epi16(c, fifty), weight));
+    };
+    const __m128i faded = _mm_packus_epi16(fade(_mm_unpacklo_epi8(pixels, zero), low),
+                                           fade(_mm_unpackhi_epi8(pixels, zero), high));
+    return _mm_or_si128(faded, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// to's pixels of the rectangle (already cut to the mask and both surfaces) become from's,
+// darkened through FadeTable by the mask bytes at the same places, alpha 255; from may be to.
+void ShadeRect(const ByteMask* mask, CSurfaceInfo* from, CSurfaceInfo* to, const RECT& r) {
+    // Most of a mask is unshaded: where sixteen bytes in a row are 0 the fade is the identity
+    // and only the alpha is set (once the table is built; before that every pixel fades).
+    constexpr int kRun = 16;
+    const bool plainAtZero = FadeTable[0][255] == 255;
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint8_t* shade = mask->pixels + static_cast<size_t>(y) * mask->width;
+        const uint32_t* source = PixelAt(from, 0, y);
+        uint32_t* row = PixelAt(to, 0, y);
+        for (int x = r.left; x < r.right;) {
+            if (plainAtZero && x + kRun <= r.right) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shade + x));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) == 0xFFFF) {
+                    for (int k = 0; k < kRun; k += 4) {
+                        const __m128i p =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x + k));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + k),
+                                         _mm_or_si128(p, alpha));
+                    }
+                    x += kRun;
+                    continue;
+                }
+            }
+            if (plainAtZero && x + 4 <= r.right) {
+                uint32_t shades;
+                std::memcpy(&shades, shade + x, 4);
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), FadeFour(p, shades));
+                x += 4;
+                continue;
+            }
+            const uint8_t* fade = FadeTable[shade[x]];
+            const uint32_t p = source[x];
+            row[x] = 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
+                     uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
+            ++x;
+        }
+    }
 }
 
 }  // namespace
@@ -592,8 +727,9 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
                         uint32_t* target = PixelAt(to, X, Y);
                         int i = 0;
                         if (wide) {
-                            for (; i + 8 <= count; i += 8, sx += 8 * c, sy += 8 * s) {
-                                BilinearEight(target + i, pixels, pitch, sx, sy, c, s);
+                            for (; i < count; i += 8, sx += 8 * c, sy += 8 * s) {
+                                BilinearEight(target + i, pixels, pitch, sx, sy, c, s,
+                                              opaque.packed, std::min(8, count - i));
                             }
                         }
                         for (; i < count; ++i, sx += c, sy += s) pixel(target + i, sx, sy);
@@ -621,13 +757,52 @@ void RotateBlitTinted(CFastPlane* destination, CFastPlane* source, uint32_t tint
 
 void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int y, int fractionX,
                        int fractionY, const RECT* clip) {
-    ShadowStamp(mask, source, angle, x, y, fractionX, fractionY, clip,
-                [&](int X, int Y, int64_t sx, int64_t sy, const CSurfaceInfo* info) {
+    if (mask == nullptr || mask->pixels == nullptr || source == nullptr) return;
+    CSurfaceInfo* info = source->GetSurfaceInfo();
+    SingleLock lock(info);
+    if (!lock) return;
+    // Each position raises the five bytes diagonally below it to its strength. Along a row of
+    // positions those bytes are five runs, one a row further down and a column further right
+    // each: the strengths of a stretch of the row are worked out once, then raised into each
+    // run with byte maxima, sixteen at a time. Maxima commute, so the order does not matter.
+    constexpr int kStretch = 256;
+    const bool wide = BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(info);
+    const uint8_t* pixels = info->GetPixels();
+    const ptrdiff_t pitch = info->GetPitch();
+    InverseMapSpans(
+        info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip,
+        mask->width, mask->height,
+        [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
+            uint8_t strength[kStretch];
+            for (int done = 0; done < count; done += kStretch) {
+                const int n = std::min(kStretch, count - done);
+                int i = 0;
+                if (wide) {
+                    for (; i + 8 <= n; i += 8, sx += 8 * c, sy += 8 * s) {
+                        StrengthEight(strength + i, pixels, pitch, sx, sy, c, s);
+                    }
+                }
+                for (; i < n; ++i, sx += c, sy += s) {
                     bool opaque = false;
                     const uint32_t alpha = BlockAlpha(info, sx, sy, opaque);
-                    const uint32_t j = opaque ? 255 : alpha;
-                    for (int k = 1; k <= 5; ++k) Raise(mask, X + k, Y + k, j);
-                });
+                    strength[i] = static_cast<uint8_t>(opaque ? 255 : alpha);
+                }
+                for (int k = 1; k <= 5; ++k) {
+                    const int row = Y + k, first = X + done + k;
+                    if (row >= mask->height) break;
+                    const int length = std::min(n, mask->width - first);
+                    uint8_t* bytes = mask->pixels + static_cast<size_t>(row) * mask->width + first;
+                    int i = 0;
+                    for (; i + 16 <= length; i += 16) {
+                        const __m128i raised = _mm_max_epu8(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(strength + i)));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), raised);
+                    }
+                    for (; i < length; ++i) bytes[i] = std::max(bytes[i], strength[i]);
+                }
+            }
+        });
 }
 
 void RotatedShadowMaskSoft(ByteMask* mask, CFastPlane* source, int angle, int x, int y,
@@ -663,28 +838,26 @@ void ApplyAlphaMask(ByteMask* mask, CFastPlane* plane, const RECT& rect) {
     if (!lock) return;
     RECT r = ClampToSize(&rect, mask->width, mask->height);
     r = ClampToSize(&r, info->GetWidth(), info->GetHeight());
-    // Most of a mask is unshaded: where eight bytes in a row are 0 the fade is the identity
-    // and only the alpha is set (once the table is built; before that every row fades).
-    constexpr int kRun = 8;
-    const bool plainAtZero = FadeTable[0][255] == 255;
-    for (int y = r.top; y < r.bottom; ++y) {
-        const uint8_t* shade = mask->pixels + static_cast<size_t>(y) * mask->width;
-        uint32_t* row = PixelAt(info, 0, y);
-        for (int x = r.left; x < r.right;) {
-            uint64_t run = 1;
-            if (plainAtZero && x + kRun <= r.right) std::memcpy(&run, shade + x, kRun);
-            if (run == 0) {
-                for (int k = 0; k < kRun; ++k) row[x + k] |= 0xFF000000u;
-                x += kRun;
-                continue;
-            }
-            const uint8_t* fade = FadeTable[shade[x]];
-            const uint32_t p = row[x];
-            row[x] = 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
-                     uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
-            ++x;
-        }
+    ShadeRect(mask, info, info, r);
+}
+
+void CopyWithAlphaMask(ByteMask* mask, CFastPlane* plane, CFastPlane* background,
+                       const RECT& rect) {
+    if (mask == nullptr || mask->pixels == nullptr || plane == nullptr || background == nullptr) {
+        return;
     }
+    CSurfaceInfo* to = plane->GetSurfaceInfo();
+    CSurfaceInfo* from = background->GetSurfaceInfo();
+    if (from == nullptr || to == nullptr || from->GetType() != ARGB8888 ||
+        to->GetType() != ARGB8888) {
+        return;
+    }
+    PairLock lock(from, to);
+    if (!lock) return;
+    RECT r = ClampToSize(&rect, mask->width, mask->height);
+    r = ClampToSize(&r, to->GetWidth(), to->GetHeight());
+    r = ClampToSize(&r, from->GetWidth(), from->GetHeight());
+    ShadeRect(mask, from, to, r);
 }
 
 void ForEachPixelInRect(uint32_t colour, CFastPlane* plane, const RECT& rect) {

@@ -138,7 +138,12 @@ __attribute__((target("avx2"))) int AlphaOverRowAvx2(uint8_t* d, const uint8_t* 
             _mm256_cmpeq_epi32(_mm256_and_si256(destination, alphaMask), alphaMask);
         if (_mm256_movemask_epi8(opaque) == -1) {
             const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
-            _mm256_storeu_si256(destinationAt, OverEightOntoOpaque(source, destination));
+            // Opaque sources over opaque destinations: the rule gives the source itself.
+            const __m256i sourceOpaque =
+                _mm256_cmpeq_epi32(_mm256_and_si256(source, alphaMask), alphaMask);
+            _mm256_storeu_si256(destinationAt, _mm256_movemask_epi8(sourceOpaque) == -1
+                                                    ? source
+                                                    : OverEightOntoOpaque(source, destination));
         } else {
             AlphaOverFour(d + 4 * i, s + 4 * i);
             AlphaOverFour(d + 4 * i + 16, s + 4 * i + 16);
