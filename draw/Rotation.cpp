@@ -330,14 +330,14 @@ __attribute__((target("avx2"))) inline __m256i MixColourWide(__m256i x, __m256i 
                            _mm256_and_si256(green, _mm256_set1_epi32(0xFF00)));
 }
 
-// ShiftTable[alpha] for alphas 0..255: one step at each of 2, 4, 8, 16, 64 and 128, two at 32.
+// ShiftTable[alpha] for alphas 0..255: floor(log2 alpha) (0 for alphas 0 and 1), one more from
+// 32 on. The logarithm is the exponent of the alpha as a float, which holds it exactly.
 __attribute__((target("avx2"))) inline __m256i ShiftWide(__m256i alpha) {
-    __m256i negative = _mm256_setzero_si256();
-    for (int threshold : {2, 4, 8, 16, 32, 32, 64, 128}) {
-        negative = _mm256_add_epi32(negative,
-                                    _mm256_cmpgt_epi32(alpha, _mm256_set1_epi32(threshold - 1)));
-    }
-    return _mm256_sub_epi32(_mm256_setzero_si256(), negative);
+    const __m256i exponent = _mm256_sub_epi32(
+        _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(alpha)), 23),
+        _mm256_set1_epi32(127));
+    const __m256i log2 = _mm256_max_epi32(exponent, _mm256_setzero_si256());
+    return _mm256_sub_epi32(log2, _mm256_cmpgt_epi32(alpha, _mm256_set1_epi32(31)));
 }
 
 // LerpByAlpha of eight pairs: the alpha and both weights of WeightsOf, then MixColour.
