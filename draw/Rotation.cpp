@@ -381,6 +381,42 @@ bool FitsBilinearEight(const CSurfaceInfo* source) {
            int64_t{source->GetPitch()} * source->GetHeight() < (int64_t{1} << 31);
 }
 
+// BlendOver256 of eight pixels onto the used lanes of the targets: alpha 0 leaves a target,
+// 255 replaces it, else the mix by alpha.
+__attribute__((target("avx2"))) inline void BlendOverWide(int* at, __m256i used, __m256i source) {
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i old = _mm256_maskload_epi32(at, used);
+    const __m256i a = _mm256_srli_epi32(source, 24);
+    const __m256i mixed =
+        _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(0xFF000000u)),
+                        MixColourWide(source, old, a, _mm256_sub_epi32(c256, a)));
+    const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+    const __m256i full = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(0xFF));
+    const __m256i blended =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, source, full), old, clear);
+    _mm256_maskstore_epi32(at, used, blended);
+}
+
+// BlendOver256 of the pixels at `at`, `step` bytes apart, onto the first `lanes` (1..8)
+// targets.
+__attribute__((target("avx2"))) void QuarterEight(uint32_t* target, const uint8_t* at,
+                                                  ptrdiff_t step, int lanes) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps);
+    const __m256i offsets = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(step)));
+    const __m256i pixels = _mm256_mask_i32gather_epi32(
+        _mm256_setzero_si256(), reinterpret_cast<const int*>(at), offsets, used, 1);
+    BlendOverWide(reinterpret_cast<int*>(target), used, pixels);
+}
+
+// BlendOver256 of one colour onto the first `lanes` (1..8) targets.
+__attribute__((target("avx2"))) void ColourOverEight(uint32_t* target, uint32_t colour, int lanes) {
+    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    BlendOverWide(reinterpret_cast<int*>(target), used,
+                  _mm256_set1_epi32(static_cast<int>(colour)));
+}
+
 // The 16.16 source positions of eight blocks from (sx, sy) onwards, (c, s) apart, and the byte
 // offsets of their top-left pixels.
 __attribute__((target("avx2"))) inline void EightPositions(int64_t sx, int64_t sy, int64_t c,
@@ -479,17 +515,22 @@ __attribute__((target("avx2"))) void BilinearEight(uint32_t* target, const uint8
     const __m256i notU = _mm256_sub_epi32(c256, u);
     const __m256i upper = LerpWide(p00, p10, notU, u);
     const __m256i lower = LerpWide(p01, p11, notU, u);
-    const __m256i filtered = LerpWide(upper, lower, _mm256_sub_epi32(c256, v), v);
-    // BlendOver256: alpha 0 leaves the target, 255 replaces it, else the mix by alpha.
-    const __m256i old = _mm256_maskload_epi32(at, used);
-    const __m256i a = _mm256_srli_epi32(filtered, 24);
-    const __m256i mixed = _mm256_or_si256(
-        _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
-        MixColourWide(filtered, old, a, _mm256_sub_epi32(c256, a)));
-    const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-    const __m256i full = _mm256_cmpeq_epi32(a, byteMask);
-    const __m256i blended = _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, filtered, full), old, clear);
-    _mm256_maskstore_epi32(at, used, blended);
+    BlendOverWide(at, used, LerpWide(upper, lower, _mm256_sub_epi32(c256, v), v));
+}
+
+// The same eight targets when every position lies on a whole source pixel (a quarter turn
+// from a whole position): both lerps then give the block's top-left pixel itself, whatever the
+// alphas, so that pixel alone is read and blended.
+__attribute__((target("avx2"))) void WholePixelEight(uint32_t* target, const uint8_t* pixels,
+                                                     ptrdiff_t pitch, int64_t sx, int64_t sy,
+                                                     int64_t c, int64_t s, int lanes) {
+    __m256i x, y, offsets;
+    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
+    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i p00 = _mm256_mask_i32gather_epi32(
+        _mm256_setzero_si256(), reinterpret_cast<const int*>(pixels), offsets, used, 1);
+    BlendOverWide(reinterpret_cast<int*>(target), used, p00);
 }
 
 // FadeTable[m][c] = c - floor(c x 50 x m / 65536) on the colour bytes of four pixels, each by
@@ -666,26 +707,44 @@ void RotateBlitQuarter(CFastPlane* destination, CFastPlane* source, int angle, i
     RECT box{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     if (clip != nullptr) box = *clip;
     box = ClampToSize(&box, to->GetWidth(), to->GetHeight());
-    for (int j = 0; j < from->GetHeight(); ++j) {
-        for (int i = 0; i < from->GetWidth(); ++i) {
-            int X, Y;
-            switch (q) {
-                case 0:
-                    X = x + i, Y = y + j;
-                    break;
-                case 1:
-                    X = x - j, Y = y + i;
-                    break;
-                case 2:
-                    X = x - i, Y = y - j;
-                    break;
-                default:
-                    X = x + j, Y = y - i;
-                    break;
+    // Source pixel (i, j) lands at (x + i, y + j) turned q quarter turns about (x, y): walked
+    // from the target's side, each target row reads one source row or column, a fixed step
+    // apart, starting from the source pixel of its first column.
+    const int w = from->GetWidth(), h = from->GetHeight();
+    const ptrdiff_t pitch = from->GetPitch();
+    struct Placement {
+        RECT area;                 // where the turned source lies
+        ptrdiff_t stepX, stepY;    // bytes per target column and row
+        int originI, originJ;      // the source pixel at the area's top-left
+    };
+    const Placement placements[4] = {
+        {{x, y, x + w, y + h}, 4, pitch, 0, 0},
+        {{x - h + 1, y, x + 1, y + w}, -pitch, 4, 0, h - 1},
+        {{x - w + 1, y - h + 1, x + 1, y + 1}, -4, -pitch, w - 1, h - 1},
+        {{x, y - w + 1, x + h, y + 1}, pitch, -4, w - 1, 0},
+    };
+    const Placement& place = placements[q];
+    const RECT area{std::max(box.left, place.area.left), std::max(box.top, place.area.top),
+                    std::min(box.right, place.area.right), std::min(box.bottom, place.area.bottom)};
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    const uint8_t* origin = from->GetPixels() + place.originJ * pitch + place.originI * 4;
+    const bool wide = BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(from);
+    const int count = area.right - area.left;
+    for (int Y = area.top; Y < area.bottom; ++Y) {
+        const uint8_t* first = origin + (Y - place.area.top) * place.stepY +
+                               (area.left - place.area.left) * place.stepX;
+        uint32_t* target = PixelAt(to, area.left, Y);
+        int i = 0;
+        if (wide) {
+            for (; i < count; i += 8) {
+                QuarterEight(target + i, first + i * place.stepX, place.stepX,
+                             std::min(8, count - i));
             }
-            if (X >= box.left && X < box.right && Y >= box.top && Y < box.bottom) {
-                BlendArgbOver256(Read(from, i, j), PixelAt(to, X, Y));
-            }
+        }
+        for (; i < count; ++i) {
+            uint32_t pixel;
+            std::memcpy(&pixel, first + i * place.stepX, 4);
+            BlendOver256(pixel, target + i);
         }
     }
 }
@@ -726,7 +785,13 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
                     [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
                         uint32_t* target = PixelAt(to, X, Y);
                         int i = 0;
-                        if (wide) {
+                        const bool whole = ((sx | sy | c | s) & 0xFFFF) == 0;
+                        if (wide && whole) {
+                            for (; i < count; i += 8, sx += 8 * c, sy += 8 * s) {
+                                WholePixelEight(target + i, pixels, pitch, sx, sy, c, s,
+                                                std::min(8, count - i));
+                            }
+                        } else if (wide) {
                             for (; i < count; i += 8, sx += 8 * c, sy += 8 * s) {
                                 BilinearEight(target + i, pixels, pitch, sx, sy, c, s,
                                               opaque.packed, std::min(8, count - i));
@@ -866,8 +931,14 @@ void ForEachPixelInRect(uint32_t colour, CFastPlane* plane, const RECT& rect) {
     SingleLock lock(info);
     if (!lock) return;
     const RECT r = ClampToSize(&rect, info->GetWidth(), info->GetHeight());
+    const bool wide = BlitSimdLevel() == SimdLevel::AVX2;
     for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) BlendArgbOver256(colour, PixelAt(info, x, y));
+        uint32_t* row = PixelAt(info, 0, y);
+        int x = r.left;
+        if (wide) {
+            for (; x < r.right; x += 8) ColourOverEight(row + x, colour, std::min(8, r.right - x));
+        }
+        for (; x < r.right; ++x) BlendOver256(colour, row + x);
     }
 }
 
