@@ -915,6 +915,9 @@ void CopyWithAlphaMask(ByteMask* mask, CFastPlane* plane, CFastPlane* background
     CSurfaceInfo* from = background->GetSurfaceInfo();
     if (from == nullptr || to == nullptr || from->GetType() != ARGB8888 ||
         to->GetType() != ARGB8888) {
+        // Other pixel types take the two steps.
+        plane->BltPlane(background, 0, 0, nullptr, nullptr, &rect);
+        ApplyAlphaMask(mask, plane, rect);
         return;
     }
     PairLock lock(from, to);

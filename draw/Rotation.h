@@ -92,8 +92,8 @@ inline constexpr auto& RotoZoomBlitD = RotateBlitTinted;
 inline constexpr auto& RotoZoomBlitE = RotatedShadowMaskSoft;
 
 // The background's pixels of the rectangle copied onto the plane and darkened there as
-// ApplyAlphaMask darkens them, in one pass (both ARGB8888; cut to the mask and both planes):
-// what a copy by effect blit operation 0 followed by ApplyAlphaMask leaves.
+// ApplyAlphaMask darkens them: what a copy by effect blit operation 0 followed by
+// ApplyAlphaMask leaves, in one pass when both are ARGB8888 (cut to the mask and both planes).
 void CopyWithAlphaMask(ByteMask* mask, CFastPlane* plane, CFastPlane* background,
                        const RECT& rect);
 // Zeroes a rectangle of the mask (cut to the mask).

@@ -484,4 +484,24 @@ TEST(RotationTest, CopyWithAlphaMaskEqualsCopyThenShade) {
     }
 }
 
+// Planes of another type take the copy (with its conversion) and the shading as two steps.
+TEST(RotationTest, CopyWithAlphaMaskOfOtherTypesTakesTheTwoSteps) {
+    BuildFadeTable();
+    constexpr int kWidth = 21, kHeight = 5;
+    std::mt19937 random(47);
+    ByteMask mask;
+    mask.Alloc(kWidth, kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) mask.pixels[i] = i % 4 == 0 ? 200 : 0;
+    CFastPlane background, copied, expected;
+    RandomPlane(background, kWidth, kHeight, random);
+    copied.CreateSurface(kWidth, kHeight, XRGB8888);
+    expected.CreateSurface(kWidth, kHeight, XRGB8888);
+    const RECT rect{2, 1, 19, 4};
+    expected.BltPlane(&background, 0, 0, nullptr, nullptr, &rect);
+    ApplyAlphaMask(&mask, &expected, rect);
+    CopyWithAlphaMask(&mask, &copied, &background, rect);
+    EXPECT_EQ(PlanePixels(copied), PlanePixels(expected));
+    EXPECT_NE(PlanePixels(copied), std::vector<uint32_t>(kWidth * kHeight, 0)) << "it drew";
+}
+
 }  // namespace

@@ -24,6 +24,18 @@ protected:
 
 using Bytes = std::array<uint8_t, 4>;
 
+// The corners of a square of half side `half` about (centre, centre), turned by angle
+// (radians), rounded to whole pixels, clockwise from the top-left.
+std::vector<PolygonPoint> TurnedSquare(int centre, double half, double angle) {
+    std::vector<PolygonPoint> points;
+    for (const auto& [cx, cy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+        const double x = cx * half, y = cy * half;
+        points.push_back({int(std::lround(centre + x * std::cos(angle) - y * std::sin(angle))),
+                          int(std::lround(centre + x * std::sin(angle) + y * std::cos(angle)))});
+    }
+    return points;
+}
+
 void Fill(TestPixels& pixels, const Bytes& value) {
     for (int y = 0; y < pixels.Height(); ++y) {
         for (int x = 0; x < pixels.Width(); ++x) {
@@ -210,13 +222,8 @@ TEST_F(PolygonMembersTest, EveryKeyVisitsTheModelsPixelsFromTheModelsSources) {
 
                 const double angle = (random() % 360) * M_PI / 180,
                              scale = 0.6 + (random() % 8) / 10.0;
-                std::vector<PolygonPoint> destinationPoints;
-                for (const auto& [cx, cy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-                    const double x = cx * 8 * scale, y = cy * 8 * scale;
-                    destinationPoints.push_back(
-                        {int(std::lround(12 + x * std::cos(angle) - y * std::sin(angle))),
-                         int(std::lround(12 + x * std::sin(angle) + y * std::cos(angle)))});
-                }
+                const std::vector<PolygonPoint> destinationPoints =
+                    TurnedSquare(12, 8 * scale, angle);
                 const std::vector<PolygonPoint> sourcePoints = {
                     {0, 0}, {kTexture, 0}, {kTexture, kTexture}, {0, kTexture}};
                 const RECT clip{int(random() % 6), int(random() % 6), kSize - int(random() % 6),
@@ -275,14 +282,8 @@ TEST_F(PolygonMembersTest, MagnifiedAlphaBlendSpansGiveTheModelsBytes) {
             TestPixels source(kTexture, kTexture, sourceType);
             destination.FillRandom(random);
             source.FillRandom(random);
-            const double angle = (random() % 360) * M_PI / 180, scale = 1.8;
-            std::vector<PolygonPoint> destinationPoints;
-            for (const auto& [cx, cy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-                const double x = cx * 12 * scale, y = cy * 12 * scale;
-                destinationPoints.push_back(
-                    {int(std::lround(32 + x * std::cos(angle) - y * std::sin(angle))),
-                     int(std::lround(32 + x * std::sin(angle) + y * std::cos(angle)))});
-            }
+            const double angle = (random() % 360) * M_PI / 180;
+            const std::vector<PolygonPoint> destinationPoints = TurnedSquare(32, 12 * 1.8, angle);
             const std::vector<PolygonPoint> sourcePoints = {
                 {0, 0}, {kTexture - 1, 0}, {kTexture - 1, kTexture - 1}, {0, kTexture - 1}};
             PolygonBlitRecord record;
