@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/Entry.h"
@@ -125,13 +127,20 @@ double BareWindowMs() {
     return milliseconds;
 }
 
-void BM_StartupToTitle(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        PrepareHeadlessTrainer("scoredrill-startup-bench");
-    } else {
-        PrepareTrainerBench("scoredrill-startup-bench");
+// The runs' state folder, removed however they end.
+struct StateFolder {
+    ~StateFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
     }
+    std::string path;
+};
+
+void BM_StartupToTitle(benchmark::State& state) {
+    // Not pinned to a core: the program's threads spread as they do for a player.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "dummy", 0);
+    const StateFolder folder{PrepareTrainerBench("scoredrill-startup-bench")};
     double framebuffer = 0;
     double texture = 0;
     double floor = 0;
