@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneId.h"
 #include "app/SceneManager.h"
 #include "app/SpriteRenderer.h"
 #include "app/Widgets.h"
@@ -21,6 +20,7 @@
 #include "screens/drill/TableScene.h"
 #include "tests/app/AppHarness.h"
 #include "tests/draw/PlaneTestSupport.h"
+#include "tests/screens/drill/DrillPieces.h"
 
 namespace {
 
@@ -40,19 +40,10 @@ protected:
         return app.RunUntil([&] { return Questions() != nullptr && Questions()->state == state; },
                             frames);
     }
-    // Enter on the title, on the menu's intro and its first choice, then on the rules; true
-    // once the first question waits for its answer.
+    // The rules page, then Enter; true once the first question waits for its answer.
     bool ToTheFirstQuestion() {
         app.Start();
-        if (!app.RunUntil([&] { return app.Scene() == TITLE; }, 300)) return false;
-        app.Tap(DIK_RETURN);
-        if (!app.RunUntil([&] { return app.Scene() == MENU_WITH_INTRO; }, 300)) return false;
-        app.RunFrames(2);
-        app.Tap(DIK_RETURN);
-        app.RunFrames(2);
-        app.Tap(DIK_RETURN);
-        if (!app.RunUntil([&] { return app.Scene() == TEST; }, 300)) return false;
-        app.RunFrames(2);
+        if (!ToTheRules(app)) return false;
         app.Tap(DIK_RETURN);
         return WaitState(QS_ENTER_ANSWER);
     }
