@@ -109,7 +109,6 @@ inline __attribute__((always_inline)) uint32_t LerpByAlpha(uint32_t a, uint32_t 
 struct OpaqueWeights {
     uint16_t first[257];
     uint16_t second[257];
-    uint32_t packed[257];  // first | second << 16
 };
 
 const OpaqueWeights& OpaqueWeightTable() {
@@ -119,7 +118,6 @@ const OpaqueWeights& OpaqueWeightTable() {
             const LerpWeights weights = WeightsOf(255, 255, 256 - u, u);
             w.first[u] = static_cast<uint16_t>(weights.first);
             w.second[u] = static_cast<uint16_t>(weights.second);
-            w.packed[u] = weights.first | weights.second << 16;
         }
         return w;
     }();
@@ -317,16 +315,18 @@ void ShadowStamp(ByteMask* mask, CFastPlane* source, int angle, int x, int y, in
 
 __attribute__((target("avx2"))) inline __m256i MixColourWide(__m256i x, __m256i y, __m256i wa,
                                                              __m256i wb) {
+    // A channel times its weight, and the sum of two such (wa + wb <= 256), stay within 16
+    // bits (255 x 256): with each weight in both halves of its lane, red and blue multiply in
+    // the two halves at once, and so do green and alpha.
+    const __m256i pairA = _mm256_or_si256(wa, _mm256_slli_epi32(wa, 16));
+    const __m256i pairB = _mm256_or_si256(wb, _mm256_slli_epi32(wb, 16));
     const __m256i redBlueMask = _mm256_set1_epi32(0xFF00FF);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i redBlue = _mm256_add_epi32(
-        _mm256_mullo_epi32(_mm256_and_si256(x, redBlueMask), wa),
-        _mm256_mullo_epi32(_mm256_and_si256(y, redBlueMask), wb));
-    // Green and weights both fit 16 bits with a zero high half: one 16-bit multiply a lane.
-    const __m256i green = _mm256_add_epi32(
-        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask), wa),
-        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask), wb));
-    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(redBlue, 8), redBlueMask),
+    const __m256i redBlue =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, redBlueMask), pairA),
+                         _mm256_mullo_epi16(_mm256_and_si256(y, redBlueMask), pairB));
+    const __m256i green = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), pairA),
+                                           _mm256_mullo_epi16(_mm256_srli_epi16(y, 8), pairB));
+    return _mm256_or_si256(_mm256_srli_epi16(redBlue, 8),
                            _mm256_and_si256(green, _mm256_set1_epi32(0xFF00)));
 }
 
@@ -374,27 +374,35 @@ __attribute__((target("avx2"))) inline __m256i LerpWide(__m256i a, __m256i b, __
     return _mm256_or_si256(_mm256_slli_epi32(alpha, 24), MixColourWide(a, b, wFirst, wSecond));
 }
 
-// The eight 16.16 source positions fit 32 bits and the four reads of each block fit 32-bit
-// offsets.
+// The eight 16.16 source positions fit 32 bits, the four reads of each block fit 32-bit
+// offsets, and columns, rows and the pitch fit 15 bits (BlockOffsets).
 bool FitsBilinearEight(const CSurfaceInfo* source) {
     return source->GetWidth() < 32768 && source->GetHeight() < 32768 &&
+           source->GetPitch() < 32768 &&
            int64_t{source->GetPitch()} * source->GetHeight() < (int64_t{1} << 31);
 }
 
-// BlendOver256 of eight pixels onto the used lanes of the targets: alpha 0 leaves a target,
-// 255 replaces it, else the mix by alpha.
-__attribute__((target("avx2"))) inline void BlendOverWide(int* at, __m256i used, __m256i source) {
+// A target whose byte offsets fit 32 bits: the pending lanes of the filter address it so.
+bool FitsPendingOffsets(const CSurfaceInfo* target) {
+    return int64_t{target->GetPitch()} * target->GetHeight() < (int64_t{1} << 31);
+}
+
+// BlendOver256 of eight sources over eight old pixels: alpha 0 keeps the old one, 255 takes
+// the source, else the mix by alpha.
+__attribute__((target("avx2"))) inline __m256i BlendOverValues(__m256i old, __m256i source) {
     const __m256i c256 = _mm256_set1_epi32(256);
-    const __m256i old = _mm256_maskload_epi32(at, used);
     const __m256i a = _mm256_srli_epi32(source, 24);
     const __m256i mixed =
         _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(0xFF000000u)),
                         MixColourWide(source, old, a, _mm256_sub_epi32(c256, a)));
     const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
     const __m256i full = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(0xFF));
-    const __m256i blended =
-        _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, source, full), old, clear);
-    _mm256_maskstore_epi32(at, used, blended);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, source, full), old, clear);
+}
+
+// BlendOver256 of eight pixels onto the used lanes of the targets.
+__attribute__((target("avx2"))) inline void BlendOverWide(int* at, __m256i used, __m256i source) {
+    _mm256_maskstore_epi32(at, used, BlendOverValues(_mm256_maskload_epi32(at, used), source));
 }
 
 // BlendOver256 of the pixels at `at`, `step` bytes apart, onto the first `lanes` (1..8)
@@ -469,53 +477,235 @@ __attribute__((target("avx2"))) void StrengthEight(uint8_t* strength, const uint
     std::memcpy(strength + 4, &high, 4);
 }
 
-// The first `lanes` (1..8) targets from (sx, sy) onwards, (c, s) apart, every block of them
-// inside the source; the lanes past them neither read nor write. When all the blocks are
-// opaque, the weights come from the opaque table, as the per-pixel form takes them, and the
-// targets are replaced.
-__attribute__((target("avx2"))) void BilinearEight(uint32_t* target, const uint8_t* pixels,
-                                                   ptrdiff_t pitch, int64_t sx, int64_t sy,
-                                                   int64_t c, int64_t s,
-                                                   const uint32_t* opaqueWeights, int lanes) {
-    __m256i x, y, offsets;
-    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
+// The byte offsets of the top-left pixels of eight blocks at 16.16 positions (x, y): the
+// column in the low half of each lane and the row in the high half, so that one multiply-add
+// with (4, pitch) gives column x 4 + row x pitch (FitsBilinearEight keeps all within 15 bits).
+__attribute__((target("avx2"))) inline __m256i BlockOffsets(__m256i x, __m256i y,
+                                                            __m256i columnAndRowSteps) {
+    return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(x, 16), y, 0xAA),
+                             columnAndRowSteps);
+}
+
+// Four pairs of pixels, at the offsets of the lanes the mask keeps (0 in the others).
+__attribute__((target("avx2"))) inline __m256 GatherPairs(const long long* row, __m128i offsets,
+                                                         __m256i mask) {
+    return _mm256_castsi256_ps(
+        _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), row, offsets, mask, 1));
+}
+
+// Eight lanes from an aligned array.
+__attribute__((target("avx2"))) inline __m256i LoadLanes(const void* from) {
+    return _mm256_load_si256(static_cast<const __m256i*>(from));
+}
+
+// The 2 x 2 blocks at the offsets, in the used lanes (the others read nothing and hold 0).
+// Each block row is read as one pair of pixels, half as many reads as pixel by pixel; lanes
+// 0, 1, 4, 5 and 2, 3, 6, 7 are read into the two halves, so that splitting the pairs brings
+// every pixel back to its own lane.
+__attribute__((target("avx2"))) inline void GatherBlocks(const uint8_t* pixels, ptrdiff_t pitch,
+                                                         __m256i offsets, __m256i used,
+                                                         __m256i& p00, __m256i& p10,
+                                                         __m256i& p01, __m256i& p11) {
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const __m256i at = _mm256_permutevar8x32_epi32(offsets, order);
+    const __m256i mask = _mm256_permutevar8x32_epi32(used, order);
+    const __m128i atA = _mm256_castsi256_si128(at), atB = _mm256_extracti128_si256(at, 1);
+    const __m256i maskA = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask));
+    const __m256i maskB = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1));
+    const auto* top = reinterpret_cast<const long long*>(pixels);
+    const auto* bottom = reinterpret_cast<const long long*>(pixels + pitch);
+    const __m256 topA = GatherPairs(top, atA, maskA), topB = GatherPairs(top, atB, maskB);
+    const __m256 bottomA = GatherPairs(bottom, atA, maskA);
+    const __m256 bottomB = GatherPairs(bottom, atB, maskB);
+    p00 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0x88));
+    p10 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0xDD));
+    p01 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0x88));
+    p11 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0xDD));
+}
+
+// The fraction byte of each 16.16 position (bits 8..15) in both 16-bit halves of its lane.
+__attribute__((target("avx2"))) inline __m256i FractionPairs(__m256i position) {
+    // The byte shuffle picks within each 128-bit half: byte 1 of dword k is byte 4k + 1.
+    constexpr char z = static_cast<char>(0x80);
+    const __m256i pick = _mm256_setr_epi8(1, z, 1, z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z, 1, z,
+                                          1, z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z);
+    return _mm256_shuffle_epi8(position, pick);
+}
+
+// The weight of the second of two opaque pixels weighted 256 - u and u (u 0..255, in 16-bit
+// halves), as the normalising steps of LerpArgbByAlpha leave it: 0 below 2, u - 1 up to 63
+// and from 192, u + 1 from 64 to 191, and 256 at 255. The first weight is 256 less this.
+__attribute__((target("avx2"))) inline __m256i OpaqueSecondWeight(__m256i u) {
+    const __m256i middle = _mm256_andnot_si256(_mm256_cmpgt_epi16(u, _mm256_set1_epi16(191)),
+                                               _mm256_cmpgt_epi16(u, _mm256_set1_epi16(63)));
+    const __m256i near = _mm256_max_epi16(
+        _mm256_sub_epi16(_mm256_sub_epi16(u, _mm256_set1_epi16(1)), _mm256_add_epi16(middle, middle)),
+        _mm256_setzero_si256());
+    return _mm256_add_epi16(near, _mm256_and_si256(_mm256_cmpeq_epi16(u, _mm256_set1_epi16(255)),
+                                                   _mm256_set1_epi16(2)));
+}
+
+// a x wa + b x wb in each 16-bit half; the caller keeps it within 16 bits.
+__attribute__((target("avx2"))) inline __m256i MixHalves(__m256i a, __m256i b, __m256i wa,
+                                                         __m256i wb) {
+    return _mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb));
+}
+
+// The filter of eight opaque blocks, as the per-pixel form takes it: both rows mixed by the
+// column fraction, then the two by the row fraction, each channel on its own 16-bit half
+// (red and blue from the even bytes, green and alpha from the odd ones), alpha 255.
+__attribute__((target("avx2"))) inline __m256i OpaqueFilter(__m256i p00, __m256i p10, __m256i p01,
+                                                            __m256i p11, __m256i x, __m256i y) {
+    const __m256i c256 = _mm256_set1_epi16(256);
+    const __m256i secondU = OpaqueSecondWeight(FractionPairs(x));
+    const __m256i secondV = OpaqueSecondWeight(FractionPairs(y));
+    const __m256i firstU = _mm256_sub_epi16(c256, secondU);
+    const __m256i firstV = _mm256_sub_epi16(c256, secondV);
+    const __m256i even = _mm256_set1_epi32(0xFF00FF);
+    const __m256i upperEven = _mm256_srli_epi16(
+        MixHalves(_mm256_and_si256(p00, even), _mm256_and_si256(p10, even), firstU, secondU), 8);
+    const __m256i lowerEven = _mm256_srli_epi16(
+        MixHalves(_mm256_and_si256(p01, even), _mm256_and_si256(p11, even), firstU, secondU), 8);
+    const __m256i upperOdd = _mm256_srli_epi16(
+        MixHalves(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), firstU, secondU), 8);
+    const __m256i lowerOdd = _mm256_srli_epi16(
+        MixHalves(_mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8), firstU, secondU), 8);
+    const __m256i redBlue = _mm256_srli_epi16(MixHalves(upperEven, lowerEven, firstV, secondV), 8);
+    const __m256i green = _mm256_and_si256(MixHalves(upperOdd, lowerOdd, firstV, secondV),
+                                           _mm256_set1_epi32(0xFF00));
+    return _mm256_or_si256(_mm256_or_si256(redBlue, green),
+                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// For each 8-bit lane mask, the lanes it selects, first to last, one byte each: the lanes a
+// permutation brings to the front.
+struct LaneSelection {
+    uint64_t lanes[256];
+};
+
+constexpr LaneSelection BuildLaneSelection() {
+    LaneSelection selection{};
+    for (int mask = 0; mask < 256; ++mask) {
+        int next = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            if ((mask >> lane & 1) != 0) selection.lanes[mask] |= uint64_t(lane) << (8 * next++);
+        }
+    }
+    return selection;
+}
+
+constexpr LaneSelection kLaneSelection = BuildLaneSelection();
+
+// Blocks that need the full filter, gathered from several groups so that the filter runs on
+// eight of them at a time: their pixels, fractions and the byte offsets of their targets.
+// Each target is written once per blit, so the order in which they are finished is free.
+struct PendingBlocks {
+    static constexpr int kLanes = 8;
+    // Room for a full group arriving while seven wait.
+    alignas(32) uint32_t p00[2 * kLanes], p10[2 * kLanes], p01[2 * kLanes], p11[2 * kLanes];
+    alignas(32) uint32_t u[2 * kLanes], v[2 * kLanes];
+    alignas(32) int32_t at[2 * kLanes];
+    int count = 0;
+};
+
+// The full filter and BlendOver256 on the first `lanes` (1..8) pending blocks, onto their
+// targets in the plane whose pixels start at `base`.
+__attribute__((target("avx2"))) void FilterPending(PendingBlocks& pending, int lanes,
+                                                   uint8_t* base) {
     const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const auto* base = reinterpret_cast<const int*>(pixels);
-    const auto* below = reinterpret_cast<const int*>(pixels + pitch);
-    const __m256i none = _mm256_setzero_si256();
-    const __m256i p00 = _mm256_mask_i32gather_epi32(none, base, offsets, used, 1);
-    const __m256i p10 = _mm256_mask_i32gather_epi32(none, base + 1, offsets, used, 1);
-    const __m256i p01 = _mm256_mask_i32gather_epi32(none, below, offsets, used, 1);
-    const __m256i p11 = _mm256_mask_i32gather_epi32(none, below + 1, offsets, used, 1);
-    auto* at = reinterpret_cast<int*>(target);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i at = LoadLanes(pending.at);
+    const __m256i old = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
+                                                    reinterpret_cast<const int*>(base), at, used, 1);
     const __m256i c256 = _mm256_set1_epi32(256);
-    const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
-    const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
-    const __m256i allAlpha = _mm256_or_si256(
-        _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)),
-        _mm256_andnot_si256(used, _mm256_set1_epi32(-1)));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(allAlpha, 24), byteMask)) == -1) {
-        // Each table entry holds the first weight in its low half and the second in its high.
-        const auto* table = reinterpret_cast<const int*>(opaqueWeights);
-        const __m256i wu = _mm256_i32gather_epi32(table, u, 4);
-        const __m256i wv = _mm256_i32gather_epi32(table, v, 4);
-        const __m256i low = _mm256_set1_epi32(0xFFFF);
-        const __m256i firstU = _mm256_and_si256(wu, low), secondU = _mm256_srli_epi32(wu, 16);
-        const __m256i upperOpaque = MixColourWide(p00, p10, firstU, secondU);
-        const __m256i lowerOpaque = MixColourWide(p01, p11, firstU, secondU);
-        _mm256_maskstore_epi32(
-            at, used,
-            _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(0xFF000000u)),
-                                MixColourWide(upperOpaque, lowerOpaque, _mm256_and_si256(wv, low),
-                                              _mm256_srli_epi32(wv, 16))));
-        return;
-    }
+    const __m256i u = LoadLanes(pending.u), v = LoadLanes(pending.v);
     const __m256i notU = _mm256_sub_epi32(c256, u);
-    const __m256i upper = LerpWide(p00, p10, notU, u);
-    const __m256i lower = LerpWide(p01, p11, notU, u);
-    BlendOverWide(at, used, LerpWide(upper, lower, _mm256_sub_epi32(c256, v), v));
+    const __m256i upper = LerpWide(LoadLanes(pending.p00), LoadLanes(pending.p10), notU, u);
+    const __m256i lower = LerpWide(LoadLanes(pending.p01), LoadLanes(pending.p11), notU, u);
+    alignas(32) uint32_t result[PendingBlocks::kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(result),
+                       BlendOverValues(old, LerpWide(upper, lower, _mm256_sub_epi32(c256, v), v)));
+    for (int i = 0; i < lanes; ++i) std::memcpy(base + pending.at[i], &result[i], 4);
+}
+
+// Moves the lanes of the mask (bit i for lane i) to the end of the pending blocks, and filters
+// the first eight once there are eight.
+__attribute__((target("avx2"))) inline void AddPending(PendingBlocks& pending, int mask,
+                                                       __m256i p00, __m256i p10, __m256i p01,
+                                                       __m256i p11, __m256i u, __m256i v,
+                                                       __m256i at, uint8_t* base) {
+    const __m256i select = _mm256_cvtepu8_epi32(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kLaneSelection.lanes[mask])));
+    uint32_t* const arrays[] = {pending.p00, pending.p10, pending.p01, pending.p11,
+                                pending.u,   pending.v,   reinterpret_cast<uint32_t*>(pending.at)};
+    const __m256i values[] = {p00, p10, p01, p11, u, v, at};
+    for (int k = 0; k < 7; ++k) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(arrays[k] + pending.count),
+                            _mm256_permutevar8x32_epi32(values[k], select));
+    }
+    pending.count += __builtin_popcount(static_cast<unsigned>(mask));
+    if (pending.count < PendingBlocks::kLanes) return;
+    FilterPending(pending, PendingBlocks::kLanes, base);
+    pending.count -= PendingBlocks::kLanes;
+    for (uint32_t* lanes : arrays) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), LoadLanes(lanes + 8));
+    }
+}
+
+// One row of the bilinear blit: `count` targets from byte offset `first` of the target plane
+// (pixels from `base`) rightwards, the first at 16.16 source position (sx, sy), each next
+// (c, s) further, every block inside the source. Eight at a time: a group of opaque blocks
+// is filtered with the opaque weights, as the per-pixel form does, and stored; in any other
+// group its opaque lanes are, its clear ones (nothing to draw) are left, and the rest wait in
+// `pending` for the full filter.
+__attribute__((target("avx2"))) void BilinearRow(uint8_t* base, int32_t first, int count,
+                                                 const uint8_t* pixels, ptrdiff_t pitch,
+                                                 int64_t sx, int64_t sy, int64_t c, int64_t s,
+                                                 PendingBlocks& pending) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
+    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
+    const __m256i stepX = _mm256_set1_epi32(static_cast<int32_t>(8 * c));
+    const __m256i stepY = _mm256_set1_epi32(static_cast<int32_t>(8 * s));
+    const __m256i columnAndRowSteps = _mm256_set1_epi32(static_cast<int32_t>(pitch << 16 | 4));
+    const __m256i laneBytes = _mm256_slli_epi32(steps, 2);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int i = 0; i < count; i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
+        const int lanes = std::min(8, count - i);
+        const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps);
+        __m256i p00, p10, p01, p11;
+        GatherBlocks(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10, p01,
+                     p11);
+        const __m256i opaque = _mm256_cmpeq_epi32(
+            _mm256_and_si256(_mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)),
+                             alphaMask),
+            alphaMask);
+        const int usedLanes = _mm256_movemask_ps(_mm256_castsi256_ps(used));
+        const int opaqueLanes = _mm256_movemask_ps(_mm256_castsi256_ps(opaque)) & usedLanes;
+        auto* target = reinterpret_cast<int*>(base + first) + i;
+        if (opaqueLanes != 0) {
+            const __m256i filtered = OpaqueFilter(p00, p10, p01, p11, x, y);
+            if (opaqueLanes == 0xFF) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), filtered);
+                continue;
+            }
+            _mm256_maskstore_epi32(target, _mm256_and_si256(opaque, used), filtered);
+            if (opaqueLanes == usedLanes) continue;
+        }
+        const __m256i anyAlpha = _mm256_and_si256(
+            _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11)), alphaMask);
+        const int drawnLanes =
+            usedLanes & ~opaqueLanes &
+            ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(anyAlpha, _mm256_setzero_si256())));
+        if (drawnLanes == 0) continue;
+        const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(first + 4 * i), laneBytes);
+        const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
+        const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
+        AddPending(pending, drawnLanes, p00, p10, p01, p11, u, v, at, base);
+    }
 }
 
 // The same eight targets when every position lies on a whole source pixel (a quarter turn
@@ -779,7 +969,10 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
         const uint32_t lower = LerpByAlpha(p01, p11, 256 - u, u);
         BlendOver256(LerpByAlpha(upper, lower, 256 - v, v), target);
     };
-    const bool wide = BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(from);
+    const bool wide =
+        BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(from) && FitsPendingOffsets(to);
+    uint8_t* base = to->GetPixels();
+    PendingBlocks pending;
     InverseMapSpans(from->GetWidth(), from->GetHeight(), angle, x, y, fractionX, fractionY, clip,
                     to->GetWidth(), to->GetHeight(),
                     [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
@@ -792,13 +985,14 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
                                                 std::min(8, count - i));
                             }
                         } else if (wide) {
-                            for (; i < count; i += 8, sx += 8 * c, sy += 8 * s) {
-                                BilinearEight(target + i, pixels, pitch, sx, sy, c, s,
-                                              opaque.packed, std::min(8, count - i));
-                            }
+                            const auto first = static_cast<int32_t>(
+                                reinterpret_cast<uint8_t*>(target) - base);
+                            BilinearRow(base, first, count, pixels, pitch, sx, sy, c, s, pending);
+                            i = count;
                         }
                         for (; i < count; ++i, sx += c, sy += s) pixel(target + i, sx, sy);
                     });
+    if (pending.count > 0) FilterPending(pending, pending.count, base);
 }
 
 void RotateBlitTinted(CFastPlane* destination, CFastPlane* source, uint32_t tint, int angle, int x,
