@@ -6,6 +6,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <numbers>
+#include <vector>
 
 #include "draw/FastPlane.h"
 #include "draw/SurfaceInfo.h"
@@ -209,6 +210,14 @@ bool DestinationBox(int x, int y, int ex, int ey, const RECT* clip, int width, i
     return box.left < box.right && box.top < box.bottom;
 }
 
+// DestinationBox of a source of the size turned by the entry about (x, y).
+bool TurnedBox(int sourceWidth, int sourceHeight, const RotationEntry& e, int x, int y,
+               const RECT* clip, int targetWidth, int targetHeight, RECT& box) {
+    int ex = 0, ey = 0;
+    RotatedHalfExtents(sourceWidth / 2, sourceHeight / 2, e, ex, ey);
+    return DestinationBox(x, y, ex, ey, clip, targetWidth, targetHeight, box);
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -241,10 +250,10 @@ void InverseMapSpans(int sourceWidth, int sourceHeight, int angle, int x, int y,
                      int fractionY, const RECT* clip, int targetWidth, int targetHeight,
                      VisitSpan&& visitSpan) {
     const RotationEntry& e = RotationTable[angle & 0x3FF];
-    int ex = 0, ey = 0;
-    RotatedHalfExtents(sourceWidth / 2, sourceHeight / 2, e, ex, ey);
     RECT box;
-    if (!DestinationBox(x, y, ex, ey, clip, targetWidth, targetHeight, box)) return;
+    if (!TurnedBox(sourceWidth, sourceHeight, e, x, y, clip, targetWidth, targetHeight, box)) {
+        return;
+    }
     const int64_t limitX = int64_t{sourceWidth} * 65536 - 65537;
     const int64_t limitY = int64_t{sourceHeight} * 65536 - 65537;
     const int64_t c = e.cos, s = e.sin;
@@ -440,43 +449,6 @@ __attribute__((target("avx2"))) inline void EightPositions(int64_t sx, int64_t s
         _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 2));
 }
 
-// The shadow strengths of eight blocks (BlockAlpha, 255 where the block is opaque), as bytes.
-__attribute__((target("avx2"))) void StrengthEight(uint8_t* strength, const uint8_t* pixels,
-                                                   ptrdiff_t pitch, int64_t sx, int64_t sy,
-                                                   int64_t c, int64_t s) {
-    __m256i x, y, offsets;
-    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
-    const auto* base = reinterpret_cast<const int*>(pixels);
-    const auto* below = reinterpret_cast<const int*>(pixels + pitch);
-    const __m256i a00 = _mm256_srli_epi32(_mm256_i32gather_epi32(base, offsets, 1), 24);
-    const __m256i a10 = _mm256_srli_epi32(_mm256_i32gather_epi32(base + 1, offsets, 1), 24);
-    const __m256i a01 = _mm256_srli_epi32(_mm256_i32gather_epi32(below, offsets, 1), 24);
-    const __m256i a11 = _mm256_srli_epi32(_mm256_i32gather_epi32(below + 1, offsets, 1), 24);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i c256 = _mm256_set1_epi32(256);
-    const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
-    const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
-    const __m256i notU = _mm256_sub_epi32(c256, u);
-    const __m256i lowerRow =
-        _mm256_add_epi32(_mm256_mullo_epi32(a01, notU), _mm256_mullo_epi32(a11, u));
-    const __m256i upperRow =
-        _mm256_add_epi32(_mm256_mullo_epi32(a00, notU), _mm256_mullo_epi32(a10, u));
-    const __m256i alpha = _mm256_srli_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(lowerRow, v),
-                         _mm256_mullo_epi32(upperRow, _mm256_sub_epi32(c256, v))),
-        16);
-    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(a00, a10), _mm256_add_epi32(a01, a11));
-    const __m256i opaque = _mm256_cmpgt_epi32(sum, _mm256_set1_epi32(1017));
-    const __m256i value = _mm256_or_si256(alpha, _mm256_and_si256(opaque, byteMask));
-    // Values are 0..255 in 32-bit lanes: pack to bytes in lane order.
-    const __m256i words = _mm256_packus_epi32(value, value);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
-    const uint32_t high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
-    std::memcpy(strength, &low, 4);
-    std::memcpy(strength + 4, &high, 4);
-}
-
 // The byte offsets of the top-left pixels of eight blocks at 16.16 positions (x, y): the
 // column in the low half of each lane and the row in the high half, so that one multiply-add
 // with (4, pitch) gives column x 4 + row x pitch (FitsBilinearEight keeps all within 15 bits).
@@ -521,6 +493,134 @@ __attribute__((target("avx2"))) inline void GatherBlocks(const uint8_t* pixels, 
     p10 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0xDD));
     p01 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0x88));
     p11 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0xDD));
+}
+
+// The shadow strengths (BlockAlpha, 255 where the block is opaque) of `count` positions from
+// 16.16 source position (sx, sy) onwards, (c, s) apart, every block inside the source, as
+// bytes; eight at a time, so up to seven bytes past them are written as 0.
+__attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_t* pixels,
+                                                 ptrdiff_t pitch, int64_t sx, int64_t sy,
+                                                 int64_t c, int64_t s, int count) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
+    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
+    const __m256i stepX = _mm256_set1_epi32(static_cast<int32_t>(8 * c));
+    const __m256i stepY = _mm256_set1_epi32(static_cast<int32_t>(8 * s));
+    const __m256i columnAndRowSteps = _mm256_set1_epi32(static_cast<int32_t>(pitch << 16 | 4));
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i c256 = _mm256_set1_epi32(256);
+    for (int i = 0; i < count; i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
+        const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+        __m256i p00, p10, p01, p11;
+        GatherBlocks(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10, p01,
+                     p11);
+        const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
+        const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
+        // Each row's two alphas in the halves of a lane, weighted 256 - u and u by one
+        // multiply-add.
+        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(c256, u), _mm256_slli_epi32(u, 16));
+        const __m256i upperAlphas = _mm256_or_si256(
+            _mm256_srli_epi32(p00, 24), _mm256_slli_epi32(_mm256_srli_epi32(p10, 24), 16));
+        const __m256i lowerAlphas = _mm256_or_si256(
+            _mm256_srli_epi32(p01, 24), _mm256_slli_epi32(_mm256_srli_epi32(p11, 24), 16));
+        const __m256i upperRow = _mm256_madd_epi16(upperAlphas, weights);
+        const __m256i lowerRow = _mm256_madd_epi16(lowerAlphas, weights);
+        const __m256i alpha = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(lowerRow, v),
+                             _mm256_mullo_epi32(upperRow, _mm256_sub_epi32(c256, v))),
+            16);
+        const __m256i ones = _mm256_set1_epi32(0x10001);
+        const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(upperAlphas, ones),
+                                             _mm256_madd_epi16(lowerAlphas, ones));
+        const __m256i opaque = _mm256_cmpgt_epi32(sum, _mm256_set1_epi32(1017));
+        const __m256i value = _mm256_or_si256(alpha, _mm256_and_si256(opaque, byteMask));
+        // Values are 0..255 in 32-bit lanes: pack to bytes in lane order.
+        const __m256i words = _mm256_packus_epi32(value, value);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+        const uint32_t high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
+        std::memcpy(strength + i, &low, 4);
+        std::memcpy(strength + i + 4, &high, 4);
+    }
+}
+
+// RaiseRow for the 32 bytes from i.
+__attribute__((target("avx2"))) inline void RaiseRowAt(uint8_t* row, const uint8_t* const from[5],
+                                                       int i) {
+    __m256i most = _mm256_setzero_si256();
+    for (int k = 0; k < 5; ++k) {
+        if (from[k] != nullptr) {
+            most = _mm256_max_epu8(
+                most, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[k] + i)));
+        }
+    }
+    auto* at = reinterpret_cast<__m256i*>(row + i);
+    _mm256_storeu_si256(at, _mm256_max_epu8(_mm256_loadu_si256(at), most));
+}
+
+// Raises `count` bytes of a mask row to the stamps that reach it: the strengths of the rows
+// one to five above, each read one column further left per row up (null for a row outside
+// the box). When the row is 32 bytes or longer its end is done as one more 32 that overlaps
+// the last: a byte raised twice to the same value is raised once.
+__attribute__((target("avx2"))) void RaiseRow(uint8_t* row, const uint8_t* const from[5],
+                                              int count) {
+    if (count >= 32) {
+        for (int i = 0; i + 32 <= count; i += 32) RaiseRowAt(row, from, i);
+        if (count % 32 != 0) RaiseRowAt(row, from, count - 32);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        uint8_t most = 0;
+        for (int k = 0; k < 5; ++k) {
+            if (from[k] != nullptr) most = std::max(most, from[k][i]);
+        }
+        row[i] = std::max(row[i], most);
+    }
+}
+
+// RotatedShadowMask with AVX2: the strengths of the whole turned box first, into a scratch
+// area with zeros where no position lies, then each mask row raised once to the five stamps
+// that reach it, instead of each position's row of strengths raised into five mask rows.
+// Zeros raise nothing, so the mask bytes no stamp reaches keep their values.
+void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, int y,
+                    int fractionX, int fractionY, const RECT* clip) {
+    constexpr int kLead = 8;   // zeros before a row's first strength: stamps reach 5 back
+    constexpr int kTail = 48;  // zeros after it: 5 stamps, 7 past a group, 32 past a raise
+    RECT box;
+    if (!TurnedBox(info->GetWidth(), info->GetHeight(), RotationTable[angle & 0x3FF], x, y, clip,
+                   mask->width, mask->height, box)) {
+        return;
+    }
+    const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
+    const size_t stride = static_cast<size_t>(kLead + boxWidth + kTail);
+    thread_local std::vector<uint8_t> strengths;
+    strengths.assign(stride * static_cast<size_t>(boxHeight), 0);
+    const uint8_t* pixels = info->GetPixels();
+    const ptrdiff_t pitch = info->GetPitch();
+    InverseMapSpans(info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip,
+                    mask->width, mask->height,
+                    [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
+                        StrengthRow(strengths.data() + static_cast<size_t>(Y - box.top) * stride +
+                                        kLead + (X - box.left),
+                                    pixels, pitch, sx, sy, c, s, count);
+                    });
+    // Positions (X, Y) of the box stamp (X + k, Y + k), k = 1..5, where inside the mask.
+    const int left = box.left + 1, right = std::min(box.right + 5, mask->width);
+    const int bottom = std::min(box.bottom + 5, mask->height);
+    if (left >= right) return;
+    for (int row = box.top + 1; row < bottom; ++row) {
+        const uint8_t* from[5];
+        for (int k = 1; k <= 5; ++k) {
+            const int sourceRow = row - k - box.top;
+            from[k - 1] = sourceRow >= 0 && sourceRow < boxHeight
+                              ? strengths.data() + static_cast<size_t>(sourceRow) * stride + kLead +
+                                    (left - k - box.left)
+                              : nullptr;
+        }
+        RaiseRow(mask->pixels + static_cast<size_t>(row) * mask->width + left, from, right - left);
+    }
 }
 
 // The fraction byte of each 16.16 position (bits 8..15) in both 16-bit halves of its lane.
@@ -1020,14 +1120,15 @@ void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int
     CSurfaceInfo* info = source->GetSurfaceInfo();
     SingleLock lock(info);
     if (!lock) return;
+    if (BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(info)) {
+        ShadowMaskWide(mask, info, angle, x, y, fractionX, fractionY, clip);
+        return;
+    }
     // Each position raises the five bytes diagonally below it to its strength. Along a row of
     // positions those bytes are five runs, one a row further down and a column further right
     // each: the strengths of a stretch of the row are worked out once, then raised into each
     // run with byte maxima, sixteen at a time. Maxima commute, so the order does not matter.
     constexpr int kStretch = 256;
-    const bool wide = BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(info);
-    const uint8_t* pixels = info->GetPixels();
-    const ptrdiff_t pitch = info->GetPitch();
     InverseMapSpans(
         info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip,
         mask->width, mask->height,
@@ -1035,13 +1136,7 @@ void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int
             uint8_t strength[kStretch];
             for (int done = 0; done < count; done += kStretch) {
                 const int n = std::min(kStretch, count - done);
-                int i = 0;
-                if (wide) {
-                    for (; i + 8 <= n; i += 8, sx += 8 * c, sy += 8 * s) {
-                        StrengthEight(strength + i, pixels, pitch, sx, sy, c, s);
-                    }
-                }
-                for (; i < n; ++i, sx += c, sy += s) {
+                for (int i = 0; i < n; ++i, sx += c, sy += s) {
                     bool opaque = false;
                     const uint32_t alpha = BlockAlpha(info, sx, sy, opaque);
                     strength[i] = static_cast<uint8_t>(opaque ? 255 : alpha);

@@ -278,48 +278,75 @@ void RaiseReference(std::vector<uint8_t>& mask, int mw, int mh, int x, int y, ui
 }
 
 // The masks once wrote past the end of a mask of exactly the screen's size when a sprite sat
-// at its bottom-right corner; stamps that fall outside the mask are dropped.
+// at its bottom-right corner; stamps that fall outside the mask are dropped. Small sprites at
+// every 61st angle, then sprites whose turned boxes are wider than 32 bytes under clips that
+// cut them, at every vector level the processor has.
 TEST(RotationTest, ShadowMasksMatchAPerPixelReferenceUpToTheMaskEdge) {
-    constexpr int kMask = 40;
-    for (int angle = 5; angle < 1024; angle += 61) {
-        SCOPED_TRACE(angle);
-        std::mt19937 random(static_cast<unsigned>(angle));
-        const int w = 3 + random() % 16, h = 3 + random() % 16;
-        // Some sprites sit on the far corner of the mask.
-        const int x = angle % 3 == 0 ? kMask - 2 : static_cast<int>(random() % kMask);
-        const int y = angle % 3 == 0 ? kMask - 1 : static_cast<int>(random() % kMask);
-        const int fx = static_cast<int>(random()), fy = static_cast<int>(random());
-        CFastPlane source;
-        RandomPlane(source, w, h, random);
-        const std::vector<uint32_t> src = PlanePixels(source);
-        ByteMask plain, soft;
-        plain.Alloc(kMask, kMask);
-        soft.Alloc(kMask, kMask);
-        plain.Clear();
-        soft.Clear();
-        std::vector<uint8_t> expectPlain(kMask * kMask, 0), expectSoft(kMask * kMask, 0);
-        const RECT clip{0, 0, kMask, kMask};
-        ForBox(w, h, angle, x, y, clip, kMask, kMask, [&](int X, int Y) {
-            const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
-            if (!p.inside) return;
-            bool opaque = false;
-            const uint32_t s = ReferenceAlpha(src, w, p, opaque);
-            for (int k = 1; k <= 5; ++k) {
-                RaiseReference(expectPlain, kMask, kMask, X + k, Y + k, opaque ? 255 : s);
+    // clang-format off
+    struct Size { int mask, sizeLimit, angleStep; bool clipped; };
+    const Size sizes[] = {
+        {40, 16, 61, false},
+        {120, 70, 47, true},
+    };
+    // clang-format on
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        for (const Size& size : sizes) {
+            const int kMask = size.mask;
+            for (int angle = 5; angle < 1024; angle += size.angleStep) {
+                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " mask "
+                                                << kMask << " angle " << angle);
+                std::mt19937 random(static_cast<unsigned>(angle));
+                const int w = 3 + random() % size.sizeLimit, h = 3 + random() % size.sizeLimit;
+                // Some sprites sit on the far corner of the mask.
+                const int x = angle % 3 == 0 ? kMask - 2 : static_cast<int>(random() % kMask);
+                const int y = angle % 3 == 0 ? kMask - 1 : static_cast<int>(random() % kMask);
+                const int fx = static_cast<int>(random()), fy = static_cast<int>(random());
+                RECT clip{0, 0, kMask, kMask};
+                if (size.clipped) {
+                    clip = {static_cast<int>(random() % 30), static_cast<int>(random() % 30),
+                            kMask - static_cast<int>(random() % 30),
+                            kMask - static_cast<int>(random() % 30)};
+                }
+                CFastPlane source;
+                RandomPlane(source, w, h, random);
+                const std::vector<uint32_t> src = PlanePixels(source);
+                ByteMask plain, soft;
+                plain.Alloc(kMask, kMask);
+                soft.Alloc(kMask, kMask);
+                // Masks that already hold shades: a stamp only ever raises a byte.
+                std::vector<uint8_t> expectPlain(kMask * kMask), expectSoft(kMask * kMask);
+                for (int i = 0; i < kMask * kMask; ++i) {
+                    plain.pixels[i] = soft.pixels[i] = expectPlain[i] = expectSoft[i] =
+                        static_cast<uint8_t>(random() % 4 == 0 ? random() : 0);
+                }
+                ForBox(w, h, angle, x, y, clip, kMask, kMask, [&](int X, int Y) {
+                    const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
+                    if (!p.inside) return;
+                    bool opaque = false;
+                    const uint32_t s = ReferenceAlpha(src, w, p, opaque);
+                    for (int k = 1; k <= 5; ++k) {
+                        RaiseReference(expectPlain, kMask, kMask, X + k, Y + k, opaque ? 255 : s);
+                    }
+                    // Three quarters of s, and of that, each half and quarter rounded down.
+                    const uint32_t tt = (s >> 1) + (s >> 2), uu = (tt >> 1) + (tt >> 2);
+                    for (int k = 0; k < 4; ++k) {
+                        RaiseReference(expectSoft, kMask, kMask, X + 3 + k, Y + 4 + k, tt);
+                        RaiseReference(expectSoft, kMask, kMask, X + 4 + k, Y + 3 + k, tt);
+                    }
+                    RaiseReference(expectSoft, kMask, kMask, X + 7, Y + 7, uu);
+                });
+                RotatedShadowMask(&plain, &source, angle, x, y, fx, fy, &clip);
+                RotatedShadowMaskSoft(&soft, &source, angle, x, y, fx, fy, &clip);
+                EXPECT_EQ(std::vector<uint8_t>(plain.pixels, plain.pixels + kMask * kMask),
+                          expectPlain);
+                EXPECT_EQ(std::vector<uint8_t>(soft.pixels, soft.pixels + kMask * kMask),
+                          expectSoft);
             }
-            // Three quarters of s, and of that, each half and quarter rounded down.
-            const uint32_t tt = (s >> 1) + (s >> 2), uu = (tt >> 1) + (tt >> 2);
-            for (int k = 0; k < 4; ++k) {
-                RaiseReference(expectSoft, kMask, kMask, X + 3 + k, Y + 4 + k, tt);
-                RaiseReference(expectSoft, kMask, kMask, X + 4 + k, Y + 3 + k, tt);
-            }
-            RaiseReference(expectSoft, kMask, kMask, X + 7, Y + 7, uu);
-        });
-        RotatedShadowMask(&plain, &source, angle, x, y, fx, fy, &clip);
-        RotatedShadowMaskSoft(&soft, &source, angle, x, y, fx, fy, &clip);
-        EXPECT_EQ(std::vector<uint8_t>(plain.pixels, plain.pixels + kMask * kMask), expectPlain);
-        EXPECT_EQ(std::vector<uint8_t>(soft.pixels, soft.pixels + kMask * kMask), expectSoft);
+        }
     }
+    SetBlitSimdLevel(ProcessorSimdLevel());
 }
 
 TEST(RotationTest, OpaqueBlocksStampFixedStrengths) {
