@@ -199,16 +199,39 @@ void ForBox(int w, int h, int angle, int x, int y, const RECT& clip, int tw, int
     }
 }
 
+// How much of a source is opaque: pixels of any alpha; all opaque (every block takes the
+// opaque filter, at every fraction the walk meets); opaque within a border of any alpha, as a
+// tile's soft edge (rows of opaque blocks with a few others at their ends).
+enum class Opacity { ANY, OPAQUE, OPAQUE_INSIDE };
+
+void MakeOpaque(CFastPlane& plane, Opacity opacity) {
+    if (opacity == Opacity::ANY) return;
+    int w = 0, h = 0;
+    plane.GetSize(w, h);
+    const std::vector<uint32_t> pixels = PlanePixels(plane);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            if (opacity == Opacity::OPAQUE || !border) {
+                SetPixel(plane, x, y, At(pixels, w, x, y) | 0xFF000000u);
+            }
+        }
+    }
+}
+
 // Small sprites at every 37th angle, then larger ones whose rows run long enough for the
 // eight-wide filter, then quarter turns from whole positions (every sample on a whole source
-// pixel), at every vector level the processor has.
+// pixel), then opaque sprites and sprites with a soft edge, at every vector level the
+// processor has.
 TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
     // clang-format off
-    struct Size { int target, sizeLimit, angleStep; bool wholePositions; };
+    struct Size { int target, sizeLimit, angleStep; bool wholePositions; Opacity opacity; };
     const Size sizes[] = {
-        {48, 20, 37, false},
-        {96, 80, 53, false},
-        {96, 80, 256, true},
+        {48, 20, 37, false, Opacity::ANY},
+        {96, 80, 53, false, Opacity::ANY},
+        {96, 80, 256, true, Opacity::ANY},
+        {96, 80, 41, false, Opacity::OPAQUE},
+        {96, 80, 43, false, Opacity::OPAQUE_INSIDE},
     };
     // clang-format on
     for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
@@ -230,6 +253,7 @@ TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
                                 kTarget - static_cast<int>(random() % 8), kTarget + 4};
                 CFastPlane source, bilinear, tinted;
                 RandomPlane(source, w, h, random);
+                MakeOpaque(source, size.opacity);
                 RandomPlane(bilinear, kTarget, kTarget, random);
                 RandomPlane(tinted, kTarget, kTarget, random);
                 const std::vector<uint32_t> src = PlanePixels(source);
