@@ -841,6 +841,50 @@ inline __m128i FadeFour(__m128i pixels, uint32_t shades) {
     return _mm_or_si128(faded, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
+// FadeFour of eight pixels, each by its shade byte (the bytes of shades, first pixel lowest).
+__attribute__((target("avx2"))) inline __m256i FadeEight(__m256i pixels, uint64_t shades) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Unpacking works within 128-bit halves: the low words hold pixels 0, 1 and 4, 5, the high
+    // ones 2, 3 and 6, 7; each pixel's four words take its shade byte.
+    const __m256i spread = _mm256_set1_epi64x(static_cast<int64_t>(shades));
+    constexpr char z = static_cast<char>(0x80);
+    const __m256i lowShades = _mm256_shuffle_epi8(
+        spread, _mm256_setr_epi8(0, z, 0, z, 0, z, 0, z, 1, z, 1, z, 1, z, 1, z, 4, z, 4, z, 4, z,
+                                 4, z, 5, z, 5, z, 5, z, 5, z));
+    const __m256i highShades = _mm256_shuffle_epi8(
+        spread, _mm256_setr_epi8(2, z, 2, z, 2, z, 2, z, 3, z, 3, z, 3, z, 3, z, 6, z, 6, z, 6, z,
+                                 6, z, 7, z, 7, z, 7, z, 7, z));
+    const __m256i fifty = _mm256_set1_epi16(50);
+    const __m256i low = _mm256_unpacklo_epi8(pixels, zero);
+    const __m256i high = _mm256_unpackhi_epi8(pixels, zero);
+    const __m256i fadedLow =
+        _mm256_sub_epi16(low, _mm256_mulhi_epu16(_mm256_mullo_epi16(low, fifty), lowShades));
+    const __m256i fadedHigh =
+        _mm256_sub_epi16(high, _mm256_mulhi_epu16(_mm256_mullo_epi16(high, fifty), highShades));
+    return _mm256_or_si256(_mm256_packus_epi16(fadedLow, fadedHigh),
+                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// The pixels of one row of ShadeRect from x on, 32 at a time while 32 remain: where all 32
+// shade bytes are 0 the fade is the identity and only the alpha is set. Returns where it
+// stopped.
+__attribute__((target("avx2"))) int ShadeRowWide(const uint8_t* shade, const uint32_t* source,
+                                                 uint32_t* row, int x, int right) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 32 <= right; x += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shade + x));
+        const bool plain = _mm256_testz_si256(bytes, bytes) != 0;
+        for (int k = 0; k < 32; k += 8) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + k));
+            uint64_t shades = 0;
+            if (!plain) std::memcpy(&shades, shade + x + k, 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + k),
+                                shades == 0 ? _mm256_or_si256(p, alpha) : FadeEight(p, shades));
+        }
+    }
+    return x;
+}
+
 // to's pixels of the rectangle (already cut to the mask and both surfaces) become from's,
 // darkened through FadeTable by the mask bytes at the same places, alpha 255; from may be to.
 void ShadeRect(const ByteMask* mask, CSurfaceInfo* from, CSurfaceInfo* to, const RECT& r) {
@@ -848,12 +892,14 @@ void ShadeRect(const ByteMask* mask, CSurfaceInfo* from, CSurfaceInfo* to, const
     // and only the alpha is set (once the table is built; before that every pixel fades).
     constexpr int kRun = 16;
     const bool plainAtZero = FadeTable[0][255] == 255;
+    const bool wide = plainAtZero && BlitSimdLevel() == SimdLevel::AVX2;
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (int y = r.top; y < r.bottom; ++y) {
         const uint8_t* shade = mask->pixels + static_cast<size_t>(y) * mask->width;
         const uint32_t* source = PixelAt(from, 0, y);
         uint32_t* row = PixelAt(to, 0, y);
-        for (int x = r.left; x < r.right;) {
+        int x = wide ? ShadeRowWide(shade, source, row, r.left, r.right) : r.left;
+        while (x < r.right) {
             if (plainAtZero && x + kRun <= r.right) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shade + x));
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) == 0xFFFF) {

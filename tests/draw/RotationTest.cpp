@@ -425,38 +425,52 @@ TEST(RotationTest, MaskFillsAndRectangleBlendsStayInsideTheirSurfaces) {
 }
 
 TEST(RotationTest, ShadeMaskFadesEachPixelByItsByteAcrossUnshadedRuns) {
-    // Zero runs of every length and offset between shaded bytes, on pixels of every alpha.
+    // Zero runs of every length and offset between shaded bytes, on pixels of every alpha:
+    // shades in one byte of 7, of 60 (unshaded runs past 32 bytes) and of 2, at every vector
+    // level the processor has.
     BuildFadeTable();
-    constexpr int kWidth = 45;
-    constexpr int kHeight = 3;
-    ByteMask mask;
-    mask.Alloc(kWidth, kHeight);
-    CFastPlane plane;
-    plane.CreateSurface(kWidth, kHeight, ARGB8888);
-    std::vector<uint32_t> before(kWidth * kHeight);
-    uint32_t seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        mask.pixels[i] = (next() >> 16) % 7 == 0 ? static_cast<uint8_t>(next() >> 24) : 0;
-        before[i] = next();
-        CSurfaceInfo* info = plane.GetSurfaceInfo();
-        std::memcpy(info->GetPixels() + static_cast<ptrdiff_t>(i / kWidth) * info->GetPitch() +
-                        static_cast<ptrdiff_t>(i % kWidth) * 4,
-                    &before[i], 4);
+    // clang-format off
+    struct Row { int width, height, shadeOneIn; };
+    const Row rows[] = {{45, 3, 7}, {150, 4, 60}, {150, 4, 2}, {37, 2, 1}};
+    // clang-format on
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " width "
+                                            << row.width << " one in " << row.shadeOneIn);
+            const int kWidth = row.width, kHeight = row.height;
+            ByteMask mask;
+            mask.Alloc(kWidth, kHeight);
+            CFastPlane plane;
+            plane.CreateSurface(kWidth, kHeight, ARGB8888);
+            std::vector<uint32_t> before(kWidth * kHeight);
+            uint32_t seed = 12345;
+            auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+            for (int i = 0; i < kWidth * kHeight; ++i) {
+                mask.pixels[i] = static_cast<int>((next() >> 16) % row.shadeOneIn) == 0
+                                     ? static_cast<uint8_t>(next() >> 24)
+                                     : 0;
+                before[i] = next();
+                SetPixel(plane, i % kWidth, i / kWidth, before[i]);
+            }
+            const RECT area{1, 0, kWidth - 2, kHeight};
+            ApplyAlphaMask(&mask, &plane, area);
+            const std::vector<uint32_t> after = PlanePixels(plane);
+            for (int i = 0; i < kWidth * kHeight; ++i) {
+                const int x = i % kWidth;
+                const uint32_t p = before[i];
+                const uint8_t* fade = FadeTable[mask.pixels[i]];
+                const uint32_t expected =
+                    x < area.left || x >= area.right
+                        ? p
+                        : 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
+                              uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
+                ASSERT_EQ(after[i], expected) << x << "," << i / kWidth;
+            }
+        }
     }
-    const RECT area{1, 0, kWidth - 2, kHeight};
-    ApplyAlphaMask(&mask, &plane, area);
-    const std::vector<uint32_t> after = PlanePixels(plane);
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const int x = i % kWidth;
-        const uint32_t p = before[i];
-        const uint8_t* fade = FadeTable[mask.pixels[i]];
-        const uint32_t expected = x < area.left || x >= area.right
-                                      ? p
-                                      : 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
-                                            uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
-        EXPECT_EQ(after[i], expected) << x << "," << i / kWidth;
-    }
+    SetBlitSimdLevel(ProcessorSimdLevel());
 }
 
 }  // namespace
