@@ -580,6 +580,57 @@ __attribute__((target("avx2"))) void RaiseRow(uint8_t* row, const uint8_t* const
     }
 }
 
+// The smallest inset d at which all the pixels [d, W - 1 - d] x [d, H - 1 - d] of the source
+// are opaque, -1 when none leaves a 2 x 2 block inside. Each row is asked for the
+// non-opaque pixel nearest its middle (eight pixels at a time: only the nearest pixel of a
+// group matters), which an inset must leave out.
+__attribute__((target("avx2"))) int OpaqueInset(const CSurfaceInfo* info) {
+    const int w = info->GetWidth(), h = info->GetHeight();
+    if (w < 2 || h < 2) return -1;
+    thread_local std::vector<int> reach;
+    reach.assign(static_cast<size_t>(h), 0);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const int middle = (w - 1) / 2;
+    for (int j = 0; j < h; ++j) {
+        const uint8_t* row = info->GetPixels() + static_cast<ptrdiff_t>(j) * info->GetPitch();
+        int need = 0;
+        for (int x = 0; x < w; x += 8) {
+            int open = 0;
+            if (x + 8 <= w) {
+                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * x));
+                open = ~_mm256_movemask_ps(_mm256_castsi256_ps(
+                           _mm256_cmpeq_epi32(_mm256_and_si256(p, alpha), alpha))) &
+                       0xFF;
+            } else {
+                for (int i = x; i < w; ++i) {
+                    uint32_t v;
+                    std::memcpy(&v, row + 4 * i, 4);
+                    if (v >> 24 != 0xFF) open |= 1 << (i - x);
+                }
+            }
+            while (open != 0) {
+                // Left of the middle the last such pixel is nearest it, right of it the first.
+                const int i = x + 7 < middle ? 31 - __builtin_clz(static_cast<unsigned>(open))
+                                              : __builtin_ctz(static_cast<unsigned>(open));
+                need = std::max(need, std::min(x + i, w - 1 - (x + i)) + 1);
+                if (x + 7 < middle || x > middle) break;
+                open &= open - 1;
+            }
+        }
+        reach[static_cast<size_t>(j)] = need;
+    }
+    // The rows an inset keeps shrink as it grows, so the largest need among them only falls:
+    // walking in from the middle, the insets stay valid down to the smallest.
+    int best = -1, most = 0;
+    for (int d = (h - 1) / 2; d >= 0; --d) {
+        most = std::max({most, reach[static_cast<size_t>(d)], reach[static_cast<size_t>(h - 1 - d)]});
+        if (most > d) break;
+        best = d;
+    }
+    if (best < 0 || w - 2 - best < best || h - 2 - best < best) return -1;
+    return best;
+}
+
 // RotatedShadowMask with AVX2: the strengths of the whole turned box first, into a scratch
 // area with zeros where no position lies, then each mask row raised once to the five stamps
 // that reach it, instead of each position's row of strengths raised into five mask rows.
@@ -599,12 +650,35 @@ void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, 
     strengths.assign(stride * static_cast<size_t>(boxHeight), 0);
     const uint8_t* pixels = info->GetPixels();
     const ptrdiff_t pitch = info->GetPitch();
+    // The blocks of the opaque core all have strength 255: within a row the positions on them
+    // are one run (the core is a rectangle), found as the span is, and only the rest are read.
+    const int inset = OpaqueInset(info);
+    const int64_t coreX = int64_t{inset} * 65536, coreY = coreX;
+    const int64_t coreWidth = int64_t{info->GetWidth() - 2 - 2 * inset} * 65536 + 65535;
+    const int64_t coreHeight = int64_t{info->GetHeight() - 2 - 2 * inset} * 65536 + 65535;
     InverseMapSpans(info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip,
                     mask->width, mask->height,
                     [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
-                        StrengthRow(strengths.data() + static_cast<size_t>(Y - box.top) * stride +
-                                        kLead + (X - box.left),
-                                    pixels, pitch, sx, sy, c, s, count);
+                        uint8_t* row = strengths.data() + static_cast<size_t>(Y - box.top) * stride +
+                                       kLead + (X - box.left);
+                        int64_t first = 0, last = count - 1;
+                        if (inset >= 0) {
+                            KeepInside(sx - coreX, c, coreWidth, first, last);
+                            KeepInside(sy - coreY, s, coreHeight, first, last);
+                        }
+                        if (inset < 0 || first > last) {
+                            StrengthRow(row, pixels, pitch, sx, sy, c, s, count);
+                            return;
+                        }
+                        // The zeros written past each part land where the core's 255s follow.
+                        if (first > 0) {
+                            StrengthRow(row, pixels, pitch, sx, sy, c, s, static_cast<int>(first));
+                        }
+                        if (last + 1 < count) {
+                            StrengthRow(row + last + 1, pixels, pitch, sx + c * (last + 1),
+                                        sy + s * (last + 1), c, s, static_cast<int>(count - last - 1));
+                        }
+                        std::memset(row + first, 255, static_cast<size_t>(last - first + 1));
                     });
     // Positions (X, Y) of the box stamp (X + k, Y + k), k = 1..5, where inside the mask.
     const int left = box.left + 1, right = std::min(box.right + 5, mask->width);

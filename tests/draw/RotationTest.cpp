@@ -200,23 +200,27 @@ void ForBox(int w, int h, int angle, int x, int y, const RECT& clip, int tw, int
 }
 
 // How much of a source is opaque: pixels of any alpha; all opaque (every block takes the
-// opaque filter, at every fraction the walk meets); opaque within a border of any alpha, as a
-// tile's soft edge (rows of opaque blocks with a few others at their ends).
-enum class Opacity { ANY, OPAQUE, OPAQUE_INSIDE };
+// opaque filter, at every fraction the walk meets); opaque within a border of any alpha one
+// or three pixels wide, as a tile's soft edge (rows of opaque blocks with a few others at
+// their ends); opaque within a one-pixel border but for one clear pixel left of the middle.
+enum class Opacity { ANY, OPAQUE, OPAQUE_INSIDE, OPAQUE_INSIDE_WIDE, HOLED };
 
 void MakeOpaque(CFastPlane& plane, Opacity opacity) {
     if (opacity == Opacity::ANY) return;
     int w = 0, h = 0;
     plane.GetSize(w, h);
+    const int border = opacity == Opacity::OPAQUE               ? 0
+                       : opacity == Opacity::OPAQUE_INSIDE_WIDE ? 3
+                                                                : 1;
     const std::vector<uint32_t> pixels = PlanePixels(plane);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            if (opacity == Opacity::OPAQUE || !border) {
+            if (std::min({x, y, w - 1 - x, h - 1 - y}) >= border) {
                 SetPixel(plane, x, y, At(pixels, w, x, y) | 0xFF000000u);
             }
         }
     }
+    if (opacity == Opacity::HOLED && w > 4 && h > 4) SetPixel(plane, w / 2 - 1, h / 2, 0);
 }
 
 // Small sprites at every 37th angle, then larger ones whose rows run long enough for the
@@ -304,13 +308,18 @@ void RaiseReference(std::vector<uint8_t>& mask, int mw, int mh, int x, int y, ui
 // The masks once wrote past the end of a mask of exactly the screen's size when a sprite sat
 // at its bottom-right corner; stamps that fall outside the mask are dropped. Small sprites at
 // every 61st angle, then sprites whose turned boxes are wider than 32 bytes under clips that
-// cut them, at every vector level the processor has.
+// cut them, then such sprites with opaque cores of every kind, at every vector level the
+// processor has.
 TEST(RotationTest, ShadowMasksMatchAPerPixelReferenceUpToTheMaskEdge) {
     // clang-format off
-    struct Size { int mask, sizeLimit, angleStep; bool clipped; };
+    struct Size { int mask, sizeLimit, angleStep; bool clipped; Opacity opacity; };
     const Size sizes[] = {
-        {40, 16, 61, false},
-        {120, 70, 47, true},
+        {40, 16, 61, false, Opacity::ANY},
+        {120, 70, 47, true, Opacity::ANY},
+        {120, 70, 53, true, Opacity::OPAQUE},
+        {120, 70, 59, true, Opacity::OPAQUE_INSIDE},
+        {120, 70, 67, false, Opacity::OPAQUE_INSIDE_WIDE},
+        {120, 70, 71, true, Opacity::HOLED},
     };
     // clang-format on
     for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
@@ -335,6 +344,7 @@ TEST(RotationTest, ShadowMasksMatchAPerPixelReferenceUpToTheMaskEdge) {
                 }
                 CFastPlane source;
                 RandomPlane(source, w, h, random);
+                MakeOpaque(source, size.opacity);
                 const std::vector<uint32_t> src = PlanePixels(source);
                 ByteMask plain, soft;
                 plain.Alloc(kMask, kMask);
