@@ -434,19 +434,19 @@ __attribute__((target("avx2"))) void ColourOverEight(uint32_t* target, uint32_t 
                   _mm256_set1_epi32(static_cast<int>(colour)));
 }
 
-// The 16.16 source positions of eight blocks from (sx, sy) onwards, (c, s) apart, and the byte
-// offsets of their top-left pixels.
-__attribute__((target("avx2"))) inline void EightPositions(int64_t sx, int64_t sy, int64_t c,
-                                                           int64_t s, ptrdiff_t pitch, __m256i& x,
-                                                           __m256i& y, __m256i& offsets) {
+// The 16.16 source positions of eight targets from (sx, sy) onwards, (c, s) apart.
+__attribute__((target("avx2"))) inline void LanePositions(int64_t sx, int64_t sy, int64_t c,
+                                                          int64_t s, __m256i& x, __m256i& y) {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
                          _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
     y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
                          _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
-    offsets = _mm256_add_epi32(
-        _mm256_mullo_epi32(_mm256_srli_epi32(y, 16), _mm256_set1_epi32(static_cast<int32_t>(pitch))),
-        _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 2));
+}
+
+// The multiplier pair of BlockOffsets for a pitch: 4 bytes a column, `pitch` a row.
+__attribute__((target("avx2"))) inline __m256i ColumnAndRowSteps(ptrdiff_t pitch) {
+    return _mm256_set1_epi32(static_cast<int32_t>(pitch << 16 | 4));
 }
 
 // The byte offsets of the top-left pixels of eight blocks at 16.16 positions (x, y): the
@@ -458,11 +458,17 @@ __attribute__((target("avx2"))) inline __m256i BlockOffsets(__m256i x, __m256i y
                              columnAndRowSteps);
 }
 
-// Four pairs of pixels, at the offsets of the lanes the mask keeps (0 in the others).
+// Four pairs of pixels at the offsets; with kMasked, only in the lanes the mask keeps (0 in
+// the others).
+template <bool kMasked>
 __attribute__((target("avx2"))) inline __m256 GatherPairs(const long long* row, __m128i offsets,
                                                          __m256i mask) {
-    return _mm256_castsi256_ps(
-        _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), row, offsets, mask, 1));
+    if constexpr (kMasked) {
+        return _mm256_castsi256_ps(
+            _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), row, offsets, mask, 1));
+    } else {
+        return _mm256_castsi256_ps(_mm256_i32gather_epi64(row, offsets, 1));
+    }
 }
 
 // Eight lanes from an aligned array.
@@ -470,25 +476,30 @@ __attribute__((target("avx2"))) inline __m256i LoadLanes(const void* from) {
     return _mm256_load_si256(static_cast<const __m256i*>(from));
 }
 
-// The 2 x 2 blocks at the offsets, in the used lanes (the others read nothing and hold 0).
-// Each block row is read as one pair of pixels, half as many reads as pixel by pixel; lanes
-// 0, 1, 4, 5 and 2, 3, 6, 7 are read into the two halves, so that splitting the pairs brings
-// every pixel back to its own lane.
+// The 2 x 2 blocks at the offsets; with kMasked, only in the used lanes (the others read
+// nothing and hold 0). Each block row is read as one pair of pixels, half as many reads as
+// pixel by pixel; lanes 0, 1, 4, 5 and 2, 3, 6, 7 are read into the two halves, so that
+// splitting the pairs brings every pixel back to its own lane.
+template <bool kMasked>
 __attribute__((target("avx2"))) inline void GatherBlocks(const uint8_t* pixels, ptrdiff_t pitch,
                                                          __m256i offsets, __m256i used,
                                                          __m256i& p00, __m256i& p10,
                                                          __m256i& p01, __m256i& p11) {
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i at = _mm256_permutevar8x32_epi32(offsets, order);
-    const __m256i mask = _mm256_permutevar8x32_epi32(used, order);
     const __m128i atA = _mm256_castsi256_si128(at), atB = _mm256_extracti128_si256(at, 1);
-    const __m256i maskA = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask));
-    const __m256i maskB = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1));
+    __m256i maskA = used, maskB = used;
+    if constexpr (kMasked) {
+        const __m256i mask = _mm256_permutevar8x32_epi32(used, order);
+        maskA = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask));
+        maskB = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1));
+    }
     const auto* top = reinterpret_cast<const long long*>(pixels);
     const auto* bottom = reinterpret_cast<const long long*>(pixels + pitch);
-    const __m256 topA = GatherPairs(top, atA, maskA), topB = GatherPairs(top, atB, maskB);
-    const __m256 bottomA = GatherPairs(bottom, atA, maskA);
-    const __m256 bottomB = GatherPairs(bottom, atB, maskB);
+    const __m256 topA = GatherPairs<kMasked>(top, atA, maskA);
+    const __m256 topB = GatherPairs<kMasked>(top, atB, maskB);
+    const __m256 bottomA = GatherPairs<kMasked>(bottom, atA, maskA);
+    const __m256 bottomB = GatherPairs<kMasked>(bottom, atB, maskB);
     p00 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0x88));
     p10 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0xDD));
     p01 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0x88));
@@ -501,21 +512,19 @@ __attribute__((target("avx2"))) inline void GatherBlocks(const uint8_t* pixels, 
 __attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_t* pixels,
                                                  ptrdiff_t pitch, int64_t sx, int64_t sy,
                                                  int64_t c, int64_t s, int count) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
-                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
-    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
-                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
+    __m256i x, y;
+    LanePositions(sx, sy, c, s, x, y);
     const __m256i stepX = _mm256_set1_epi32(static_cast<int32_t>(8 * c));
     const __m256i stepY = _mm256_set1_epi32(static_cast<int32_t>(8 * s));
-    const __m256i columnAndRowSteps = _mm256_set1_epi32(static_cast<int32_t>(pitch << 16 | 4));
+    const __m256i columnAndRowSteps = ColumnAndRowSteps(pitch);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256i c256 = _mm256_set1_epi32(256);
     for (int i = 0; i < count; i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
         const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
         __m256i p00, p10, p01, p11;
-        GatherBlocks(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10, p01,
-                     p11);
+        GatherBlocks<true>(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10,
+                           p01, p11);
         const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
         const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
         // Each row's two alphas in the halves of a lane, weighted 256 - u and u by one
@@ -826,59 +835,73 @@ __attribute__((target("avx2"))) inline void AddPending(PendingBlocks& pending, i
     }
 }
 
+// Eight targets of a row of the bilinear blit, the `lanes` (1..8, all 8 unless kMasked) of
+// them from byte offset `at` of the target plane (pixels from `base`) at 16.16 source
+// positions (x, y), every block inside the source. Opaque blocks are filtered with the opaque
+// weights, as the per-pixel form does, and stored; clear ones (nothing to draw) are left; the
+// rest wait in `pending` for the full filter.
+template <bool kMasked>
+__attribute__((target("avx2"))) inline void BilinearGroup(uint8_t* base, int32_t at, int lanes,
+                                                          const uint8_t* pixels, ptrdiff_t pitch,
+                                                          __m256i x, __m256i y,
+                                                          __m256i columnAndRowSteps,
+                                                          PendingBlocks& pending) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i used = kMasked ? _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps)
+                                 : _mm256_set1_epi32(-1);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i p00, p10, p01, p11;
+    GatherBlocks<kMasked>(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10,
+                          p01, p11);
+    const __m256i opaque = _mm256_cmpeq_epi32(
+        _mm256_and_si256(_mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)),
+                         alphaMask),
+        alphaMask);
+    const int usedLanes = kMasked ? _mm256_movemask_ps(_mm256_castsi256_ps(used)) : 0xFF;
+    const int opaqueLanes = _mm256_movemask_ps(_mm256_castsi256_ps(opaque)) & usedLanes;
+    auto* target = reinterpret_cast<int*>(base + at);
+    if (opaqueLanes != 0) {
+        const __m256i filtered = OpaqueFilter(p00, p10, p01, p11, x, y);
+        if (opaqueLanes == 0xFF) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), filtered);
+            return;
+        }
+        _mm256_maskstore_epi32(target, _mm256_and_si256(opaque, used), filtered);
+        if (opaqueLanes == usedLanes) return;
+    }
+    const __m256i anyAlpha = _mm256_and_si256(
+        _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11)), alphaMask);
+    const int drawnLanes = usedLanes & ~opaqueLanes &
+                           ~_mm256_movemask_ps(_mm256_castsi256_ps(
+                               _mm256_cmpeq_epi32(anyAlpha, _mm256_setzero_si256())));
+    if (drawnLanes == 0) return;
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    AddPending(pending, drawnLanes, p00, p10, p01, p11,
+               _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask),
+               _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask),
+               _mm256_add_epi32(_mm256_set1_epi32(at), _mm256_slli_epi32(steps, 2)), base);
+}
+
 // One row of the bilinear blit: `count` targets from byte offset `first` of the target plane
 // (pixels from `base`) rightwards, the first at 16.16 source position (sx, sy), each next
-// (c, s) further, every block inside the source. Eight at a time: a group of opaque blocks
-// is filtered with the opaque weights, as the per-pixel form does, and stored; in any other
-// group its opaque lanes are, its clear ones (nothing to draw) are left, and the rest wait in
-// `pending` for the full filter.
+// (c, s) further, every block inside the source; eight at a time.
 __attribute__((target("avx2"))) void BilinearRow(uint8_t* base, int32_t first, int count,
                                                  const uint8_t* pixels, ptrdiff_t pitch,
                                                  int64_t sx, int64_t sy, int64_t c, int64_t s,
                                                  PendingBlocks& pending) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
-                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
-    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
-                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
+    __m256i x, y;
+    LanePositions(sx, sy, c, s, x, y);
     const __m256i stepX = _mm256_set1_epi32(static_cast<int32_t>(8 * c));
     const __m256i stepY = _mm256_set1_epi32(static_cast<int32_t>(8 * s));
-    const __m256i columnAndRowSteps = _mm256_set1_epi32(static_cast<int32_t>(pitch << 16 | 4));
-    const __m256i laneBytes = _mm256_slli_epi32(steps, 2);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    for (int i = 0; i < count; i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
-        const int lanes = std::min(8, count - i);
-        const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps);
-        __m256i p00, p10, p01, p11;
-        GatherBlocks(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10, p01,
-                     p11);
-        const __m256i opaque = _mm256_cmpeq_epi32(
-            _mm256_and_si256(_mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)),
-                             alphaMask),
-            alphaMask);
-        const int usedLanes = _mm256_movemask_ps(_mm256_castsi256_ps(used));
-        const int opaqueLanes = _mm256_movemask_ps(_mm256_castsi256_ps(opaque)) & usedLanes;
-        auto* target = reinterpret_cast<int*>(base + first) + i;
-        if (opaqueLanes != 0) {
-            const __m256i filtered = OpaqueFilter(p00, p10, p01, p11, x, y);
-            if (opaqueLanes == 0xFF) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), filtered);
-                continue;
-            }
-            _mm256_maskstore_epi32(target, _mm256_and_si256(opaque, used), filtered);
-            if (opaqueLanes == usedLanes) continue;
-        }
-        const __m256i anyAlpha = _mm256_and_si256(
-            _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11)), alphaMask);
-        const int drawnLanes =
-            usedLanes & ~opaqueLanes &
-            ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(anyAlpha, _mm256_setzero_si256())));
-        if (drawnLanes == 0) continue;
-        const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(first + 4 * i), laneBytes);
-        const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
-        const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
-        AddPending(pending, drawnLanes, p00, p10, p01, p11, u, v, at, base);
+    const __m256i columnAndRowSteps = ColumnAndRowSteps(pitch);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
+        BilinearGroup<false>(base, first + 4 * i, 8, pixels, pitch, x, y, columnAndRowSteps,
+                             pending);
+    }
+    if (i < count) {
+        BilinearGroup<true>(base, first + 4 * i, count - i, pixels, pitch, x, y,
+                            columnAndRowSteps, pending);
     }
 }
 
@@ -888,8 +911,9 @@ __attribute__((target("avx2"))) void BilinearRow(uint8_t* base, int32_t first, i
 __attribute__((target("avx2"))) void WholePixelEight(uint32_t* target, const uint8_t* pixels,
                                                      ptrdiff_t pitch, int64_t sx, int64_t sy,
                                                      int64_t c, int64_t s, int lanes) {
-    __m256i x, y, offsets;
-    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
+    __m256i x, y;
+    LanePositions(sx, sy, c, s, x, y);
+    const __m256i offsets = BlockOffsets(x, y, ColumnAndRowSteps(pitch));
     const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i p00 = _mm256_mask_i32gather_epi32(
