@@ -462,7 +462,7 @@ __attribute__((target("avx2"))) inline __m256i BlockOffsets(__m256i x, __m256i y
 // the others).
 template <bool kMasked>
 __attribute__((target("avx2"))) inline __m256 GatherPairs(const long long* row, __m128i offsets,
-                                                         __m256i mask) {
+                                                          __m256i mask) {
     if constexpr (kMasked) {
         return _mm256_castsi256_ps(
             _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), row, offsets, mask, 1));
@@ -483,8 +483,8 @@ __attribute__((target("avx2"))) inline __m256i LoadLanes(const void* from) {
 template <bool kMasked>
 __attribute__((target("avx2"))) inline void GatherBlocks(const uint8_t* pixels, ptrdiff_t pitch,
                                                          __m256i offsets, __m256i used,
-                                                         __m256i& p00, __m256i& p10,
-                                                         __m256i& p01, __m256i& p11) {
+                                                         __m256i& p00, __m256i& p10, __m256i& p01,
+                                                         __m256i& p11) {
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i at = _mm256_permutevar8x32_epi32(offsets, order);
     const __m128i atA = _mm256_castsi256_si128(at), atB = _mm256_extracti128_si256(at, 1);
@@ -510,8 +510,8 @@ __attribute__((target("avx2"))) inline void GatherBlocks(const uint8_t* pixels, 
 // 16.16 source position (sx, sy) onwards, (c, s) apart, every block inside the source, as
 // bytes; eight at a time, so up to seven bytes past them are written as 0.
 __attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_t* pixels,
-                                                 ptrdiff_t pitch, int64_t sx, int64_t sy,
-                                                 int64_t c, int64_t s, int count) {
+                                                 ptrdiff_t pitch, int64_t sx, int64_t sy, int64_t c,
+                                                 int64_t s, int count) {
     __m256i x, y;
     LanePositions(sx, sy, c, s, x, y);
     const __m256i stepX = _mm256_set1_epi32(static_cast<int32_t>(8 * c));
@@ -520,7 +520,8 @@ __attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256i c256 = _mm256_set1_epi32(256);
-    for (int i = 0; i < count; i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
+    for (int i = 0; i < count;
+         i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
         const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
         __m256i p00, p10, p01, p11;
         GatherBlocks<true>(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10,
@@ -529,7 +530,8 @@ __attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_
         const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
         // Each row's two alphas in the halves of a lane, weighted 256 - u and u by one
         // multiply-add.
-        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(c256, u), _mm256_slli_epi32(u, 16));
+        const __m256i weights =
+            _mm256_or_si256(_mm256_sub_epi32(c256, u), _mm256_slli_epi32(u, 16));
         const __m256i upperAlphas = _mm256_or_si256(
             _mm256_srli_epi32(p00, 24), _mm256_slli_epi32(_mm256_srli_epi32(p10, 24), 16));
         const __m256i lowerAlphas = _mm256_or_si256(
@@ -620,7 +622,7 @@ __attribute__((target("avx2"))) int OpaqueInset(const CSurfaceInfo* info) {
             while (open != 0) {
                 // Left of the middle the last such pixel is nearest it, right of it the first.
                 const int i = x + 7 < middle ? 31 - __builtin_clz(static_cast<unsigned>(open))
-                                              : __builtin_ctz(static_cast<unsigned>(open));
+                                             : __builtin_ctz(static_cast<unsigned>(open));
                 need = std::max(need, std::min(x + i, w - 1 - (x + i)) + 1);
                 if (x + 7 < middle || x > middle) break;
                 open &= open - 1;
@@ -632,7 +634,8 @@ __attribute__((target("avx2"))) int OpaqueInset(const CSurfaceInfo* info) {
     // walking in from the middle, the insets stay valid down to the smallest.
     int best = -1, most = 0;
     for (int d = (h - 1) / 2; d >= 0; --d) {
-        most = std::max({most, reach[static_cast<size_t>(d)], reach[static_cast<size_t>(h - 1 - d)]});
+        most =
+            std::max({most, reach[static_cast<size_t>(d)], reach[static_cast<size_t>(h - 1 - d)]});
         if (most > d) break;
         best = d;
     }
@@ -665,30 +668,30 @@ void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, 
     const int64_t coreX = int64_t{inset} * 65536, coreY = coreX;
     const int64_t coreWidth = int64_t{info->GetWidth() - 2 - 2 * inset} * 65536 + 65535;
     const int64_t coreHeight = int64_t{info->GetHeight() - 2 - 2 * inset} * 65536 + 65535;
-    InverseMapSpans(info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip,
-                    mask->width, mask->height,
-                    [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
-                        uint8_t* row = strengths.data() + static_cast<size_t>(Y - box.top) * stride +
-                                       kLead + (X - box.left);
-                        int64_t first = 0, last = count - 1;
-                        if (inset >= 0) {
-                            KeepInside(sx - coreX, c, coreWidth, first, last);
-                            KeepInside(sy - coreY, s, coreHeight, first, last);
-                        }
-                        if (inset < 0 || first > last) {
-                            StrengthRow(row, pixels, pitch, sx, sy, c, s, count);
-                            return;
-                        }
-                        // The zeros written past each part land where the core's 255s follow.
-                        if (first > 0) {
-                            StrengthRow(row, pixels, pitch, sx, sy, c, s, static_cast<int>(first));
-                        }
-                        if (last + 1 < count) {
-                            StrengthRow(row + last + 1, pixels, pitch, sx + c * (last + 1),
-                                        sy + s * (last + 1), c, s, static_cast<int>(count - last - 1));
-                        }
-                        std::memset(row + first, 255, static_cast<size_t>(last - first + 1));
-                    });
+    InverseMapSpans(
+        info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip, mask->width,
+        mask->height, [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
+            uint8_t* row = strengths.data() + static_cast<size_t>(Y - box.top) * stride + kLead +
+                           (X - box.left);
+            int64_t first = 0, last = count - 1;
+            if (inset >= 0) {
+                KeepInside(sx - coreX, c, coreWidth, first, last);
+                KeepInside(sy - coreY, s, coreHeight, first, last);
+            }
+            if (inset < 0 || first > last) {
+                StrengthRow(row, pixels, pitch, sx, sy, c, s, count);
+                return;
+            }
+            // The zeros written past each part land where the core's 255s follow.
+            if (first > 0) {
+                StrengthRow(row, pixels, pitch, sx, sy, c, s, static_cast<int>(first));
+            }
+            if (last + 1 < count) {
+                StrengthRow(row + last + 1, pixels, pitch, sx + c * (last + 1), sy + s * (last + 1),
+                            c, s, static_cast<int>(count - last - 1));
+            }
+            std::memset(row + first, 255, static_cast<size_t>(last - first + 1));
+        });
     // Positions (X, Y) of the box stamp (X + k, Y + k), k = 1..5, where inside the mask.
     const int left = box.left + 1, right = std::min(box.right + 5, mask->width);
     const int bottom = std::min(box.bottom + 5, mask->height);
@@ -710,8 +713,8 @@ void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, 
 __attribute__((target("avx2"))) inline __m256i FractionPairs(__m256i position) {
     // The byte shuffle picks within each 128-bit half: byte 1 of dword k is byte 4k + 1.
     constexpr char z = static_cast<char>(0x80);
-    const __m256i pick = _mm256_setr_epi8(1, z, 1, z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z, 1, z,
-                                          1, z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z);
+    const __m256i pick = _mm256_setr_epi8(1, z, 1, z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z, 1, z, 1,
+                                          z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z);
     return _mm256_shuffle_epi8(position, pick);
 }
 
@@ -721,9 +724,10 @@ __attribute__((target("avx2"))) inline __m256i FractionPairs(__m256i position) {
 __attribute__((target("avx2"))) inline __m256i OpaqueSecondWeight(__m256i u) {
     const __m256i middle = _mm256_andnot_si256(_mm256_cmpgt_epi16(u, _mm256_set1_epi16(191)),
                                                _mm256_cmpgt_epi16(u, _mm256_set1_epi16(63)));
-    const __m256i near = _mm256_max_epi16(
-        _mm256_sub_epi16(_mm256_sub_epi16(u, _mm256_set1_epi16(1)), _mm256_add_epi16(middle, middle)),
-        _mm256_setzero_si256());
+    const __m256i near =
+        _mm256_max_epi16(_mm256_sub_epi16(_mm256_sub_epi16(u, _mm256_set1_epi16(1)),
+                                          _mm256_add_epi16(middle, middle)),
+                         _mm256_setzero_si256());
     return _mm256_add_epi16(near, _mm256_and_si256(_mm256_cmpeq_epi16(u, _mm256_set1_epi16(255)),
                                                    _mm256_set1_epi16(2)));
 }
@@ -754,8 +758,8 @@ __attribute__((target("avx2"))) inline __m256i OpaqueFilter(__m256i p00, __m256i
     const __m256i lowerOdd = _mm256_srli_epi16(
         MixHalves(_mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8), firstU, secondU), 8);
     const __m256i redBlue = _mm256_srli_epi16(MixHalves(upperEven, lowerEven, firstV, secondV), 8);
-    const __m256i green = _mm256_and_si256(MixHalves(upperOdd, lowerOdd, firstV, secondV),
-                                           _mm256_set1_epi32(0xFF00));
+    const __m256i green =
+        _mm256_and_si256(MixHalves(upperOdd, lowerOdd, firstV, secondV), _mm256_set1_epi32(0xFF00));
     return _mm256_or_si256(_mm256_or_si256(redBlue, green),
                            _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
@@ -798,8 +802,8 @@ __attribute__((target("avx2"))) void FilterPending(PendingBlocks& pending, int l
     const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i at = LoadLanes(pending.at);
-    const __m256i old = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
-                                                    reinterpret_cast<const int*>(base), at, used, 1);
+    const __m256i old = _mm256_mask_i32gather_epi32(
+        _mm256_setzero_si256(), reinterpret_cast<const int*>(base), at, used, 1);
     const __m256i c256 = _mm256_set1_epi32(256);
     const __m256i u = LoadLanes(pending.u), v = LoadLanes(pending.v);
     const __m256i notU = _mm256_sub_epi32(c256, u);
@@ -819,8 +823,13 @@ __attribute__((target("avx2"))) inline void AddPending(PendingBlocks& pending, i
                                                        __m256i at, uint8_t* base) {
     const __m256i select = _mm256_cvtepu8_epi32(
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kLaneSelection.lanes[mask])));
-    uint32_t* const arrays[] = {pending.p00, pending.p10, pending.p01, pending.p11,
-                                pending.u,   pending.v,   reinterpret_cast<uint32_t*>(pending.at)};
+    uint32_t* const arrays[] = {pending.p00,
+                                pending.p10,
+                                pending.p01,
+                                pending.p11,
+                                pending.u,
+                                pending.v,
+                                reinterpret_cast<uint32_t*>(pending.at)};
     const __m256i values[] = {p00, p10, p01, p11, u, v, at};
     for (int k = 0; k < 7; ++k) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(arrays[k] + pending.count),
@@ -847,12 +856,12 @@ __attribute__((target("avx2"))) inline void BilinearGroup(uint8_t* base, int32_t
                                                           __m256i columnAndRowSteps,
                                                           PendingBlocks& pending) {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i used = kMasked ? _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps)
-                                 : _mm256_set1_epi32(-1);
+    const __m256i used =
+        kMasked ? _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps) : _mm256_set1_epi32(-1);
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     __m256i p00, p10, p01, p11;
-    GatherBlocks<kMasked>(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10,
-                          p01, p11);
+    GatherBlocks<kMasked>(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10, p01,
+                          p11);
     const __m256i opaque = _mm256_cmpeq_epi32(
         _mm256_and_si256(_mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)),
                          alphaMask),
@@ -886,8 +895,8 @@ __attribute__((target("avx2"))) inline void BilinearGroup(uint8_t* base, int32_t
 // (pixels from `base`) rightwards, the first at 16.16 source position (sx, sy), each next
 // (c, s) further, every block inside the source; eight at a time.
 __attribute__((target("avx2"))) void BilinearRow(uint8_t* base, int32_t first, int count,
-                                                 const uint8_t* pixels, ptrdiff_t pitch,
-                                                 int64_t sx, int64_t sy, int64_t c, int64_t s,
+                                                 const uint8_t* pixels, ptrdiff_t pitch, int64_t sx,
+                                                 int64_t sy, int64_t c, int64_t s,
                                                  PendingBlocks& pending) {
     __m256i x, y;
     LanePositions(sx, sy, c, s, x, y);
@@ -900,8 +909,8 @@ __attribute__((target("avx2"))) void BilinearRow(uint8_t* base, int32_t first, i
                              pending);
     }
     if (i < count) {
-        BilinearGroup<true>(base, first + 4 * i, count - i, pixels, pitch, x, y,
-                            columnAndRowSteps, pending);
+        BilinearGroup<true>(base, first + 4 * i, count - i, pixels, pitch, x, y, columnAndRowSteps,
+                            pending);
     }
 }
 
@@ -1229,8 +1238,8 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
                                                 std::min(8, count - i));
                             }
                         } else if (wide) {
-                            const auto first = static_cast<int32_t>(
-                                reinterpret_cast<uint8_t*>(target) - base);
+                            const auto first =
+                                static_cast<int32_t>(reinterpret_cast<uint8_t*>(target) - base);
                             BilinearRow(base, first, count, pixels, pitch, sx, sy, c, s, pending);
                             i = count;
                         }

@@ -78,8 +78,7 @@ public:
             const int left = std::max(part.x, span.left);
             const int right = std::min(part.x + part.w, span.right);
             if (top >= bottom || left >= right) continue;
-            const uint8_t* from = pixels +
-                                  static_cast<ptrdiff_t>(source.top + top - to.y) * pitch +
+            const uint8_t* from = pixels + static_cast<ptrdiff_t>(source.top + top - to.y) * pitch +
                                   static_cast<ptrdiff_t>(source.left + left - to.x) * bytes;
             uint8_t* into = static_cast<uint8_t*>(surface->pixels) +
                             static_cast<ptrdiff_t>(top) * surface->pitch +

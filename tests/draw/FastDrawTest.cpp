@@ -399,8 +399,8 @@ TEST(FastDrawTest, WindowPresenterWritesEachNewRegionFromItsFirstPresent) {
         ASSERT_EQ(h, kH);
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
-                const bool inRect = x >= row.rect.left && x < row.rect.right &&
-                                    y >= row.rect.top && y < row.rect.bottom;
+                const bool inRect = x >= row.rect.left && x < row.rect.right && y >= row.rect.top &&
+                                    y < row.rect.bottom;
                 uint32_t want = 0;
                 if (row.second.Contains(x, y) && inRect) {
                     want = Screen::Pattern(x, y, 2) & 0xFFFFFF;
