@@ -646,7 +646,8 @@ __attribute__((target("avx2"))) int OpaqueInset(const CSurfaceInfo* info) {
 // RotatedShadowMask with AVX2: the strengths of the whole turned box first, into a scratch
 // area with zeros where no position lies, then each mask row raised once to the five stamps
 // that reach it, instead of each position's row of strengths raised into five mask rows.
-// Zeros raise nothing, so the mask bytes no stamp reaches keep their values.
+// Zeros raise nothing, so the mask bytes no stamp reaches keep their values. The scratch area
+// is kept per thread, so that a frame of sprites allocates it once.
 void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, int y,
                     int fractionX, int fractionY, const RECT* clip) {
     constexpr int kLead = 8;   // zeros before a row's first strength: stamps reach 5 back
@@ -682,7 +683,8 @@ void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, 
                 StrengthRow(row, pixels, pitch, sx, sy, c, s, count);
                 return;
             }
-            // The zeros written past each part land where the core's 255s follow.
+            // Each part writes zeros up to seven bytes past its end: the leading part's land in
+            // the core, stamped after it, the trailing part's past the span.
             if (first > 0) {
                 StrengthRow(row, pixels, pitch, sx, sy, c, s, static_cast<int>(first));
             }

@@ -304,14 +304,18 @@ public:
             for (int x = 0; x < kW; ++x) SetPixel(back, x, y, Screen::Pattern(x, y, salt));
         }
     }
-    // The window shows black outside the region and, inside, the pattern of saltAt(x, y).
-    template <class SaltAt>
-    void ExpectShown(const platform::WindowRegion& region, const SaltAt& saltAt) {
-        std::vector<uint32_t> frame;
+    // The picture the window shows, a screen's size.
+    void ReadShown(std::vector<uint32_t>& frame) {
         int w = 0, h = 0;
         ASSERT_TRUE(draw->GetPresenter()->ReadFrame(frame, w, h));
         ASSERT_EQ(w, kW);
         ASSERT_EQ(h, kH);
+    }
+    // The window shows black outside the region and, inside, the pattern of saltAt(x, y).
+    template <class SaltAt>
+    void ExpectShown(const platform::WindowRegion& region, const SaltAt& saltAt) {
+        std::vector<uint32_t> frame;
+        ASSERT_NO_FATAL_FAILURE(ReadShown(frame));
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const uint32_t want =
@@ -393,10 +397,7 @@ TEST(FastDrawTest, WindowPresenterWritesEachNewRegionFromItsFirstPresent) {
         screen.Paint(2);
         screen.draw->Present(&row.rect);
         std::vector<uint32_t> frame;
-        int w = 0, h = 0;
-        ASSERT_TRUE(screen.draw->GetPresenter()->ReadFrame(frame, w, h));
-        ASSERT_EQ(w, kW);
-        ASSERT_EQ(h, kH);
+        ASSERT_NO_FATAL_FAILURE(screen.ReadShown(frame));
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const bool inRect = x >= row.rect.left && x < row.rect.right && y >= row.rect.top &&
@@ -436,10 +437,7 @@ TEST(FastDrawTest, WindowPresenterCutsAMovedRectangleAtTheWindowEdges) {
         screen.draw->SetShake(row.dx, row.dy);
         screen.draw->Present(&row.rect);
         std::vector<uint32_t> frame;
-        int w = 0, h = 0;
-        ASSERT_TRUE(screen.draw->GetPresenter()->ReadFrame(frame, w, h));
-        ASSERT_EQ(w, kW);
-        ASSERT_EQ(h, kH);
+        ASSERT_NO_FATAL_FAILURE(screen.ReadShown(frame));
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const int sx = x - row.dx, sy = y - row.dy;

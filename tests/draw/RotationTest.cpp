@@ -35,6 +35,18 @@ void RandomPlane(CFastPlane& plane, int w, int h, std::mt19937& random) {
     }
 }
 
+// Runs the body at every vector level the processor has, lowest first, then restores the
+// processor's own.
+template <class Body>
+void AtEveryVectorLevel(Body&& body) {
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        body(level);
+    }
+    SetBlitSimdLevel(ProcessorSimdLevel());
+}
+
 uint32_t At(const std::vector<uint32_t>& pixels, int w, int x, int y) {
     return pixels[static_cast<size_t>(y) * w + x];
 }
@@ -133,9 +145,7 @@ TEST(RotationTest, QuarterTurnsPlaceEveryPixel) {
     struct Placement { int w, h, x, y; };
     const Placement placements[] = {{7, 5, 10, 9}, {13, 11, 3, 4}, {13, 11, 16, 15}};
     // clang-format on
-    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
-        if (level > ProcessorSimdLevel()) continue;
-        SetBlitSimdLevel(level);
+    AtEveryVectorLevel([&](SimdLevel level) {
         std::mt19937 random(3);
         for (const Placement& place : placements) {
             CFastPlane source;
@@ -163,8 +173,7 @@ TEST(RotationTest, QuarterTurnsPlaceEveryPixel) {
                 EXPECT_EQ(PlanePixels(target), expected);
             }
         }
-    }
-    SetBlitSimdLevel(ProcessorSimdLevel());
+    });
 }
 
 // The source position of destination pixel (X, Y), computed directly rather than by walking.
@@ -238,9 +247,7 @@ TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
         {96, 80, 43, false, Opacity::OPAQUE_INSIDE},
     };
     // clang-format on
-    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
-        if (level > ProcessorSimdLevel()) continue;
-        SetBlitSimdLevel(level);
+    AtEveryVectorLevel([&](SimdLevel level) {
         for (const Size& size : sizes) {
             const int kTarget = size.target;
             for (int angle = size.wholePositions ? -256 : -37; angle < 1100;
@@ -286,8 +293,7 @@ TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
                 EXPECT_EQ(PlanePixels(tinted), expectTinted);
             }
         }
-    }
-    SetBlitSimdLevel(ProcessorSimdLevel());
+    });
 }
 
 // The bilinear alpha of the block at p, and whether all four pixels are nearly opaque.
@@ -322,9 +328,7 @@ TEST(RotationTest, ShadowMasksMatchAPerPixelReferenceUpToTheMaskEdge) {
         {120, 70, 71, true, Opacity::HOLED},
     };
     // clang-format on
-    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
-        if (level > ProcessorSimdLevel()) continue;
-        SetBlitSimdLevel(level);
+    AtEveryVectorLevel([&](SimdLevel level) {
         for (const Size& size : sizes) {
             const int kMask = size.mask;
             for (int angle = 5; angle < 1024; angle += size.angleStep) {
@@ -379,8 +383,7 @@ TEST(RotationTest, ShadowMasksMatchAPerPixelReferenceUpToTheMaskEdge) {
                           expectSoft);
             }
         }
-    }
-    SetBlitSimdLevel(ProcessorSimdLevel());
+    });
 }
 
 TEST(RotationTest, OpaqueBlocksStampFixedStrengths) {
@@ -443,9 +446,7 @@ TEST(RotationTest, ShadeMaskFadesEachPixelByItsByteAcrossUnshadedRuns) {
     struct Row { int width, height, shadeOneIn; };
     const Row rows[] = {{45, 3, 7}, {150, 4, 60}, {150, 4, 2}, {37, 2, 1}};
     // clang-format on
-    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
-        if (level > ProcessorSimdLevel()) continue;
-        SetBlitSimdLevel(level);
+    AtEveryVectorLevel([&](SimdLevel level) {
         for (const Row& row : rows) {
             SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " width "
                                             << row.width << " one in " << row.shadeOneIn);
@@ -479,8 +480,7 @@ TEST(RotationTest, ShadeMaskFadesEachPixelByItsByteAcrossUnshadedRuns) {
                 ASSERT_EQ(after[i], expected) << x << "," << i / kWidth;
             }
         }
-    }
-    SetBlitSimdLevel(ProcessorSimdLevel());
+    });
 }
 
 }  // namespace
@@ -495,9 +495,7 @@ TEST(RotationTest, ColourOverRectanglesMatchesThePixelRule) {
     const uint32_t colours[] = {0x00123456, 0xFF123456, 0x80FF8040, 0x01FFFFFF, 0xFE000000};
     const RECT rects[] = {{0, 0, 37, 5}, {3, 1, 12, 9}, {-4, -2, 9, 3}, {30, 6, 60, 20}};
     // clang-format on
-    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
-        if (level > ProcessorSimdLevel()) continue;
-        SetBlitSimdLevel(level);
+    AtEveryVectorLevel([&](SimdLevel level) {
         std::mt19937 random(41);
         for (uint32_t colour : colours) {
             for (const RECT& rect : rects) {
@@ -514,8 +512,7 @@ TEST(RotationTest, ColourOverRectanglesMatchesThePixelRule) {
                     << "level " << static_cast<int>(level) << " colour " << std::hex << colour;
             }
         }
-    }
-    SetBlitSimdLevel(ProcessorSimdLevel());
+    });
 }
 
 // Copying a background in and shading it in one pass leaves what a copy followed by
