@@ -1,18 +1,29 @@
-// The drill's two costs that a player can feel.
+// The drill's costs that a player can feel.
 //
-// Judging one answer: a record of "qzs.dat" read and decoded, the engine's evaluation, the
-// payment, and the result window built with its result, fu and wall pages (their texts
-// rendered), as the question scene does after 解答; goal under 1 ms. Peer, in the same run:
-// the bare EvaluateHand call on the same records, decoded beforehand. Each page built alone
-// shows where the time goes.
+// Judging one answer (BM_JudgeOneAnswer): a record of "qzs.dat" read and decoded, the engine's
+// evaluation, the value to type, and the result window built with its result, fu and wall pages,
+// as the question scene does after 解答. Every run starts with no picture built, so the first
+// answers of a run build what later ones reuse, as the first answers of a session do. Counters
+// over the run's answers: p50_us and p99_us; goal: p99 at most 100 us (a budget, 0.3% of a
+// frame at 30 frames per second).
+//   Peer, taking turns with it answer by answer (each goes first every other answer): cairo
+//   drawing the texts that this hand's window shows (its yaku lines, score, total and class, the
+//   fu boxes and the payment), each once, in the same face and size: the least that a window
+//   built anew for each answer draws. Counter "ratio": the peer's time over judging's.
+//   Floor, not a peer: BM_BareEvaluateHand, the engine alone on the same records decoded
+//   beforehand; judging can never cost less.
+// Where judging spends its time: each page built alone, the two title plates of a tab, and the
+// window's ready frame (its next button).
 //
 // A whole scripted test of 15 questions in the running trainer, headless, at unlimited frame
 // rate (the harness's clock jumps by the frame time, nothing sleeps): title, menu, rules, the
-// answers typed right, the results screen; counter "frames". Peer: idle
-// frames of the title screen, which draws the whole window every frame as well; a test whose
-// time per frame stays near the peer's is bound by its frame count, not by drawing.
+// answers typed right, the results screen. Figures: "frames" and the CPU time per frame as a
+// share of the frame period (a budget; no other program plays this test).
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,6 +36,7 @@
 #include "data/FilePath.h"
 #include "data/QuestionHand.h"
 #include "mahjong/HandEvaluation.h"
+#include "platform/Cp932.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillScreens.h"
 #include "screens/drill/FuPage.h"
@@ -39,16 +51,22 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kRecordsUsed = 256;
 // Records spread over the whole file, both pools.
 constexpr int kRecordStep = 241;
+constexpr int kAnswersPerRun = 2000;
+constexpr int kRuns = 5;
+constexpr double kJudgeBudgetUs = 100;
+constexpr double kFramePeriodMs = 1000.0 / 30;
 
 std::string ProblemPath() {
     SetBaseDirectoryToExecutable();
     return ResolvePath(PROBLEM_FILE_NAME);
 }
 
-// The decoded records for the peer; empty when one of them cannot be read.
+// The decoded records; empty when one of them cannot be read.
 const std::vector<CQuestionHand>& Hands() {
     static const std::vector<CQuestionHand> hands = [] {
         std::vector<CQuestionHand> decoded;
@@ -63,87 +81,267 @@ const std::vector<CQuestionHand>& Hands() {
     return hands;
 }
 
-void BM_JudgeOneAnswer(benchmark::State& state) {
-    const std::string path = ProblemPath();
-    CTaskObject* root = new CTaskObject;
-    CTaskRoot::Instance()->SetRootTask(root);
-    CWallView* wallView = CTaskObject::AttachTo(root, new CWallView(0));
-    wallView->SetAlive(false);
+int OutcomeOf(const CQuestionHand& hand) {
+    return hand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
+}
+
+// A task tree with the table's wall view, as the question scene has.
+struct Table {
+    Table() {
+        root = new CTaskObject;
+        CTaskRoot::Instance()->SetRootTask(root);
+        wallView = CTaskObject::AttachTo(root, new CWallView(0));
+        wallView->SetAlive(false);
+    }
+    ~Table() { CTaskRoot::Destroy(); }
+    CResultWindow* OpenWindow(const CQuestionHand& hand, const CHandResult& result) {
+        return CTaskObject::AttachTo(
+            root, new CResultWindow(wallView, OutcomeOf(hand), result, winningKinds, &advance,
+                                    false, hand.situation.roundWind, hand.situation.seatWind));
+    }
+    static void Remove(CTaskObject* task) {
+        task->Kill();
+        SweepKilledTasks(CTaskRoot::Instance());
+    }
+
+    CTaskObject* root;
+    CWallView* wallView;
     const uint32_t winningKinds[2] = {0, 0};
     uint8_t advance = 0;
+};
+
+// One text as the peer draws it: UTF-8, the face's family, the size in pixels.
+struct PeerText {
+    std::string text;
+    const char* family;
+    int size;
+};
+
+void AddPeerText(std::vector<PeerText>& texts, const std::string& sjis, int size) {
+    PeerText text{std::string(), "IPAMincho", size};
+    if (!sjis.empty() && platform::Cp932ToUtf8(sjis, text.text)) texts.push_back(text);
+}
+
+// The texts of one hand's window: the result page revealed to its end and the fu page.
+std::vector<PeerText> WindowTexts(const CQuestionHand& hand) {
+    Table table;
+    CHandResult result;
+    hand.Evaluate(result);
+    CResultWindow* window = table.OpenWindow(hand, result);
+    CResultPage* page = window->resultPage;
+    while (page->AddNextLine()) {
+    }
+    page->ShowScore();
+    std::vector<PeerText> texts;
+    AddPeerText(texts, page->listText, result.i_ykm != 0 ? 48 : 32);
+    AddPeerText(texts, page->scoreText, 36);
+    AddPeerText(texts, page->totalText, 48);
+    AddPeerText(texts, page->classText, 48);
+    for (const CFuMeldBox* box : window->fuPage->meldBoxes) {
+        for (size_t i = 0; i < box->texts.size(); ++i) AddPeerText(texts, box->texts[i], i == 0 ? 16 : 24);
+    }
+    for (const CFuItemBox* box : window->fuPage->itemBoxes) {
+        for (const std::string& text : box->texts) AddPeerText(texts, text, 24);
+    }
+    AddPeerText(texts, window->fuPage->paymentText, 36);
+    return texts;
+}
+
+// cairo drawing texts line by line onto a cleared 512 x 512 ARGB surface.
+class CCairoTexts {
+public:
+    CCairoTexts()
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 512, 512)),
+          m_cairo(cairo_create(m_surface)) {}
+    ~CCairoTexts() {
+        cairo_destroy(m_cairo);
+        cairo_surface_destroy(m_surface);
+    }
+    void Draw(const std::vector<PeerText>& texts) {
+        cairo_set_operator(m_cairo, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(m_cairo);
+        cairo_set_operator(m_cairo, CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgb(m_cairo, 1, 1, 1);
+        for (const PeerText& text : texts) {
+            cairo_select_font_face(m_cairo, text.family, CAIRO_FONT_SLANT_NORMAL,
+                                   CAIRO_FONT_WEIGHT_NORMAL);
+            cairo_set_font_size(m_cairo, text.size);
+            double y = text.size;
+            size_t start = 0;
+            while (start < text.text.size()) {
+                size_t end = text.text.find('\n', start);
+                if (end == std::string::npos) end = text.text.size();
+                cairo_move_to(m_cairo, 0, y);
+                cairo_show_text(m_cairo, text.text.substr(start, end - start).c_str());
+                y += text.size;
+                start = end + 1;
+            }
+        }
+        cairo_surface_flush(m_surface);
+    }
+
+private:
+    cairo_surface_t* m_surface;
+    cairo_t* m_cairo;
+};
+
+double Percentile(std::vector<double> samples, double share) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const size_t rank = static_cast<size_t>(share * static_cast<double>(samples.size()) + 0.999999);
+    return samples[std::min(samples.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+double MicrosecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// Each run's p50 and p99 of judging, for the summary.
+std::vector<double> g_judgeP50;
+std::vector<double> g_judgeP99;
+std::vector<double> g_peerRatio;
+
+void BM_JudgeOneAnswer(benchmark::State& state) {
+    const std::string path = ProblemPath();
+    std::vector<std::vector<PeerText>> peerTexts;
+    for (const CQuestionHand& hand : Hands()) peerTexts.push_back(WindowTexts(hand));
+    CCairoTexts cairoTexts;
+    Table table;
+    std::vector<double> samples;
+    double judgeUs = 0;
+    double peerUs = 0;
     int next = 0;
     int64_t paid = 0;
     for (auto _ : state) {
+        const int record = next;
+        next = (next + 1) % kRecordsUsed;
+        const bool peerFirst = (samples.size() & 1) != 0;
+        auto peer = [&] {
+            const Clock::time_point start = Clock::now();
+            cairoTexts.Draw(peerTexts[static_cast<size_t>(record)]);
+            peerUs += MicrosecondsSince(start);
+        };
+        if (peerFirst) peer();
+        const Clock::time_point start = Clock::now();
         CQuestionHand hand;
-        if (!LoadQuestion(path, next * kRecordStep, hand)) {
+        if (!LoadQuestion(path, record * kRecordStep, hand)) {
             state.SkipWithError("a record of qzs.dat could not be read");
             break;
         }
-        next = (next + 1) % kRecordsUsed;
         CHandResult result;
         hand.Evaluate(result);
         paid += CorrectAnswer(result);
-        CResultWindow* window = CTaskObject::AttachTo(
-            root,
-            new CResultWindow(wallView, hand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON,
-                              result, winningKinds, &advance, false, hand.situation.roundWind,
-                              hand.situation.seatWind));
-        state.PauseTiming();
-        window->Kill();
-        SweepKilledTasks(CTaskRoot::Instance());
-        state.ResumeTiming();
+        CResultWindow* window = table.OpenWindow(hand, result);
+        const double us = MicrosecondsSince(start);
+        samples.push_back(us);
+        judgeUs += us;
+        state.SetIterationTime(us / 1e6);
+        Table::Remove(window);
+        if (!peerFirst) peer();
     }
     benchmark::DoNotOptimize(paid);
     if (paid == 0 && state.iterations() > 0) state.SkipWithError("no answer paid anything");
     state.SetItemsProcessed(state.iterations());
-    CTaskRoot::Destroy();
+    const double p50 = Percentile(samples, 0.50);
+    const double p99 = Percentile(samples, 0.99);
+    state.counters["p50_us"] = p50;
+    state.counters["p99_us"] = p99;
+    state.counters["ratio"] = judgeUs > 0 ? peerUs / judgeUs : 0;
+    g_judgeP50.push_back(p50);
+    g_judgeP99.push_back(p99);
+    g_peerRatio.push_back(judgeUs > 0 ? peerUs / judgeUs : 0);
 }
-BENCHMARK(BM_JudgeOneAnswer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JudgeOneAnswer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kAnswersPerRun)
+    ->Repetitions(kRuns);
 
-// Where judging spends its time: each page of the window built alone for one hand.
+// Times part() alone for one hand after another, prepare() and cleanup() untimed around it.
+template <class Prepare, class Part, class Cleanup>
+void TimePart(benchmark::State& state, Prepare prepare, Part part, Cleanup cleanup) {
+    const std::vector<CQuestionHand>& hands = Hands();
+    Table table;
+    size_t next = 0;
+    for (auto _ : state) {
+        const CQuestionHand& hand = hands[next];
+        next = (next + 1) % hands.size();
+        CHandResult result;
+        hand.Evaluate(result);
+        auto prepared = prepare(table, hand, result);
+        const Clock::time_point start = Clock::now();
+        auto made = part(table, prepared, result);
+        state.SetIterationTime(MicrosecondsSince(start) / 1e6);
+        cleanup(prepared, made);
+    }
+}
+
+// Where judging spends its time: each page built alone.
 template <class Build>
 void BuildPage(benchmark::State& state, Build build) {
-    const std::vector<CQuestionHand>& hands = Hands();
-    CTaskObject* root = new CTaskObject;
-    CTaskRoot::Instance()->SetRootTask(root);
-    CWallView* wallView = CTaskObject::AttachTo(root, new CWallView(0));
-    CHandResult result;
-    if (!hands.empty()) hands[0].Evaluate(result);
-    for (auto _ : state) {
-        CTaskObject* page = CTaskObject::AttachTo(root, build(result, *wallView));
-        state.PauseTiming();
-        page->Kill();
-        SweepKilledTasks(CTaskRoot::Instance());
-        state.ResumeTiming();
-    }
-    CTaskRoot::Destroy();
+    TimePart(
+        state, [](Table&, const CQuestionHand& hand, const CHandResult&) { return &hand; },
+        [&](Table& table, const CQuestionHand* hand, const CHandResult& result) {
+            return CTaskObject::AttachTo(table.root, build(*hand, result, *table.wallView));
+        },
+        [](const CQuestionHand*, CTaskObject* page) { Table::Remove(page); });
 }
 void BM_ResultPage(benchmark::State& state) {
-    BuildPage(state, [](const CHandResult& result, const CWallView& wallView) {
-        return new CResultPage(result, wallView, result.i_tsm != 0);
+    BuildPage(state, [](const CQuestionHand& hand, const CHandResult& result,
+                        const CWallView& wallView) {
+        return new CResultPage(result, wallView, ShownAsTsumo(result, OutcomeOf(hand)));
     });
 }
 void BM_FuPage(benchmark::State& state) {
-    BuildPage(state, [](const CHandResult& result, const CWallView&) {
-        return new CFuPage(result, result.i_tsm != 0);
+    BuildPage(state, [](const CQuestionHand& hand, const CHandResult& result, const CWallView&) {
+        return new CFuPage(result, ShownAsTsumo(result, OutcomeOf(hand)));
     });
 }
 void BM_WallPage(benchmark::State& state) {
     static const uint32_t kinds[2] = {0, 0};
-    BuildPage(state, [](const CHandResult&, const CWallView& wallView) {
+    BuildPage(state, [](const CQuestionHand&, const CHandResult&, const CWallView& wallView) {
         return new CWallPage(wallView, kinds);
     });
 }
-BENCHMARK(BM_ResultPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FuPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WallPage)->Unit(benchmark::kMicrosecond);
+// The two title plates a tab shows (SelectTab builds them on every call).
+void BM_TabTitlePlates(benchmark::State& state) {
+    TimePart(
+        state,
+        [](Table& table, const CQuestionHand& hand, const CHandResult& result) {
+            return table.OpenWindow(hand, result);
+        },
+        [](Table&, CResultWindow* window, const CHandResult&) {
+            window->SelectTab(TAB_FU);
+            return 0;
+        },
+        [](CResultWindow* window, int) { Table::Remove(window); });
+}
+// The frame in which the result page has finished: the window builds its next button.
+void BM_WindowReadyFrame(benchmark::State& state) {
+    TimePart(
+        state,
+        [](Table& table, const CQuestionHand& hand, const CHandResult& result) {
+            CResultWindow* window = table.OpenWindow(hand, result);
+            window->resultPage->finished = 1;
+            return window;
+        },
+        [](Table&, CResultWindow* window, const CHandResult&) {
+            window->Update();
+            return window->ready;
+        },
+        [](CResultWindow* window, uint8_t ready) {
+            benchmark::DoNotOptimize(ready);
+            Table::Remove(window);
+        });
+}
+BENCHMARK(BM_ResultPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FuPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WallPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TabTitlePlates)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowReadyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_BareEvaluateHand(benchmark::State& state) {
     const std::vector<CQuestionHand>& hands = Hands();
-    if (hands.empty()) {
-        state.SkipWithError("a record of qzs.dat could not be read");
-        return;
-    }
     size_t next = 0;
     CHandResult result;
     for (auto _ : state) {
@@ -226,19 +424,12 @@ BENCHMARK(BM_ScriptedTest)
     ->UseRealTime()
     ->Iterations(3);
 
-void BM_IdleTitleFrame(benchmark::State& state) {
-    RegisterDrillScreens();
-    AppHarness app;
-    app.Start();
-    if (!app.RunUntil([&] { return app.Scene() == TITLE; }, 300)) {
-        state.SkipWithError("the trainer did not reach its title");
-        return;
-    }
-    for (auto _ : state) app.RunFrames(1);
-    state.SetItemsProcessed(state.iterations());
-    app.Finish();
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-BENCHMARK(BM_IdleTitleFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
@@ -250,20 +441,32 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double judge = reporter.TimeOf("BM_JudgeOneAnswer");
-    const double evaluate = reporter.TimeOf("BM_BareEvaluateHand");
-    if (judge > 0 && evaluate > 0) {
-        std::printf("Judging one answer: %.1f us (goal 1000 us), %.1fx the bare EvaluateHand\n",
-                    judge, judge / evaluate);
+    if (!g_judgeP99.empty()) {
+        const auto [low, high] = std::minmax_element(g_judgeP99.begin(), g_judgeP99.end());
+        const double p99 = Median(g_judgeP99);
+        std::printf(
+            "Judging one answer, %zu runs of %d answers: p50 %.1f us, p99 %.1f us (median; p99 "
+            "from %.1f to %.1f us); budget p99 <= %.0f us: %s\n",
+            g_judgeP99.size(), kAnswersPerRun, Median(g_judgeP50), p99, *low, *high,
+            kJudgeBudgetUs, *high <= kJudgeBudgetUs ? "met in every run" : "NOT met");
+        const auto [fewest, most] = std::minmax_element(g_peerRatio.begin(), g_peerRatio.end());
+        std::printf(
+            "Peer, cairo drawing each hand's texts: %.2fx judging's time (median; from %.2f to "
+            "%.2f)\n",
+            Median(g_peerRatio), *fewest, *most);
+        const double evaluate = reporter.TimeOf("BM_BareEvaluateHand");
+        if (evaluate > 0) {
+            std::printf("Floor, the engine alone (BM_BareEvaluateHand): %.2f us a hand\n",
+                        evaluate);
+        }
     }
     const double test = reporter.TimeOf("BM_ScriptedTest/iterations:3/process_time/real_time");
-    const double idle = reporter.TimeOf("BM_IdleTitleFrame/process_time/real_time");
-    if (test > 0 && idle > 0) {
+    if (test > 0 && g_testFrames > 0) {
         const double perFrame = test / static_cast<double>(g_testFrames);
         std::printf(
-            "A scripted test: %.0f ms CPU for %zu frames, %.3f ms a frame; an idle title "
-            "frame %.3f ms (%.2fx)\n",
-            test, g_testFrames, perFrame, idle, perFrame / idle);
+            "A scripted test: %.0f ms CPU for %zu frames, %.3f ms a frame: %.1f%% of the %.1f ms "
+            "frame period\n",
+            test, g_testFrames, perFrame, 100 * perFrame / kFramePeriodMs, kFramePeriodMs);
     }
     benchmark::Shutdown();
     return 0;
