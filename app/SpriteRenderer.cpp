@@ -14,6 +14,7 @@ constexpr int kPresentRectsMax = 15;
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr int kRotationSteps = 1024;
 constexpr int kQuarterIndexDivisor = 4;
+constexpr int kBandRows = 64;
 
 bool IsEmpty(const RECT& r) {
     return r.left >= r.right || r.top >= r.bottom;
@@ -268,13 +269,28 @@ void CSpriteRenderer::Render() {
         }
     }
     m_shadeQueue.clear();
+    // Composed a band of rows at a time, so that a band's pixels stay in the cache from the
+    // background copy through every drawing that touches them. Every step is limited to its
+    // clip, so cutting each clip to the band and keeping the order within the band gives the
+    // same pixels as composing the whole at once. The dirty rectangles do not overlap, so each
+    // can be copied and shaded in one pass.
+    int top = m_height, bottom = 0;
     for (const RECT& rect : rects) {
-        const RECT out = OutputRect(rect);
-        m_compose.BltPlane(&background, 0, 0, nullptr, nullptr, &out);
+        top = std::min(top, static_cast<int>(OutputRect(rect).top));
+        bottom = std::max(bottom, static_cast<int>(rect.bottom));
     }
-    for (const RECT& rect : rects) ApplyAlphaMask(&m_shadeMask, &m_compose, OutputRect(rect));
-    for (const auto& [layer, ops] : m_drawQueue) {
-        for (const DrawOp& op : ops) Draw(op);
+    for (int bandTop = top; bandTop < bottom; bandTop += kBandRows) {
+        const RECT band{0, bandTop, m_width, std::min(bandTop + kBandRows, bottom)};
+        for (const RECT& rect : rects) {
+            const RECT part = Intersect(OutputRect(rect), band);
+            if (!IsEmpty(part)) CopyWithAlphaMask(&m_shadeMask, &m_compose, &background, part);
+        }
+        for (const auto& [layer, ops] : m_drawQueue) {
+            for (DrawOp op : ops) {
+                op.clip = Intersect(op.clip, band);
+                if (!IsEmpty(op.clip)) Draw(op);
+            }
+        }
     }
     m_drawQueue.clear();
 }

@@ -91,6 +91,11 @@ inline constexpr auto& RotoZoomBlitC = RotatedShadowMask;
 inline constexpr auto& RotoZoomBlitD = RotateBlitTinted;
 inline constexpr auto& RotoZoomBlitE = RotatedShadowMaskSoft;
 
+// The background's pixels of the rectangle copied onto the plane and darkened there as
+// ApplyAlphaMask darkens them: what a copy by effect blit operation 0 followed by
+// ApplyAlphaMask leaves, in one pass when both are ARGB8888 (cut to the mask and both planes).
+void CopyWithAlphaMask(ByteMask* mask, CFastPlane* plane, CFastPlane* background,
+                       const RECT& rect);
 // Zeroes a rectangle of the mask (cut to the mask).
 void ClearAlphaMask(ByteMask* mask, const RECT& rect);
 // Darkens the plane's pixels of the rectangle by the mask bytes at the same places through

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "mahjong/GroupDistances.h"
+#include "mahjong/ShantenTable.h"
 #include "mahjong/SuitChecks.h"
 #include "mahjong/SuitDecomposition.h"
 #include "mahjong/Tile.h"
@@ -156,82 +158,7 @@ void SearchSuit(const int* counts9, int tileCount, int& melds, int& partials, bo
     pair = search.Pair();
 }
 
-// Distances of one group of kinds (a number suit, or the honours): for m melds (0..4) and
-// b pairs (0..1), the fewest tiles missing to build them from the group's tiles with at most
-// four tiles of a kind, packed four bits each at bit 4 * (2m + b). A complete hand is one
-// whose groups together miss nothing; shanten is the smallest total missing, minus one.
-constexpr int kDistanceFar = 15;
-constexpr std::uint64_t kDistanceKnown = 1ull << 63;
-
-int Nibble(std::uint64_t packed, int melds, int pair) {
-    return static_cast<int>((packed >> (4 * (2 * melds + pair))) & 15);
-}
-
-// Kept out of line: the table serves nearly every call.
-__attribute__((noinline)) std::uint64_t ComputeGroupDistances(const int* counts, int kinds,
-                                                              bool sequences) {
-    // State: melds, pair, sequences started one kind back and two kinds back.
-    using States = std::array<std::array<std::array<std::array<std::uint8_t, 5>, 5>, 2>, 5>;
-    States current;
-    States next;
-    for (auto& a : current)
-        for (auto& b : a)
-            for (auto& c : b) c.fill(kDistanceFar);
-    current[0][0][0][0] = 0;
-    for (int kind = 0; kind < kinds; ++kind) {
-        for (auto& a : next)
-            for (auto& b : a)
-                for (auto& c : b) c.fill(kDistanceFar);
-        const int held = counts[kind];
-        const int maxStart = sequences && kind <= kLastSequenceStart ? 4 : 0;
-        for (int melds = 0; melds <= 4; ++melds) {
-            for (int pair = 0; pair <= 1; ++pair) {
-                for (int back2 = 0; back2 <= 4; ++back2) {
-                    for (int back1 = 0; back1 + back2 <= 4; ++back1) {
-                        const int cost = current[melds][pair][back1][back2];
-                        if (cost >= kDistanceFar) {
-                            continue;
-                        }
-                        for (int triplet = 0; triplet <= 1; ++triplet) {
-                            for (int head = 0; head <= 1 - pair; ++head) {
-                                for (int start = 0; start <= maxStart; ++start) {
-                                    const int used = 3 * triplet + 2 * head + start + back1 + back2;
-                                    const int total = melds + triplet + start;
-                                    if (used > 4 || total > 4) {
-                                        break;
-                                    }
-                                    const int lack = used > held ? used - held : 0;
-                                    std::uint8_t& slot = next[total][pair + head][start][back1];
-                                    slot =
-                                        static_cast<std::uint8_t>(std::min<int>(slot, cost + lack));
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        current = next;
-    }
-    std::uint64_t packed = 0;
-    for (int melds = 0; melds <= 4; ++melds) {
-        for (int pair = 0; pair <= 1; ++pair) {
-            const std::uint64_t value = current[melds][pair][0][0];
-            packed |= value << (4 * (2 * melds + pair));
-        }
-    }
-    return packed;
-}
-
-// Every group seen is kept by its counts written in base 5; entries are 0 until computed.
-// Racing threads store the same value.
-constexpr int kSuitTableSize = 1953125;  // 5^9
-constexpr int kHonourTableSize = 78125;  // 5^7
-std::atomic<std::uint64_t> g_suitDistances[kSuitTableSize];
-std::atomic<std::uint64_t> g_honourDistances[kHonourTableSize];
-std::atomic<bool> g_tableEnabled{true};
-
-// The counts of a group written in base 5, the first kind lowest; -1 when a count is not 0..4.
+// The group's counts written in base 5, the first kind lowest; -1 when a count is not 0..4.
 int GroupIndex(const int* counts, int kinds) {
     int index = 0;
     for (int k = kinds - 1; k >= 0; --k) {
@@ -243,18 +170,17 @@ int GroupIndex(const int* counts, int kinds) {
     return index;
 }
 
+std::atomic<bool> g_tableEnabled{true};
+
+// From the build-time table when it holds the group, else walked now.
 std::uint64_t GroupDistances(const int* counts, int kinds, bool sequences, int index) {
-    if (index < 0 || !g_tableEnabled.load(std::memory_order_relaxed)) {
-        return ComputeGroupDistances(counts, kinds, sequences);
+    if (index >= 0 && g_tableEnabled.load(std::memory_order_relaxed)) {
+        const unsigned char id = sequences ? kSuitDistanceIds[index] : kHonourDistanceIds[index];
+        if (id != 0) {
+            return kGroupDistanceValues[id];
+        }
     }
-    std::atomic<std::uint64_t>& entry =
-        sequences ? g_suitDistances[index] : g_honourDistances[index];
-    std::uint64_t packed = entry.load(std::memory_order_relaxed);
-    if (packed == 0) {
-        packed = ComputeGroupDistances(counts, kinds, sequences) | kDistanceKnown;
-        entry.store(packed, std::memory_order_relaxed);
-    }
-    return packed;
+    return ComputeGroupDistances(counts, kinds, sequences);
 }
 
 // Distances as a small table: [melds][pair].
@@ -265,8 +191,8 @@ struct Distances {
 inline __attribute__((always_inline)) Distances Unpack(std::uint64_t packed) {
     Distances d;
     for (int melds = 0; melds <= 4; ++melds) {
-        d.value[melds][0] = Nibble(packed, melds, 0);
-        d.value[melds][1] = Nibble(packed, melds, 1);
+        d.value[melds][0] = GroupDistance(packed, melds, 0);
+        d.value[melds][1] = GroupDistance(packed, melds, 1);
     }
     return d;
 }
@@ -312,8 +238,8 @@ int RegularDistance(const int* counts, int needMelds, const int* indexes) {
     // The four entries are independent: start all four loads before using any.
     for (int group = 0; group < kCountedSuitCount; ++group) {
         if (indexes[group] >= 0) {
-            __builtin_prefetch(group < kNumberSuitCount ? &g_suitDistances[indexes[group]]
-                                                        : &g_honourDistances[indexes[group]]);
+            __builtin_prefetch(group < kNumberSuitCount ? &kSuitDistanceIds[indexes[group]]
+                                                        : &kHonourDistanceIds[indexes[group]]);
         }
     }
     return DistanceOfGroups(
@@ -370,15 +296,6 @@ void HonourBlocks(const int* counts7, int& melds, int& partials, bool& pairFlag)
 
 void UseShantenTable(bool enabled) {
     g_tableEnabled.store(enabled, std::memory_order_relaxed);
-}
-
-void ClearShantenTable() {
-    for (std::atomic<std::uint64_t>& entry : g_suitDistances) {
-        entry.store(0, std::memory_order_relaxed);
-    }
-    for (std::atomic<std::uint64_t>& entry : g_honourDistances) {
-        entry.store(0, std::memory_order_relaxed);
-    }
 }
 
 int RegularShanten(int declaredMelds, const int* /*suitCounts*/, const int* counts) {

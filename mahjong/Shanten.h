@@ -58,10 +58,7 @@ void GreedySuitBlocks(const int* counts9, int& melds, int& partials);
 // backwards; the last index when none does. Empty hands give -1.
 int TenpaiDiscardIndex(const std::vector<int>& tiles);
 
-// Shanten keeps the distances of every suit it has seen in a process-wide table (results
-// are the same either way). Turning the table off computes them every time: for tests that
-// compare the two and for benchmarks.
+// Shanten reads the distances of each suit from a table made at build time (results are the
+// same either way). Turning the table off works them out every call: for tests that compare
+// the two and for benchmarks.
 void UseShantenTable(bool enabled);
-// Empties the table, so that every suit is worked out again the first time it comes back:
-// for tests and for benchmarks of the first-sight cost.
-void ClearShantenTable();

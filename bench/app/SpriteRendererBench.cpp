@@ -1,7 +1,8 @@
-// One frame of a busy scene at 1024 x 768: 30 sprites (10 turning every frame, 5 moving by a
-// pixel), a markup text and a plain background, composed and presented through the dirty
-// rectangles. "budget_share" is the frame's time over the 33.3 ms a frame has at 30 frames per
-// second (the goal: under 3 ms, a share under 0.09). BM_BusyFrameWindow presents through the
+// One frame of a busy scene at 1024 x 768: 30 or 240 sprites (a third turning every frame, a
+// sixth moving by a pixel, the rest still), a markup text and a plain background, composed and
+// presented through the dirty rectangles. "budget_share" is the frame's time over the 3 ms goal
+// (at most 1 meets it); "us_per_sprite" the frame's time per sprite. No outside peer composes
+// a retained scene, so the goal is a floor of our own. BM_BusyFrameWindow presents through the
 // drawing layer's window presenter into a window (headless here) with the title's rounded
 // region; BM_BusyFrame into a screen that copies exactly the rectangles it is given, the floor
 // for the window; BM_BusyFrameMemoryScreen into the drawing core's in-memory screen, which makes
@@ -25,7 +26,8 @@ namespace {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr double kFrameBudgetMs = 1000.0 / 30.0;
+constexpr double kFrameBudgetMs = 3.0;
+constexpr int kColumns = 20;
 
 // A tile-like sprite: opaque face, soft one-pixel edge.
 std::unique_ptr<CFastPlane> Sprite(uint32_t colour) {
@@ -72,7 +74,9 @@ struct Scene {
     std::unique_ptr<CMarkupText> text;
     int frame = 0;
 
-    explicit Scene(std::unique_ptr<platform::Presenter> screen) {
+    int count;
+
+    Scene(std::unique_ptr<platform::Presenter> screen, int spriteCount) : count(spriteCount) {
         display = std::make_unique<CFastDraw>(std::move(screen));
         display->ChangeDisplay(false, kWidth, kHeight, 32);
         renderer.SetScreenSize(kWidth, kHeight);
@@ -82,7 +86,7 @@ struct Scene {
             renderer.background.Clear(&band);
         }
         renderer.fullRefresh = 1;
-        for (int i = 0; i < 30; ++i) sprites.push_back(Sprite(0x203040u * (i + 1)));
+        for (int i = 0; i < count; ++i) sprites.push_back(Sprite(0x203040u * (i % 30 + 1)));
         text = std::make_unique<CMarkupText>(
             SjisText(
                 "<#ffffff><s28>試験開始</s></#>\n和了した手牌の点数を<#ff6666>計算</#>して下さい"),
@@ -91,13 +95,13 @@ struct Scene {
 
     void Frame() {
         ++frame;
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < count; ++i) {
             CFastPlane* plane = sprites[static_cast<size_t>(i)].get();
-            const int x = 40 + (i % 10) * 96;
-            const int y = 120 + (i / 10) * 160;
-            if (i < 10) {
+            const int x = 8 + (i % kColumns) * 50;
+            const int y = 8 + (i / kColumns) * 62;
+            if (i % 6 < 2) {
                 renderer.AddSprite(plane, x + 24, y + 32, frame * 7 + i * 50, 10, 1);
-            } else if (i < 15) {
+            } else if (i % 6 == 2) {
                 renderer.AddRotatedSprite(plane, x + (frame % 20), y, 0, 10, 1);
             } else {
                 renderer.AddRotatedSprite(plane, x, y, 0, 10, 1);
@@ -111,14 +115,14 @@ struct Scene {
 };
 
 void TimeBusyFrames(benchmark::State& state, std::unique_ptr<platform::Presenter> screen) {
-    Scene scene(std::move(screen));
+    Scene scene(std::move(screen), static_cast<int>(state.range(0)));
     scene.Frame();
     scene.Frame();
     // A still sprite must show its face over the background in the composed frame.
+    // Sprite 5 (column 5, row 0) stands still.
     uint32_t pixel = 0;
-    scene.renderer.GetComposePlane().GetSurfaceInfo()->GetPixel(40 + 5 * 96 + 20, 120 + 160 + 30,
-                                                                &pixel);
-    if (pixel != (0xFF000000u | 0x203040u * 16)) {
+    scene.renderer.GetComposePlane().GetSurfaceInfo()->GetPixel(8 + 5 * 50 + 20, 8 + 30, &pixel);
+    if (pixel != (0xFF000000u | 0x203040u * 6)) {
         state.SkipWithError("the composed frame does not show the sprite");
         return;
     }
@@ -134,6 +138,7 @@ void TimeBusyFrames(benchmark::State& state, std::unique_ptr<platform::Presenter
     const double frameMs = total / static_cast<double>(state.iterations());
     state.counters["frame_ms"] = frameMs;
     state.counters["budget_share"] = frameMs / kFrameBudgetMs;
+    state.counters["us_per_sprite"] = 1000 * frameMs / scene.count;
     state.counters["dirty_rects"] =
         static_cast<double>(rectangles) / static_cast<double>(state.iterations());
 }
@@ -141,12 +146,16 @@ void TimeBusyFrames(benchmark::State& state, std::unique_ptr<platform::Presenter
 void BM_BusyFrame(benchmark::State& state) {
     TimeBusyFrames(state, std::make_unique<RectangleScreen>());
 }
-BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrame)->ArgName("sprites")->Arg(30)->Arg(240)->Unit(benchmark::kMillisecond);
 
 void BM_BusyFrameMemoryScreen(benchmark::State& state) {
     TimeBusyFrames(state, platform::CreateMemoryPresenter(kWidth, kHeight));
 }
-BENCHMARK(BM_BusyFrameMemoryScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrameMemoryScreen)
+    ->ArgName("sprites")
+    ->Arg(30)
+    ->Arg(240)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BusyFrameWindow(benchmark::State& state) {
     platform::SystemWindow window;
@@ -162,6 +171,10 @@ void BM_BusyFrameWindow(benchmark::State& state) {
     TimeBusyFrames(state, platform::CreateWindowPresenter(window));
     window.Destroy();
 }
-BENCHMARK(BM_BusyFrameWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrameWindow)
+    ->ArgName("sprites")
+    ->Arg(30)
+    ->Arg(240)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

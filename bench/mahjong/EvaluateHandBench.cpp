@@ -1,10 +1,14 @@
-// EvaluateHand over a fixed set of seeded random winning hands (closed and open, with dora),
-// against its peer, the tests' brute-force reference scorer, which splits every hand every
-// possible way. Before timing, every hand must be accepted and both must score it alike.
+// EvaluateHand over a fixed set of seeded random winning hands (closed and open, with dora).
+// No outside peer: no Debian package scores riichi hands. BM_EvaluateHand times the engine
+// alone; BM_EvaluateHandAgainstOwnReference compares it with the tests' own brute-force
+// reference scorer, which splits every hand every possible way, the two taking turns at going
+// first on each hand ("reference_ratio" = reference time / engine time): a self-comparison,
+// labelled so. Before timing, every hand must be accepted and both must score it alike.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -66,18 +70,42 @@ void BM_EvaluateHand(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateHand);
 
-void BM_BruteForceReferenceScorer(benchmark::State& state) {
+void BM_EvaluateHandAgainstOwnReference(benchmark::State& state) {
     const std::vector<RandomHand>& hands = HandSet();
+    CHandResult result;
     size_t next = 0;
+    double engineSeconds = 0, referenceSeconds = 0;
+    bool engineFirst = true;
+    const auto timed = [](const auto& run, double& seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     for (auto _ : state) {
         const RandomHand& deal = hands[next];
         next = (next + 1) % hands.size();
-        ReferenceScore score = ReferenceBestScore(deal.hand, deal.situation);
-        benchmark::DoNotOptimize(score);
+        const auto engine = [&] {
+            benchmark::DoNotOptimize(EvaluateTestHand(result, deal.hand, deal.situation));
+        };
+        const auto reference = [&] {
+            ReferenceScore score = ReferenceBestScore(deal.hand, deal.situation);
+            benchmark::DoNotOptimize(score);
+        };
+        const double before = engineSeconds;
+        if (engineFirst) {
+            timed(engine, engineSeconds);
+            timed(reference, referenceSeconds);
+        } else {
+            timed(reference, referenceSeconds);
+            timed(engine, engineSeconds);
+        }
+        engineFirst = !engineFirst;
+        state.SetIterationTime(engineSeconds - before);
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["reference_ratio"] = referenceSeconds / engineSeconds;
 }
-BENCHMARK(BM_BruteForceReferenceScorer);
+BENCHMARK(BM_EvaluateHandAgainstOwnReference)->UseManualTime();
 
 }  // namespace
 
@@ -108,10 +136,10 @@ int main(int argc, char** argv) {
                 HandSet().size());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double engine = reporter.TimeOf("BM_EvaluateHand");
-    const double peer = reporter.TimeOf("BM_BruteForceReferenceScorer");
-    if (engine > 0 && peer > 0) {
-        std::printf("EvaluateHand: %.0f evaluations/s; %.2fx the brute-force reference scorer\n",
-                    1e9 / engine, peer / engine);
+    if (engine > 0) {
+        std::printf("EvaluateHand: %.0f evaluations/s (no outside peer; reference_ratio above "
+                    "compares it with the tests' own brute-force scorer)\n",
+                    1e9 / engine);
     }
     benchmark::Shutdown();
     return 0;

@@ -8,12 +8,14 @@
 #include "mahjong/Shanten.h"
 
 // CalcShanten on random 14-tile hands, three ways:
-// - WarmTable: the suit table already holds every suit of the measured hands (its best case,
-//   and the usual one once a process has run for a while);
-// - ColdTable: the table emptied, then hands never seen, each measured once: what the first
-//   hands of a process pay while the table fills;
+// - FirstPass: the first hands of the process, run first, each measured once: what a process
+//   pays before the build-time table's pages were ever read;
+// - Warm: the same kind of hands again and again, the table's pages in the cache;
 // - TableOff: the same function with the table switched off, every suit worked out each call.
-// Before timing, the table and the direct computation must agree on every hand.
+// No outside peer: no Debian package computes riichi shanten, so the rows compare the engine
+// with itself, and the goal is a ratio of its own rows: the first pass within 2x of the warm
+// rate ("first_over_warm" at most 2). After the runs, the table and the direct computation
+// must agree on every hand measured, or the run fails.
 
 namespace {
 
@@ -57,16 +59,15 @@ void Measure(benchmark::State& state, const std::vector<int>& hands) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_CalcShanten14_WarmTable(benchmark::State& state) {
+void BM_CalcShanten14_FirstPass(benchmark::State& state) {
+    UseShantenTable(true);
+    Measure(state, UnseenHands());
+}
+
+void BM_CalcShanten14_Warm(benchmark::State& state) {
     UseShantenTable(true);
     for (int i = 0; i < kHandCount; ++i) CalcShanten(Hands().data() + 14 * i, 14);
     Measure(state, Hands());
-}
-
-void BM_CalcShanten14_ColdTable(benchmark::State& state) {
-    UseShantenTable(true);
-    ClearShantenTable();
-    Measure(state, UnseenHands());
 }
 
 void BM_CalcShanten14_TableOff(benchmark::State& state) {
@@ -75,12 +76,12 @@ void BM_CalcShanten14_TableOff(benchmark::State& state) {
     UseShantenTable(true);
 }
 
-BENCHMARK(BM_CalcShanten14_WarmTable)->MinTime(1.0);
-// One pass over the unseen hands: a second would find them in the table.
-BENCHMARK(BM_CalcShanten14_ColdTable)->Iterations(kHandCount);
+// First, and one pass only: nothing before it has read the table.
+BENCHMARK(BM_CalcShanten14_FirstPass)->Iterations(kHandCount);
+BENCHMARK(BM_CalcShanten14_Warm)->MinTime(1.0);
 BENCHMARK(BM_CalcShanten14_TableOff);
 
-// Whether the table, filling and then full, gives what the direct computation gives.
+// Whether the table gives what the direct computation gives on every hand measured.
 bool TableAgreesWithDirect() {
     for (const std::vector<int>* hands : {&Hands(), &UnseenHands()}) {
         for (int i = 0; i < kHandCount; ++i) {
@@ -99,22 +100,24 @@ bool TableAgreesWithDirect() {
 int main(int argc, char** argv) {
     CPeerReporter reporter;
     if (!reporter.Initialize(&argc, argv)) return 1;
+    // The hands are dealt before any run, so that the first pass times CalcShanten alone.
+    Hands();
+    UnseenHands();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
     if (!TableAgreesWithDirect()) {
         std::fprintf(stderr, "CalcShanten with the table differs from the direct computation\n");
         return 1;
     }
-    ClearShantenTable();
     std::printf("%d hands: the table and the direct computation agree\n", 2 * kHandCount);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double warm = reporter.TimeOf("BM_CalcShanten14_WarmTable/min_time:1.000");
-    const double cold = reporter.TimeOf("BM_CalcShanten14_ColdTable/iterations:65536");
+    const double first = reporter.TimeOf("BM_CalcShanten14_FirstPass/iterations:65536");
+    const double warm = reporter.TimeOf("BM_CalcShanten14_Warm/min_time:1.000");
     const double off = reporter.TimeOf("BM_CalcShanten14_TableOff");
-    if (warm > 0 && cold > 0 && off > 0) {
+    if (warm > 0 && first > 0 && off > 0) {
         std::printf(
-            "CalcShanten: %.2f M hands/s with a warm table, %.2f M/s at first sight, %.2f M/s "
-            "without the table; the warm table %.1fx, the cold %.1fx the speed without it\n",
-            1e3 / warm, 1e3 / cold, 1e3 / off, off / warm, off / cold);
+            "CalcShanten: %.2f M hands/s on the first pass, %.2f M/s warm, %.2f M/s without the "
+            "table; first_over_warm %.2f (goal at most 2), the table %.1fx the speed without it\n",
+            1e3 / first, 1e3 / warm, 1e3 / off, first / warm, off / warm);
     }
-    benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,8 @@
-// A 4 KB request and its 4 KB reply on loopback, through CHttp and, as the peer, through a
-// plain libcurl handle kept between requests, both to the same server. The goal: CHttp at
-// 0.8 of the peer's speed or better.
+// A 4 KB request and its 4 KB reply on loopback, through CHttp and through a plain libcurl
+// handle kept between requests, both to the same server, taking turns at going first in every
+// iteration. libcurl is the library CHttp stands on, so the plain handle is a floor (the most
+// CHttp could reach), not an outside peer: no other in-process HTTP client is packaged. The
+// goal: CHttp at 0.8 of the floor's speed or better ("floor_ratio" = floor time / CHttp time).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -71,44 +73,51 @@ bool ThroughChttp(std::string& reply) {
            reply.size() == kMessageBytes;
 }
 
-// Wall seconds per round trip of the last run of each client.
+// Wall seconds per round trip of each client in the last run.
 double chttpSeconds = 0;
 double plainCurlSeconds = 0;
 
+// One round trip, timed; false when it failed.
 template <typename Request>
-void TimeRoundTrips(benchmark::State& state, Request request, double& secondsPerRoundTrip) {
-    if (!request()) {
+bool Timed(const Request& request, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = request();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return done;
+}
+
+void BM_ChttpAgainstPlainCurlFloor(benchmark::State& state) {
+    std::string reply;
+    PlainCurl curl;
+    const auto chttp = [&reply] { return ThroughChttp(reply); };
+    const auto plain = [&curl] { return curl.Run(); };
+    if (!chttp() || !plain()) {
         state.SkipWithError("the request failed");
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
+    double ours = 0, lower = 0;
+    bool chttpFirst = true;
     for (auto _ : state) {
-        if (!request()) {
+        const double before = ours;
+        const bool done = chttpFirst ? Timed(chttp, ours) && Timed(plain, lower)
+                                     : Timed(plain, lower) && Timed(chttp, ours);
+        if (!done) {
             state.SkipWithError("the request failed");
             return;
         }
+        chttpFirst = !chttpFirst;
+        state.SetIterationTime(ours - before);
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    secondsPerRoundTrip = spent.count() / static_cast<double>(state.iterations());
+    const double rounds = static_cast<double>(state.iterations());
+    chttpSeconds = ours / rounds;
+    plainCurlSeconds = lower / rounds;
+    state.counters["floor_ratio"] = lower / ours;
     state.counters["connections"] = static_cast<double>(Setup().server.ConnectionCount());
-}
-
-void ChttpRoundTrip(benchmark::State& state) {
-    std::string reply;
-    TimeRoundTrips(
-        state, [&reply] { return ThroughChttp(reply); }, chttpSeconds);
     const HttpFailureCounters& failures = CHttp::FailureCounters();
     state.counters["retried"] =
         failures.SendFailures + failures.ReadFailures + failures.StatusFailures;
 }
-BENCHMARK(ChttpRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2);
-
-void PlainCurlPeer(benchmark::State& state) {
-    PlainCurl curl;
-    TimeRoundTrips(
-        state, [&curl] { return curl.Run(); }, plainCurlSeconds);
-}
-BENCHMARK(PlainCurlPeer)->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(BM_ChttpAgainstPlainCurlFloor)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 }  // namespace
 
@@ -116,7 +125,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (chttpSeconds > 0 && plainCurlSeconds > 0) {
-        std::printf("4 KB round trip: CHttp %.1f us, plain libcurl %.1f us, speed ratio %.2f\n",
+        std::printf("4 KB round trip: CHttp %.1f us, plain libcurl (floor) %.1f us, floor ratio "
+                    "%.2f (goal at least 0.8)\n",
                     chttpSeconds * 1e6, plainCurlSeconds * 1e6, plainCurlSeconds / chttpSeconds);
     }
     return 0;

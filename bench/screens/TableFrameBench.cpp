@@ -1,18 +1,23 @@
 // One frame of the table in the running trainer, headless, on one core: the info panel, the
 // player's hand panel full (13 tiles and a drawn one, its count badge running) and four rivers
-// of 18 tiles, updated, drawn, composed and presented at 1024 x 768; full_redraw:1 recomposes
-// and presents the whole picture every frame (the worst case), full_redraw:0 what changed. The
-// peer, BM_FullScreenCopy, copies a 1024 x 768 picture once, row by row, as a present of the whole
-// screen does. Counters: "frame_ms" and "budget_share" (over the 3 ms goal). The run is checked to
-// show the table: the hand's tiles and the rivers among the queued sprites and a picture that is
-// not one colour.
+// of 24 tiles, updated, drawn, composed and presented at 1024 x 768; full_redraw:1 recomposes
+// and presents the whole picture every frame (the worst case), full_redraw:0 what changed.
+// Counters: "frame_ms" and "budget_share" (over the 1.5 ms goal of a full redraw). No outside
+// peer draws this table; BM_FullScreenCopyFloor, a 1024 x 768 picture copied once row by row as
+// a present of the whole screen does, is a floor (no full redraw can cost less), not a peer.
+// The run is checked to show the table: the hand's tiles and the rivers among the queued
+// sprites and a picture that is not one colour. Each run keeps its state (logs, instance lock)
+// in a folder of its own, removed at the end, so that runs at once do not meet.
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,10 +45,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr double kGoalMs = 3.0;
+constexpr double kGoalMs = 1.5;
 constexpr int kWarmFrames = 30;
 constexpr int kTimedFrames = 300;
-constexpr int kRiverTiles = 18;
+constexpr int kRiverTiles = 24;
 constexpr int kRiverLayer = 30;
 
 // The table owner of the bench: a standing position, redrawn in full every frame.
@@ -111,6 +116,8 @@ private:
 };
 
 CBenchTable* g_table = nullptr;
+// The state folders made for the runs, removed at the end.
+std::vector<std::string> g_stateFolders;
 bool g_fullRedraw = true;
 // The mean wall time of a table frame by the full-redraw argument (the frames run on their own
 // thread, so the wall time is the measure).
@@ -163,7 +170,8 @@ private:
 
 void BM_TableFrame(benchmark::State& state) {
     g_fullRedraw = state.range(0) != 0;
-    PrepareHeadlessTrainer("scoredrill-table-bench-state");
+    const std::string stateFolder = PrepareHeadlessTrainer("scoredrill-table-bench-state");
+    if (!stateFolder.empty()) g_stateFolders.push_back(stateFolder);
     RegisterScreen(SCREEN_TITLE, [](int) -> CTaskObject* {
         g_table = new CBenchTable;
         g_table->fullRedraw = g_fullRedraw;
@@ -177,7 +185,7 @@ void BM_TableFrame(benchmark::State& state) {
         FrameWatch watch;
         TrainerSettings settings;
         settings.programFolder = platform::ExecutableFolder();
-        settings.instanceName = "SCOREDRILL_TABLE_BENCH";
+        settings.instanceName = "SCOREDRILL_TABLE_BENCH_" + std::to_string(getpid());
         settings.crashGuard = false;
         settings.observer = &watch;
         const int code = RunTrainer(settings);
@@ -203,8 +211,8 @@ BENCHMARK(BM_TableFrame)
     ->UseManualTime()
     ->Iterations(3);
 
-// The peer: a whole 1024 x 768 picture copied once, row by row.
-void BM_FullScreenCopy(benchmark::State& state) {
+// The floor: a whole 1024 x 768 picture copied once, row by row.
+void BM_FullScreenCopyFloor(benchmark::State& state) {
     std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight);
     std::vector<uint32_t> to(from.size());
     for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint32_t>(i * 2654435761u);
@@ -218,7 +226,7 @@ void BM_FullScreenCopy(benchmark::State& state) {
     }
     if (to != from) state.SkipWithError("the copy differs");
 }
-BENCHMARK(BM_FullScreenCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenCopyFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -227,11 +235,16 @@ int main(int argc, char** argv) {
     if (!reporter.Initialize(&argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double copy = reporter.TimeOf("BM_FullScreenCopy");
+    for (const std::string& folder : g_stateFolders) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    const double copy = reporter.TimeOf("BM_FullScreenCopyFloor");
     const char* const kinds[2] = {"as it changes", "redrawn in full"};
     for (int full = 0; full < 2; ++full) {
         if (g_frameMs[full] <= 0 || copy <= 0) continue;
-        std::printf("table frame %s / full-screen copy: %.1f (frame %.3f ms, copy %.3f ms)\n",
+        std::printf("table frame %s / full-screen copy (a floor): %.1f (frame %.3f ms, copy %.3f "
+                    "ms; goal of a full redraw: 1.5 ms)\n",
                     kinds[full], g_frameMs[full] / copy, g_frameMs[full], copy);
     }
     return 0;

@@ -27,6 +27,10 @@ struct AlphaOverRow32 {
     void Row(uint8_t* d, const uint8_t* s, int count) const;
 };
 
+// PixelAlphaBytes<fourth> on count 32-bit destination pixels from count source pixels (ZERO or
+// OPAQUE): four or eight at a time, the same bytes.
+void AlphaBytesRow32(uint8_t* d, const uint32_t* s, int count, FourthByte fourth);
+
 template <class Dst, class Src>
 int BltAlphaBlend(const SurfaceView& source, const SurfaceView& destination,
                   BlitPosition* position) {

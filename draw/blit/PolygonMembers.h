@@ -12,6 +12,7 @@
 #include "draw/blit/CopyBlit.h"
 #include "draw/blit/PixelFormat.h"
 #include "draw/blit/PixelFunctors.h"
+#include "draw/blit/PolygonAlphaSpan.h"
 #include "draw/blit/PolygonScan.h"
 
 // What the blend of a polygon writes beside the colour into a 24- or 32-bit destination: nothing
@@ -51,6 +52,8 @@ constexpr auto PolygonBlendOp() {
         }
     } else if constexpr (Src::kBytes == 2) {
         return PixelBlendRowsWord<is565>{};
+    } else if constexpr (Src::kHasAlpha && Dst::kBytes == 4) {
+        return PolygonAlphaSpan32<PolygonFourthByte<Dst>()>{};
     } else if constexpr (Src::kHasAlpha) {
         return PixelAlphaBytes<PolygonFourthByte<Dst>()>{};
     } else {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/blit/BlitLoop.h"
 #include "draw/blit/Rect.h"
 #include "draw/blit/SurfaceView.h"
 
@@ -110,6 +111,12 @@ inline void PolygonSpanPixels(uint8_t* d, const SurfaceView& source, const Polyg
     }
 }
 
+// A pixel rule may offer a whole span at once (gathered samples, SIMD); it must write exactly
+// the bytes the pixel rule writes. It is given only spans whose samples need no clamping.
+template <class Op>
+concept HasPolygonSpan = requires(const Op& op, uint8_t* d, const SurfaceView& source,
+                                  const PolygonSpan& span) { op.Span(d, source, span); };
+
 // Draws the polygon of the record: op(destination pixel, source pixel) once for every
 // destination pixel of the polygon inside the clip, rows top to bottom, columns left to right.
 // Both views must be locked. -1 without a record, else 0 (also when nothing was drawn).
@@ -125,6 +132,12 @@ int PolygonWalk(const SurfaceView& source, const SurfaceView& destination,
     while (scan.NextSpan(span)) {
         uint8_t* d = destination.pixels + span.row * ptrdiff_t{destination.pitch} +
                      ptrdiff_t{span.first} * Dst::kBytes;
+        if constexpr (HasPolygonSpan<Op>) {
+            if (!span.clamped && !GenericBlitOnly()) {
+                op.Span(d, source, span);
+                continue;
+            }
+        }
         if (span.clamped) {
             PolygonSpanPixels<Dst::kBytes, Src::kBytes, true>(d, source, span, lastColumn, lastRow,
                                                               op);

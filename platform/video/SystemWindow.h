@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/video/KeyboardTranslation.h"
 #include "platform/video/WindowMessage.h"
 
 namespace platform {
@@ -125,6 +126,8 @@ public:
     // Headless input: feeds the same system events a real keyboard, mouse or window manager
     // would, so they travel the whole translation path. Any thread.
     void SimulateKey(unsigned dik, bool down);
+    // A key as a given layout sends it: where it sits and what it types.
+    void SimulateKeyEvent(KeyEventCodes codes, bool down);
     void SimulateMouseMove(int x, int y);
     void SimulateMouseButton(bool left, bool down, int x, int y);
     void SimulateFocus(bool gained);
@@ -179,8 +182,5 @@ private:
     int m_dragWindowX = 0;
     int m_dragWindowY = 0;
 };
-
-// The engine's key code for a system scan code (SDL numbering), 0 for keys it does not name.
-unsigned KeyCodeFromScancode(int scancode);
 
 }  // namespace platform

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kTileStep = 48;
-constexpr int kCalledTileStep = 64;
 constexpr int kGap = 9;
 constexpr int kCalledTileDrop = 62;
 constexpr int kQuarterTurn = 256;
@@ -31,8 +30,29 @@ constexpr int kOpaque = 255;
 // Every second landing clicks, counted over all panels.
 int g_landingToggle = 0;
 
+// How a meld's tiles are laid: the step of an upright and of a turned tile, and how far below
+// the row's top an upright tile stands so that it rests on the line of the large tiles.
+struct MeldTiles {
+    int step;
+    int calledStep;
+    int standY;
+};
+constexpr MeldTiles kLargeMeldTiles = {kTileStep, 64, 0};
+constexpr MeldTiles kSmallMeldTiles = {30, 40, 64 - 40};
+
 int TilesOf(const CMentsu& meld) {
     return meld.typ == KANTSU ? 4 : 3;
+}
+
+bool IsTurned(const CMentsu& meld, int j) {
+    return meld.ctt[static_cast<size_t>(j)] == meld.tgt && meld.frm != 0;
+}
+
+int MeldWidth(const CMentsu& meld, const MeldTiles& size) {
+    int width = kGap;
+    for (int j = 0; j < TilesOf(meld); ++j)
+        width += IsTurned(meld, j) ? size.calledStep : size.step;
+    return width;
 }
 
 }  // namespace
@@ -47,31 +67,28 @@ CQuestionHandPanel::CQuestionHandPanel(const CQuestionHand& hand)
       melds(hand.melds.begin(), hand.melds.end()),
       winningTile(hand.winningTile) {
     int x = 0;
-    int concealedOthers = 0;
     for (int tile : tiles) {
         if (tile == winningTile) continue;
         targets.emplace_back(x, 0);
         x += kTileStep;
-        ++concealedOthers;
     }
     winningIndex = static_cast<int32_t>(targets.size());
     targets.emplace_back(x + kGap, 0);
     x += kGap + kTileStep + kGap;
+    int largeMelds = 0;
+    for (const CMentsu& meld : melds) largeMelds += MeldWidth(meld, kLargeMeldTiles);
+    smallMelds = x + largeMelds > kRowRoom;
+    const MeldTiles& size = smallMelds ? kSmallMeldTiles : kLargeMeldTiles;
     // Melds in list order, so each drawn tile lands on a place of its own meld.
-    int meldWidth = 0;
     for (const CMentsu& meld : melds) {
         for (int j = 0; j < TilesOf(meld); ++j) {
-            targets.emplace_back(x, 0);
-            const int step = meld.ctt[static_cast<size_t>(j)] == meld.tgt && meld.frm != 0
-                                 ? kCalledTileStep
-                                 : kTileStep;
-            x += step;
-            meldWidth += step;
+            const bool turned = IsTurned(meld, j);
+            targets.emplace_back(x, turned ? 0 : size.standY);
+            x += turned ? size.calledStep : size.step;
         }
         x += kGap;
-        meldWidth += kGap;
     }
-    bandWidth = kTileStep * concealedOthers + kGap + kTileStep + kGap + meldWidth;
+    rowWidth = x;
     for (const Point& target : targets) {
         starts.emplace_back(target.first + kEntryDx, target.second + kEntryDy);
     }
@@ -150,13 +167,13 @@ void CQuestionHandPanel::Update() {
     }
 }
 
-void CQuestionHandPanel::DrawTile(int tile, int x, int y, int angle, int alpha) {
+void CQuestionHandPanel::DrawTile(int tile, int x, int y, int angle, int alpha, bool small) {
     // A tile still fading in is left out until it is opaque.
     if (alpha < kOpaque) return;
     if (angle == kQuarterTurn) y += kCalledTileDrop;
     CGameApp* app = GetOwner();
-    app->GetSpriteRenderer().AddRotatedSprite(app->GetImageManager().GetTile(tile, 0, 0, 0), x, y,
-                                              angle, LAYER, 1);
+    app->GetSpriteRenderer().AddRotatedSprite(
+        app->GetImageManager().GetTile(tile, small ? 1 : 0, 0, 0), x, y, angle, LAYER, 1);
 }
 
 void CQuestionHandPanel::Draw() {
@@ -166,7 +183,7 @@ void CQuestionHandPanel::Draw() {
     for (int tile : tiles) {
         if (tile == winningTile) continue;
         DrawTile(facesShown ? tile : kFaceDown, originX + current[k].first,
-                 originY + current[k].second, 0, alphaOf(k));
+                 originY + current[k].second, 0, alphaOf(k), false);
         ++k;
     }
     CGameApp* app = GetOwner();
@@ -182,11 +199,11 @@ void CQuestionHandPanel::Draw() {
             const int tile = meld.ctt[static_cast<size_t>(j)];
             int code = facesShown ? tile : kFaceDown;
             if (meld.frm == 0 && meld.typ == KANTSU && (j == 0 || j == 3)) code = kFaceDown;
-            const int angle = tile == meld.tgt && meld.frm != 0 ? kQuarterTurn : 0;
+            const int angle = IsTurned(meld, j) ? kQuarterTurn : 0;
             DrawTile(code, originX + current[k].first, originY + current[k].second, angle,
-                     alphaOf(k));
+                     alphaOf(k), smallMelds);
         }
     }
-    renderer.AddFillRect(originX, originY - kBandRise, bandWidth - kBandInset, kBandHeight,
+    renderer.AddFillRect(originX, originY - kBandRise, rowWidth - kBandInset, kBandHeight,
                          kBandColour, 1, kBandLayer);
 }

@@ -21,15 +21,12 @@
 
 namespace {
 
-// DirectInput codes of the Japanese keyboard's ^ and @ keys.
-constexpr int kKeyCircumflex = 0x90;
-constexpr int kKeyAt = 0x91;
-
+// The rows of a Japanese keyboard: the number row ends in - ^ ¥ BackSpace, the row of Q in @ [.
 constexpr int kNumberRowKeys[CHandPanel::kMaxTiles] = {
     DIK_1, DIK_2, DIK_3, DIK_4,     DIK_5,          DIK_6,   DIK_7,
-    DIK_8, DIK_9, DIK_0, DIK_MINUS, kKeyCircumflex, DIK_YEN, DIK_BACK};
+    DIK_8, DIK_9, DIK_0, DIK_MINUS, DIK_CIRCUMFLEX, DIK_YEN, DIK_BACK};
 constexpr int kInsertRowKeys[12] = {DIK_Q, DIK_W, DIK_E, DIK_R, DIK_T,  DIK_Y,
-                                    DIK_U, DIK_I, DIK_O, DIK_P, kKeyAt, DIK_LBRACKET};
+                                    DIK_U, DIK_I, DIK_O, DIK_P, DIK_AT, DIK_LBRACKET};
 constexpr int kCommandKeys[8] = {DIK_C, DIK_X, DIK_Z, DIK_SPACE, DIK_V, DIK_V, 0, DIK_ESCAPE};
 
 constexpr int kButtonImage = 13;

@@ -193,6 +193,13 @@ void AppHarness::Tap(int key) {
     RunFrames(1);
 }
 
+void AppHarness::TapAsSent(int scancode, int keycode) {
+    Window()->SimulateKeyEvent({scancode, keycode}, true);
+    if (!RunFrames(1)) return;
+    Window()->SimulateKeyEvent({scancode, keycode}, false);
+    RunFrames(1);
+}
+
 void AppHarness::MoveMouse(int x, int y) {
     m_mouseX = x;
     m_mouseY = y;

@@ -98,6 +98,8 @@ public:
     // Down for one frame, up in the next (both run): a key must be seen up for a frame
     // before it can be pushed again.
     void Tap(int key);
+    // A key as a keyboard layout sends it (SDL scan code and key code), down then up as Tap.
+    void TapAsSent(int scancode, int keycode);
     void MoveMouse(int x, int y);
     // The left button, where the mouse was last moved to.
     void MouseButton(bool down);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "app/ImageManager.h"
 #include "app/SjisText.h"
@@ -156,6 +159,44 @@ TEST_F(ImageManagerTest, TableCarriesTheCentrePlateAt304) {
         }
     }
     EXPECT_GT(checked, 100);
+}
+
+// Mean colour of a square of a picture.
+struct MeanColour {
+    double r = 0, g = 0, b = 0;
+};
+MeanColour MeanOf(CFastPlane* plane, int left, int top, int size) {
+    MeanColour mean;
+    for (int y = top; y < top + size; ++y) {
+        for (int x = left; x < left + size; ++x) {
+            uint32_t argb = 0;
+            plane->GetSurfaceInfo()->GetPixel(x, y, &argb);
+            mean.r += argb >> 16 & 0xFF;
+            mean.g += argb >> 8 & 0xFF;
+            mean.b += argb & 0xFF;
+        }
+    }
+    const double n = double(size) * size;
+    mean.r /= n;
+    mean.g /= n;
+    mean.b /= n;
+    return mean;
+}
+
+TEST_F(ImageManagerTest, TheTableShowsNoCentreOfItsOwn) {
+    // The result views are translucent over the table picture: its middle must be felt like
+    // the rest, not a dark plate (the question scene draws its own centre where it wants it).
+    CFastPlane* table = store->Get(4, 0, 0);
+    const MeanColour centre = MeanOf(table, 304, 304, 160);
+    for (const auto& [x, y] : {std::pair{144, 304}, {464, 304}, {304, 144}, {304, 464}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        const MeanColour beside = MeanOf(table, x, y, 160);
+        EXPECT_GT(centre.g, centre.r + 40) << "the centre is green cloth";
+        EXPECT_GT(centre.g, centre.b + 20);
+        // The felt lightens towards the middle; a plate would darken it.
+        EXPECT_GE(centre.g, beside.g - 2);
+        EXPECT_LT(std::abs(centre.r - beside.r), 12);
+    }
 }
 
 TEST_F(ImageManagerTest, TileFacesByValue) {

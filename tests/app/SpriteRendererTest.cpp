@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "app/SpriteRenderer.h"
 #include "draw/FastDraw.h"
+#include "draw/SurfaceInfo.h"
 #include "platform/video/Presenter.h"
 
 namespace {
@@ -258,6 +260,68 @@ TEST_F(SpriteRendererTest, ShadeDarkensTheBackgroundBelowAndRightOfTheSprite) {
     // Moving the sprite clears the old shade in the recomposed area.
     Frame([&] { renderer.AddSprite(red.get(), 600, 300, 0, 5, 1); });
     EXPECT_EQ(Pixel(317, 317), kBackground);
+}
+
+// A picture of random pixels, alpha anything.
+std::unique_ptr<CFastPlane> Noise(int width, int height, uint32_t seed) {
+    auto plane = std::make_unique<CFastPlane>();
+    plane->CreateSurface(width, height, ARGB8888);
+    CSurfaceInfo* info = plane->GetSurfaceInfo();
+    uint32_t state = seed;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            std::memcpy(info->GetPixels() + y * info->GetPitch() + 4 * x, &state, 4);
+        }
+    }
+    return plane;
+}
+
+// Items much taller than the rows the renderer composes at a time (a turned sprite with its
+// shade, two filled rectangles, a picture blended at its top-left corner), one a layer: the
+// first frame equals the same steps done whole with the drawing core's own operations, each
+// clipped to its item's bounds, in layer order.
+TEST_F(SpriteRendererTest, TallItemsComposeAsTheirStepsDoneWhole) {
+    auto turned = Noise(90, 300, 7);
+    auto blended = Noise(120, 250, 8);
+    RECT turnedBounds{}, blendedBounds{};
+    Frame([&] {
+        renderer.AddSprite(turned.get(), 400, 380, 77, 1, 1);
+        renderer.AddFillRect(100, 30, 300, 400, 0x60FF8000, 1, 2);
+        renderer.AddFillRect(600, 50, 200, 500, 0x9000FF40, 4, 3);
+        renderer.AddRotatedSprite(blended.get(), 500, 100, 0, 4, 1);
+        for (const CDrawItem& item : renderer.GetItems()) {
+            if (item.plane == turned.get()) turnedBounds = item.bounds;
+            if (item.plane == blended.get()) blendedBounds = item.bounds;
+        }
+    });
+    CFastPlane expected;
+    expected.CreateSurface(kWidth, kHeight, ARGB8888);
+    expected.SetFillColor(kBackground);
+    expected.Clear();
+    ByteMask shade;
+    shade.Alloc(kWidth, kHeight);
+    shade.Clear();
+    RotatedShadowMask(&shade, turned.get(), 77, 400, 380, 0, 0, &turnedBounds);
+    ApplyAlphaMask(&shade, &expected, RECT{0, 0, kWidth, kHeight});
+    RotateBlitBilinear(&expected, turned.get(), 77, 400, 380, 0, 0, &turnedBounds);
+    ForEachPixelInRect(0x60FF8000, &expected, RECT{100, 30, 400, 430});
+    ForEachPixelInRect(0x9000FF40, &expected, RECT{600, 50, 800, 550});
+    expected.SetFillColor(0xFF00FF40);
+    for (const RECT& edge : {RECT{600, 50, 601, 550}, RECT{799, 50, 800, 550},
+                             RECT{600, 50, 800, 51}, RECT{600, 549, 800, 550}}) {
+        expected.Clear(&edge);
+    }
+    BlitPlaneAt(&expected, blended.get(), BlitEffect::AlphaBlend, 500, 100, &blendedBounds);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t want = 0;
+            expected.GetSurfaceInfo()->GetPixel(x, y, &want);
+            differing += Pixel(x, y) != want ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SpriteRendererTest, InactiveRendererIgnoresItemsAndPresentsWhole) {

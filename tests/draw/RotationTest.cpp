@@ -8,6 +8,7 @@
 
 #include "draw/FastPlane.h"
 #include "draw/Rotation.h"
+#include "draw/blit/SimdLevel.h"
 #include "tests/draw/PlaneTestSupport.h"
 
 namespace {
@@ -124,33 +125,46 @@ TEST(RotationTest, LerpByAlphaStaysBetweenItsInputsAtEveryAlpha) {
     }
 }
 
+// Every quarter turn, at the processor's vector level and below, for a small sprite inside the
+// clip and a larger one placed where the clip cuts it on each side.
 TEST(RotationTest, QuarterTurnsPlaceEveryPixel) {
-    std::mt19937 random(3);
-    CFastPlane source;
-    RandomPlane(source, 7, 5, random);
-    const std::vector<uint32_t> src = PlanePixels(source);
     // clang-format off
     const struct { int angle; int q; } rows[] = {{0, 0}, {-1, 0}, {256, 1}, {300, 1}, {512, 2}, {800, 3}, {1024, 0}};
+    struct Placement { int w, h, x, y; };
+    const Placement placements[] = {{7, 5, 10, 9}, {13, 11, 3, 4}, {13, 11, 16, 15}};
     // clang-format on
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.angle);
-        CFastPlane target;
-        RandomPlane(target, 20, 20, random);
-        std::vector<uint32_t> expected = PlanePixels(target);
-        const RECT clip{2, 3, 18, 16};
-        RotateBlitQuarter(&target, &source, row.angle, 10, 9, 0, 0, &clip);
-        for (int j = 0; j < 5; ++j) {
-            for (int i = 0; i < 7; ++i) {
-                const int X[4] = {10 + i, 10 - j, 10 - i, 10 + j};
-                const int Y[4] = {9 + j, 9 + i, 9 - j, 9 - i};
-                const int x = X[row.q], y = Y[row.q];
-                if (x >= 2 && x < 18 && y >= 3 && y < 16) {
-                    BlendArgbOver256(At(src, 7, i, j), &expected[y * 20 + x]);
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        std::mt19937 random(3);
+        for (const Placement& place : placements) {
+            CFastPlane source;
+            RandomPlane(source, place.w, place.h, random);
+            const std::vector<uint32_t> src = PlanePixels(source);
+            for (const auto& row : rows) {
+                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " angle "
+                                                << row.angle << " at " << place.x << ","
+                                                << place.y);
+                CFastPlane target;
+                RandomPlane(target, 20, 20, random);
+                std::vector<uint32_t> expected = PlanePixels(target);
+                const RECT clip{2, 3, 18, 16};
+                RotateBlitQuarter(&target, &source, row.angle, place.x, place.y, 0, 0, &clip);
+                for (int j = 0; j < place.h; ++j) {
+                    for (int i = 0; i < place.w; ++i) {
+                        const int X[4] = {place.x + i, place.x - j, place.x - i, place.x + j};
+                        const int Y[4] = {place.y + j, place.y + i, place.y - j, place.y - i};
+                        const int x = X[row.q], y = Y[row.q];
+                        if (x >= 2 && x < 18 && y >= 3 && y < 16) {
+                            BlendArgbOver256(At(src, place.w, i, j), &expected[y * 20 + x]);
+                        }
+                    }
                 }
+                EXPECT_EQ(PlanePixels(target), expected);
             }
         }
-        EXPECT_EQ(PlanePixels(target), expected);
     }
+    SetBlitSimdLevel(ProcessorSimdLevel());
 }
 
 // The source position of destination pixel (X, Y), computed directly rather than by walking.
@@ -185,46 +199,67 @@ void ForBox(int w, int h, int angle, int x, int y, const RECT& clip, int tw, int
     }
 }
 
+// Small sprites at every 37th angle, then larger ones whose rows run long enough for the
+// eight-wide filter, then quarter turns from whole positions (every sample on a whole source
+// pixel), at every vector level the processor has.
 TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
-    constexpr int kTarget = 48;
-    for (int angle = -37; angle < 1100; angle += 37) {
-        SCOPED_TRACE(angle);
-        std::mt19937 random(static_cast<unsigned>(angle + 100));
-        const int w = 3 + random() % 20, h = 3 + random() % 20;
-        const int x = random() % kTarget, y = random() % kTarget;
-        const int fx = static_cast<int>(random()), fy = static_cast<int>(random());
-        const uint32_t tint = static_cast<uint32_t>(random());
-        const RECT clip{static_cast<int>(random() % 8) - 4, static_cast<int>(random() % 8),
-                        kTarget - static_cast<int>(random() % 8), kTarget + 4};
-        CFastPlane source, bilinear, tinted;
-        RandomPlane(source, w, h, random);
-        RandomPlane(bilinear, kTarget, kTarget, random);
-        RandomPlane(tinted, kTarget, kTarget, random);
-        const std::vector<uint32_t> src = PlanePixels(source);
-        std::vector<uint32_t> expectBilinear = PlanePixels(bilinear);
-        std::vector<uint32_t> expectTinted = PlanePixels(tinted);
-        ForBox(w, h, angle, x, y, clip, kTarget, kTarget, [&](int X, int Y) {
-            const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
-            if (!p.inside) return;
-            const int ix = static_cast<int>(p.sx >> 16), iy = static_cast<int>(p.sy >> 16);
-            const uint32_t u = (p.sx >> 8) & 0xFF, v = (p.sy >> 8) & 0xFF;
-            const uint32_t top =
-                LerpArgbByAlpha(At(src, w, ix, iy), At(src, w, ix + 1, iy), 256 - u, u);
-            const uint32_t bottom =
-                LerpArgbByAlpha(At(src, w, ix, iy + 1), At(src, w, ix + 1, iy + 1), 256 - u, u);
-            BlendArgbOver256(LerpArgbByAlpha(top, bottom, 256 - v, v),
-                             &expectBilinear[Y * kTarget + X]);
-            const uint32_t near = At(src, w, ix, iy);
-            uint32_t t = 0;
-            for (int s = 0; s < 32; s += 8)
-                t |= ((near >> s & 0xFF) * (tint >> s & 0xFF) / 255) << s;
-            BlendArgbOver256(t, &expectTinted[Y * kTarget + X]);
-        });
-        RotateBlitBilinear(&bilinear, &source, angle, x, y, fx, fy, &clip);
-        RotateBlitTinted(&tinted, &source, tint, angle, x, y, fx, fy, &clip);
-        EXPECT_EQ(PlanePixels(bilinear), expectBilinear);
-        EXPECT_EQ(PlanePixels(tinted), expectTinted);
+    // clang-format off
+    struct Size { int target, sizeLimit, angleStep; bool wholePositions; };
+    const Size sizes[] = {
+        {48, 20, 37, false},
+        {96, 80, 53, false},
+        {96, 80, 256, true},
+    };
+    // clang-format on
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        for (const Size& size : sizes) {
+            const int kTarget = size.target;
+            for (int angle = size.wholePositions ? -256 : -37; angle < 1100;
+                 angle += size.angleStep) {
+                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level)
+                                                << " target " << kTarget << " angle " << angle);
+                std::mt19937 random(static_cast<unsigned>(angle + 100));
+                const int w = 3 + random() % size.sizeLimit, h = 3 + random() % size.sizeLimit;
+                const int x = random() % kTarget, y = random() % kTarget;
+                int fx = static_cast<int>(random()), fy = static_cast<int>(random());
+                if (size.wholePositions) fx = fy = 0;
+                const uint32_t tint = static_cast<uint32_t>(random());
+                const RECT clip{static_cast<int>(random() % 8) - 4, static_cast<int>(random() % 8),
+                                kTarget - static_cast<int>(random() % 8), kTarget + 4};
+                CFastPlane source, bilinear, tinted;
+                RandomPlane(source, w, h, random);
+                RandomPlane(bilinear, kTarget, kTarget, random);
+                RandomPlane(tinted, kTarget, kTarget, random);
+                const std::vector<uint32_t> src = PlanePixels(source);
+                std::vector<uint32_t> expectBilinear = PlanePixels(bilinear);
+                std::vector<uint32_t> expectTinted = PlanePixels(tinted);
+                ForBox(w, h, angle, x, y, clip, kTarget, kTarget, [&](int X, int Y) {
+                    const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
+                    if (!p.inside) return;
+                    const int ix = static_cast<int>(p.sx >> 16), iy = static_cast<int>(p.sy >> 16);
+                    const uint32_t u = (p.sx >> 8) & 0xFF, v = (p.sy >> 8) & 0xFF;
+                    const uint32_t top =
+                        LerpArgbByAlpha(At(src, w, ix, iy), At(src, w, ix + 1, iy), 256 - u, u);
+                    const uint32_t bottom = LerpArgbByAlpha(At(src, w, ix, iy + 1),
+                                                            At(src, w, ix + 1, iy + 1), 256 - u, u);
+                    BlendArgbOver256(LerpArgbByAlpha(top, bottom, 256 - v, v),
+                                     &expectBilinear[Y * kTarget + X]);
+                    const uint32_t near = At(src, w, ix, iy);
+                    uint32_t t = 0;
+                    for (int s = 0; s < 32; s += 8)
+                        t |= ((near >> s & 0xFF) * (tint >> s & 0xFF) / 255) << s;
+                    BlendArgbOver256(t, &expectTinted[Y * kTarget + X]);
+                });
+                RotateBlitBilinear(&bilinear, &source, angle, x, y, fx, fy, &clip);
+                RotateBlitTinted(&tinted, &source, tint, angle, x, y, fx, fy, &clip);
+                EXPECT_EQ(PlanePixels(bilinear), expectBilinear);
+                EXPECT_EQ(PlanePixels(tinted), expectTinted);
+            }
+        }
     }
+    SetBlitSimdLevel(ProcessorSimdLevel());
 }
 
 // The bilinear alpha of the block at p, and whether all four pixels are nearly opaque.
@@ -371,6 +406,102 @@ TEST(RotationTest, ShadeMaskFadesEachPixelByItsByteAcrossUnshadedRuns) {
                                             uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
         EXPECT_EQ(after[i], expected) << x << "," << i / kWidth;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A colour of each kind (clear, opaque, partly clear) over random pixels, across rectangles of
+// ragged widths cut by the plane's edges, at every vector level: each pixel as
+// BlendArgbOver256 leaves it.
+TEST(RotationTest, ColourOverRectanglesMatchesThePixelRule) {
+    // clang-format off
+    const uint32_t colours[] = {0x00123456, 0xFF123456, 0x80FF8040, 0x01FFFFFF, 0xFE000000};
+    const RECT rects[] = {{0, 0, 37, 5}, {3, 1, 12, 9}, {-4, -2, 9, 3}, {30, 6, 60, 20}};
+    // clang-format on
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        std::mt19937 random(41);
+        for (uint32_t colour : colours) {
+            for (const RECT& rect : rects) {
+                CFastPlane plane;
+                RandomPlane(plane, 37, 11, random);
+                std::vector<uint32_t> expected = PlanePixels(plane);
+                for (int y = std::max(0, rect.top); y < std::min(11, rect.bottom); ++y) {
+                    for (int x = std::max(0, rect.left); x < std::min(37, rect.right); ++x) {
+                        BlendArgbOver256(colour, &expected[y * 37 + x]);
+                    }
+                }
+                ForEachPixelInRect(colour, &plane, rect);
+                EXPECT_EQ(PlanePixels(plane), expected)
+                    << "level " << static_cast<int>(level) << " colour " << std::hex << colour;
+            }
+        }
+    }
+    SetBlitSimdLevel(ProcessorSimdLevel());
+}
+
+// Copying a background in and shading it in one pass leaves what a copy followed by
+// ApplyAlphaMask leaves: mask runs of zeros of every length between shaded bytes, rectangles
+// cut by the edges.
+TEST(RotationTest, CopyWithAlphaMaskEqualsCopyThenShade) {
+    BuildFadeTable();
+    constexpr int kWidth = 53, kHeight = 9;
+    std::mt19937 random(43);
+    ByteMask mask;
+    mask.Alloc(kWidth, kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        mask.pixels[i] = (i / 7) % 3 == 0 ? static_cast<uint8_t>(random()) : 0;
+    }
+    CFastPlane background, copied, expected;
+    RandomPlane(background, kWidth, kHeight, random);
+    RandomPlane(copied, kWidth, kHeight, random);
+    const std::vector<uint32_t> start = PlanePixels(copied);
+    // clang-format off
+    const RECT rects[] = {{0, 0, kWidth, kHeight}, {5, 2, 40, 7}, {-3, -1, 20, 4}, {17, 3, 99, 99}};
+    // clang-format on
+    for (const RECT& rect : rects) {
+        expected.CreateSurface(kWidth, kHeight, ARGB8888);
+        copied.CreateSurface(kWidth, kHeight, ARGB8888);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                SetPixel(expected, x, y, start[y * kWidth + x]);
+                SetPixel(copied, x, y, start[y * kWidth + x]);
+            }
+        }
+        const std::vector<uint32_t> back = PlanePixels(background);
+        const RECT cut{std::max(0, rect.left), std::max(0, rect.top),
+                       std::min(kWidth, rect.right), std::min(kHeight, rect.bottom)};
+        for (int y = cut.top; y < cut.bottom; ++y) {
+            for (int x = cut.left; x < cut.right; ++x) SetPixel(expected, x, y, back[y * kWidth + x]);
+        }
+        ApplyAlphaMask(&mask, &expected, rect);
+        CopyWithAlphaMask(&mask, &copied, &background, rect);
+        EXPECT_EQ(PlanePixels(copied), PlanePixels(expected))
+            << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+    }
+}
+
+// Planes of another type take the copy (with its conversion) and the shading as two steps.
+TEST(RotationTest, CopyWithAlphaMaskOfOtherTypesTakesTheTwoSteps) {
+    BuildFadeTable();
+    constexpr int kWidth = 21, kHeight = 5;
+    std::mt19937 random(47);
+    ByteMask mask;
+    mask.Alloc(kWidth, kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) mask.pixels[i] = i % 4 == 0 ? 200 : 0;
+    CFastPlane background, copied, expected;
+    RandomPlane(background, kWidth, kHeight, random);
+    copied.CreateSurface(kWidth, kHeight, XRGB8888);
+    expected.CreateSurface(kWidth, kHeight, XRGB8888);
+    const RECT rect{2, 1, 19, 4};
+    expected.BltPlane(&background, 0, 0, nullptr, nullptr, &rect);
+    ApplyAlphaMask(&mask, &expected, rect);
+    CopyWithAlphaMask(&mask, &copied, &background, rect);
+    EXPECT_EQ(PlanePixels(copied), PlanePixels(expected));
+    EXPECT_NE(PlanePixels(copied), std::vector<uint32_t>(kWidth * kHeight, 0)) << "it drew";
 }
 
 }  // namespace

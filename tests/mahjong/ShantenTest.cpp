@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "mahjong/GroupDistances.h"
 #include "mahjong/Shanten.h"
+#include "mahjong/ShantenTable.h"
 #include "tests/mahjong/HandNotation.h"
 #include "tests/mahjong/SuitReference.h"
 
@@ -314,26 +316,64 @@ TEST(ShantenTest, RandomHandsWithDeclaredMeldsMatchTheReference) {
     }
 }
 
-// The kept table gives exactly what computing every time gives: while it fills, once full,
-// and again after it was emptied.
+// The build-time table gives exactly what working the suits out every call gives.
 TEST(ShantenTest, TableMatchesDirectComputationOnRandomHands) {
     CDealer dealer(4242u);
-    std::vector<std::vector<int>> hands;
-    std::vector<int> direct;
     for (int i = 0; i < 3000; ++i) {
         dealer.Shuffle();
-        hands.push_back(dealer.Deal(1 + static_cast<int>(dealer.Random()() % 14)));
+        const std::vector<int> hand = dealer.Deal(1 + static_cast<int>(dealer.Random()() % 14));
         UseShantenTable(false);
-        direct.push_back(CalcShanten(hands.back()));
+        const int direct = CalcShanten(hand);
         UseShantenTable(true);
-        ASSERT_EQ(direct.back(), CalcShanten(hands.back())) << "seed 4242 hand " << i;
+        ASSERT_EQ(direct, CalcShanten(hand)) << "seed 4242 hand " << i;
     }
-    for (const char* pass : {"full", "emptied"}) {
-        for (size_t i = 0; i < hands.size(); ++i) {
-            ASSERT_EQ(direct[i], CalcShanten(hands[i])) << pass << " table, hand " << i;
+}
+
+// Every group of at most 14 tiles is in the table, no larger one is, and a sample of entries
+// (every suit index that is a multiple of 487, every 7th honour index) holds, for m melds and
+// the pair, the distance the reference finds for a hand of that group alone whose target may
+// use only the group's kinds.
+TEST(ShantenTest, TableEntriesHoldTheReferenceDistanceOfTheirGroup) {
+    struct Group {
+        const unsigned char* ids;
+        int indexCount, firstKind, kinds, stride;
+    };
+    // clang-format off
+    const Group groups[] = {
+        {kSuitDistanceIds,   kSuitIndexCount,   9,  9, 487},  // circles: any suit walks alike
+        {kHonourDistanceIds, kHonourIndexCount, 27, 7, 7},
+    };
+    // clang-format on
+    for (const Group& group : groups) {
+        Counts limit{};
+        for (int k = 0; k < group.kinds; ++k) limit[static_cast<size_t>(group.firstKind + k)] = 4;
+        for (int index = 0; index < group.indexCount; ++index) {
+            // An honour index fills the first seven of the nine counts.
+            int nine[9];
+            const int tiles = SuitOfIndex(index, nine);
+            Counts counts{};
+            std::copy(nine, nine + group.kinds, counts.begin() + group.firstKind);
+            const unsigned char id = group.ids[index];
+            ASSERT_EQ(tiles <= kTabledGroupTilesMax, id != 0) << "index " << index;
+            if (id == 0 || index % group.stride != 0) continue;
+            for (int melds = 0; melds <= 4; ++melds) {
+                CRegularReference reference(counts, limit, melds);
+                const int expected = std::min(reference.Distance(), kGroupDistanceFar);
+                ASSERT_EQ(expected, GroupDistance(kGroupDistanceValues[id], melds, 1))
+                    << "first kind " << group.firstKind << " index " << index << " melds "
+                    << melds;
+            }
         }
-        ClearShantenTable();
     }
+}
+
+// A suit of more than 14 tiles is out of the table and worked out on call.
+TEST(ShantenTest, SuitsBeyondTheTableAreWorkedOut) {
+    Counts counts{};
+    for (int k = 0; k < 4; ++k) counts[static_cast<size_t>(k)] = 4;  // 1111222233334444m
+    const int suitCounts[4] = {16, 0, 0, 0};
+    // Four sequences 123m 123m 234m 234m and the pair 44m: complete.
+    EXPECT_EQ(-1, RegularShanten(0, suitCounts, counts.data()));
 }
 
 TEST(ShantenTest, TenpaiDiscardIndexFindsTheTileThatLeavesAReadyHand) {

@@ -10,6 +10,8 @@ namespace {
 const CColor kFelt = Rgb(0x1F6B45);
 const CColor kGold = Rgb(0xE8C766);
 const char* const kWinds[] = {"東", "南", "西", "北"};
+// Where the image store lays the plain centre onto the table picture.
+constexpr double kCentrePlateCorner = 304;
 
 // The 768 x 768 table: felt inside a wooden rim.
 void DrawTable(cairo_t* cr) {
@@ -53,7 +55,7 @@ void DrawSidePanel(cairo_t* cr, double x, double w, double h) {
     cairo_stroke(cr);
 }
 
-enum class PlateKind { PLAIN, NORMAL, LIT };
+enum class PlateKind { NORMAL, LIT };
 
 // The centre plate. The normal plate has four translucent lamp windows so that a
 // lit plate drawn under it shows through; a lit plate lights one of them.
@@ -62,7 +64,6 @@ void DrawCentrePlate(cairo_t* cr, PlateKind kind, int litSide) {
     RoundedRect(cr, 18, 18, 124, 124, 6);
     SetColor(cr, Rgb(0x000000, 0.3));
     cairo_fill(cr);
-    if (kind == PlateKind::PLAIN) return;
     for (int side = 0; side < 4; ++side) {
         cairo_save(cr);
         cairo_translate(cr, 80, 80);
@@ -260,8 +261,13 @@ void AddTablePainters(PainterMap& painters) {
     };
     painters["widget/mw_v2.psd"] = [](cairo_t* cr, int w, int h) { DrawSidePanel(cr, 0, w, h); };
 
+    // The image store lays the plain centre onto the table picture, and every screen shows
+    // that picture: behind the translucent result views too, where a plate of the question's
+    // centre would read as a hole. So the plain centre is the table's own felt, and the
+    // question scene draws its centre plate where it wants one.
     painters["center/center_plain.psd"] = [](cairo_t* cr, int, int) {
-        DrawCentrePlate(cr, PlateKind::PLAIN, -1);
+        cairo_translate(cr, -kCentrePlateCorner, -kCentrePlateCorner);
+        DrawTable(cr);
     };
     painters["center/center_normal.psd"] = [](cairo_t* cr, int, int) {
         DrawCentrePlate(cr, PlateKind::NORMAL, -1);
@@ -270,8 +276,10 @@ void AddTablePainters(PainterMap& painters) {
         painters["center/center_light" + std::to_string(n) + ".psd"] = [n](cairo_t* cr, int, int) {
             DrawCentrePlate(cr, PlateKind::LIT, n);
         };
+        // Picture n is shown turned n quarter turns counter-clockwise, which brings the wind
+        // of side (4 - n) mod 4 before the player: that wind, the player's, is the lit one.
         painters["center/center_kaze" + std::to_string(n) + ".psd"] = [n](cairo_t* cr, int, int) {
-            DrawCompass(cr, false, n);
+            DrawCompass(cr, false, (4 - n) % 4);
         };
     }
     painters["center/center_kaze_tonnomi.psd"] = [](cairo_t* cr, int, int) {

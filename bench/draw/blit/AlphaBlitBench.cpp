@@ -1,5 +1,7 @@
-// Per-pixel alpha (operation 10, ARGB8888 onto ARGB8888) on sprite-like content against
-// pixman's OVER on the same pixels in the same iteration; "ratio" is pixman time / blit time.
+// Per-pixel alpha (operation 10, ARGB8888 onto ARGB8888) against pixman's OVER on the same
+// pixels in the same iteration, on two sources: sprite-like content (runs of clear, opaque and
+// partial pixels) and the hard case, every pixel partly transparent; "ratio" is pixman time /
+// blit time; "avx2" 1 when the row ran its AVX2 form (pixman has SSE2 and SSSE3 forms).
 // Our pixels are straight alpha and pixman's premultiplied, so pixman gets the premultiplied
 // form of the sprite; the destination is opaque, where both forms are the same bytes. Before
 // timing, the blit's output is checked against the per-pixel rule, and pixman's against ours.
@@ -7,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -20,6 +23,7 @@
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
 #include "draw/blit/PixelFunctors.h"
+#include "draw/blit/SimdLevel.h"
 #include "draw/blit/SurfaceView.h"
 
 namespace {
@@ -27,9 +31,11 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-// Runs of transparent, opaque and partly transparent pixels in the proportions 30 / 50 / 20,
-// as sprites with soft edges give.
-std::vector<uint8_t> SpritePixels(uint32_t seed) {
+enum class Content { SPRITE, PARTIAL };
+
+// SPRITE: runs of transparent, opaque and partly transparent pixels in the proportions
+// 30 / 50 / 20, as sprites with soft edges give. PARTIAL: every pixel's alpha 1..254.
+std::vector<uint8_t> SourcePixels(Content content, uint32_t seed) {
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
     std::mt19937 random(seed);
     size_t i = 0;
@@ -41,7 +47,8 @@ std::vector<uint8_t> SpritePixels(uint32_t seed) {
             p[0] = static_cast<uint8_t>(random());
             p[1] = static_cast<uint8_t>(random());
             p[2] = static_cast<uint8_t>(random());
-            p[3] = kind < 3 ? 0 : kind < 8 ? 255 : static_cast<uint8_t>(1 + random() % 254);
+            const bool partial = content == Content::PARTIAL || kind >= 8;
+            p[3] = partial ? static_cast<uint8_t>(1 + random() % 254) : kind < 3 ? 0 : 255;
         }
     }
     return pixels;
@@ -61,9 +68,9 @@ long FirstFarByte(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) 
     return -1;
 }
 
-void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
+void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state, Content content) {
     BuildBlendTables();
-    std::vector<uint8_t> sourcePixels = SpritePixels(3);
+    std::vector<uint8_t> sourcePixels = SourcePixels(content, 3);
     std::vector<uint8_t> destinationPixels(sourcePixels.size());
     std::mt19937 random(4);
     for (size_t i = 0; i < destinationPixels.size(); ++i) {
@@ -108,11 +115,23 @@ void BM_AlphaBlendARGB8888VersusPixmanOver(benchmark::State& state) {
         state.SkipWithError(message.c_str());
         return;
     }
+    // Both frames go back to the same start before each side runs.
     TimeAgainstPeer(
-        state, [&] { routine(source, destination, {}, &position); }, peerOver);
+        state,
+        [&] {
+            std::copy(original.begin(), original.end(), destinationPixels.begin());
+            std::copy(original.begin(), original.end(), peerPixels.begin());
+        },
+        [&] { routine(source, destination, {}, &position); }, peerOver);
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.counters["avx2"] = BlitSimdLevel() == SimdLevel::AVX2 ? 1 : 0;
 }
 
-BENCHMARK(BM_AlphaBlendARGB8888VersusPixmanOver)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AlphaBlendARGB8888VersusPixmanOver, sprite, Content::SPRITE)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AlphaBlendARGB8888VersusPixmanOver, every_pixel_partial, Content::PARTIAL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

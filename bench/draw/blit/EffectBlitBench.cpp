@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/draw/blit/PeerTiming.h"
+#include "bench/draw/blit/PixmanPeer.h"
 #include "draw/blit/BlendTables.h"
 #include "draw/blit/BlitLoop.h"
 #include "draw/blit/BlitPairTable.h"
@@ -89,14 +90,6 @@ bool FastEqualsGeneric(BlitRoutine routine, const Frame& source, Frame& destinat
 
 // --- against pixman -----------------------------------------------------------------------
 
-using PixmanImage = std::unique_ptr<pixman_image_t, decltype(&pixman_image_unref)>;
-PixmanImage WrapFrame(Frame& frame, pixman_format_code_t format) {
-    return PixmanImage(
-        pixman_image_create_bits(format, kWidth, kHeight,
-                                 reinterpret_cast<uint32_t*>(frame.pixels.data()), kWidth * 4),
-        &pixman_image_unref);
-}
-
 // Offset of the first colour byte (bytes 0-2 of each pixel) where a and b differ by more than
 // the tolerance, or -1.
 long FirstFarColourByte(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
@@ -109,7 +102,42 @@ long FirstFarColourByte(const std::vector<uint8_t>& a, const std::vector<uint8_t
     return -1;
 }
 
-// Times one routine against one pixman composite on copies of the same frames.
+// Every pair of source and destination byte values, through one routine and through one
+// pixman composite: source value s and destination value d in every colour byte of pixel
+// 256 s + d of a 32-bit frame. The largest difference of a colour byte between the two.
+int MaxDifferenceOverAllPairs(BlitRoutine routine, const BlitArguments& arguments,
+                              pixman_op_t peerOp, pixman_format_code_t format,
+                              pixman_image_t* mask) {
+    std::vector<uint8_t> source(size_t(kWidth) * kHeight * 4, 0);
+    std::vector<uint8_t> destination = source;
+    for (int s = 0; s < 256; ++s) {
+        for (int d = 0; d < 256; ++d) {
+            const size_t at = (size_t(s) * 256 + d) * 4;
+            std::fill_n(&source[at], 3, static_cast<uint8_t>(s));
+            std::fill_n(&destination[at], 3, static_cast<uint8_t>(d));
+        }
+    }
+    std::vector<uint8_t> peer = destination;
+    const SurfaceView sourceView{source.data(), kWidth * 4, kWidth, kHeight, XRGB8888, 0};
+    const SurfaceView destinationView{destination.data(), kWidth * 4, kWidth, kHeight, XRGB8888, 0};
+    BlitPosition position;
+    BlitArguments unkeyed = arguments;
+    unkeyed.key = 0xFFFFFFFFu;  // no pixel of the frame
+    routine(sourceView, destinationView, unkeyed, &position);
+    const PixmanImage peerSource = WrapPixels(source, kWidth, kHeight, format);
+    const PixmanImage peerDestination = WrapPixels(peer, kWidth, kHeight, format);
+    pixman_image_composite32(peerOp, peerSource.get(), mask, peerDestination.get(), 0, 0, 0, 0, 0,
+                             0, kWidth, kHeight);
+    int far = 0;
+    for (size_t i = 0; i < size_t(256) * 256 * 4; ++i) {
+        if (i % 4 != 3) far = std::max(far, std::abs(destination[i] - peer[i]));
+    }
+    return far;
+}
+
+// Times one routine against one pixman composite on copies of the same frames, both put back
+// to the same start before each side runs. The tolerance is checked first over every pair of
+// byte values, then on the frames.
 void AgainstPixman(benchmark::State& state, int op, int type, uint8_t rate, pixman_op_t peerOp,
                    pixman_format_code_t format, pixman_image_t* mask, int tolerance) {
     BuildBlendTables();
@@ -122,9 +150,19 @@ void AgainstPixman(benchmark::State& state, int op, int type, uint8_t rate, pixm
         state.SkipWithError("no routine, or its fast path differs from its generic path");
         return;
     }
-    Frame peer(type, 2);
-    const PixmanImage peerSource = WrapFrame(source, format);
-    const PixmanImage peerDestination = WrapFrame(peer, format);
+    const int allPairs = MaxDifferenceOverAllPairs(routine, arguments, peerOp, format, mask);
+    state.counters["max_diff_all_pairs"] = allPairs;
+    if (allPairs > tolerance) {
+        const std::string message = "over all byte pairs pixman differs from ours by " +
+                                    std::to_string(allPairs) + ", beyond the tolerance " +
+                                    std::to_string(tolerance);
+        state.SkipWithError(message.c_str());
+        return;
+    }
+    const std::vector<uint8_t> start = destination.pixels;
+    std::vector<uint8_t> peer = start;
+    const PixmanImage peerSource = WrapPixels(source.pixels, kWidth, kHeight, format);
+    const PixmanImage peerDestination = WrapPixels(peer, kWidth, kHeight, format);
     const auto blit = [&] { routine(source.view, destination.view, arguments, &position); };
     const auto composite = [&] {
         pixman_image_composite32(peerOp, peerSource.get(), mask, peerDestination.get(), 0, 0, 0, 0,
@@ -132,15 +170,23 @@ void AgainstPixman(benchmark::State& state, int op, int type, uint8_t rate, pixm
     };
     blit();
     composite();
-    const long far = FirstFarColourByte(destination.pixels, peer.pixels, tolerance);
+    const long far = FirstFarColourByte(destination.pixels, peer, tolerance);
     if (far >= 0) {
         const std::string message = "pixman differs from ours beyond rounding at byte " +
-                                    std::to_string(far) + ": " + std::to_string(peer.pixels[far]) +
+                                    std::to_string(far) + ": " + std::to_string(peer[far]) +
                                     " against " + std::to_string(destination.pixels[far]);
         state.SkipWithError(message.c_str());
         return;
     }
-    TimeAgainstPeer(state, blit, composite);
+    // An add left in place saturates both frames to 255 within a few runs, and a blend drifts
+    // towards the source: every run starts from the same frames.
+    TimeAgainstPeer(
+        state,
+        [&] {
+            std::copy(start.begin(), start.end(), destination.pixels.begin());
+            std::copy(start.begin(), start.end(), peer.begin());
+        },
+        blit, composite);
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
 }
 
@@ -150,16 +196,24 @@ void BM_AddARGB8888VersusPixmanAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_AddARGB8888VersusPixmanAdd)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Our weights are r / 256 and (255 - r) / 256 truncated, pixman's r / 255 and (255 - r) / 255
-// rounded: within 2 of each other.
+// Ours is floor(s r / 255) + floor(d (255 - r) / 255): each floor loses less than 1, so it
+// lies in (v - 2, v] of the exact v = (s r + d (255 - r)) / 255. pixman rounds its two
+// products instead and lands near v from either side, but not always within 1 of it: the
+// all-pairs check ("max_diff_all_pairs") finds 2 at rate 128 and 3 at rate 200. Every rate is
+// held to 3.
+constexpr int kBlendRateTolerance = 3;
+
 void BM_BlendRateXRGB8888VersusPixmanOverSolidMask(benchmark::State& state) {
-    constexpr uint8_t kRate = 128;
-    const pixman_color_t colour{0, 0, 0, static_cast<uint16_t>(kRate * 257)};
+    const auto rate = static_cast<uint8_t>(state.range(0));
+    const pixman_color_t colour{0, 0, 0, static_cast<uint16_t>(rate * 257)};
     const PixmanImage mask(pixman_image_create_solid_fill(&colour), &pixman_image_unref);
-    AgainstPixman(state, static_cast<int>(BlitEffect::BlendRate), XRGB8888, kRate, PIXMAN_OP_OVER,
-                  PIXMAN_x8r8g8b8, mask.get(), 2);
+    AgainstPixman(state, static_cast<int>(BlitEffect::BlendRate), XRGB8888, rate, PIXMAN_OP_OVER,
+                  PIXMAN_x8r8g8b8, mask.get(), kBlendRateTolerance);
 }
 BENCHMARK(BM_BlendRateXRGB8888VersusPixmanOverSolidMask)
+    ->ArgName("rate")
+    ->Arg(128)
+    ->Arg(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

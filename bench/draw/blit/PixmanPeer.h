@@ -10,10 +10,11 @@
 
 using PixmanImage = std::unique_ptr<pixman_image_t, decltype(&pixman_image_unref)>;
 
-// An image over the pixels; it lives no longer than they do.
-inline PixmanImage WrapPixels(std::vector<uint8_t>& pixels, int width, int height) {
+// An image over the 32-bit pixels; it lives no longer than they do.
+inline PixmanImage WrapPixels(std::vector<uint8_t>& pixels, int width, int height,
+                              pixman_format_code_t format = PIXMAN_a8r8g8b8) {
     return PixmanImage(
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
+        pixman_image_create_bits(format, width, height,
                                  reinterpret_cast<uint32_t*>(pixels.data()), width * 4),
         &pixman_image_unref);
 }

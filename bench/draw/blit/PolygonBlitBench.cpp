@@ -1,6 +1,7 @@
 // A 256 by 256 ARGB8888 texture mapped onto a rotated and scaled quadrilateral of about its own
-// area in a 512 by 512 ARGB8888 frame, by the polygon copy (operation 0) and the polygon alpha
-// blend (operation 10), against pixman's composite of the same texture through the same affine
+// area in a 768 by 768 ARGB8888 frame, by the polygon copy (operation 0) and the polygon alpha
+// blend (operation 10), and the blend again magnified 1.8 times (each texel drawn about three
+// times, the spans long), against pixman's composite of the same texture through the same affine
 // transform with the nearest filter (SRC for the copy; OVER of the premultiplied texture for
 // the blend, which onto an opaque frame is the same mix). pixman is clipped to the pixels our
 // walk draws, one rectangle a row, so both do the same pixels; "ratio" is pixman time / ours.
@@ -31,7 +32,7 @@
 namespace {
 
 constexpr int kTexture = 256;
-constexpr int kFrame = 512;
+constexpr int kFrame = 768;
 constexpr double kAngle = 30 * M_PI / 180;
 constexpr double kScaleX = 1.1, kScaleY = 0.9;
 
@@ -58,11 +59,12 @@ struct Quad {
     std::vector<PolygonPoint> destination;
 };
 
-Quad MappedQuad() {
+Quad MappedQuad(double magnification) {
     Quad quad;
     const int last = kTexture - 1;
     for (const auto& [u, v] : {std::pair{0, 0}, {last, 0}, {last, last}, {0, last}}) {
-        const double x = (u - last / 2.0) * kScaleX, y = (v - last / 2.0) * kScaleY;
+        const double x = (u - last / 2.0) * kScaleX * magnification;
+        const double y = (v - last / 2.0) * kScaleY * magnification;
         quad.source.push_back({u, v});
         quad.destination.push_back(
             {int(std::lround(kFrame / 2.0 + x * std::cos(kAngle) - y * std::sin(kAngle))),
@@ -98,7 +100,7 @@ pixman_transform_t PeerTransform(const Quad& quad) {
 struct Setup {
     std::vector<uint8_t> texture = CodedTexture();
     std::vector<uint8_t> peerTexture;
-    Quad quad = MappedQuad();
+    Quad quad;
     PolygonBlitRecord record;
     std::vector<pixman_box32_t> rows;  // the pixels our walk draws, one box a row
     long pixels = 0;
@@ -199,9 +201,10 @@ std::string CheckPeerCopy(Setup& s, std::vector<uint8_t>& peerCopied) {
     return {};
 }
 
-void RunComparison(benchmark::State& state, int op) {
+void RunComparison(benchmark::State& state, int op, double magnification) {
     BuildBlendTables();
     Setup s;
+    s.quad = MappedQuad(magnification);
     if (!Prepare(s, op)) {
         state.SkipWithError("the polygon copy drew something other than runs of texels");
         return;
@@ -271,16 +274,22 @@ void RunComparison(benchmark::State& state, int op) {
 }
 
 void BM_PolygonCopyARGB8888VersusPixmanNearestSrc(benchmark::State& state) {
-    RunComparison(state, static_cast<int>(BlitEffect::Copy));
+    RunComparison(state, static_cast<int>(BlitEffect::Copy), 1);
 }
 void BM_PolygonAlphaBlendARGB8888VersusPixmanNearestOver(benchmark::State& state) {
-    RunComparison(state, static_cast<int>(BlitEffect::AlphaBlend));
+    RunComparison(state, static_cast<int>(BlitEffect::AlphaBlend), 1);
+}
+void BM_PolygonAlphaBlendARGB8888VersusPixmanNearestOver_Magnified1_8(benchmark::State& state) {
+    RunComparison(state, static_cast<int>(BlitEffect::AlphaBlend), 1.8);
 }
 
 BENCHMARK(BM_PolygonCopyARGB8888VersusPixmanNearestSrc)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PolygonAlphaBlendARGB8888VersusPixmanNearestOver)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PolygonAlphaBlendARGB8888VersusPixmanNearestOver_Magnified1_8)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "draw/blit/BlendTables.h"
+#include "draw/blit/BlitLoop.h"
 #include "draw/blit/PolygonMembers.h"
 #include "draw/blit/PolygonPairTable.h"
+#include "draw/blit/SimdLevel.h"
 #include "tests/draw/blit/PolygonReference.h"
 #include "tests/draw/blit/TestPixels.h"
 
@@ -21,6 +23,18 @@ protected:
 };
 
 using Bytes = std::array<uint8_t, 4>;
+
+// The corners of a square of half side `half` about (centre, centre), turned by angle
+// (radians), rounded to whole pixels, clockwise from the top-left.
+std::vector<PolygonPoint> TurnedSquare(int centre, double half, double angle) {
+    std::vector<PolygonPoint> points;
+    for (const auto& [cx, cy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+        const double x = cx * half, y = cy * half;
+        points.push_back({int(std::lround(centre + x * std::cos(angle) - y * std::sin(angle))),
+                          int(std::lround(centre + x * std::sin(angle) + y * std::cos(angle)))});
+    }
+    return points;
+}
 
 void Fill(TestPixels& pixels, const Bytes& value) {
     for (int y = 0; y < pixels.Height(); ++y) {
@@ -208,13 +222,8 @@ TEST_F(PolygonMembersTest, EveryKeyVisitsTheModelsPixelsFromTheModelsSources) {
 
                 const double angle = (random() % 360) * M_PI / 180,
                              scale = 0.6 + (random() % 8) / 10.0;
-                std::vector<PolygonPoint> destinationPoints;
-                for (const auto& [cx, cy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-                    const double x = cx * 8 * scale, y = cy * 8 * scale;
-                    destinationPoints.push_back(
-                        {int(std::lround(12 + x * std::cos(angle) - y * std::sin(angle))),
-                         int(std::lround(12 + x * std::sin(angle) + y * std::cos(angle)))});
-                }
+                const std::vector<PolygonPoint> destinationPoints =
+                    TurnedSquare(12, 8 * scale, angle);
                 const std::vector<PolygonPoint> sourcePoints = {
                     {0, 0}, {kTexture, 0}, {kTexture, kTexture}, {0, kTexture}};
                 const RECT clip{int(random() % 6), int(random() % 6), kSize - int(random() % 6),
@@ -241,6 +250,64 @@ TEST_F(PolygonMembersTest, EveryKeyVisitsTheModelsPixelsFromTheModelsSources) {
                     << "op " << op << " " << TypeName(cell.destination) << " from "
                     << TypeName(cell.source) << ", run " << runs - 1;
             }
+        }
+    }
+}
+
+// The blend of a 32-bit alpha texture into a 32-bit frame, magnified 1.8 times and turned, so
+// that spans run long and every texel is drawn several times, with a third of the frame already
+// of its texel's colour: the fast span at every vector level, and the generic walk, give what
+// the model walk and the model pixel rule give. Seeded by case number.
+TEST_F(PolygonMembersTest, MagnifiedAlphaBlendSpansGiveTheModelsBytes) {
+    constexpr int kSize = 64, kTexture = 24;
+    // clang-format off
+    const std::pair<int, int> cells[] = {
+        {ARGB8888, ARGB8888},
+        {XRGB8888, ARGB8888},
+        {ABGR8888, ABGR8888},
+    };
+    // clang-format on
+    const auto runWith = [](SimdLevel level, bool generic) {
+        SetBlitSimdLevel(level);
+        SetGenericBlitOnly(generic);
+    };
+    int run = 0;
+    for (const auto& [destinationType, sourceType] : cells) {
+        for (const auto& [level, generic] : {std::pair{SimdLevel::AVX2, false},
+                                             {SimdLevel::SSE2, false},
+                                             {SimdLevel::SSE2, true}}) {
+            std::mt19937 random(run++);
+            runWith(level, generic);
+            TestPixels destination(kSize, kSize, destinationType);
+            TestPixels source(kTexture, kTexture, sourceType);
+            destination.FillRandom(random);
+            source.FillRandom(random);
+            const double angle = (random() % 360) * M_PI / 180;
+            const std::vector<PolygonPoint> destinationPoints = TurnedSquare(32, 12 * 1.8, angle);
+            const std::vector<PolygonPoint> sourcePoints = {
+                {0, 0}, {kTexture - 1, 0}, {kTexture - 1, kTexture - 1}, {0, kTexture - 1}};
+            PolygonBlitRecord record;
+            record.sourcePoints = sourcePoints.data();
+            record.destPoints = destinationPoints.data();
+            record.count = 4;
+            const std::vector<reference::Visit> visits =
+                reference::PolygonVisits(record, kSize, kSize, kTexture, kTexture);
+            ASSERT_FALSE(visits.empty());
+            for (size_t i = 0; i < visits.size(); i += 3) {
+                uint8_t* d = destination.Pixel(visits[i].x, visits[i].y);
+                std::copy_n(source.Pixel(visits[i].u, visits[i].v), 3, d);
+            }
+            std::vector<uint8_t> expected = destination.Bytes();
+            for (const reference::Visit& visit : visits) {
+                const size_t at = destination.Pixel(visit.x, visit.y) - destination.Bytes().data();
+                reference::PolygonPixel(10, destinationType, sourceType, &expected[at],
+                                        source.Pixel(visit.u, visit.v), 0);
+            }
+            ASSERT_EQ(RunPolygonBlit(10, source.View(), destination.View(), &record), 0);
+            runWith(ProcessorSimdLevel(), false);
+            ASSERT_EQ(destination.Bytes(), expected)
+                << TypeName(destinationType) << " from " << TypeName(sourceType) << " level "
+                << static_cast<int>(level) << (generic ? " generic" : "") << ", run " << run - 1;
         }
     }
 }

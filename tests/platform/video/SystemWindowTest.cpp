@@ -3,11 +3,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/video/KeyCodes.h"
 #include "platform/video/Keyboard.h"
+#include "platform/video/KeyboardTranslation.h"
 #include "platform/video/SystemWindow.h"
 
 namespace {
@@ -48,11 +50,12 @@ protected:
         return ids;
     }
 
-    void PushScancode(SDL_Scancode scancode, bool down) {
+    void PushScancode(SDL_Scancode scancode, bool down, SDL_Keycode keycode = SDLK_UNKNOWN) {
         SDL_Event event;
         std::memset(&event, 0, sizeof event);
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = keycode;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
@@ -90,6 +93,90 @@ TEST_F(SystemWindowTest, KeysAreIndexedByDirectInputNumbers) {
     }
     EXPECT_EQ(platform::KeyCodeFromScancode(SDL_SCANCODE_UNKNOWN), 0u);
     EXPECT_EQ(platform::KeyCodeFromScancode(SDL_NUM_SCANCODES), 0u);
+}
+
+// The keys right of the number row and of P, as each layout sends them: where the key sits
+// and what it types. DirectInput names the Japanese keyboard's ^, @, : and its [ and ] by what
+// they type.
+struct LayoutRow {
+    const char* layout;
+    SDL_Scancode scancode;
+    SDL_Keycode keycode;
+    unsigned dik;
+};
+
+TEST_F(SystemWindowTest, PunctuationKeysCountByWhatTheyTypeOnTheLayout) {
+    // clang-format off
+    const LayoutRow rows[] = {
+        {"jp", SDL_SCANCODE_MINUS,          '-',  DIK_MINUS},
+        {"jp", SDL_SCANCODE_EQUALS,         '^',  0x90},  // once DIK_EQUALS: hand place 11 had no key
+        {"jp", SDL_SCANCODE_INTERNATIONAL3, '\\', DIK_YEN},
+        {"jp", SDL_SCANCODE_LEFTBRACKET,    '@',  0x91},  // once DIK_LBRACKET: @ inserted after 11
+        {"jp", SDL_SCANCODE_RIGHTBRACKET,   '[',  0x1A},  // once DIK_RBRACKET, which nothing reads
+        {"jp", SDL_SCANCODE_SEMICOLON,      ';',  DIK_SEMICOLON},
+        {"jp", SDL_SCANCODE_APOSTROPHE,     ':',  0x92},
+        {"jp", SDL_SCANCODE_BACKSLASH,      ']',  0x1B},
+        {"jp", SDL_SCANCODE_INTERNATIONAL1, '\\', DIK_ABNT_C1},
+        {"jp", SDL_SCANCODE_P,              'p',  DIK_P},
+        {"jp", SDL_SCANCODE_0,              '0',  DIK_0},
+        {"us", SDL_SCANCODE_MINUS,          '-',  DIK_MINUS},
+        {"us", SDL_SCANCODE_EQUALS,         '=',  0x0D},
+        {"us", SDL_SCANCODE_LEFTBRACKET,    '[',  0x1A},
+        {"us", SDL_SCANCODE_RIGHTBRACKET,   ']',  0x1B},
+        {"us", SDL_SCANCODE_BACKSLASH,      '\\', DIK_BACKSLASH},
+        {"us", SDL_SCANCODE_SEMICOLON,      ';',  DIK_SEMICOLON},
+        {"us", SDL_SCANCODE_APOSTROPHE,     '\'', DIK_APOSTROPHE},
+        {"us", SDL_SCANCODE_P,              'p',  DIK_P},
+        // A letter key counts where it sits whatever it types (an AZERTY A).
+        {"fr", SDL_SCANCODE_Q,              'a',  DIK_Q},
+        // A key whose layout types something else keeps its place.
+        {"de", SDL_SCANCODE_LEFTBRACKET,    0xFC, DIK_LBRACKET},
+    };
+    // clang-format on
+    for (const LayoutRow& row : rows) {
+        SCOPED_TRACE(std::string(row.layout) + " " + SDL_GetScancodeName(row.scancode));
+        EXPECT_EQ(platform::KeyCodeFromKeyEvent({row.scancode, row.keycode}), row.dik);
+        PushScancode(row.scancode, true, row.keycode);
+        Drain();
+        ASSERT_FALSE(m_recorder.seen.empty());
+        EXPECT_EQ(m_recorder.seen.back().wparam, row.dik);
+        EXPECT_EQ(m_window.KeyTable()[row.dik], 0x80);
+        PushScancode(row.scancode, false, row.keycode);
+        Drain();
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(m_window.KeyTable()[i], 0) << i;
+    }
+}
+
+TEST_F(SystemWindowTest, SimulatedKeysComeAsTheirLayoutSendsThem) {
+    // The Japanese-only keys come as a Japanese keyboard sends them; every key the table names
+    // reaches the key table under its own code.
+    // clang-format off
+    const struct { unsigned dik; SDL_Scancode scancode; SDL_Keycode keycode; } sent[] = {
+        {0x90, SDL_SCANCODE_EQUALS,      '^'},
+        {0x91, SDL_SCANCODE_LEFTBRACKET, '@'},
+        {0x92, SDL_SCANCODE_APOSTROPHE,  ':'},
+        {0x1A, SDL_SCANCODE_LEFTBRACKET, SDLK_UNKNOWN},
+        {0x0D, SDL_SCANCODE_EQUALS,      SDLK_UNKNOWN},
+    };
+    // clang-format on
+    for (const auto& row : sent) {
+        SCOPED_TRACE(row.dik);
+        const platform::KeyEventCodes codes = platform::KeyEventForKeyCode(row.dik);
+        EXPECT_EQ(codes.scancode, row.scancode);
+        EXPECT_EQ(codes.keycode, row.keycode);
+    }
+    for (unsigned dik = 1; dik < 256; ++dik) {
+        const platform::KeyEventCodes codes = platform::KeyEventForKeyCode(dik);
+        if (codes.scancode == SDL_SCANCODE_UNKNOWN) continue;
+        SCOPED_TRACE(dik);
+        m_window.SimulateKey(dik, true);
+        Drain();
+        EXPECT_EQ(m_window.KeyTable()[dik], 0x80);
+        m_window.SimulateKey(dik, false);
+        Drain();
+        EXPECT_EQ(m_window.KeyTable()[dik], 0);
+    }
+    EXPECT_EQ(platform::KeyEventForKeyCode(0x100).scancode, SDL_SCANCODE_UNKNOWN);
 }
 
 TEST_F(SystemWindowTest, KeyMessagesTellRepeatsReleasesAndAlt) {

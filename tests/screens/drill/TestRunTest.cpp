@@ -564,29 +564,29 @@ TEST_F(TestRunTest, AProblemFileCutShortDuringARunLeavesTheTableStill) {
 
 TEST_F(TestRunTest, ASaveThatFailsAtTheEndOfATestSaysWhatFailedAndWhere) {
     // A folder stands where the statistics go: the save at the end of the set cannot replace it.
-    std::filesystem::create_directory(app.Folder().Native() / kPlayStatsFileName);
-    app.Start();
+    std::filesystem::create_directory(app->Folder().Native() / kPlayStatsFileName);
+    app->Start();
     ASSERT_TRUE(WaitScene(TITLE));
     ASSERT_TRUE(FromTitleToTheRules());
     for (int q = 0; q < 15; ++q) {
         ASSERT_TRUE(WaitState(QS_ENTER_ANSWER)) << q;
         Type(1000, KEYBOARD_ROW);
-        app.Tap(DIK_RETURN);
+        app->Tap(DIK_RETURN);
         ASSERT_TRUE(WaitState(QS_TAB_RESULT)) << q;
-        app.Tap(DIK_RETURN);
+        app->Tap(DIK_RETURN);
     }
     ASSERT_TRUE(WaitScene(TEST_RESULTS));
-    const std::vector<AppHarness::Box> boxes = app.Boxes();
+    const std::vector<AppHarness::Box> boxes = app->Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "成績保存");
     EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_WARNING);
     // A fixed bug: the box had nothing but "could not save" (and, without a locale, showed an
     // empty body); it says where, as the system names it, and why.
-    const std::string path = (app.Folder().Native() / kPlayStatsFileName).string();
+    const std::string path = (app->Folder().Native() / kPlayStatsFileName).string();
     EXPECT_EQ(boxes[0].text, "成績を保存できませんでした。\n保存先：" + path + "\n" +
                                  platform::FileErrorText(EISDIR));
     EXPECT_TRUE(std::filesystem::is_directory(path));
-    EXPECT_EQ(app.Finish(), 0);
+    EXPECT_EQ(app->Finish(), 0);
 }
 
 }  // namespace

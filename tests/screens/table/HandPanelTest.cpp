@@ -15,7 +15,7 @@
 #include "screens/table/HandTile.h"
 #include "screens/table/InfoPanel.h"
 #include "screens/table/MeldView.h"
-#include "tests/screens/table/TableHarness.h"
+#include "tests/app/TableHarness.h"
 
 namespace {
 
@@ -242,6 +242,67 @@ TEST_F(HandPanelRunTest, ScansOverADisabledHandFindNoSlotAndRefuseMinusOne) {
     ASSERT_TRUE(RunChecked(2));
     EXPECT_EQ(panel->tileCount, 12);
     EXPECT_EQ(panel->FindSlotOfTileValue(MakeTile(1, 27)), -1);
+}
+
+// Scan codes as SDL counts them (USB usage numbers): the keys right of 0 and of P.
+constexpr int kScanP = 19;
+constexpr int kScanMinus = 45;
+constexpr int kScanEquals = 46;
+constexpr int kScanLeftBracket = 47;
+constexpr int kScanRightBracket = 48;
+constexpr int kScanYen = 137;
+
+TEST_F(HandPanelRunTest, TheRowKeysReachTheirPlacesOnJapaneseAndUsLayouts) {
+    // Each key as its layout sends it: where it sits and what it types. A number-row key
+    // selects the tile at its place; an insert-row key moves the tile selected with 1 (place 0)
+    // to just after its place.
+    // clang-format off
+    struct Row { const char* layout; int scancode; int keycode; int selects; int movesTo; };
+    const Row rows[] = {
+        {"jp", kScanMinus,        '-',  10, -1},
+        {"jp", kScanEquals,       '^',  11, -1},  // ^ once selected nothing
+        {"jp", kScanYen,          '\\', 12, -1},
+        {"jp", kScanP,            'p',  -1,  9},
+        {"jp", kScanLeftBracket,  '@',  -1, 10},  // @ once inserted after place 11
+        {"jp", kScanRightBracket, '[',  -1, 11},  // [ was once ignored
+        {"us", kScanMinus,        '-',  10, -1},
+        {"us", kScanEquals,       '=',  -1, -1},
+        {"us", kScanP,            'p',  -1,  9},
+        {"us", kScanLeftBracket,  '[',  -1, 11},
+        {"us", kScanRightBracket, ']',  -1, -1},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.layout) + " key " + std::to_string(row.scancode));
+        NewPanel("1234567m123p99s1z", 1);
+        panel->OnOwnDraw(MakeTile(2, 5), true, false, false, false);
+        ASSERT_TRUE(RunChecked(30));
+        ASSERT_EQ(panel->tileCount, 14);
+        if (row.movesTo < 0) {
+            const CHandTile* before = panel->selectedTile;
+            std::vector<int> places;
+            for (int slot = 0; slot < panel->tileCount; ++slot)
+                places.push_back(panel->tiles[slot]->position);
+            app.TapAsSent(row.scancode, row.keycode);
+            ASSERT_TRUE(RunChecked(30));
+            if (row.selects < 0) {
+                EXPECT_EQ(panel->selectedTile, before) << "the key has no place";
+                for (int slot = 0; slot < panel->tileCount; ++slot)
+                    EXPECT_EQ(panel->tiles[slot]->position, places[static_cast<size_t>(slot)]);
+            } else {
+                ASSERT_NE(panel->selectedTile, nullptr);
+                EXPECT_EQ(panel->selectedTile->position, row.selects);
+            }
+            continue;
+        }
+        app.Tap(DIK_1);
+        ASSERT_NE(panel->selectedTile, nullptr);
+        ASSERT_EQ(panel->selectedTile->position, 0);
+        const CHandTile* moved = panel->selectedTile;
+        app.TapAsSent(row.scancode, row.keycode);
+        ASSERT_TRUE(RunChecked(30));
+        EXPECT_EQ(moved->position, row.movesTo);
+    }
 }
 
 TEST_F(HandPanelRunTest, AMeldIsPlacedByItsOwnKindNotTheLastCall) {

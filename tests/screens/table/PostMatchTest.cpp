@@ -30,9 +30,9 @@
 #include "screens/table/PlayerCard.h"
 #include "screens/table/PostMatchScreen.h"
 #include "screens/table/TableCommon.h"
+#include "tests/app/TableHarness.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
-#include "tests/screens/table/TableHarness.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "screens/table/SeatValueTask.h"
 #include "screens/table/TableCommon.h"
 #include "sound/SeList.h"
-#include "tests/screens/table/TableHarness.h"
+#include "tests/app/TableHarness.h"
 
 namespace {
 

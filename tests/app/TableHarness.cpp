@@ -1,4 +1,4 @@
-#include "tests/screens/table/TableHarness.h"
+#include "tests/app/TableHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,72 @@
+#include "tests/screens/drill/DrillPieces.h"
+
+#include <algorithm>
+
+#include "app/SpriteRenderer.h"
+#include "draw/FastPlane.h"
+#include "tests/mahjong/HandNotation.h"
+
+CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
+                         const std::string& situation) {
+    const TestHand parsed = ParseHand(hand, win);
+    const Situation parsedSituation = ParseSituation(situation);
+    CQuestionHand question;
+    question.concealedTiles = parsed.concealed;
+    std::stable_sort(question.concealedTiles.begin(), question.concealedTiles.end(),
+                     [](Tile a, Tile b) { return KindOf(a) < KindOf(b); });
+    question.winningTile = parsed.win;
+    question.melds = parsed.melds;
+    question.situation = parsedSituation.win;
+    question.doraIndicators = parsedSituation.dora;
+    question.uraIndicators = parsedSituation.ura;
+    return question;
+}
+
+std::vector<uint8_t> WidestProblemRecord() {
+    std::vector<uint8_t> record(PROBLEM_RECORD_SIZE, 0xFF);
+    record[PR_WINNING_TILE] = MakeTile(1, 26);
+    record[PR_RIICHI] = 0;
+    record[PR_CONCEALED] = MakeTile(0, 26);
+    record[PR_CONCEALED + 1] = MakeTile(1, 26);
+    const int kinds[4] = {1, 8, 9, 17};
+    for (int s = 0; s < 4; ++s) {
+        for (int copy = 0; copy < 4; ++copy) {
+            record[static_cast<size_t>(PR_MELDS + 4 * s + copy)] = MakeTile(copy, kinds[s]);
+        }
+    }
+    // Two bits per slot: the seats 1, 2, 3 and 1 gave the called tiles.
+    record[PR_MELD_SOURCES] = 1 | 2 << 2 | 3 << 4 | 1 << 6;
+    record[PR_FLAGS] = 0;
+    record[PR_ROUND_WIND] = KIND_EAST;
+    record[PR_SEAT_WIND] = KIND_SOUTH;
+    record[PR_DORA] = MakeTile(0, 3);
+    record[PR_URA_DORA] = MakeTile(0, 4);
+    return record;
+}
+
+Extent ExtentOf(const AppHarness::Sprite& sprite) {
+    int w = 0;
+    int h = 0;
+    sprite.plane->GetSize(w, h);
+    // The renderer keeps the angle of a quarter-turn sprite as the blit turns it: source pixel
+    // (i, j) goes to (x + j, y - i) for three quarters, to (x - j, y + i) for one, and to
+    // (x - i, y - j) for a half turn.
+    switch ((sprite.angle & 1023) / 256) {
+        case 1:
+            return {sprite.x - h + 1, sprite.y, sprite.x + 1, sprite.y + w};
+        case 2:
+            return {sprite.x - w + 1, sprite.y - h + 1, sprite.x + 1, sprite.y + 1};
+        case 3:
+            return {sprite.x, sprite.y - w + 1, sprite.x + h, sprite.y + 1};
+        default:
+            return {sprite.x, sprite.y, sprite.x + w, sprite.y + h};
+    }
+}
+
+std::vector<AppHarness::Sprite> SpritesOnLayer(AppHarness& app, int layer) {
+    std::vector<AppHarness::Sprite> sprites;
+    for (const AppHarness::Sprite& sprite : app.Sprites()) {
+        if (sprite.layer == layer) sprites.push_back(sprite);
+    }
+    return sprites;
+}

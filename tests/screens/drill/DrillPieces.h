@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/QuestionHand.h"
+#include "tests/app/AppHarness.h"
+
+// Helpers of the drill pieces' suites: question hands written in the compact notation of the
+// mahjong tests, and the extent of what the renderer queued.
+
+// A question hand: the hand and winning tile as ParseHand takes them, the situation as
+// ParseSituation does. The concealed tiles are sorted by kind, as a decoded record has them.
+CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
+                         const std::string& situation);
+
+// A problem record of the widest hand the file holds: four quads called from the three other
+// seats (2m, 9m, 1p, 9p) and a pair of 9s, won by ron by the South seat in an East round.
+std::vector<uint8_t> WidestProblemRecord();
+
+// The screen rectangle a queued sprite covers: a picture turned a quarter either way lies with
+// its sides swapped; the sprite's corner stays where it was queued.
+struct Extent {
+    int left;
+    int top;
+    int right;   // exclusive
+    int bottom;  // exclusive
+};
+Extent ExtentOf(const AppHarness::Sprite& sprite);
+
+// The sprites of one layer queued in the last frame.
+std::vector<AppHarness::Sprite> SpritesOnLayer(AppHarness& app, int layer);

@@ -1,0 +1,199 @@
+// The question scene as a player meets it: the rules page, the keys that take the answer back
+// digit by digit, the widest hand the problem file holds laid out on the table, and the
+// result views of a ron with nothing of the table's centre behind them. Frame dumps go to
+// $MJ_FRAME_DUMPS (or the scratch folder): rules.png, question_widest.png, result_ron.png,
+// fu_ron.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "app/SceneId.h"
+#include "app/SceneManager.h"
+#include "app/SjisText.h"
+#include "draw/FastPlane.h"
+#include "draw/TextFastPlane.h"
+#include "platform/video/KeyCodes.h"
+#include "screens/drill/DrillButton.h"
+#include "screens/drill/DrillScreens.h"
+#include "screens/drill/QuestionHandPanel.h"
+#include "screens/drill/QuestionPanels.h"
+#include "screens/drill/ResultWindow.h"
+#include "screens/drill/TableScene.h"
+#include "tests/app/AppHarness.h"
+#include "tests/screens/drill/DrillPieces.h"
+
+namespace {
+
+constexpr int kFeltRight = 728;
+constexpr int kStartButtonTop = 540;
+
+class QuestionSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDrillScreens();
+        app.Start();
+    }
+
+    CTableScene* Scene() { return dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask()); }
+    bool WaitState(int state, int frames = 400) {
+        return app.RunUntil([&] { return Scene() != nullptr && Scene()->state == state; }, frames);
+    }
+    // Enter on the title, the menu's intro and 試験開始 (which has the focus): the rules.
+    bool ToTheRules() {
+        if (!app.RunUntil([&] { return app.Scene() == TITLE; }, 300)) return false;
+        app.Tap(DIK_RETURN);
+        if (!app.RunUntil([&] { return app.Scene() == MENU_WITH_INTRO; }, 300)) return false;
+        app.RunFrames(2);
+        app.Tap(DIK_RETURN);
+        app.RunFrames(2);
+        app.Tap(DIK_RETURN);
+        return WaitState(QS_INTRO) && app.RunFrames(2);
+    }
+    // The texts of the text planes drawn in the last frame, with where they stand.
+    struct Shown {
+        std::string text;
+        CTextFastPlane* plane;
+        int x;
+        int y;
+    };
+    std::vector<Shown> Texts() {
+        std::vector<Shown> texts;
+        for (const AppHarness::Sprite& sprite : app.Sprites()) {
+            auto* plane = dynamic_cast<CTextFastPlane*>(sprite.plane);
+            if (plane != nullptr) {
+                texts.push_back({plane->GetFont().GetText(), plane, sprite.x, sprite.y});
+            }
+        }
+        return texts;
+    }
+    // Sprites of the table centre's pictures (the plates, the lamps, the compass) drawn in the
+    // last frame.
+    int CentreSprites() {
+        CImageManager& images = app.App().GetImageManager();
+        int count = 0;
+        for (const AppHarness::Sprite& sprite : app.Sprites()) {
+            for (int sub = 0; sub < 4; ++sub) {
+                if (sprite.plane == images.Get(22, 0, 0) || sprite.plane == images.Get(22, 1, 0) ||
+                    sprite.plane == images.Get(22, 2, sub) ||
+                    sprite.plane == images.Get(23, 2, sub)) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    }
+    void Type(const std::string& digits) {
+        for (char c : digits) app.Tap(c == '0' ? DIK_0 : DIK_1 + (c - '1'));
+    }
+
+    AppHarness app;
+};
+
+TEST_F(QuestionSceneTest, TheRulesSayThatRedFivesAreDoraAndFitAboveTheStartButton) {
+    ASSERT_TRUE(ToTheRules());
+    app.DumpFrame("rules.png");
+    const Shown* rules = nullptr;
+    const std::vector<Shown> texts = Texts();
+    for (const Shown& text : texts) {
+        if (text.text.find(SjisText("点数申告テストです")) != std::string::npos) rules = &text;
+    }
+    ASSERT_NE(rules, nullptr);
+    EXPECT_NE(rules->text.find(SjisText("赤ドラ")), std::string::npos);
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(rules->plane->GetSize(width, height), 0);
+    EXPECT_LE(rules->y + height, kStartButtonTop) << "the rules run into the start button";
+    EXPECT_LE(rules->x + width, 96 + 576) << "past the panel";
+    // The table behind the translucent page carries no centre.
+    EXPECT_EQ(CentreSprites(), 0);
+}
+
+TEST_F(QuestionSceneTest, BackSpaceDeleteAndTheCButtonTakeBackTheLastDigitAndTheCKeyNothing) {
+    ASSERT_TRUE(ToTheRules());
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    CTableScene* scene = Scene();
+    // 8, 0, the key, 5. Once the README said these clear the answer: 8000, C, 1000 gave 800100.
+    // clang-format off
+    struct Row { const char* what; int key; bool button; int answer; };
+    const Row rows[] = {
+        {"BackSpace",    DIK_BACK,   false, 85},
+        {"Delete",       DIK_DELETE, false, 85},
+        {"the C button", -1,         true,  85},
+        {"the C key",    DIK_C,      false, 805},  // the keyboard's C has no role
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        while (scene->answer != 0) app.Tap(DIK_BACK);
+        Type("80");
+        ASSERT_EQ(scene->answer, 80);
+        app.ClearSounds();
+        if (row.button) {
+            app.ClickButton(*scene->keypad[KB_CLEAR]);
+        } else {
+            app.Tap(row.key);
+        }
+        const std::vector<int>& sounds = app.Sounds();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 113), row.key == DIK_C ? 0 : 1);
+        Type("5");
+        EXPECT_EQ(scene->answer, row.answer);
+    }
+    // On nothing typed the answer stays 0, with the sound.
+    while (scene->answer != 0) app.Tap(DIK_BACK);
+    app.ClearSounds();
+    app.Tap(DIK_BACK);
+    EXPECT_EQ(scene->answer, 0);
+    EXPECT_EQ(std::count(app.Sounds().begin(), app.Sounds().end(), 113), 1);
+}
+
+TEST_F(QuestionSceneTest, TheWidestHandStaysOnTheTableAndItsRonShowsNoCentreBehindTheViews) {
+    ASSERT_TRUE(ToTheRules());
+    app.Tap(DIK_RETURN);
+    // The first question, as if the file had given the widest hand.
+    ASSERT_TRUE(WaitState(QS_SHOW_QUESTION));
+    CTableScene* scene = Scene();
+    ASSERT_EQ(scene->questionHand.LoadProblemRecord(WidestProblemRecord().data()), PROBLEM_OK);
+    ASSERT_EQ(scene->questionHand.Evaluate(scene->handResult), 0);
+    scene->handPanel->Kill();
+    scene->handPanel = CTaskObject::AttachTo(scene, new CQuestionHandPanel(scene->questionHand));
+    scene->handPanel->originX = 43;
+    scene->handPanel->originY = 170;
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    // Four quads: 四槓子, a limit hand; a child's ron takes 32000 from the discarder.
+    EXPECT_EQ(scene->handResult.i_ykm, 1);
+    Type("32000");
+    app.RunFrames(1);
+    app.DumpFrame("question_widest.png");
+    int tiles = 0;
+    for (const AppHarness::Sprite& sprite : SpritesOnLayer(app, CQuestionHandPanel::LAYER)) {
+        const Extent extent = ExtentOf(sprite);
+        if (extent.top < 170 || extent.bottom > 170 + 64) continue;  // the indicators
+        EXPECT_LE(extent.right, kFeltRight) << "a tile on the frame";
+        ++tiles;
+    }
+    EXPECT_EQ(tiles, 18) << "two concealed tiles and four quads";
+    EXPECT_GT(CentreSprites(), 0) << "the question shows its centre";
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+    EXPECT_EQ(scene->correct, 1);
+    app.RunFrames(1);
+    app.DumpFrame("result_ron.png");
+    EXPECT_EQ(CentreSprites(), 0);
+    app.Tap(DIK_DOWN);
+    app.RunFrames(1);
+    ASSERT_EQ(scene->state, QS_TAB_FU);
+    app.DumpFrame("fu_ron.png");
+    EXPECT_EQ(CentreSprites(), 0);
+    // Back to the question: the centre is drawn again where the scene draws it.
+    app.Tap(DIK_DOWN);
+    app.RunFrames(1);
+    ASSERT_EQ(scene->state, QS_TAB_QUESTION);
+    EXPECT_GT(CentreSprites(), 0);
+}
+
+}  // namespace
