@@ -1,7 +1,6 @@
 #include "app/Button.h"
 
 #include <array>
-#include <string>
 
 #include "app/GameApp.h"
 #include "app/SharedPictures.h"
@@ -245,10 +244,10 @@ CButtonSized::CButtonSized(ButtonPosition position, const std::string& label, in
     m_y = position.y;
     m_width = faces.width;
     m_height = faces.height;
-    // Everything the faces depend on; the numbers before the label keep keys apart.
-    const std::string facesKey = "button " + std::to_string(fontSize) + " " + std::to_string(m_width) +
-                            " " + std::to_string(m_height) + " " + std::to_string(colourA) + " " +
-                            std::to_string(colourB) + ":" + label;
+    // Everything the faces depend on.
+    const std::string facesKey = CSharedPictures::KeyOf(
+        {fontSize, m_width, m_height, static_cast<int32_t>(colourA), static_cast<int32_t>(colourB)},
+        label);
     m_faces = CSharedPictures::Get<std::array<CFastPlane, 3>>(
         facesKey, [&](std::array<CFastPlane, 3>& built) {
             CFastPlane* planes[3] = {&built[0], &built[1], &built[2]};

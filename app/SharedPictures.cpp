@@ -1,14 +1,23 @@
 #include "app/SharedPictures.h"
 
 #include <atomic>
-#include <map>
+#include <functional>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
+using Key = std::pair<std::type_index, std::string>;
+
+struct KeyHash {
+    size_t operator()(const Key& key) const {
+        return std::hash<std::string>()(key.second) ^ key.first.hash_code();
+    }
+};
+
 struct Store {
     std::mutex lock;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> pictures;
+    std::unordered_map<Key, std::shared_ptr<void>, KeyHash> pictures;
     std::atomic<bool> sharing{true};
 };
 
@@ -18,6 +27,16 @@ Store& TheStore() {
 }
 
 }  // namespace
+
+std::string CSharedPictures::KeyOf(std::initializer_list<int32_t> numbers, std::string_view text) {
+    std::string key;
+    key.reserve(numbers.size() * sizeof(int32_t) + text.size());
+    for (int32_t number : numbers) {
+        key.append(reinterpret_cast<const char*>(&number), sizeof number);
+    }
+    key.append(text);
+    return key;
+}
 
 void CSharedPictures::SetSharing(bool sharing) {
     TheStore().sharing = sharing;

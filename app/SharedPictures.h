@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 
@@ -30,6 +33,9 @@ public:
         }
         return std::static_pointer_cast<Picture>(Keep(type, key, Make<Picture>(build)));
     }
+
+    // A key of numbers and a text: the numbers' bytes, a head of fixed length, then the text.
+    static std::string KeyOf(std::initializer_list<int32_t> numbers, std::string_view text);
 
     // Off: every request builds a picture of its own, as if nothing were shared (the path that
     // the shared one is compared with). On by default.

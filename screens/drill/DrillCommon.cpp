@@ -1,7 +1,6 @@
 #include "screens/drill/DrillCommon.h"
 
 #include <memory>
-#include <string>
 #include <utility>
 
 #include "app/GameApp.h"
@@ -57,9 +56,8 @@ CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x
 CTaskObject* AddSharedText(CTaskObject* parent, const std::string& text, int x, int y, int fontSize,
                            int face, int layer, int lineHeight) {
     const CFontTextWidget::Options options = FontTextOptions(fontSize, face, layer, lineHeight);
-    // Everything the picture depends on; the numbers before the text keep keys apart.
-    const std::string key = "text " + std::to_string(fontSize) + " " + std::to_string(face) + " " +
-                            std::to_string(lineHeight) + ":" + text;
+    // Everything the picture depends on.
+    const std::string key = CSharedPictures::KeyOf({fontSize, face, lineHeight}, text);
     std::shared_ptr<CTextFastPlane> plane = CSharedPictures::Get<CTextFastPlane>(
         key, [&](CTextFastPlane& picture) { CFontTextWidget::RenderText(picture, text, options); });
     return CTaskObject::AttachTo(parent, new CPlaneWidget(std::move(plane), x, y, layer));

@@ -87,6 +87,20 @@ TEST_F(SharedPicturesTest, AKeyFindsItsPictureOfItsTypeOnlyWhileSharing) {
     EXPECT_EQ(painter.builds, 5);
 }
 
+TEST_F(SharedPicturesTest, KeysOfDifferentNumbersOrTextsDiffer) {
+    // clang-format off
+    struct Row { const char* what; std::string a; std::string b; bool same; };
+    const Row rows[] = {
+        {"same numbers and text", CSharedPictures::KeyOf({24, 0, 0}, "a"), CSharedPictures::KeyOf({24, 0, 0}, "a"), true},
+        {"digits regrouped", CSharedPictures::KeyOf({1, 23}, "x"), CSharedPictures::KeyOf({12, 3}, "x"), false},
+        {"a digit moved into the text", CSharedPictures::KeyOf({24}, "1x"), CSharedPictures::KeyOf({241}, "x"), false},
+        {"another text", CSharedPictures::KeyOf({24, 0, 0}, "a"), CSharedPictures::KeyOf({24, 0, 0}, "b"), false},
+        {"a negative number", CSharedPictures::KeyOf({-1}, ""), CSharedPictures::KeyOf({1}, ""), false},
+    };
+    // clang-format on
+    for (const Row& row : rows) EXPECT_EQ(row.a == row.b, row.same) << row.what;
+}
+
 TEST(SharedPicturesInAProgram, APictureBuiltWhileAProgramRunsBelongsToNoDisplay) {
     CSharedPictures::Clear();
     TableHarness harness;
