@@ -254,27 +254,25 @@ std::string FrameDifferences(const std::vector<uint32_t>& a, const std::vector<u
            ", " + std::to_string(first / width) + ")";
 }
 
-std::vector<uint32_t> AppHarness::FramePixels() {
+std::vector<uint32_t> AppHarness::FramePixels(int* width, int* height) {
     std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
+    int w = 0;
+    int h = 0;
     platform::Presenter* presenter = App().GetDraw()->GetPresenter();
-    if (presenter == nullptr || !presenter->ReadFrame(pixels, width, height)) {
+    if (presenter == nullptr || !presenter->ReadFrame(pixels, w, h)) {
         ADD_FAILURE() << "no frame to read";
         pixels.clear();
     }
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
     return pixels;
 }
 
 std::string AppHarness::DumpFrame(const std::string& name) {
-    std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
-    platform::Presenter* presenter = App().GetDraw()->GetPresenter();
-    if (presenter == nullptr || !presenter->ReadFrame(pixels, width, height)) {
-        ADD_FAILURE() << "no frame to dump";
-        return std::string();
-    }
+    const std::vector<uint32_t> pixels = FramePixels(&width, &height);
+    if (pixels.empty()) return std::string();
     const char* folder = std::getenv("MJ_FRAME_DUMPS");
     const fs::path path =
         (folder != nullptr && folder[0] != '\0' ? fs::path(folder) : m_folder.Native()) / name;

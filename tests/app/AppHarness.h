@@ -123,8 +123,9 @@ public:
     // Dumps the picture the window shows (outside the window's region black) as PNG; the
     // file goes to $MJ_FRAME_DUMPS when set, else the scratch folder. Its full path.
     std::string DumpFrame(const std::string& name);
-    // The picture the window shows, row by row (empty, and a test failure, when there is none).
-    std::vector<uint32_t> FramePixels();
+    // The picture the window shows, row by row, and its size when asked (empty, and a test
+    // failure, when there is none).
+    std::vector<uint32_t> FramePixels(int* width = nullptr, int* height = nullptr);
 
     const std::vector<FrameRecord>& Frames() const { return m_frames; }
     const std::vector<int>& Sounds() const { return m_sounds; }
