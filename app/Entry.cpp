@@ -43,10 +43,12 @@ std::string ShortProblemFileText(int records) {
            " 問以上が必要です）。\n" + kBrokenFolderText;
 }
 
-// The box text for the first archive that is damaged, empty when all three are whole.
-std::string DamagedArchiveText(const std::string& folder) {
+// The box text for the first archive of the base folder that is damaged, empty when all three
+// are whole. Each path is spelled as the readers resolve it, so the file checked is the one
+// they keep open and its tables are read once.
+std::string DamagedArchiveText() {
     for (const char* name : REQUIRED_DATA_FILES) {
-        const std::string path = folder + "\\" + name;
+        const std::string path = ResolvePath(name);
         if (std::string_view(name) == PROBLEM_FILE_NAME) continue;
         const char* what = nullptr;
         switch (CheckArchiveFile(path)) {
@@ -97,7 +99,7 @@ int RunTrainer(const TrainerSettings& settings) {
         platform::ShowMessageBox(kBrokenFolderCaption, kBrokenFolderText,
                                  platform::MESSAGE_BOX_ERROR);
         exitCode = EXIT_DATA_MISSING;
-    } else if (const std::string damaged = DamagedArchiveText(folder); !damaged.empty()) {
+    } else if (const std::string damaged = DamagedArchiveText(); !damaged.empty()) {
         platform::ShowMessageBox(kBrokenFolderCaption, damaged, platform::MESSAGE_BOX_ERROR);
         exitCode = EXIT_DATA_BROKEN;
     } else if (const int records = CountProblemRecords(folder + "\\" + PROBLEM_FILE_NAME);

@@ -1,6 +1,8 @@
 #include "app/ImageManager.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/SjisText.h"
 #include "app/SpriteRenderer.h"
@@ -42,7 +44,7 @@ CImageManager::CImageManager() {
 
 CImageManager::~CImageManager() {
     if (g_current == this) g_current = nullptr;
-    for (auto& [key, plane] : m_images) delete plane;
+    for (auto& [key, entry] : m_images) delete entry.plane;
     m_images.clear();
 }
 
@@ -51,7 +53,41 @@ CImageManager* CImageManager::Current() {
 }
 
 CFastPlane* CImageManager::Get(int set, int index, int sub) {
-    return m_images[MakeImageKey(set, index, sub)];
+    Entry& entry = m_images[MakeImageKey(set, index, sub)];
+    if (entry.pending) {
+        // Taken out first: a build step asks for other pictures, never for its own.
+        const std::unique_ptr<Pending> work = std::move(entry.pending);
+        Realize(entry.plane, *work);
+    }
+    return entry.plane;
+}
+
+size_t CImageManager::GetPendingCount() const {
+    size_t count = 0;
+    for (const auto& [key, entry] : m_images) count += entry.pending ? 1 : 0;
+    return count;
+}
+
+void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
+    constexpr uint32_t kMarkerInner = 0xFF0000;
+    constexpr uint32_t kMarkerOuter = 0x404040;
+    if (!pending.path.empty()) plane->Load(pending.path);
+    switch (pending.build) {
+        case Build::BALLOON:
+            BuildARGBPlaneA(plane, Get(14, 9, 0), 128 + 64 * pending.size, 64 + 32 * pending.size);
+            break;
+        case Build::MARKER:
+            BuildARGBPlaneB(plane, 24 + 8 * pending.size, 24 + 8 * pending.size, kMarkerInner,
+                            kMarkerOuter);
+            break;
+        case Build::TABLE:
+            // The table picture carries the plain centre plate.
+            BlitPlaneAt(plane, Get(22, 0, 0), BlitEffect::AlphaBlend, kCentrePlateCorner,
+                        kCentrePlateCorner);
+            break;
+        case Build::NONE:
+            break;
+    }
 }
 
 CFastPlane* CImageManager::GetTile(int tile, uint8_t small, uint8_t dark, uint8_t blueBack) {
@@ -65,23 +101,29 @@ CFastPlane* CImageManager::GetTile(int tile, uint8_t small, uint8_t dark, uint8_
 }
 
 void CImageManager::Load(const std::string& path, int set, int index, int sub) {
+    AddBuilt(set, index, sub, Build::NONE, 0);
+    m_images[MakeImageKey(set, index, sub)].pending->path = path;
+}
+
+void CImageManager::AddBuilt(int set, int index, int sub, Build build, int size) {
     CFastPlane* plane = new CFastPlane;
     plane->SetSystemMemory(true);
     plane->SetAlphaWanted(true);
-    plane->Load(path);
-    m_images[MakeImageKey(set, index, sub)] = plane;
+    Entry& entry = m_images[MakeImageKey(set, index, sub)];
+    entry.plane = plane;
+    entry.pending = std::make_unique<Pending>(Pending{std::string(), build, size});
 }
 
-CFastPlane* CImageManager::AddEmpty(int set, int index, int sub) {
-    CFastPlane* plane = new CFastPlane;
-    plane->SetSystemMemory(true);
-    plane->SetAlphaWanted(true);
-    m_images[MakeImageKey(set, index, sub)] = plane;
-    return plane;
-}
-
-void CImageManager::ForEach(const std::function<void(uint32_t, CFastPlane*)>& visit) const {
-    for (const auto& [key, plane] : m_images) visit(key, plane);
+void CImageManager::ForEach(const std::function<void(uint32_t, CFastPlane*)>& visit) {
+    // The keys first: a build step may add an entry, which would move the table under a walk.
+    std::vector<uint32_t> keys;
+    keys.reserve(m_images.size());
+    for (const auto& [key, entry] : m_images) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    for (const uint32_t key : keys) {
+        visit(key, Get(static_cast<int>(key >> 16), static_cast<int>(key & 0xFF),
+                       static_cast<int>(key >> 8 & 0xFF)));
+    }
 }
 
 void CImageManager::LoadAll() {
@@ -235,24 +277,14 @@ void CImageManager::LoadAll() {
 }
 
 void CImageManager::LoadBuiltBalloons() {
-    CFastPlane* planes[3];
-    for (int i = 0; i < 3; ++i) planes[i] = AddEmpty(14, i, 0);
-    CFastPlane* tail = Get(14, 9, 0);
-    for (int i = 0; i < 3; ++i) BuildARGBPlaneA(planes[i], tail, 128 + 64 * i, 64 + 32 * i);
+    for (int i = 0; i < 3; ++i) AddBuilt(14, i, 0, Build::BALLOON, i);
 }
 
 void CImageManager::LoadBuiltMarkers() {
-    constexpr uint32_t kInner = 0xFF0000;
-    constexpr uint32_t kOuter = 0x404040;
-    CFastPlane* small = AddEmpty(37, 0, 0);
-    CFastPlane* large = AddEmpty(37, 1, 0);
-    BuildARGBPlaneB(small, 24, 24, kInner, kOuter);
-    BuildARGBPlaneB(large, 32, 32, kInner, kOuter);
+    for (int i = 0; i < 2; ++i) AddBuilt(37, i, 0, Build::MARKER, i);
 }
 
 void CImageManager::ComposeTable() {
-    // The table picture carries the plain centre plate.
-    CFastPlane* table = Get(4, 0, 0);
-    CFastPlane* centre = Get(22, 0, 0);
-    BlitPlaneAt(table, centre, BlitEffect::AlphaBlend, kCentrePlateCorner, kCentrePlateCorner);
+    const auto table = m_images.find(MakeImageKey(4, 0, 0));
+    if (table != m_images.end() && table->second.pending) table->second.pending->build = Build::TABLE;
 }

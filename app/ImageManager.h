@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 class CFastPlane;
 
@@ -14,8 +15,9 @@ constexpr uint32_t MakeImageKey(int set, int index, int sub) {
            static_cast<uint32_t>(index);
 }
 
-// The program's ready-made pictures: the whole image set, decoded once from the image
-// archive into ARGB planes and looked up by (set, index, sub). The store owns every plane.
+// The program's ready-made pictures: the whole image set, decoded from the image archive into
+// ARGB planes and looked up by (set, index, sub). The store owns every plane. A picture is
+// decoded when it is first asked for, so start-up pays only for what the title shows.
 class CImageManager {
 public:
     // Empty; publishes itself as the current store.
@@ -28,29 +30,50 @@ public:
     // The store constructed last (null when none exists), for code without an application.
     static CImageManager* Current();
 
-    // The plane of the key; null for a key never loaded (a null entry stays for it).
+    // The plane of the key, decoded (or built) now if this is its first use; null for a key
+    // never loaded (a null entry stays for it).
     CFastPlane* Get(int set, int index, int sub = 0);
     // The face of a tile value: set 5 small, else 7 dark, else 6; the red fives 251..253,
     // the backs 255 (blue) and 254, every other value its kind.
     CFastPlane* GetTile(int tile, uint8_t small, uint8_t dark, uint8_t blueBack);
-    // A new plane for the key, loaded from the path (a missing or undecodable picture leaves
-    // it empty). Each key is loaded once.
+    // A new plane for the key, to be loaded from the path at its first use (a missing or
+    // undecodable picture leaves it empty). Each key is loaded once.
     void Load(const std::string& path, int set, int index, int sub);
     // The whole image set in its order, then the built pictures.
     void LoadAll();
+    // Number of planes still waiting for their first use.
+    size_t GetPendingCount() const;
 
     // Whether the display set-up has filled the store; the store itself never reads it.
     uint8_t loaded = 0;
 
     size_t GetCount() const { return m_images.size(); }
-    void ForEach(const std::function<void(uint32_t key, CFastPlane* plane)>& visit) const;
+    // Visits every plane in key order, each decoded first.
+    void ForEach(const std::function<void(uint32_t key, CFastPlane* plane)>& visit);
 
 private:
+    // What a plane still needs at its first use: a picture to load, then a step that draws
+    // on it.
+    enum class Build { NONE, BALLOON, MARKER, TABLE };
+    struct Pending {
+        std::string path;
+        Build build = Build::NONE;
+        int size = 0;  // which balloon or marker
+    };
+
     void LoadBuiltBalloons();
     void LoadBuiltMarkers();
     void ComposeTable();
-    // A new empty plane stored under the key, for the builders to fill.
-    CFastPlane* AddEmpty(int set, int index, int sub);
+    // A new empty plane stored under the key, filled by the build step at its first use.
+    void AddBuilt(int set, int index, int sub, Build build, int size);
+    void Realize(CFastPlane* plane, const Pending& pending);
 
-    std::map<uint32_t, CFastPlane*> m_images;
+    // One lookup per Get: the plane, and what it still needs (null once it is ready). Hashed:
+    // every frame looks up each picture it draws, and a tree of 353 keys costs a chain of
+    // cache misses per lookup.
+    struct Entry {
+        CFastPlane* plane = nullptr;
+        std::unique_ptr<Pending> pending;
+    };
+    std::unordered_map<uint32_t, Entry> m_images;
 };

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -111,22 +113,28 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
 }
 
 ArchiveCheck CheckArchiveFile(const std::string& path) {
-    platform::CInputFile file;
-    std::uint64_t total = 0;
-    if (!file.Open(path) || !file.Size(total)) {
-        return ARCHIVE_UNREADABLE;
-    }
-    CFileArchiveSource source(file);
-    ArchiveIndex index;
-    if (!ReadArchiveIndex(source, index) || index.empty()) {
-        return ARCHIVE_BAD_INDEX;
-    }
-    for (const auto& [name, entry] : index) {
-        if (!Fits(entry.offset, entry.size, total)) {
-            return ARCHIVE_CUT_SHORT;
+    // Through the kept file and the index cache: the reads that follow use both, so start-up
+    // opens each archive and reads its tables once.
+    ArchiveCheck result = ARCHIVE_UNREADABLE;
+    WithKeptArchive(path, [&](CArchiveSource& source) {
+        std::uint64_t total = 0;
+        if (!source.Size(total)) {
+            return;
         }
-    }
-    return ARCHIVE_WHOLE;
+        const ArchiveIndex* index = FindArchiveIndex(path, source);
+        if (index == nullptr || index->empty()) {
+            result = ARCHIVE_BAD_INDEX;
+            return;
+        }
+        result = ARCHIVE_WHOLE;
+        for (const auto& [name, entry] : *index) {
+            if (!Fits(entry.offset, entry.size, total)) {
+                result = ARCHIVE_CUT_SHORT;
+                return;
+            }
+        }
+    });
+    return result;
 }
 
 std::map<std::string, ArchiveIndex>& ArchiveIndexCache() {
@@ -151,6 +159,49 @@ const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& so
         return nullptr;
     }
     return &cache.emplace(path, std::move(index)).first->second;
+}
+
+namespace {
+
+struct KeptArchive {
+    std::string path;
+    std::unique_ptr<platform::CInputFile> file;
+};
+
+struct ArchiveKeeper {
+    std::mutex lock;
+    std::list<KeptArchive> open;  // the one used last first
+};
+
+ArchiveKeeper& Keeper() {
+    static ArchiveKeeper* keeper = new ArchiveKeeper;  // outlives every static reader
+    return *keeper;
+}
+
+}  // namespace
+
+bool WithKeptArchive(const std::string& path, const std::function<void(CArchiveSource&)>& use) {
+    ArchiveKeeper& keeper = Keeper();
+    std::lock_guard<std::mutex> guard(keeper.lock);
+    auto found = keeper.open.begin();
+    while (found != keeper.open.end() && found->path != path) ++found;
+    if (found != keeper.open.end()) {
+        keeper.open.splice(keeper.open.begin(), keeper.open, found);
+    } else {
+        auto file = std::make_unique<platform::CInputFile>();
+        if (!file->Open(path)) return false;
+        if (keeper.open.size() >= kKeptArchives) keeper.open.pop_back();
+        keeper.open.push_front(KeptArchive{path, std::move(file)});
+    }
+    CFileArchiveSource source(*keeper.open.front().file);
+    use(source);
+    return true;
+}
+
+void CloseKeptArchives() {
+    ArchiveKeeper& keeper = Keeper();
+    std::lock_guard<std::mutex> guard(keeper.lock);
+    keeper.open.clear();
 }
 
 std::uint8_t* AllocateDataBuffer(std::uint32_t size) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -75,6 +76,18 @@ std::map<std::string, ArchiveIndex>& ArchiveIndexCache();
 // tables cannot be read (nothing is cached then, and the damage is reported through the error
 // output the first time only).
 const ArchiveIndex* FindArchiveIndex(const std::string& path, CArchiveSource& source);
+
+// The archive files the process keeps open: an archive is opened at its first read and stays
+// open, so the hundreds of entries read at start-up cost one open each archive. At most
+// kKeptArchives stay open; one more closes the one used longest ago. The file stays the one
+// its cached index was read from, even when the path is replaced meanwhile.
+inline constexpr std::size_t kKeptArchives = 4;
+// Runs `use` with the archive at `path` (opened now if it is not open yet) under the keeper's
+// lock, which also guards the index cache; false, without running it, when the file cannot be
+// opened.
+bool WithKeptArchive(const std::string& path, const std::function<void(CArchiveSource&)>& use);
+// Closes every kept archive (tests that rebuild an archive at the same path call it).
+void CloseKeptArchives();
 
 // A buffer as CDataFile holds one: std::malloc'd, `size` bytes and one 0 byte after them;
 // null when memory runs out.

@@ -252,22 +252,21 @@ int CDataFile::ReadFromArchives(const std::string& path) {
         }
         archivePath += ".qzd";
 
-        platform::CInputFile archive;
-        if (!archive.Open(archivePath)) {
-            continue;
-        }
-        CFileArchiveSource source(archive);
-        const ArchiveIndex* index = FindArchiveIndex(archivePath, source);
-        if (index == nullptr) {
-            continue;
-        }
-        auto found = index->find(entryName);
-        if (found == index->end()) {
-            continue;
-        }
+        bool listed = false;
+        int result = READ_OK;
         std::uint8_t* data = nullptr;
         std::uint32_t size = 0;
-        const int result = ReadArchiveEntry(source, entryName, found->second, data, size);
+        WithKeptArchive(archivePath, [&](CArchiveSource& source) {
+            const ArchiveIndex* index = FindArchiveIndex(archivePath, source);
+            if (index == nullptr) return;
+            auto found = index->find(entryName);
+            if (found == index->end()) return;
+            listed = true;
+            result = ReadArchiveEntry(source, entryName, found->second, data, size);
+        });
+        if (!listed) {
+            continue;
+        }
         m_size = size;
         if (result == READ_NO_MEMORY) {
             return result;
@@ -277,10 +276,6 @@ int CDataFile::ReadFromArchives(const std::string& path) {
             return result;
         }
         m_data = data;
-        if (!archive.Close()) {
-            Close();
-            return READ_CLOSE_FAILED;
-        }
         m_cursor = m_data;
         m_tagHidden = false;
         m_deleteOnClose = false;

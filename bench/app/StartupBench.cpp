@@ -1,26 +1,46 @@
-// The trainer from its start to the first drawn title frame, on one core, headless: the
-// entry, the window, the boot frames with the whole image set decoded, the title. Counters:
-// "startup_ms", "budget_share" (over the 1 s goal) and "rss_mb", the resident memory of the
-// running trainer on the title (goal: under 200 MB). The run is checked to reach the title.
+// The trainer from its start to the title picture visible in its window: the entry, the
+// window (a real one where a display exists, as under Xvfb; else SDL's dummy driver), the
+// boot frames and the first title frame, checked to show the title picture. Each iteration
+// starts it twice, taking turns, once on the presenting path the program chooses (the plain
+// framebuffer) and once with SDL_FRAMEBUFFER_ACCELERATION=1 (the texture renderer, OpenGL,
+// which is Mesa's software renderer on a machine without a GPU).
+// Counters: "startup_ms" (the program's path), "budget_share" (that over the 0.4 s goal),
+// "texture_path_ms", "floor_ms" (floor: a bare SDL window made and one 1024 x 768 frame shown
+// in it), and "rss_mb", the resident memory on the title of the first start (before the texture
+// path brings in its libraries).
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/Entry.h"
 #include "app/GameApp.h"
 #include "app/ImageManager.h"
 #include "app/SceneId.h"
 #include "bench/HeadlessTrainer.h"
+#include "draw/FastDraw.h"
 #include "platform/Files.h"
+#include "platform/video/Presenter.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalMs = 400;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// A point of the title picture's green band, in window coordinates.
+constexpr int kBandX = 150;
+constexpr int kBandY = 400;
 
 double ResidentMegabytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -34,14 +54,29 @@ double ResidentMegabytes() {
     return kilobytes / 1024.0;
 }
 
-// Notes the first frame that shows the title, then closes the window.
+bool ShowsTitleBand(platform::Presenter* presenter) {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (presenter == nullptr || !presenter->ReadFrame(pixels, width, height) ||
+        width < kWidth || height < kHeight) {
+        return false;
+    }
+    const uint32_t pixel = pixels[static_cast<size_t>(kBandY) * width + kBandX];
+    const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+    return green > 90 && red < 90 && blue < 90;
+}
+
+// Notes the first frame whose presented picture shows the title, then closes the window.
 class TitleWatch : public CFrameObserver {
 public:
     explicit TitleWatch(Clock::time_point start) : m_start(start) {}
     void OnFrameEnd(CGameApp& app) override {
         if (reached || app.GetGameData()->currentScene != TITLE) return;
+        const double now = std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+        if (!ShowsTitleBand(app.GetDraw()->GetPresenter())) return;
         reached = true;
-        milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+        milliseconds = now;
         megabytes = ResidentMegabytes();
         pictures = app.GetImageManager().GetCount();
         app.SendCloseMessage();
@@ -55,31 +90,93 @@ private:
     Clock::time_point m_start;
 };
 
-void BM_StartupToTitle(benchmark::State& state) {
-    PrepareHeadlessTrainer("scoredrill-bench-state");
+// One start to the title; false when it did not get there.
+bool StartToTitle(bool texturePath, TitleWatch& watch) {
+    if (texturePath) {
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "1", 1);
+    } else {
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    }
+    TrainerSettings settings;
+    settings.programFolder = platform::ExecutableFolder();
+    settings.instanceName = "SCOREDRILL_BENCH";
+    settings.observer = &watch;
+    const int code = RunTrainer(settings);
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    return code == EXIT_NORMAL && watch.reached && watch.pictures == 353;
+}
 
-    double total = 0;
+// The floor: a window made and one frame shown in it, nothing decoded or composed.
+double BareWindowMs() {
+    const Clock::time_point start = Clock::now();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    platform::ChooseWindowPresentPath();
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kWidth, kHeight, SDL_WINDOW_BORDERLESS);
+    double milliseconds = -1;
+    if (window != nullptr) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (surface != nullptr) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x20, 0x80, 0x30));
+            SDL_UpdateWindowSurface(window);
+            milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+        SDL_DestroyWindow(window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return milliseconds;
+}
+
+// The runs' state folder, removed however they end.
+struct StateFolder {
+    ~StateFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+void BM_StartupToTitle(benchmark::State& state) {
+    // Not pinned to a core: the program's threads spread as they do for a player.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "dummy", 0);
+    const StateFolder folder{PrepareTrainerBench("scoredrill-startup-bench")};
+    double framebuffer = 0;
+    double texture = 0;
+    double floor = 0;
     double megabytes = 0;
+    int turn = 0;
     for (auto _ : state) {
-        TitleWatch watch(Clock::now());
-        TrainerSettings settings;
-        settings.programFolder = platform::ExecutableFolder();
-        settings.instanceName = "SCOREDRILL_BENCH";
-        settings.observer = &watch;
-        const int code = RunTrainer(settings);
-        if (code != EXIT_NORMAL || !watch.reached || watch.pictures != 353) {
-            state.SkipWithError("the trainer did not reach its title with the whole image set");
+        double milliseconds[2] = {0, 0};
+        // Taking turns: the plain framebuffer first in even iterations, last in odd ones.
+        for (int side = 0; side < 2; ++side) {
+            const bool texturePath = (side + turn) % 2 == 1;
+            TitleWatch watch(Clock::now());
+            if (!StartToTitle(texturePath, watch)) {
+                state.SkipWithError("the trainer did not show its title with the whole image set");
+                return;
+            }
+            milliseconds[texturePath ? 1 : 0] = watch.milliseconds;
+            if (turn == 0 && !texturePath) megabytes = watch.megabytes;
+        }
+        const double bare = BareWindowMs();
+        if (bare < 0) {
+            state.SkipWithError("no window for the floor");
             return;
         }
-        state.SetIterationTime(watch.milliseconds / 1000.0);
-        total += watch.milliseconds;
-        megabytes = std::max(megabytes, watch.megabytes);
+        state.SetIterationTime(milliseconds[0] / 1000.0);
+        framebuffer += milliseconds[0];
+        texture += milliseconds[1];
+        floor += bare;
+        ++turn;
     }
-    const double milliseconds = total / static_cast<double>(state.iterations());
-    state.counters["startup_ms"] = milliseconds;
-    state.counters["budget_share"] = milliseconds / 1000.0;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["startup_ms"] = framebuffer / runs;
+    state.counters["budget_share"] = framebuffer / runs / kGoalMs;
+    state.counters["texture_path_ms"] = texture / runs;
+    state.counters["floor_ms"] = floor / runs;
     state.counters["rss_mb"] = megabytes;
 }
-BENCHMARK(BM_StartupToTitle)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToTitle)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace platform {
@@ -10,12 +11,27 @@ namespace {
 
 constexpr uint32_t kOutputRate = 44100;
 
+// Pauses the device while the mixer has nothing to play, so the output thread does no mixing
+// of silence; a sound that starts resumes it, from its first sample.
+class DeviceRest final : public AudioActivityListener {
+public:
+    void OnMixerActive() override {
+        if (device != 0) SDL_PauseAudioDevice(device, 0);
+    }
+    // Called from inside the device's callback, whose lock (a recursive one) this thread holds.
+    void OnMixerIdle() override {
+        if (device != 0) SDL_PauseAudioDevice(device, 1);
+    }
+    std::atomic<SDL_AudioDeviceID> device{0};
+};
+
 struct OutputState {
     std::mutex lock;
     AudioBackend backend = AudioBackend::SYSTEM;
     int users = 0;
     std::shared_ptr<AudioMixer> mixer;
     SDL_AudioDeviceID device = 0;
+    DeviceRest rest;
 };
 
 OutputState& State() {
@@ -52,12 +68,19 @@ bool OpenSystemOutput(OutputState& state, std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(state.device, 0);
+    // Opened paused; the mixer starts idle and wakes the device when a sound starts.
+    state.rest.device = state.device;
+    state.mixer->SetActivityListener(&state.rest);
+    if (!state.mixer->IsIdle()) {
+        SDL_PauseAudioDevice(state.device, 0);
+    }
     return true;
 }
 
 void CloseSystemOutput(OutputState& state) {
     if (state.device != 0) {
+        state.mixer->SetActivityListener(nullptr);
+        state.rest.device = 0;
         SDL_CloseAudioDevice(state.device);
         state.device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -96,6 +119,12 @@ void ReleaseAudioMixer() {
         CloseSystemOutput(state);
         state.mixer.reset();
     }
+}
+
+bool IsAudioOutputPaused() {
+    OutputState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.device == 0 || SDL_GetAudioDeviceStatus(state.device) == SDL_AUDIO_PAUSED;
 }
 
 bool ProbeAudioOutput() {

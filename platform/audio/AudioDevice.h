@@ -20,6 +20,9 @@ void SelectAudioBackend(AudioBackend backend);
 std::shared_ptr<AudioMixer> AcquireAudioMixer(std::string* error = nullptr);
 void ReleaseAudioMixer();
 
+// True while the system output rests (paused because nothing plays) or is not open.
+bool IsAudioOutputPaused();
+
 // True when the output can be opened (it is closed again unless already in use).
 bool ProbeAudioOutput();
 

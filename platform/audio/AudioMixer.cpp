@@ -1,5 +1,7 @@
 #include "platform/audio/AudioMixer.h"
 
+#include <samplerate.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +11,13 @@ namespace platform {
 namespace {
 
 constexpr int32_t kSilentHundredthsDb = -10000;
+// Output frames a converter keeps running after its last voice stopped, so the resampler's
+// delay line plays out; far more than its filter is long.
+constexpr uint32_t kConverterTail = 4096;
+// Input frames mixed beyond the estimate of what a render needs, and the most mixes one render
+// makes (the filter takes a few hundred frames in before its first output).
+constexpr uint32_t kFeedSlack = 16;
+constexpr int kMostFeeds = 32;
 
 // Each reader gives the sample at p on the 16-bit scale.
 struct SampleU8 {
@@ -39,6 +48,29 @@ struct SampleS32 {
 };
 
 }  // namespace
+
+// The sum of the buffers played at one rate, on its way to the output rate through
+// libsamplerate's fastest band-limited (sinc) converter.
+struct RateConverter {
+    RateConverter(uint32_t from, uint32_t to) : ratio(static_cast<double>(to) / from) {
+        int error = 0;
+        state = src_new(SRC_SINC_FASTEST, 2, &error);
+    }
+    ~RateConverter() {
+        if (state != nullptr) src_delete(state);
+    }
+    RateConverter(const RateConverter&) = delete;
+    RateConverter& operator=(const RateConverter&) = delete;
+
+    SRC_STATE* state;
+    double ratio;
+    std::vector<float> input;  // mixed frames at the input rate; the converter has taken
+    size_t inputFrames = 0;    // `inputUsed` of the `inputFrames`
+    size_t inputUsed = 0;
+    std::vector<float> output;
+    uint32_t quietFrames = 0;  // output frames made since its last voice stopped
+    bool voiced = false;       // a buffer plays at its rate in this render
+};
 
 bool PcmFormat::IsSupported() const {
     bool bitsOk =
@@ -126,12 +158,19 @@ int AudioBuffer::Unlock(void* first, uint32_t firstSize, void* second, uint32_t 
 }
 
 int AudioBuffer::Play(bool loop) {
-    std::lock_guard<std::mutex> guard(m_mixer->m_lock);
-    if (m_storage->lost) {
-        return AUDIO_LOST;
+    bool woke = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mixer->m_lock);
+        if (m_storage->lost) {
+            return AUDIO_LOST;
+        }
+        m_playing = true;
+        m_loop = loop;
+        woke = m_mixer->WakeLocked();
     }
-    m_playing = true;
-    m_loop = loop;
+    if (woke) {
+        m_mixer->NotifyActive();
+    }
     return AUDIO_OK;
 }
 
@@ -321,6 +360,10 @@ void AudioBuffer::MixInto(float* stereo, uint32_t frames, uint32_t outputRate) {
     }
 }
 
+AudioMixer::AudioMixer(uint32_t outputRate) : m_outputRate(outputRate) {}
+
+AudioMixer::~AudioMixer() = default;
+
 std::shared_ptr<AudioMixer> AudioMixer::Create(uint32_t outputRate) {
     return std::shared_ptr<AudioMixer>(new AudioMixer(outputRate ? outputRate : 44100));
 }
@@ -339,8 +382,45 @@ std::shared_ptr<AudioBuffer> AudioMixer::CreateBuffer(const PcmFormat& format, u
 }
 
 void AudioMixer::AddSource(AudioSource* source) {
+    bool woke = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_sources.push_back(source);
+        woke = WakeLocked();
+    }
+    if (woke) {
+        NotifyActive();
+    }
+}
+
+bool AudioMixer::WakeLocked() {
+    if (!m_idle) {
+        return false;
+    }
+    m_idle = false;
+    return m_listener != nullptr;
+}
+
+void AudioMixer::NotifyActive() {
+    // The listener is read again: whoever removes it does so under the lock, before it goes.
+    AudioActivityListener* listener = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        listener = m_listener;
+    }
+    if (listener != nullptr) {
+        listener->OnMixerActive();
+    }
+}
+
+void AudioMixer::SetActivityListener(AudioActivityListener* listener) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_sources.push_back(source);
+    m_listener = listener;
+}
+
+bool AudioMixer::IsIdle() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_idle;
 }
 
 void AudioMixer::RemoveSource(AudioSource* source) {
@@ -352,8 +432,37 @@ void AudioMixer::Render(int16_t* out, uint32_t frames) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_accumulator.assign(static_cast<size_t>(frames) * 2, 0.0f);
     float* stereo = m_accumulator.data();
+    for (auto& [rate, converter] : m_converters) {
+        converter->voiced = false;
+    }
+    bool playing = false;
     for (AudioBuffer* buffer : m_buffers) {
-        buffer->MixInto(stereo, frames, m_outputRate);
+        if (!buffer->IsAudible()) {
+            continue;
+        }
+        playing = true;
+        const uint32_t rate = buffer->PlayRate();
+        if (rate == m_outputRate) {
+            buffer->MixInto(stereo, frames, rate);
+            continue;
+        }
+        std::unique_ptr<RateConverter>& converter = m_converters[rate];
+        if (!converter) {
+            converter = std::make_unique<RateConverter>(rate, m_outputRate);
+        }
+        converter->voiced = true;
+    }
+    for (auto it = m_converters.begin(); it != m_converters.end();) {
+        RateConverter& converter = *it->second;
+        if (converter.state != nullptr) {
+            MixConverted(converter, it->first, stereo, frames);
+        }
+        converter.quietFrames = converter.voiced ? 0 : converter.quietFrames + frames;
+        if (converter.state == nullptr || converter.quietFrames >= kConverterTail) {
+            it = m_converters.erase(it);
+        } else {
+            ++it;
+        }
     }
     for (AudioSource* source : m_sources) {
         source->Mix(stereo, frames, m_outputRate);
@@ -361,6 +470,48 @@ void AudioMixer::Render(int16_t* out, uint32_t frames) {
     for (size_t i = 0; i < m_accumulator.size(); ++i) {
         float value = std::clamp(m_accumulator[i], -32768.0f, 32767.0f);
         out[i] = static_cast<int16_t>(std::lrint(value));
+    }
+    if (!playing && m_sources.empty() && m_converters.empty() && !m_idle) {
+        m_idle = true;
+        if (m_listener != nullptr) {
+            m_listener->OnMixerIdle();
+        }
+    }
+}
+
+void AudioMixer::MixConverted(RateConverter& converter, uint32_t rate, float* stereo,
+                              uint32_t frames) {
+    converter.output.resize(static_cast<size_t>(frames) * 2);
+    long made = 0;
+    for (int feeds = 0; made < static_cast<long>(frames) && feeds < kMostFeeds; ++feeds) {
+        if (converter.inputUsed == converter.inputFrames) {
+            const uint64_t missing = frames - static_cast<uint64_t>(made);
+            const size_t chunk = static_cast<size_t>(missing * rate / m_outputRate) + kFeedSlack;
+            converter.input.assign(chunk * 2, 0.0f);
+            converter.inputFrames = chunk;
+            converter.inputUsed = 0;
+            if (converter.voiced) {
+                for (AudioBuffer* buffer : m_buffers) {
+                    if (buffer->IsAudible() && buffer->PlayRate() == rate) {
+                        buffer->MixInto(converter.input.data(), static_cast<uint32_t>(chunk), rate);
+                    }
+                }
+            }
+        }
+        SRC_DATA data{};
+        data.data_in = converter.input.data() + converter.inputUsed * 2;
+        data.input_frames = static_cast<long>(converter.inputFrames - converter.inputUsed);
+        data.data_out = converter.output.data() + made * 2;
+        data.output_frames = static_cast<long>(frames) - made;
+        data.src_ratio = converter.ratio;
+        if (src_process(converter.state, &data) != 0) {
+            break;
+        }
+        converter.inputUsed += static_cast<size_t>(data.input_frames_used);
+        made += data.output_frames_gen;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(made) * 2; ++i) {
+        stereo[i] += converter.output[i];
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -41,6 +42,20 @@ public:
     virtual ~AudioSource() = default;
     // Adds `frames` stereo frames at `rate` into `stereo`.
     virtual void Mix(float* stereo, uint32_t frames, uint32_t rate) = 0;
+};
+
+// Told when the mixer starts and stops having anything to play, so that the output can rest
+// meanwhile.
+class AudioActivityListener {
+public:
+    virtual ~AudioActivityListener() = default;
+    // Something started while the mixer was idle; on the thread that started it, the mixer's
+    // lock not held. Nothing of the sound is lost meanwhile: a buffer moves only as the mixer
+    // renders.
+    virtual void OnMixerActive() = 0;
+    // A render found nothing left to play; on the render thread, the mixer's lock held: it
+    // must not call back into the mixer.
+    virtual void OnMixerIdle() = 0;
 };
 
 // A sound buffer in the mixer: a ring of PCM bytes with a play cursor and a write cursor.
@@ -97,7 +112,10 @@ private:
     AudioBuffer(std::shared_ptr<AudioMixer> mixer, const PcmFormat& format, uint32_t size,
                 std::shared_ptr<Storage> storage);
     void UpdateGains();
-    // Mixes into the stereo accumulator; the mixer's lock is held.
+    // The rate its frames are played at: the frequency set, else the format's.
+    uint32_t PlayRate() const { return m_frequency ? m_frequency : m_format.samplesPerSecond; }
+    bool IsAudible() const { return m_playing && !m_storage->lost; }
+    // Mixes frames at its own play rate into the stereo accumulator; the mixer's lock is held.
     void MixInto(float* stereo, uint32_t frames, uint32_t outputRate);
     template <class Sample>
     void MixChannels(float* stereo, uint32_t frames, uint32_t outputRate);
@@ -124,7 +142,12 @@ private:
     float m_rightGain = 1.0f;
 };
 
-// Sums the playing buffers and the sources into 16-bit stereo at one output rate.
+struct RateConverter;
+
+// Sums the playing buffers and the sources into 16-bit stereo at one output rate. Buffers
+// played at another rate are summed at that rate first, and each such sum is converted to the
+// output rate by a band-limited resampler (libsamplerate), so a sound brings no mirror images
+// above its own band, at the cost of one resampler per rate whatever the number of voices.
 class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
 public:
     static std::shared_ptr<AudioMixer> Create(uint32_t outputRate);
@@ -142,15 +165,30 @@ public:
     // Every buffer of the mixer becomes lost, as after the system took the device away.
     void MarkAllLost();
 
+    // Null stops the telling. The mixer starts idle.
+    void SetActivityListener(AudioActivityListener* listener);
+    // True from a render that found nothing to play until something starts.
+    bool IsIdle();
+
+    ~AudioMixer();
+
 private:
     friend class AudioBuffer;
-    explicit AudioMixer(uint32_t outputRate) : m_outputRate(outputRate) {}
+    explicit AudioMixer(uint32_t outputRate);
+    // Leaves idle under the lock; true when the listener must be told (after unlocking).
+    bool WakeLocked();
+    void NotifyActive();
+    // Adds `frames` output frames of the buffers played at `rate` into the accumulator.
+    void MixConverted(RateConverter& converter, uint32_t rate, float* stereo, uint32_t frames);
 
     std::mutex m_lock;
     uint32_t m_outputRate;
     std::vector<AudioBuffer*> m_buffers;
     std::vector<AudioSource*> m_sources;
     std::vector<float> m_accumulator;
+    std::map<uint32_t, std::unique_ptr<RateConverter>> m_converters;  // by input rate
+    AudioActivityListener* m_listener = nullptr;
+    bool m_idle = true;
 };
 
 }  // namespace platform

@@ -60,6 +60,10 @@ protected:
 // Presents into the window's client area (the system's framebuffer of the window); pixels
 // outside the window's region are shown black.
 std::unique_ptr<Presenter> CreateWindowPresenter(SystemWindow& window);
+// The one choice of how window frames reach the screen, made before the window's first frame:
+// the plain framebuffer unless SDL_FRAMEBUFFER_ACCELERATION in the environment asks for the
+// texture renderer. Returns the setting in force ("0" plain framebuffer, else the texture path).
+const char* ChooseWindowPresentPath();
 
 // Presents into memory and keeps the last frame: the screen of runs without a window.
 std::unique_ptr<Presenter> CreateMemoryPresenter(int width, int height,

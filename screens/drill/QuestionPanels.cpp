@@ -108,16 +108,31 @@ CAnswerTimerPanel::CAnswerTimerPanel() {
 }
 
 void CAnswerTimerPanel::SetTime(int32_t milliseconds) {
-    if (secondsText != nullptr) secondsText->Kill();
-    if (hundredthsText != nullptr) hundredthsText->Kill();
     const AnswerTimeTexts texts = FormatAnswerTime(milliseconds);
+    const bool moved = secondsText == nullptr || texts.overAnHour != m_shownOverAnHour;
+    const bool newSeconds = moved || texts.seconds != m_shownSeconds;
+    const bool newHundredths = moved || texts.hundredths != m_shownHundredths;
+    if (newSeconds && secondsText != nullptr) secondsText->Kill();
+    if (newHundredths && hundredthsText != nullptr) hundredthsText->Kill();
+    m_shownSeconds = texts.seconds;
+    m_shownHundredths = texts.hundredths;
+    m_shownOverAnHour = texts.overAnHour;
     if (texts.overAnHour) {
-        secondsText = AddFontText(this, texts.seconds, 835, 100, 30, FACE_MINCHO, kTimerLayer);
-        hundredthsText = AddFontText(this, "", 835, 100, 30, FACE_MINCHO, kTimerLayer);
+        if (newSeconds) {
+            secondsText = AddFontText(this, texts.seconds, 835, 100, 30, FACE_MINCHO, kTimerLayer);
+        }
+        if (newHundredths) {
+            hundredthsText = AddSharedText(this, "", 835, 100, 30, FACE_MINCHO, kTimerLayer);
+        }
         return;
     }
-    secondsText = AddFontText(this, texts.seconds, 825, 95, 40, FACE_MINCHO, kTimerLayer);
-    hundredthsText = AddFontText(this, texts.hundredths, 940, 103, 30, FACE_MINCHO, kTimerLayer);
+    if (newSeconds) {
+        secondsText = AddFontText(this, texts.seconds, 825, 95, 40, FACE_MINCHO, kTimerLayer);
+    }
+    if (newHundredths) {
+        hundredthsText =
+            AddSharedText(this, texts.hundredths, 940, 103, 30, FACE_MINCHO, kTimerLayer);
+    }
 }
 
 void CAnswerTimerPanel::Draw() {

@@ -38,12 +38,20 @@ public:
 class CAnswerTimerPanel : public CTaskObject {
 public:
     CAnswerTimerPanel();
-    // Rebuilds the two texts for the time.
+    // Rebuilds the texts for the time, each only when it reads differently from the one shown
+    // (drawing a text is the costliest part of a waiting question's frame). The hundredths
+    // change every frame and read one of a hundred texts: each is rendered once per run and
+    // its picture shared.
     void SetTime(int32_t milliseconds);
     void Draw() override;
 
     CFontTextWidget* secondsText = nullptr;
-    CFontTextWidget* hundredthsText = nullptr;
+    CTaskObject* hundredthsText = nullptr;
+
+private:
+    std::string m_shownSeconds;
+    std::string m_shownHundredths;
+    bool m_shownOverAnHour = false;
 };
 
 // The correct or wrong stamp of the judged answer.

@@ -313,8 +313,14 @@ void CTableScene::EnterAnswer() {
     } else {
         std::snprintf(text, sizeof text, "       0");
     }
-    if (answerDisplay != nullptr) answerDisplay->Kill();
-    answerDisplay = AddFontText(this, text, 434, 277, kAnswerFontSize, FACE_MINCHO, kAnswerLayer);
+    // Rendered again only when it reads differently or was hidden: a new picture every frame
+    // would recompose and present its area every frame while the player thinks.
+    if (answerDisplay == nullptr || !answerDisplay->IsAlive() || shownAnswer != text) {
+        if (answerDisplay != nullptr) answerDisplay->Kill();
+        answerDisplay =
+            AddFontText(this, text, 434, 277, kAnswerFontSize, FACE_MINCHO, kAnswerLayer);
+        shownAnswer = text;
+    }
     const uint32_t elapsed = Now() - time;
     timerPanel->SetTime(static_cast<int32_t>(elapsed));
     if (pressed[KB_ANSWER] != 0) {

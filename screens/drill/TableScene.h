@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/TaskObject.h"
@@ -79,6 +80,7 @@ public:
     std::vector<int> problemList;
     CQuestionCounterPanel* counterPanel = nullptr;
     CFontTextWidget* answerDisplay = nullptr;
+    std::string shownAnswer;  // the text answerDisplay shows
     CResultWindow* resultWindow = nullptr;
     CSituationPanel* situationPanel = nullptr;
     CQuestionHandPanel* handPanel = nullptr;

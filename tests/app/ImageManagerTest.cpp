@@ -240,3 +240,37 @@ TEST(ImageStoreTest, MissingPictureStaysAnEmptyPlaneAndCurrentFollowsTheStore) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title needs two pictures: start-up decodes those and nothing else. Each row asks for a
+// picture in a fresh store and names how many the store then holds decoded (a built picture
+// brings the one it is made from, the table brings its centre plate).
+TEST(ImageStoreTest, PicturesAreDecodedAtTheirFirstUseOnly) {
+    SetBaseDirectory(platform::ExecutableFolder().c_str());
+    // clang-format off
+    struct Row { int set, index, sub; size_t decoded; };
+    const Row rows[] = {
+        {0, 0, 0, 1},    // the title picture
+        {14, 1, 0, 2},   // a balloon body, built from (14, 9, 0)
+        {4, 0, 0, 2},    // the table, which carries the centre plate (22, 0, 0)
+        {37, 0, 0, 1},   // a marker, built from nothing
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        CImageManager store;
+        store.LoadAll();
+        ASSERT_EQ(store.GetCount(), 353u);
+        EXPECT_EQ(store.GetPendingCount(), 353u) << "LoadAll decodes nothing yet";
+        CFastPlane* plane = store.Get(row.set, row.index, row.sub);
+        ASSERT_NE(plane, nullptr);
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(plane->GetSize(width, height), 0) << row.set << "," << row.index;
+        EXPECT_EQ(store.GetCount() - store.GetPendingCount(), row.decoded)
+            << row.set << "," << row.index;
+        EXPECT_EQ(store.Get(row.set, row.index, row.sub), plane) << "the same plane again";
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
@@ -350,6 +351,33 @@ TEST_F(ArchiveTest, IndexIsReadOnce) {
     m_folder.Put("game/fresh.qzd", wrecked);
     EXPECT_EQ(Read("fresh\\b.bin").first, READ_NOT_FOUND);
     EXPECT_FALSE(ArchiveIndexCache().count(m_folder.Program() + "game\\fresh.qzd"));
+}
+
+// Start-up reads hundreds of entries: each archive is opened once and kept open, and no more
+// than kKeptArchives stay open.
+TEST_F(ArchiveTest, AnArchiveIsOpenedOnceAndKeptOpen) {
+    m_folder.Put("game/kept.qzd",
+                 Build({{"a.bin", ToBytes("first entry")}, {"b.bin", ToBytes("second")}}));
+    ASSERT_EQ(Read("kept\\a.bin").second, ToBytes("first entry"));
+    std::filesystem::remove(m_folder.Native() / "game" / "kept.qzd");
+    EXPECT_EQ(Read("kept\\b.bin").second, ToBytes("second")) << "read through the open file";
+    for (std::size_t i = 0; i < kKeptArchives; ++i) {
+        const std::string name = "more" + std::to_string(i);
+        m_folder.Put("game/" + name + ".qzd", Build({{"c.bin", ToBytes(name)}}));
+        EXPECT_EQ(Read(name + "\\c.bin").second, ToBytes(name));
+    }
+    EXPECT_EQ(Read("kept\\b.bin").first, READ_NOT_FOUND) << "closed as the one used longest ago";
+}
+
+// The start-up check reads an archive's tables through the file the readers keep: the entries
+// read after it need no second open (the file is gone by then and still reads).
+TEST_F(ArchiveTest, TheStartUpCheckOpensTheFileTheReadsKeep) {
+    m_folder.Put("game/checked.qzd",
+                 Build({{"a.bin", ToBytes("first entry")}, {"b.bin", ToBytes("second")}}));
+    ASSERT_EQ(CheckArchiveFile(ResolvePath("checked.qzd")), ARCHIVE_WHOLE);
+    std::filesystem::remove(m_folder.Native() / "game" / "checked.qzd");
+    EXPECT_EQ(Read("checked\\b.bin").second, ToBytes("second"));
+    EXPECT_EQ(CheckArchiveFile(ResolvePath("missing.qzd")), ARCHIVE_UNREADABLE);
 }
 
 // Damage done to a good two-entry archive, and what reading its entry "e.bin" then gives.

@@ -368,4 +368,43 @@ TEST(FastDrawTest, WindowPresenterKeepsOutsideTheRegionBlackAcrossFramesAndRegio
     });
 }
 
+// A shaken frame moves its rectangle on the window; the window presenter copies the rows of
+// what lands on its surface and cuts the rest, taking the source from the matching place.
+TEST(FastDrawTest, WindowPresenterCutsAMovedRectangleAtTheWindowEdges) {
+    // clang-format off
+    struct Row { int dx, dy; RECT rect; };
+    const Row rows[] = {
+        {3, 2, {0, 0, 8, 8}},        // wholly inside
+        {-4, -3, {0, 0, 10, 10}},    // cut at the left and top: the source starts 4 and 3 in
+        {5, 4, {24, 16, 32, 24}},    // cut at the right and bottom
+        {-40, 0, {0, 0, 8, 8}},      // wholly off the window: nothing changes
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const platform::WindowRegion whole;
+        WindowScreen screen(whole);
+        ASSERT_TRUE(screen.created) << screen.window.LastError();
+        screen.Paint(1);
+        screen.draw->Present();
+        screen.Paint(2);
+        screen.draw->SetShake(row.dx, row.dy);
+        screen.draw->Present(&row.rect);
+        std::vector<uint32_t> frame;
+        int w = 0, h = 0;
+        ASSERT_TRUE(screen.draw->GetPresenter()->ReadFrame(frame, w, h));
+        ASSERT_EQ(w, kW);
+        ASSERT_EQ(h, kH);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int sx = x - row.dx, sy = y - row.dy;
+                const bool moved = sx >= row.rect.left && sx < row.rect.right &&
+                                   sy >= row.rect.top && sy < row.rect.bottom;
+                const uint32_t want = moved ? Screen::Pattern(sx, sy, 2) : Screen::Pattern(x, y, 1);
+                ASSERT_EQ(frame[y * kW + x], want & 0xFFFFFF)
+                    << "shake " << row.dx << "," << row.dy << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -40,6 +40,7 @@ TEST(AudioDeviceTest, ABufferPlayedThroughTheDiskDriverLandsInTheFile) {
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     std::shared_ptr<platform::AudioMixer> mixer = platform::AcquireAudioMixer();
     ASSERT_NE(nullptr, mixer);
+    EXPECT_TRUE(platform::IsAudioOutputPaused()) << "nothing plays yet";
     platform::PcmFormat format;
     format.channels = 2;
     format.samplesPerSecond = 44100;
@@ -57,11 +58,16 @@ TEST(AudioDeviceTest, ABufferPlayedThroughTheDiskDriverLandsInTheFile) {
         std::memcpy(first, samples.data(), size);
         buffer->Unlock(first, size, nullptr, 0);
         buffer->Play(false);
+        EXPECT_FALSE(platform::IsAudioOutputPaused()) << "a sound wakes the output";
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (buffer->IsPlaying() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_FALSE(buffer->IsPlaying());
+        while (!platform::IsAudioOutputPaused() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(platform::IsAudioOutputPaused()) << "the output rests once the sound ended";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     mixer.reset();

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "app/SceneId.h"
+#include "app/SceneManager.h"
 #include "app/SpriteRenderer.h"
 #include "draw/FastPlane.h"
+#include "platform/video/KeyCodes.h"
+#include "screens/drill/TableScene.h"
 #include "tests/mahjong/HandNotation.h"
 
 CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
@@ -69,4 +73,21 @@ std::vector<AppHarness::Sprite> SpritesOnLayer(AppHarness& app, int layer) {
         if (sprite.layer == layer) sprites.push_back(sprite);
     }
     return sprites;
+}
+
+bool ToTheRules(AppHarness& app) {
+    if (!app.RunUntil([&] { return app.Scene() == TITLE; }, 300)) return false;
+    app.Tap(DIK_RETURN);
+    if (!app.RunUntil([&] { return app.Scene() == MENU_WITH_INTRO; }, 300)) return false;
+    app.RunFrames(2);
+    app.Tap(DIK_RETURN);
+    app.RunFrames(2);
+    app.Tap(DIK_RETURN);
+    const bool waiting = app.RunUntil(
+        [&] {
+            auto* scene = dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask());
+            return scene != nullptr && scene->state == QS_INTRO;
+        },
+        400);
+    return waiting && app.RunFrames(2);
 }

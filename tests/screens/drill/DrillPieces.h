@@ -8,7 +8,7 @@
 #include "tests/app/AppHarness.h"
 
 // Helpers of the drill pieces' suites: question hands written in the compact notation of the
-// mahjong tests, and the extent of what the renderer queued.
+// mahjong tests, the way to the rules page, and the extent of what the renderer queued.
 
 // A question hand: the hand and winning tile as ParseHand takes them, the situation as
 // ParseSituation does. The concealed tiles are sorted by kind, as a decoded record has them.
@@ -28,6 +28,10 @@ struct Extent {
     int bottom;  // exclusive
 };
 Extent ExtentOf(const AppHarness::Sprite& sprite);
+
+// Enter on the title, on the menu's intro and on 試験開始 (which has the focus), as a player
+// goes; true once the rules page waits (two frames after it came).
+bool ToTheRules(AppHarness& app);
 
 // The sprites of one layer queued in the last frame.
 std::vector<AppHarness::Sprite> SpritesOnLayer(AppHarness& app, int layer);

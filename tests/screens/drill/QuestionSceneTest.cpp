@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "app/SceneId.h"
 #include "app/SceneManager.h"
 #include "app/SjisText.h"
 #include "draw/FastPlane.h"
@@ -40,17 +39,6 @@ protected:
     CTableScene* Scene() { return dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask()); }
     bool WaitState(int state, int frames = 400) {
         return app.RunUntil([&] { return Scene() != nullptr && Scene()->state == state; }, frames);
-    }
-    // Enter on the title, the menu's intro and 試験開始 (which has the focus): the rules.
-    bool ToTheRules() {
-        if (!app.RunUntil([&] { return app.Scene() == TITLE; }, 300)) return false;
-        app.Tap(DIK_RETURN);
-        if (!app.RunUntil([&] { return app.Scene() == MENU_WITH_INTRO; }, 300)) return false;
-        app.RunFrames(2);
-        app.Tap(DIK_RETURN);
-        app.RunFrames(2);
-        app.Tap(DIK_RETURN);
-        return WaitState(QS_INTRO) && app.RunFrames(2);
     }
     // The texts of the text planes drawn in the last frame, with where they stand.
     struct Shown {
@@ -94,7 +82,7 @@ protected:
 };
 
 TEST_F(QuestionSceneTest, TheRulesSayThatRedFivesAreDoraAndFitAboveTheStartButton) {
-    ASSERT_TRUE(ToTheRules());
+    ASSERT_TRUE(ToTheRules(app));
     app.DumpFrame("rules.png");
     const Shown* rules = nullptr;
     const std::vector<Shown> texts = Texts();
@@ -113,7 +101,7 @@ TEST_F(QuestionSceneTest, TheRulesSayThatRedFivesAreDoraAndFitAboveTheStartButto
 }
 
 TEST_F(QuestionSceneTest, BackSpaceDeleteAndTheCButtonTakeBackTheLastDigitAndTheCKeyNothing) {
-    ASSERT_TRUE(ToTheRules());
+    ASSERT_TRUE(ToTheRules(app));
     app.Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
     CTableScene* scene = Scene();
@@ -152,7 +140,7 @@ TEST_F(QuestionSceneTest, BackSpaceDeleteAndTheCButtonTakeBackTheLastDigitAndThe
 }
 
 TEST_F(QuestionSceneTest, TheWidestHandStaysOnTheTableAndItsRonShowsNoCentreBehindTheViews) {
-    ASSERT_TRUE(ToTheRules());
+    ASSERT_TRUE(ToTheRules(app));
     app.Tap(DIK_RETURN);
     // The first question, as if the file had given the widest hand.
     ASSERT_TRUE(WaitState(QS_SHOW_QUESTION));

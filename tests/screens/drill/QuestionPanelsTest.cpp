@@ -1,0 +1,179 @@
+// The question's clock and answer display through the running program, headless: what a
+// waiting question recomposes each frame, and the pictures its clock shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/SceneManager.h"
+#include "app/SpriteRenderer.h"
+#include "app/Widgets.h"
+#include "draw/TextFastPlane.h"
+#include "platform/video/KeyCodes.h"
+#include "screens/drill/DrillCommon.h"
+#include "screens/drill/DrillScreens.h"
+#include "screens/drill/QuestionPanels.h"
+#include "screens/drill/TableScene.h"
+#include "tests/app/AppHarness.h"
+#include "tests/draw/PlaneTestSupport.h"
+#include "tests/screens/drill/DrillPieces.h"
+
+namespace {
+
+constexpr int kClockLayer = 43;
+constexpr int kSecondsX = 825;
+constexpr int kHundredthsX = 940;
+constexpr int kAnswerX = 434;
+constexpr int kAnswerLayer = 41;
+constexpr int kCentreLayer = 2;
+
+class QuestionPanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterDrillScreens(); }
+
+    CTableScene* Questions() { return dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask()); }
+    bool WaitState(int state, int frames = 400) {
+        return app.RunUntil([&] { return Questions() != nullptr && Questions()->state == state; },
+                            frames);
+    }
+    // The rules page, then Enter; true once the first question waits for its answer.
+    bool ToTheFirstQuestion() {
+        app.Start();
+        if (!ToTheRules(app)) return false;
+        app.Tap(DIK_RETURN);
+        return WaitState(QS_ENTER_ANSWER);
+    }
+    // The text sprite of the layer whose left edge is at x; null when none is drawn.
+    CTextFastPlane* TextAt(int x, int layer) {
+        for (const AppHarness::Sprite& sprite : app.Sprites()) {
+            if (sprite.layer == layer && sprite.x == x) {
+                return dynamic_cast<CTextFastPlane*>(sprite.plane);
+            }
+        }
+        return nullptr;
+    }
+    // The screen box of what the renderer draws on the layer.
+    RECT BoxOfLayer(int layer) {
+        RECT box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+        for (const CDrawItem& item : app.App().GetSpriteRenderer().GetItems()) {
+            if (item.layer != layer) continue;
+            box.left = std::min(box.left, item.bounds.left);
+            box.top = std::min(box.top, item.bounds.top);
+            box.right = std::max(box.right, item.bounds.right);
+            box.bottom = std::max(box.bottom, item.bounds.bottom);
+        }
+        return box;
+    }
+    // The box as the renderer recomposes it: widened by its margins.
+    static RECT Widened(RECT box) {
+        box.left -= CDirtyRegion::kMargin;
+        box.top -= CDirtyRegion::kMargin;
+        box.right += CDirtyRegion::kMargin;
+        box.bottom += CDirtyRegion::kMargin;
+        return box;
+    }
+    // What the text renderer draws for the text, as a widget of the clock makes it.
+    static std::vector<uint32_t> Rendered(const std::string& text, int fontSize) {
+        CFontTextWidget::Options options;
+        options.layer = kClockLayer;
+        options.fontSize = fontSize;
+        options.faceIndex = FACE_MINCHO;
+        CFontTextWidget widget(text, 0, 0, options);
+        return PlanePixels(*widget.GetPlane());
+    }
+
+    AppHarness app;
+};
+
+// The clock ticks every frame and, with the centre's blinking marker, is all that changes while
+// the player thinks: each frame recomposes (and presents) those boxes alone. The answer display
+// was rendered anew every frame, which recomposed its area every frame too; it is rendered
+// again when the answer reads differently, and shows again on the next question after it was
+// hidden.
+TEST_F(QuestionPanelsTest, AWaitingQuestionRecomposesItsClockAndBlinkingMarkerAlone) {
+    ASSERT_TRUE(ToTheFirstQuestion());
+    app.RunFrames(10);
+    // 45 frames: the seconds change once at least, the marker three times.
+    for (int frame = 0; frame < 45; ++frame) {
+        ASSERT_TRUE(app.RunFrames(1));
+        const std::vector<RECT>& rects = app.App().GetSpriteRenderer().GetDirtyRegion().Rects();
+        EXPECT_FALSE(rects.empty()) << "frame " << frame << ": the clock changed";
+        const RECT boxes[] = {Widened(BoxOfLayer(kClockLayer)), Widened(BoxOfLayer(kCentreLayer))};
+        for (const RECT& rect : rects) {
+            const bool inside = std::any_of(std::begin(boxes), std::end(boxes), [&](const RECT& box) {
+                return rect.left >= box.left && rect.top >= box.top && rect.right <= box.right &&
+                       rect.bottom <= box.bottom;
+            });
+            EXPECT_TRUE(inside) << "frame " << frame << ": " << rect.left << "," << rect.top << " "
+                                << rect.right << "," << rect.bottom << " changed";
+        }
+    }
+    CTextFastPlane* answer = TextAt(kAnswerX, kAnswerLayer);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetFont().GetText(), "       0");
+
+    app.Tap(DIK_7);
+    app.RunFrames(1);
+    answer = TextAt(kAnswerX, kAnswerLayer);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetFont().GetText(), "       7") << "a typed digit shows";
+    app.RunFrames(1);
+    EXPECT_EQ(TextAt(kAnswerX, kAnswerLayer), answer) << "and stays the same picture";
+
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+    EXPECT_EQ(TextAt(kAnswerX, kAnswerLayer), nullptr) << "hidden under the result";
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    app.RunFrames(1);
+    answer = TextAt(kAnswerX, kAnswerLayer);
+    ASSERT_NE(answer, nullptr) << "the second question shows the answer display again";
+    EXPECT_EQ(answer->GetFont().GetText(), "       0");
+}
+
+// The hundredths read one of a hundred texts, each rendered once per run and shared: every
+// picture the clock shows is the text renderer's own for the time elapsed, pixel for pixel,
+// also when a text comes round again and its picture is reused.
+TEST_F(QuestionPanelsTest, TheClockShowsTheTextRenderersPicturesOfTheTime) {
+    ASSERT_TRUE(ToTheFirstQuestion());
+    std::map<std::string, std::vector<uint32_t>> references;
+    std::map<std::string, CFastPlane*> hundredthsPlanes;
+    int reused = 0;
+    // 120 frames of 33 or 34 ms: four seconds, most hundredths twice or more.
+    for (int frame = 0; frame < 120; ++frame) {
+        ASSERT_TRUE(app.RunFrames(1));
+        CTableScene* scene = Questions();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->state, QS_ENTER_ANSWER);
+        const AnswerTimeTexts texts =
+            FormatAnswerTime(static_cast<int32_t>(app.App().GetPlayClockMs() - scene->time));
+        struct Shown { int x, fontSize; const std::string& text; };
+        const Shown shown[] = {{kSecondsX, 40, texts.seconds}, {kHundredthsX, 30, texts.hundredths}};
+        for (const Shown& part : shown) {
+            CTextFastPlane* plane = TextAt(part.x, kClockLayer);
+            ASSERT_NE(plane, nullptr) << "frame " << frame << " x " << part.x;
+            EXPECT_EQ(plane->GetFont().GetText(), part.text) << "frame " << frame;
+            const std::string key = part.text + "/" + std::to_string(part.fontSize);
+            if (!references.count(key)) references[key] = Rendered(part.text, part.fontSize);
+            EXPECT_EQ(PlanePixels(*plane), references[key])
+                << "frame " << frame << " \"" << part.text << "\"";
+        }
+        CFastPlane* hundredths = TextAt(kHundredthsX, kClockLayer);
+        const auto known = hundredthsPlanes.find(texts.hundredths);
+        if (known == hundredthsPlanes.end()) {
+            hundredthsPlanes[texts.hundredths] = hundredths;
+        } else {
+            EXPECT_EQ(known->second, hundredths) << "\"" << texts.hundredths << "\" again";
+            ++reused;
+        }
+    }
+    // Frames of 33, 33 and 34 ms step through thirty texts in turn.
+    EXPECT_GE(hundredthsPlanes.size(), 30u);
+    EXPECT_GT(reused, 60) << "texts came round again";
+}
+
+}  // namespace
