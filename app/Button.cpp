@@ -1,6 +1,9 @@
 #include "app/Button.h"
 
+#include <array>
+
 #include "app/GameApp.h"
+#include "app/SharedPictures.h"
 #include "app/ShellGlobals.h"
 #include "app/SjisText.h"
 #include "draw/PlaneBuilders.h"
@@ -21,7 +24,7 @@ constexpr int kFocusArrowIndex = 2;
 constexpr int kCaptionButtonSet = 34;
 
 // Renders the label once and builds the three faces of a text button from it.
-void BuildLabelFaces(CFastPlane (&faces)[3], const std::string& label, int fontSize, int width,
+void BuildLabelFaces(CFastPlane* faces[3], const std::string& label, int fontSize, int width,
                      int height, uint32_t colourA, uint32_t colourB) {
     CTextFastPlane text;
     CFontSettings& font = text.GetFont();
@@ -32,8 +35,7 @@ void BuildLabelFaces(CFastPlane (&faces)[3], const std::string& label, int fontS
     font.SetShadowColor(0);
     font.SetShadowOffset(0, 0);
     text.UpdateTextARGB();
-    CFastPlane* planes[3] = {&faces[0], &faces[1], &faces[2]};
-    BuildFramePlanes(planes, &text, width, height, colourA, colourB);
+    BuildFramePlanes(faces, &text, width, height, colourA, colourB);
 }
 
 int FrameCounter() {
@@ -140,8 +142,8 @@ CButton::CButton(ButtonPosition position, const std::string& label, int key1, in
     const LabelColours colours = ColoursOfStyle(style, colourA, colourB);
     m_colourA = colours.a;
     m_colourB = colours.b;
-    BuildLabelFaces(m_labels, label, fontSize, m_width, m_height, m_colourA, m_colourB);
     for (int i = 0; i < 3; ++i) m_pictures[i] = &m_labels[i];
+    BuildLabelFaces(m_pictures, label, fontSize, m_width, m_height, m_colourA, m_colourB);
     GetOwner()->GetMouseInput().GetPos(m_mouseX, m_mouseY);
 }
 
@@ -242,11 +244,15 @@ CButtonSized::CButtonSized(ButtonPosition position, const std::string& label, in
     m_y = position.y;
     m_width = faces.width;
     m_height = faces.height;
-    BuildLabelFaces(m_labels, label, fontSize, m_width, m_height, colourA, colourB);
-}
-
-CButtonSized::~CButtonSized() {
-    for (CFastPlane& label : m_labels) label.Release();
+    // Everything the faces depend on.
+    const std::string facesKey = CSharedPictures::KeyOf(
+        {fontSize, m_width, m_height, static_cast<int32_t>(colourA), static_cast<int32_t>(colourB)},
+        label);
+    m_faces = CSharedPictures::Get<std::array<CFastPlane, 3>>(
+        facesKey, [&](std::array<CFastPlane, 3>& built) {
+            CFastPlane* planes[3] = {&built[0], &built[1], &built[2]};
+            BuildLabelFaces(planes, label, fontSize, m_width, m_height, colourA, colourB);
+        });
 }
 
 void CButtonSized::Update() {
@@ -272,7 +278,8 @@ void CButtonSized::Update() {
 }
 
 void CButtonSized::Draw() {
-    CFastPlane* const faces[3] = {&m_labels[0], &m_labels[1], &m_labels[2]};
+    std::array<CFastPlane, 3>& shared = *m_faces;
+    CFastPlane* const faces[3] = {&shared[0], &shared[1], &shared[2]};
     DrawState(faces, kButtonLayer);
 }
 

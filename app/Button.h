@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/TaskObject.h"
@@ -160,13 +162,14 @@ private:
             uint8_t* clicked, uint8_t* hover);
 };
 
-// A text button of the panels and dialogs: one key, no keyboard focus.
+// A text button of the panels and dialogs: one key, no keyboard focus. The faces of a label,
+// size and colours are built once per run and shared (CSharedPictures): the result window
+// builds one for every answer.
 class CButtonSized : public CButtonBase {
 public:
     CButtonSized(ButtonPosition position, const std::string& label, int key, uint8_t* clicked,
                  uint8_t* hover, const ButtonSize* size, int fontSize, uint32_t colourA,
                  uint32_t colourB);
-    ~CButtonSized() override;
 
     void Update() override;
     void Draw() override;
@@ -176,7 +179,7 @@ private:
     int32_t m_key = kNoKey;
     uint8_t* m_clicked = nullptr;
     uint8_t* m_hoverFlag = nullptr;
-    CFastPlane m_labels[3];
+    std::shared_ptr<std::array<CFastPlane, 3>> m_faces;
 };
 
 // A picture button on image set 34 (the caption bar's minimise and close): its picture is

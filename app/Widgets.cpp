@@ -100,9 +100,15 @@ void CTextBoxWidget::Draw() {
 
 CFontTextWidget::CFontTextWidget(const std::string& text, int x, int y, const Options& options)
     : m_plane(std::make_unique<CTextFastPlane>()), m_x(x), m_y(y), m_options(options) {
+    RenderText(*m_plane, text, options);
+    if (options.frame) m_y += kFrameShift;
+}
+
+void CFontTextWidget::RenderText(CTextFastPlane& plane, const std::string& text,
+                                 const Options& options) {
     static const char* const faces[] = {"ＭＳ 明朝", "ＭＳ Ｐ明朝", "ＭＳ ゴシック",
                                         "ＭＳ Ｐゴシック"};
-    CFontSettings& font = m_plane->GetFont();
+    CFontSettings& font = plane.GetFont();
     font.SetText(text);
     font.SetSize(options.fontSize);
     if (options.lineHeight > 0) font.SetLineHeight(options.lineHeight);
@@ -112,9 +118,8 @@ CFontTextWidget::CFontTextWidget(const std::string& text, int x, int y, const Op
     font.SetShadowOffset(0, 0);
     font.SetWeight(kBoldWeight);
     font.SetVertical(options.vertical);
-    m_plane->SetVertical(options.vertical);
-    m_plane->UpdateTextARGB();
-    if (options.frame) m_y += kFrameShift;
+    plane.SetVertical(options.vertical);
+    plane.UpdateTextARGB();
 }
 
 CFontTextWidget::~CFontTextWidget() = default;

@@ -56,6 +56,10 @@ public:
     CFontTextWidget(const std::string& text, int x, int y, const Options& options);
     ~CFontTextWidget() override;
 
+    // Renders the text onto the plane as the widget shows it (the face, size, line height and
+    // direction of the options); the angle, layer and frame are the widget's to draw.
+    static void RenderText(CTextFastPlane& plane, const std::string& text, const Options& options);
+
     void Draw() override;
 
     // The corner and size of the frame around the turned text plane.

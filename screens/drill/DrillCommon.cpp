@@ -1,10 +1,10 @@
 #include "screens/drill/DrillCommon.h"
 
-#include <map>
 #include <memory>
-#include <tuple>
+#include <utility>
 
 #include "app/GameApp.h"
+#include "app/SharedPictures.h"
 #include "app/SpriteRenderer.h"
 #include "app/Widgets.h"
 #include "draw/TextFastPlane.h"
@@ -28,17 +28,17 @@ CFontTextWidget::Options FontTextOptions(int fontSize, int face, int layer, int 
     return options;
 }
 
-// A rendered plane drawn at its place.
+// A shared text picture drawn at its place.
 class CPlaneWidget : public CTaskObject {
 public:
-    CPlaneWidget(CTextFastPlane* plane, int x, int y, int layer)
-        : m_plane(plane), m_x(x), m_y(y), m_layer(layer) {}
+    CPlaneWidget(std::shared_ptr<CTextFastPlane> plane, int x, int y, int layer)
+        : m_plane(std::move(plane)), m_x(x), m_y(y), m_layer(layer) {}
     void Draw() override {
-        GetOwner()->GetSpriteRenderer().AddRotatedSprite(m_plane, m_x, m_y, 0, m_layer, 1);
+        GetOwner()->GetSpriteRenderer().AddRotatedSprite(m_plane.get(), m_x, m_y, 0, m_layer, 1);
     }
 
 private:
-    CTextFastPlane* m_plane;
+    std::shared_ptr<CTextFastPlane> m_plane;
     int32_t m_x;
     int32_t m_y;
     int32_t m_layer;
@@ -55,14 +55,10 @@ CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x
 
 CTaskObject* AddSharedText(CTaskObject* parent, const std::string& text, int x, int y, int fontSize,
                            int face, int layer, int lineHeight) {
-    // The rendered texts by what makes their picture; the widgets are never attached, they
-    // only hold the planes.
-    using Key = std::tuple<std::string, int, int, int>;
-    static std::map<Key, std::unique_ptr<CFontTextWidget>> rendered;
-    std::unique_ptr<CFontTextWidget>& shared = rendered[Key(text, fontSize, face, lineHeight)];
-    if (shared == nullptr) {
-        shared = std::make_unique<CFontTextWidget>(
-            text, 0, 0, FontTextOptions(fontSize, face, layer, lineHeight));
-    }
-    return CTaskObject::AttachTo(parent, new CPlaneWidget(shared->GetPlane(), x, y, layer));
+    const CFontTextWidget::Options options = FontTextOptions(fontSize, face, layer, lineHeight);
+    // Everything the picture depends on.
+    const std::string key = CSharedPictures::KeyOf({fontSize, face, lineHeight}, text);
+    std::shared_ptr<CTextFastPlane> plane = CSharedPictures::Get<CTextFastPlane>(
+        key, [&](CTextFastPlane& picture) { CFontTextWidget::RenderText(picture, text, options); });
+    return CTaskObject::AttachTo(parent, new CPlaneWidget(std::move(plane), x, y, layer));
 }

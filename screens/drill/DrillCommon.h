@@ -29,6 +29,6 @@ CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x
 
 // A text of the result window's pages, attached under the parent like AddFontText. Their
 // texts come from a small set and repeat from hand to hand, so each is rendered once per run
-// and the picture shared.
+// and the picture shared (CSharedPictures).
 CTaskObject* AddSharedText(CTaskObject* parent, const std::string& text, int x, int y, int fontSize,
                            int face, int layer, int lineHeight = 0);

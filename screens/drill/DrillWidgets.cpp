@@ -1,6 +1,7 @@
 #include "screens/drill/DrillWidgets.h"
 
 #include "app/GameApp.h"
+#include "app/SharedPictures.h"
 #include "app/ShellGlobals.h"
 #include "app/SjisText.h"
 #include "app/SpriteRenderer.h"
@@ -44,9 +45,8 @@ int StickAngle(int direction) {
     return ((direction + 2) % 4) * kQuarterTurn + 8 - platform::Rand() % 16;
 }
 
-}  // namespace
-
-CViewTitlePlate::CViewTitlePlate(int x, int y, const std::string& title) : x(x), y(y) {
+// The title rendered, then the shaded plate built around it.
+void BuildTitlePlate(CFastPlane& plate, const std::string& title) {
     CTextFastPlane text;
     CFontSettings& font = text.GetFont();
     font.SetFontName(SjisText("ＭＳ Ｐゴシック"));
@@ -59,16 +59,20 @@ CViewTitlePlate::CViewTitlePlate(int x, int y, const std::string& title) : x(x),
     int width = 0;
     int height = 0;
     text.GetSize(width, height);
-    BuildARGBPlaneC(&plate, &text, width + kMargin, HEIGHT, kPlateTopLeft, kPlateBottomRight,
-                    kPlateBevel, kPlateShape);
+    BuildARGBPlaneC(&plate, &text, width + CViewTitlePlate::kMargin, CViewTitlePlate::HEIGHT,
+                    kPlateTopLeft, kPlateBottomRight, kPlateBevel, kPlateShape);
 }
 
-CViewTitlePlate::~CViewTitlePlate() {
-    plate.Release();
-}
+}  // namespace
+
+CViewTitlePlate::CViewTitlePlate(int x, int y, const std::string& title)
+    : plate(CSharedPictures::Get<CFastPlane>(
+          title, [&](CFastPlane& picture) { BuildTitlePlate(picture, title); })),
+      x(x),
+      y(y) {}
 
 void CViewTitlePlate::Draw() {
-    GetOwner()->GetSpriteRenderer().AddRotatedSprite(&plate, x, y, 0, LAYER, 1);
+    GetOwner()->GetSpriteRenderer().AddRotatedSprite(plate.get(), x, y, 0, LAYER, 1);
 }
 
 CTileWidget::CTileWidget(uint32_t tintRequest, int x, int y, int tile)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/TaskObject.h"
 #include "draw/FastPlane.h"
 #include "mahjong/Mentsu.h"
 
-// Names the current view in two corners of the table: a shaded plate with the title.
+// Names the current view in two corners of the table: a shaded plate with the title. The
+// plate of a title is built once per run and shared (CSharedPictures): the result window
+// builds two on every change of tab.
 class CViewTitlePlate : public CTaskObject {
 public:
     static constexpr int LAYER = 100;
@@ -15,10 +18,9 @@ public:
     static constexpr int kMargin = 32;
 
     CViewTitlePlate(int x, int y, const std::string& title);
-    ~CViewTitlePlate() override;
     void Draw() override;
 
-    CFastPlane plate;
+    std::shared_ptr<CFastPlane> plate;
     int32_t x;
     int32_t y;
 };

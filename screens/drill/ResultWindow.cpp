@@ -125,6 +125,18 @@ CResultWindow::CResultWindow(CWallView* wallView, int outcome, const CHandResult
     SelectTab(TAB_RESULT);
 }
 
+void CResultWindow::BuildPictures(CWallView* wallView, int outcome, const CHandResult& result,
+                                  int roundWind, int seatWind) {
+    // The pictures are shared: a window built and dropped leaves them for the next one. The
+    // wall tab is left out, as it marks the wall view.
+    const uint32_t noKinds[2] = {0, 0};
+    uint8_t advance = 0;
+    const std::unique_ptr<CResultWindow> unseen(new CResultWindow(
+        wallView, outcome, result, noKinds, &advance, false, roundWind, seatWind));
+    unseen->SelectTab(TAB_FU);
+    unseen->BuildNextButton();
+}
+
 void CResultWindow::BuildNextButton() {
     nextPressed = 0;
     const ButtonSize size{160, 64};

@@ -74,6 +74,12 @@ public:
     void Update() override;
     void SelectTab(int tab);
 
+    // Builds, unseen, every picture the judging form's window would show for the hand on its
+    // result and fu tabs (titles, texts, the next button), so that the window opened later
+    // only places them. The question scene calls it while the player reads the question.
+    static void BuildPictures(CWallView* wallView, int outcome, const CHandResult& result,
+                              int roundWind, int seatWind);
+
     int32_t currentTab = TAB_RESULT;
     uint8_t ready = 0;
     bool advanced = false;

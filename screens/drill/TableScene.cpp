@@ -284,9 +284,18 @@ void CTableScene::ShowQuestion() {
     if (centrePanel != nullptr) centrePanel->Kill();
     centrePanel = AttachTo(this, new CTableCentrePanel(questionHand, handNumber, honba));
     BuildWallView();
+    // While the player reads the question: judging then opens the window without drawing.
+    CResultWindow::BuildPictures(wallView, Outcome(), handResult, questionHand.situation.roundWind,
+                                 questionHand.situation.seatWind);
     time = Now();
     answer = 0;
     state = QS_WAIT_READY;
+}
+
+int CTableScene::Outcome() const {
+    // The question's own way of winning: the hand result has no tsumo flag for seven pairs or
+    // thirteen orphans.
+    return questionHand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
 }
 
 void CTableScene::WaitQuestionReady() {
@@ -359,11 +368,8 @@ void CTableScene::JudgeAnswer() {
 
     const int expected = CorrectAnswer(handResult);
     if (resultWindow != nullptr) resultWindow->Kill();
-    // The question's own way of winning: the hand result has no tsumo flag for seven pairs or
-    // thirteen orphans.
-    const int outcome = questionHand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
     resultWindow = AttachTo(
-        this, new CResultWindow(wallView, outcome, handResult, winningKinds, &advanceFlag, false,
+        this, new CResultWindow(wallView, Outcome(), handResult, winningKinds, &advanceFlag, false,
                                 questionHand.situation.roundWind, questionHand.situation.seatWind));
     correct = expected == answer ? 1 : 0;
     GetOwner()->GetGameData()->playStats.RecordAnswer(static_cast<int>(time), handResult,

@@ -241,15 +241,38 @@ std::vector<AppHarness::Sprite> AppHarness::Sprites() {
     return sprites;
 }
 
-std::string AppHarness::DumpFrame(const std::string& name) {
+std::string FrameDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return "frames of different sizes";
+    size_t count = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && count++ == 0) first = i;
+    }
+    if (count == 0) return std::string();
+    const size_t width = CGameApp::kScreenWidth;
+    return std::to_string(count) + " pixels, the first at (" + std::to_string(first % width) +
+           ", " + std::to_string(first / width) + ")";
+}
+
+std::vector<uint32_t> AppHarness::FramePixels(int* width, int* height) {
     std::vector<uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    platform::Presenter* presenter = App().GetDraw()->GetPresenter();
+    if (presenter == nullptr || !presenter->ReadFrame(pixels, w, h)) {
+        ADD_FAILURE() << "no frame to read";
+        pixels.clear();
+    }
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+    return pixels;
+}
+
+std::string AppHarness::DumpFrame(const std::string& name) {
     int width = 0;
     int height = 0;
-    platform::Presenter* presenter = App().GetDraw()->GetPresenter();
-    if (presenter == nullptr || !presenter->ReadFrame(pixels, width, height)) {
-        ADD_FAILURE() << "no frame to dump";
-        return std::string();
-    }
+    const std::vector<uint32_t> pixels = FramePixels(&width, &height);
+    if (pixels.empty()) return std::string();
     const char* folder = std::getenv("MJ_FRAME_DUMPS");
     const fs::path path =
         (folder != nullptr && folder[0] != '\0' ? fs::path(folder) : m_folder.Native()) / name;

@@ -34,6 +34,9 @@ class CSceneManager;
 // time (33 or 34 ms a frame, nothing sleeps), the one random generator is seeded, links are
 // never opened, and every message box is recorded (and answered OK). Between frames the
 // application thread waits inside the loop, so the test may read anything of it.
+// The pixels in which two frames differ: "" when none, else how many and where the first is.
+std::string FrameDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
+
 class AppHarness : public CFrameObserver {
 public:
     struct Options {
@@ -120,6 +123,9 @@ public:
     // Dumps the picture the window shows (outside the window's region black) as PNG; the
     // file goes to $MJ_FRAME_DUMPS when set, else the scratch folder. Its full path.
     std::string DumpFrame(const std::string& name);
+    // The picture the window shows, row by row, and its size when asked (empty, and a test
+    // failure, when there is none).
+    std::vector<uint32_t> FramePixels(int* width = nullptr, int* height = nullptr);
 
     const std::vector<FrameRecord>& Frames() const { return m_frames; }
     const std::vector<int>& Sounds() const { return m_sounds; }

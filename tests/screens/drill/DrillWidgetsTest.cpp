@@ -179,19 +179,19 @@ TEST_F(DrillWidgetsTest, AViewTitlePlateIs41HighAnd32WiderThanItsTitle) {
         CViewTitlePlate* plate = harness.Attach(new CViewTitlePlate(576, 728, SjisText(title)));
         int width = 0;
         int height = 0;
-        ASSERT_EQ(plate->plate.GetSize(width, height), 0);
+        ASSERT_EQ(plate->plate->GetSize(width, height), 0);
         EXPECT_EQ(width, textWidth + 32);
         EXPECT_EQ(height, 41);
         // Shaded from the light top-left to the dark bottom-right (inside the bevel).
         uint32_t topLeft = 0;
         uint32_t bottomRight = 0;
-        plate->plate.GetSurfaceInfo()->GetPixel(8, 8, &topLeft);
-        plate->plate.GetSurfaceInfo()->GetPixel(width - 9, height - 9, &bottomRight);
+        plate->plate->GetSurfaceInfo()->GetPixel(8, 8, &topLeft);
+        plate->plate->GetSurfaceInfo()->GetPixel(width - 9, height - 9, &bottomRight);
         EXPECT_GT(topLeft & 0xFF, bottomRight & 0xFF);
         ASSERT_TRUE(app.RunFrames(1));
         const std::vector<AppHarness::Sprite> sprites = SpritesOnLayer(app, 100);
         ASSERT_EQ(sprites.size(), 1u);
-        EXPECT_EQ(sprites[0].plane, &plate->plate);
+        EXPECT_EQ(sprites[0].plane, plate->plate.get());
         EXPECT_EQ(sprites[0].x, 576);
         EXPECT_EQ(sprites[0].y, 728);
         plate->Kill();
