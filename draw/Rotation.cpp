@@ -916,20 +916,36 @@ __attribute__((target("avx2"))) void BilinearRow(uint8_t* base, int32_t first, i
     }
 }
 
-// The same eight targets when every position lies on a whole source pixel (a quarter turn
-// from a whole position): both lerps then give the block's top-left pixel itself, whatever the
-// alphas, so that pixel alone is read and blended.
-__attribute__((target("avx2"))) void WholePixelEight(uint32_t* target, const uint8_t* pixels,
-                                                     ptrdiff_t pitch, int64_t sx, int64_t sy,
-                                                     int64_t c, int64_t s, int lanes) {
-    __m256i x, y;
-    LanePositions(sx, sy, c, s, x, y);
-    const __m256i offsets = BlockOffsets(x, y, ColumnAndRowSteps(pitch));
-    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
-                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i p00 = _mm256_mask_i32gather_epi32(
-        _mm256_setzero_si256(), reinterpret_cast<const int*>(pixels), offsets, used, 1);
-    BlendOverWide(reinterpret_cast<int*>(target), used, p00);
+// A row of the bilinear blit whose positions all lie on whole source pixels (a quarter turn
+// from a whole position): both lerps then give the block's top-left pixel itself, whatever
+// the alphas, so that pixel alone is read and blended, eight at a time. `count` targets, the
+// first reading the pixel at byte offset `first` of the source, each next `step` bytes
+// further (4 along a source row, read as it lies).
+__attribute__((target("avx2"))) void WholePixelRow(uint32_t* target, const uint8_t* pixels,
+                                                   int32_t first, int32_t step, int count) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i offsets = _mm256_add_epi32(_mm256_set1_epi32(first),
+                                       _mm256_mullo_epi32(steps, _mm256_set1_epi32(step)));
+    const __m256i groupStep = _mm256_set1_epi32(8 * step);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const auto* base = reinterpret_cast<const int*>(pixels);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, offsets = _mm256_add_epi32(offsets, groupStep)) {
+        const __m256i source =
+            step == 4 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + first + 4 * i))
+                      : _mm256_i32gather_epi32(base, offsets, 1);
+        auto* at = reinterpret_cast<__m256i*>(target + i);
+        const __m256i opaque =
+            _mm256_cmpeq_epi32(_mm256_and_si256(source, alphaMask), alphaMask);
+        _mm256_storeu_si256(at, _mm256_movemask_ps(_mm256_castsi256_ps(opaque)) == 0xFF
+                                    ? source
+                                    : BlendOverValues(_mm256_loadu_si256(at), source));
+    }
+    if (i < count) {
+        const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+        BlendOverWide(reinterpret_cast<int*>(target + i), used,
+                      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, offsets, used, 1));
+    }
 }
 
 // FadeTable[m][c] = c - floor(c x 50 x m / 65536) on the colour bytes of four pixels, each by
@@ -1235,10 +1251,11 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
                         int i = 0;
                         const bool whole = ((sx | sy | c | s) & 0xFFFF) == 0;
                         if (wide && whole) {
-                            for (; i < count; i += 8, sx += 8 * c, sy += 8 * s) {
-                                WholePixelEight(target + i, pixels, pitch, sx, sy, c, s,
-                                                std::min(8, count - i));
-                            }
+                            WholePixelRow(target, pixels,
+                                          static_cast<int32_t>((sy >> 16) * pitch + (sx >> 16) * 4),
+                                          static_cast<int32_t>((s >> 16) * pitch + (c >> 16) * 4),
+                                          count);
+                            i = count;
                         } else if (wide) {
                             const auto first =
                                 static_cast<int32_t>(reinterpret_cast<uint8_t*>(target) - base);
