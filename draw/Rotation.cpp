@@ -414,18 +414,6 @@ __attribute__((target("avx2"))) inline void BlendOverWide(int* at, __m256i used,
     _mm256_maskstore_epi32(at, used, BlendOverValues(_mm256_maskload_epi32(at, used), source));
 }
 
-// BlendOver256 of the pixels at `at`, `step` bytes apart, onto the first `lanes` (1..8)
-// targets.
-__attribute__((target("avx2"))) void QuarterEight(uint32_t* target, const uint8_t* at,
-                                                  ptrdiff_t step, int lanes) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps);
-    const __m256i offsets = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(step)));
-    const __m256i pixels = _mm256_mask_i32gather_epi32(
-        _mm256_setzero_si256(), reinterpret_cast<const int*>(at), offsets, used, 1);
-    BlendOverWide(reinterpret_cast<int*>(target), used, pixels);
-}
-
 // BlendOver256 of one colour onto the first `lanes` (1..8) targets.
 __attribute__((target("avx2"))) void ColourOverEight(uint32_t* target, uint32_t colour, int lanes) {
     const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
@@ -935,8 +923,7 @@ __attribute__((target("avx2"))) void WholePixelRow(uint32_t* target, const uint8
             step == 4 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + first + 4 * i))
                       : _mm256_i32gather_epi32(base, offsets, 1);
         auto* at = reinterpret_cast<__m256i*>(target + i);
-        const __m256i opaque =
-            _mm256_cmpeq_epi32(_mm256_and_si256(source, alphaMask), alphaMask);
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(source, alphaMask), alphaMask);
         _mm256_storeu_si256(at, _mm256_movemask_ps(_mm256_castsi256_ps(opaque)) == 0xFF
                                     ? source
                                     : BlendOverValues(_mm256_loadu_si256(at), source));
@@ -1197,10 +1184,10 @@ void RotateBlitQuarter(CFastPlane* destination, CFastPlane* source, int angle, i
         uint32_t* target = PixelAt(to, area.left, Y);
         int i = 0;
         if (wide) {
-            for (; i < count; i += 8) {
-                QuarterEight(target + i, first + i * place.stepX, place.stepX,
-                             std::min(8, count - i));
-            }
+            WholePixelRow(target, from->GetPixels(),
+                          static_cast<int32_t>(first - from->GetPixels()),
+                          static_cast<int32_t>(place.stepX), count);
+            i = count;
         }
         for (; i < count; ++i) {
             uint32_t pixel;

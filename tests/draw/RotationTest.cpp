@@ -137,19 +137,46 @@ TEST(RotationTest, LerpByAlphaStaysBetweenItsInputsAtEveryAlpha) {
     }
 }
 
+// How much of a source is opaque: pixels of any alpha; all opaque (every block takes the
+// opaque filter, at every fraction the walk meets); opaque within a border of any alpha one
+// or three pixels wide, as a tile's soft edge (rows of opaque blocks with a few others at
+// their ends); opaque within a one-pixel border but for one clear pixel left of the middle.
+enum class Opacity { ANY, OPAQUE, OPAQUE_INSIDE, OPAQUE_INSIDE_WIDE, HOLED };
+
+void MakeOpaque(CFastPlane& plane, Opacity opacity) {
+    if (opacity == Opacity::ANY) return;
+    int w = 0, h = 0;
+    plane.GetSize(w, h);
+    const int border = opacity == Opacity::OPAQUE               ? 0
+                       : opacity == Opacity::OPAQUE_INSIDE_WIDE ? 3
+                                                                : 1;
+    const std::vector<uint32_t> pixels = PlanePixels(plane);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (std::min({x, y, w - 1 - x, h - 1 - y}) >= border) {
+                SetPixel(plane, x, y, At(pixels, w, x, y) | 0xFF000000u);
+            }
+        }
+    }
+    if (opacity == Opacity::HOLED && w > 4 && h > 4) SetPixel(plane, w / 2 - 1, h / 2, 0);
+}
+
 // Every quarter turn, at the processor's vector level and below, for a small sprite inside the
-// clip and a larger one placed where the clip cuts it on each side.
+// clip, a larger one placed where the clip cuts it on each side, and one opaque within its
+// edge (rows of opaque pixels taken as they are).
 TEST(RotationTest, QuarterTurnsPlaceEveryPixel) {
     // clang-format off
     const struct { int angle; int q; } rows[] = {{0, 0}, {-1, 0}, {256, 1}, {300, 1}, {512, 2}, {800, 3}, {1024, 0}};
-    struct Placement { int w, h, x, y; };
-    const Placement placements[] = {{7, 5, 10, 9}, {13, 11, 3, 4}, {13, 11, 16, 15}};
+    struct Placement { int w, h, x, y; Opacity opacity; };
+    const Placement placements[] = {{7, 5, 10, 9, Opacity::ANY}, {13, 11, 3, 4, Opacity::ANY},
+                                    {13, 11, 16, 15, Opacity::ANY}, {17, 15, 1, 2, Opacity::OPAQUE_INSIDE}};
     // clang-format on
     AtEveryVectorLevel([&](SimdLevel level) {
         std::mt19937 random(3);
         for (const Placement& place : placements) {
             CFastPlane source;
             RandomPlane(source, place.w, place.h, random);
+            MakeOpaque(source, place.opacity);
             const std::vector<uint32_t> src = PlanePixels(source);
             for (const auto& row : rows) {
                 SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " angle "
@@ -208,30 +235,6 @@ void ForBox(int w, int h, int angle, int x, int y, const RECT& clip, int tw, int
     }
 }
 
-// How much of a source is opaque: pixels of any alpha; all opaque (every block takes the
-// opaque filter, at every fraction the walk meets); opaque within a border of any alpha one
-// or three pixels wide, as a tile's soft edge (rows of opaque blocks with a few others at
-// their ends); opaque within a one-pixel border but for one clear pixel left of the middle.
-enum class Opacity { ANY, OPAQUE, OPAQUE_INSIDE, OPAQUE_INSIDE_WIDE, HOLED };
-
-void MakeOpaque(CFastPlane& plane, Opacity opacity) {
-    if (opacity == Opacity::ANY) return;
-    int w = 0, h = 0;
-    plane.GetSize(w, h);
-    const int border = opacity == Opacity::OPAQUE               ? 0
-                       : opacity == Opacity::OPAQUE_INSIDE_WIDE ? 3
-                                                                : 1;
-    const std::vector<uint32_t> pixels = PlanePixels(plane);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (std::min({x, y, w - 1 - x, h - 1 - y}) >= border) {
-                SetPixel(plane, x, y, At(pixels, w, x, y) | 0xFF000000u);
-            }
-        }
-    }
-    if (opacity == Opacity::HOLED && w > 4 && h > 4) SetPixel(plane, w / 2 - 1, h / 2, 0);
-}
-
 // Small sprites at every 37th angle, then larger ones whose rows run long enough for the
 // eight-wide filter, then quarter turns from whole positions (every sample on a whole source
 // pixel), then opaque sprites and sprites with a soft edge, at every vector level the
@@ -243,6 +246,7 @@ TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
         {48, 20, 37, false, Opacity::ANY},
         {96, 80, 53, false, Opacity::ANY},
         {96, 80, 256, true, Opacity::ANY},
+        {96, 80, 256, true, Opacity::OPAQUE_INSIDE},
         {96, 80, 41, false, Opacity::OPAQUE},
         {96, 80, 43, false, Opacity::OPAQUE_INSIDE},
     };
