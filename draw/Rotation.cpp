@@ -494,9 +494,16 @@ __attribute__((target("avx2"))) inline void GatherBlocks(const uint8_t* pixels, 
     p11 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0xDD));
 }
 
-// The shadow strengths (BlockAlpha, 255 where the block is opaque) of `count` positions from
-// 16.16 source position (sx, sy) onwards, (c, s) apart, every block inside the source, as
-// bytes; eight at a time, so up to seven bytes past them are written as 0.
+// The shadows a rotated sprite casts: the plain one, whose blocks of nearly opaque pixels
+// (alphas summing to 1018 or more) stamp 255, and the soft one, which stamps three quarters of
+// every block's alpha in a wider band.
+enum class ShadowKind { PLAIN, SOFT };
+
+// The shadow strengths (BlockAlpha; for the plain shadow 255 where the block is nearly opaque)
+// of `count` positions from 16.16 source position (sx, sy) onwards, (c, s) apart, every block
+// inside the source, as bytes; eight at a time, so up to seven bytes past them are written as
+// 0.
+template <ShadowKind kKind>
 __attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_t* pixels,
                                                  ptrdiff_t pitch, int64_t sx, int64_t sy, int64_t c,
                                                  int64_t s, int count) {
@@ -530,11 +537,14 @@ __attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_
             _mm256_add_epi32(_mm256_mullo_epi32(lowerRow, v),
                              _mm256_mullo_epi32(upperRow, _mm256_sub_epi32(c256, v))),
             16);
-        const __m256i ones = _mm256_set1_epi32(0x10001);
-        const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(upperAlphas, ones),
-                                             _mm256_madd_epi16(lowerAlphas, ones));
-        const __m256i opaque = _mm256_cmpgt_epi32(sum, _mm256_set1_epi32(1017));
-        const __m256i value = _mm256_or_si256(alpha, _mm256_and_si256(opaque, byteMask));
+        __m256i value = alpha;
+        if constexpr (kKind == ShadowKind::PLAIN) {
+            const __m256i ones = _mm256_set1_epi32(0x10001);
+            const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(upperAlphas, ones),
+                                                 _mm256_madd_epi16(lowerAlphas, ones));
+            const __m256i opaque = _mm256_cmpgt_epi32(sum, _mm256_set1_epi32(1017));
+            value = _mm256_or_si256(alpha, _mm256_and_si256(opaque, byteMask));
+        }
         // Values are 0..255 in 32-bit lanes: pack to bytes in lane order.
         const __m256i words = _mm256_packus_epi32(value, value);
         const __m256i bytes = _mm256_packus_epi16(words, words);
@@ -574,6 +584,65 @@ __attribute__((target("avx2"))) void RaiseRow(uint8_t* row, const uint8_t* const
         uint8_t most = 0;
         for (int k = 0; k < 5; ++k) {
             if (from[k] != nullptr) most = std::max(most, from[k][i]);
+        }
+        row[i] = std::max(row[i], most);
+    }
+}
+
+// Three quarters of each byte, rounded down by halves and quarters: (v >> 1) + (v >> 2).
+__attribute__((target("avx2"))) inline __m256i ThreeQuarters(__m256i v) {
+    return _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(0x7F)),
+                           _mm256_and_si256(_mm256_srli_epi16(v, 2), _mm256_set1_epi8(0x3F)));
+}
+
+uint8_t ThreeQuarters(uint8_t v) {
+    return static_cast<uint8_t>((v >> 1) + (v >> 2));
+}
+
+// The sources of the soft stamps that reach one mask row: the eight strengths stamped at three
+// quarters (the two diagonal runs) and the one stamped at three quarters of that (the far
+// corner); null for a row outside the box.
+struct SoftStampSources {
+    const uint8_t* band[8];
+    const uint8_t* corner;
+};
+
+// RaiseRowSoft for the 32 bytes from i. Three quarters of a strength grows with it, so the
+// largest stamp is three quarters of the largest strength.
+__attribute__((target("avx2"))) inline void RaiseRowSoftAt(uint8_t* row,
+                                                           const SoftStampSources& from, int i) {
+    __m256i most = _mm256_setzero_si256();
+    for (const uint8_t* band : from.band) {
+        if (band != nullptr) {
+            most = _mm256_max_epu8(most,
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(band + i)));
+        }
+    }
+    most = ThreeQuarters(most);
+    if (from.corner != nullptr) {
+        most = _mm256_max_epu8(most, ThreeQuarters(ThreeQuarters(_mm256_loadu_si256(
+                                         reinterpret_cast<const __m256i*>(from.corner + i)))));
+    }
+    auto* at = reinterpret_cast<__m256i*>(row + i);
+    _mm256_storeu_si256(at, _mm256_max_epu8(_mm256_loadu_si256(at), most));
+}
+
+// RaiseRow for the soft shadow's stamps.
+__attribute__((target("avx2"))) void RaiseRowSoft(uint8_t* row, const SoftStampSources& from,
+                                                  int count) {
+    if (count >= 32) {
+        for (int i = 0; i + 32 <= count; i += 32) RaiseRowSoftAt(row, from, i);
+        if (count % 32 != 0) RaiseRowSoftAt(row, from, count - 32);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        uint8_t most = 0;
+        for (const uint8_t* band : from.band) {
+            if (band != nullptr) most = std::max(most, band[i]);
+        }
+        most = ThreeQuarters(most);
+        if (from.corner != nullptr) {
+            most = std::max(most, ThreeQuarters(ThreeQuarters(from.corner[i])));
         }
         row[i] = std::max(row[i], most);
     }
@@ -631,15 +700,17 @@ __attribute__((target("avx2"))) int OpaqueInset(const CSurfaceInfo* info) {
     return best;
 }
 
-// RotatedShadowMask with AVX2: the strengths of the whole turned box first, into a scratch
-// area with zeros where no position lies, then each mask row raised once to the five stamps
-// that reach it, instead of each position's row of strengths raised into five mask rows.
-// Zeros raise nothing, so the mask bytes no stamp reaches keep their values. The scratch area
-// is kept per thread, so that a frame of sprites allocates it once.
+// The shadow stamps with AVX2: the strengths of the whole turned box first, into a scratch
+// area with zeros where no position lies, then each mask row raised once to the stamps that
+// reach it (five for the plain shadow, nine for the soft one), instead of each position's row
+// of strengths raised into each of its stamps' rows. Zeros raise nothing, so the mask bytes no
+// stamp reaches keep their values. The scratch area is kept per thread, so that a frame of
+// sprites allocates it once.
+template <ShadowKind kKind>
 void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, int y,
                     int fractionX, int fractionY, const RECT* clip) {
-    constexpr int kLead = 8;   // zeros before a row's first strength: stamps reach 5 back
-    constexpr int kTail = 48;  // zeros after it: 5 stamps, 7 past a group, 32 past a raise
+    constexpr int kLead = 8;   // zeros before a row's first strength: stamps reach 7 back
+    constexpr int kTail = 48;  // zeros after it: 7 stamps, 7 past a group, 32 past a raise
     RECT box;
     if (!TurnedBox(info->GetWidth(), info->GetHeight(), RotationTable[angle & 0x3FF], x, y, clip,
                    mask->width, mask->height, box)) {
@@ -668,34 +739,52 @@ void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, 
                 KeepInside(sy - coreY, s, coreHeight, first, last);
             }
             if (inset < 0 || first > last) {
-                StrengthRow(row, pixels, pitch, sx, sy, c, s, count);
+                StrengthRow<kKind>(row, pixels, pitch, sx, sy, c, s, count);
                 return;
             }
             // Each part writes zeros up to seven bytes past its end: the leading part's land in
             // the core, stamped after it, the trailing part's past the span.
             if (first > 0) {
-                StrengthRow(row, pixels, pitch, sx, sy, c, s, static_cast<int>(first));
+                StrengthRow<kKind>(row, pixels, pitch, sx, sy, c, s, static_cast<int>(first));
             }
             if (last + 1 < count) {
-                StrengthRow(row + last + 1, pixels, pitch, sx + c * (last + 1), sy + s * (last + 1),
-                            c, s, static_cast<int>(count - last - 1));
+                StrengthRow<kKind>(row + last + 1, pixels, pitch, sx + c * (last + 1),
+                                   sy + s * (last + 1), c, s, static_cast<int>(count - last - 1));
             }
             std::memset(row + first, 255, static_cast<size_t>(last - first + 1));
         });
-    // Positions (X, Y) of the box stamp (X + k, Y + k), k = 1..5, where inside the mask.
-    const int left = box.left + 1, right = std::min(box.right + 5, mask->width);
-    const int bottom = std::min(box.bottom + 5, mask->height);
+    // The nearest stamp lies one (plain) or three (soft) pixels right of and below its
+    // position, the farthest five or seven.
+    constexpr int kNear = kKind == ShadowKind::PLAIN ? 1 : 3;
+    constexpr int kFar = kKind == ShadowKind::PLAIN ? 5 : 7;
+    const int left = box.left + kNear, right = std::min(box.right + kFar, mask->width);
+    const int bottom = std::min(box.bottom + kFar, mask->height);
     if (left >= right) return;
-    for (int row = box.top + 1; row < bottom; ++row) {
-        const uint8_t* from[5];
-        for (int k = 1; k <= 5; ++k) {
-            const int sourceRow = row - k - box.top;
-            from[k - 1] = sourceRow >= 0 && sourceRow < boxHeight
-                              ? strengths.data() + static_cast<size_t>(sourceRow) * stride + kLead +
-                                    (left - k - box.left)
-                              : nullptr;
+    // The strengths of the position dx columns left of and dy rows above a mask byte, along
+    // the mask row.
+    const auto source = [&](int row, int dx, int dy) -> const uint8_t* {
+        const int sourceRow = row - dy - box.top;
+        if (sourceRow < 0 || sourceRow >= boxHeight) return nullptr;
+        return strengths.data() + static_cast<size_t>(sourceRow) * stride + kLead +
+               (left - dx - box.left);
+    };
+    for (int row = box.top + kNear; row < bottom; ++row) {
+        uint8_t* bytes = mask->pixels + static_cast<size_t>(row) * mask->width + left;
+        if constexpr (kKind == ShadowKind::PLAIN) {
+            const uint8_t* from[5];
+            for (int k = 1; k <= 5; ++k) from[k - 1] = source(row, k, k);
+            RaiseRow(bytes, from, right - left);
+        } else {
+            // Stamped at (X + 3 + k, Y + 4 + k) and (X + 4 + k, Y + 3 + k), k = 0..3, and at
+            // (X + 7, Y + 7).
+            SoftStampSources from{};
+            for (int k = 0; k < 4; ++k) {
+                from.band[2 * k] = source(row, 3 + k, 4 + k);
+                from.band[2 * k + 1] = source(row, 4 + k, 3 + k);
+            }
+            from.corner = source(row, 7, 7);
+            RaiseRowSoft(bytes, from, right - left);
         }
-        RaiseRow(mask->pixels + static_cast<size_t>(row) * mask->width + left, from, right - left);
     }
 }
 
@@ -1280,7 +1369,7 @@ void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int
     SingleLock lock(info);
     if (!lock) return;
     if (BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(info)) {
-        ShadowMaskWide(mask, info, angle, x, y, fractionX, fractionY, clip);
+        ShadowMaskWide<ShadowKind::PLAIN>(mask, info, angle, x, y, fractionX, fractionY, clip);
         return;
     }
     // Each position raises the five bytes diagonally below it to its strength. Along a row of
@@ -1320,6 +1409,16 @@ void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int
 
 void RotatedShadowMaskSoft(ByteMask* mask, CFastPlane* source, int angle, int x, int y,
                            int fractionX, int fractionY, const RECT* clip) {
+    if (mask == nullptr || mask->pixels == nullptr || source == nullptr) return;
+    if (BlitSimdLevel() == SimdLevel::AVX2) {
+        CSurfaceInfo* info = source->GetSurfaceInfo();
+        SingleLock lock(info);
+        if (!lock) return;
+        if (FitsBilinearEight(info)) {
+            ShadowMaskWide<ShadowKind::SOFT>(mask, info, angle, x, y, fractionX, fractionY, clip);
+            return;
+        }
+    }
     ShadowStamp(mask, source, angle, x, y, fractionX, fractionY, clip,
                 [&](int X, int Y, int64_t sx, int64_t sy, const CSurfaceInfo* info) {
                     bool opaque = false;

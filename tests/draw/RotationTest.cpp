@@ -140,8 +140,10 @@ TEST(RotationTest, LerpByAlphaStaysBetweenItsInputsAtEveryAlpha) {
 // How much of a source is opaque: pixels of any alpha; all opaque (every block takes the
 // opaque filter, at every fraction the walk meets); opaque within a border of any alpha one
 // or three pixels wide, as a tile's soft edge (rows of opaque blocks with a few others at
-// their ends); opaque within a one-pixel border but for one clear pixel left of the middle.
-enum class Opacity { ANY, OPAQUE, OPAQUE_INSIDE, OPAQUE_INSIDE_WIDE, HOLED };
+// their ends); opaque within a one-pixel border but for one clear pixel left of the middle;
+// islands of 2 x 2 nearly opaque pixels on a clear ground (alphas 255 but one 253: the block's
+// alphas sum to 1018, and it is the only block that reaches its stamps at full strength).
+enum class Opacity { ANY, OPAQUE, OPAQUE_INSIDE, OPAQUE_INSIDE_WIDE, HOLED, NEARLY_OPAQUE };
 
 void MakeOpaque(CFastPlane& plane, Opacity opacity) {
     if (opacity == Opacity::ANY) return;
@@ -159,6 +161,14 @@ void MakeOpaque(CFastPlane& plane, Opacity opacity) {
         }
     }
     if (opacity == Opacity::HOLED && w > 4 && h > 4) SetPixel(plane, w / 2 - 1, h / 2, 0);
+    if (opacity != Opacity::NEARLY_OPAQUE) return;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool island = x % 4 < 2 && y % 4 < 2;
+            const uint32_t alpha = !island ? 0 : x % 4 == 0 && y % 4 == 0 ? 253 : 255;
+            SetPixel(plane, x, y, (At(pixels, w, x, y) & 0xFFFFFF) | alpha << 24);
+        }
+    }
 }
 
 // Every quarter turn, at the processor's vector level and below, for a small sprite inside the
@@ -318,8 +328,9 @@ void RaiseReference(std::vector<uint8_t>& mask, int mw, int mh, int x, int y, ui
 // The masks once wrote past the end of a mask of exactly the screen's size when a sprite sat
 // at its bottom-right corner; stamps that fall outside the mask are dropped. Small sprites at
 // every 61st angle, then sprites whose turned boxes are wider than 32 bytes under clips that
-// cut them, then such sprites with opaque cores of every kind, at every vector level the
-// processor has.
+// cut them, then such sprites with opaque cores of every kind and with nearly opaque islands (a
+// full stamp for the plain shadow, three quarters of the filtered alpha for the soft one), at
+// every vector level the processor has.
 TEST(RotationTest, ShadowMasksMatchAPerPixelReferenceUpToTheMaskEdge) {
     // clang-format off
     struct Size { int mask, sizeLimit, angleStep; bool clipped; Opacity opacity; };
@@ -330,6 +341,7 @@ TEST(RotationTest, ShadowMasksMatchAPerPixelReferenceUpToTheMaskEdge) {
         {120, 70, 59, true, Opacity::OPAQUE_INSIDE},
         {120, 70, 67, false, Opacity::OPAQUE_INSIDE_WIDE},
         {120, 70, 71, true, Opacity::HOLED},
+        {120, 70, 73, true, Opacity::NEARLY_OPAQUE},
     };
     // clang-format on
     AtEveryVectorLevel([&](SimdLevel level) {
