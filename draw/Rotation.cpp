@@ -555,40 +555,6 @@ __attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_
     }
 }
 
-// RaiseRow for the 32 bytes from i.
-__attribute__((target("avx2"))) inline void RaiseRowAt(uint8_t* row, const uint8_t* const from[5],
-                                                       int i) {
-    __m256i most = _mm256_setzero_si256();
-    for (int k = 0; k < 5; ++k) {
-        if (from[k] != nullptr) {
-            most = _mm256_max_epu8(
-                most, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[k] + i)));
-        }
-    }
-    auto* at = reinterpret_cast<__m256i*>(row + i);
-    _mm256_storeu_si256(at, _mm256_max_epu8(_mm256_loadu_si256(at), most));
-}
-
-// Raises `count` bytes of a mask row to the stamps that reach it: the strengths of the rows
-// one to five above, each read one column further left per row up (null for a row outside
-// the box). When the row is 32 bytes or longer its end is done as one more 32 that overlaps
-// the last: a byte raised twice to the same value is raised once.
-__attribute__((target("avx2"))) void RaiseRow(uint8_t* row, const uint8_t* const from[5],
-                                              int count) {
-    if (count >= 32) {
-        for (int i = 0; i + 32 <= count; i += 32) RaiseRowAt(row, from, i);
-        if (count % 32 != 0) RaiseRowAt(row, from, count - 32);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        uint8_t most = 0;
-        for (int k = 0; k < 5; ++k) {
-            if (from[k] != nullptr) most = std::max(most, from[k][i]);
-        }
-        row[i] = std::max(row[i], most);
-    }
-}
-
 // Three quarters of each byte, rounded down by halves and quarters: (v >> 1) + (v >> 2).
 __attribute__((target("avx2"))) inline __m256i ThreeQuarters(__m256i v) {
     return _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(0x7F)),
@@ -599,18 +565,19 @@ uint8_t ThreeQuarters(uint8_t v) {
     return static_cast<uint8_t>((v >> 1) + (v >> 2));
 }
 
-// The sources of the soft stamps that reach one mask row: the eight strengths stamped at three
-// quarters (the two diagonal runs) and the one stamped at three quarters of that (the far
-// corner); null for a row outside the box.
-struct SoftStampSources {
+// The strengths whose stamps reach one mask row, each read along the row (null for a row
+// outside the box): for the plain shadow five, stamped as they are; for the soft one the eight
+// of its band, stamped at three quarters, and the far corner's, at three quarters of that.
+struct StampSources {
     const uint8_t* band[8];
     const uint8_t* corner;
 };
 
-// RaiseRowSoft for the 32 bytes from i. Three quarters of a strength grows with it, so the
-// largest stamp is three quarters of the largest strength.
-__attribute__((target("avx2"))) inline void RaiseRowSoftAt(uint8_t* row,
-                                                           const SoftStampSources& from, int i) {
+// RaiseRow for the 32 bytes from i. Three quarters of a strength grows with it, so the
+// largest of a band's stamps is three quarters of its largest strength.
+template <ShadowKind kKind>
+__attribute__((target("avx2"))) inline void RaiseRowAt(uint8_t* row, const StampSources& from,
+                                                       int i) {
     __m256i most = _mm256_setzero_si256();
     for (const uint8_t* band : from.band) {
         if (band != nullptr) {
@@ -618,21 +585,25 @@ __attribute__((target("avx2"))) inline void RaiseRowSoftAt(uint8_t* row,
                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(band + i)));
         }
     }
-    most = ThreeQuarters(most);
-    if (from.corner != nullptr) {
-        most = _mm256_max_epu8(most, ThreeQuarters(ThreeQuarters(_mm256_loadu_si256(
-                                         reinterpret_cast<const __m256i*>(from.corner + i)))));
+    if constexpr (kKind == ShadowKind::SOFT) {
+        most = ThreeQuarters(most);
+        if (from.corner != nullptr) {
+            most = _mm256_max_epu8(most, ThreeQuarters(ThreeQuarters(_mm256_loadu_si256(
+                                             reinterpret_cast<const __m256i*>(from.corner + i)))));
+        }
     }
     auto* at = reinterpret_cast<__m256i*>(row + i);
     _mm256_storeu_si256(at, _mm256_max_epu8(_mm256_loadu_si256(at), most));
 }
 
-// RaiseRow for the soft shadow's stamps.
-__attribute__((target("avx2"))) void RaiseRowSoft(uint8_t* row, const SoftStampSources& from,
-                                                  int count) {
+// Raises `count` bytes of a mask row to the stamps that reach it. When the row is 32 bytes or
+// longer its end is done as one more 32 that overlaps the last: a byte raised twice to the
+// same value is raised once.
+template <ShadowKind kKind>
+__attribute__((target("avx2"))) void RaiseRow(uint8_t* row, const StampSources& from, int count) {
     if (count >= 32) {
-        for (int i = 0; i + 32 <= count; i += 32) RaiseRowSoftAt(row, from, i);
-        if (count % 32 != 0) RaiseRowSoftAt(row, from, count - 32);
+        for (int i = 0; i + 32 <= count; i += 32) RaiseRowAt<kKind>(row, from, i);
+        if (count % 32 != 0) RaiseRowAt<kKind>(row, from, count - 32);
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -640,9 +611,11 @@ __attribute__((target("avx2"))) void RaiseRowSoft(uint8_t* row, const SoftStampS
         for (const uint8_t* band : from.band) {
             if (band != nullptr) most = std::max(most, band[i]);
         }
-        most = ThreeQuarters(most);
-        if (from.corner != nullptr) {
-            most = std::max(most, ThreeQuarters(ThreeQuarters(from.corner[i])));
+        if constexpr (kKind == ShadowKind::SOFT) {
+            most = ThreeQuarters(most);
+            if (from.corner != nullptr) {
+                most = std::max(most, ThreeQuarters(ThreeQuarters(from.corner[i])));
+            }
         }
         row[i] = std::max(row[i], most);
     }
@@ -770,21 +743,20 @@ void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, 
     };
     for (int row = box.top + kNear; row < bottom; ++row) {
         uint8_t* bytes = mask->pixels + static_cast<size_t>(row) * mask->width + left;
+        StampSources from{};
         if constexpr (kKind == ShadowKind::PLAIN) {
-            const uint8_t* from[5];
-            for (int k = 1; k <= 5; ++k) from[k - 1] = source(row, k, k);
-            RaiseRow(bytes, from, right - left);
+            // Stamped at (X + k, Y + k), k = 1..5.
+            for (int k = 1; k <= 5; ++k) from.band[k - 1] = source(row, k, k);
         } else {
             // Stamped at (X + 3 + k, Y + 4 + k) and (X + 4 + k, Y + 3 + k), k = 0..3, and at
             // (X + 7, Y + 7).
-            SoftStampSources from{};
             for (int k = 0; k < 4; ++k) {
                 from.band[2 * k] = source(row, 3 + k, 4 + k);
                 from.band[2 * k + 1] = source(row, 4 + k, 3 + k);
             }
             from.corner = source(row, 7, 7);
-            RaiseRowSoft(bytes, from, right - left);
         }
+        RaiseRow<kKind>(bytes, from, right - left);
     }
 }
 
