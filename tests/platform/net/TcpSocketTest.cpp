@@ -106,8 +106,10 @@ TEST(TcpSocket, WritingToAClosedPeerFailsWithoutASignal) {
 // Closing read away what had arrived for as long as anything arrived: a peer that floods
 // held the close without end.
 TEST(TcpSocket, ClosingUnderAFloodReadsAwayABoundedAmount) {
-    LoopbackListener flood;
+    // Declared before the listener, so that it outlives the flooding thread the listener's end
+    // joins: the other way round the thread could still count into it after it went.
     std::atomic<std::size_t> sent{0};
+    LoopbackListener flood;
     flood.Run([&flood, &sent](int connection) {
         const std::string chunk(16384, 'f');
         while (!flood.Stopping()) {
