@@ -6,6 +6,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <numbers>
+#include <vector>
 
 #include "draw/FastPlane.h"
 #include "draw/SurfaceInfo.h"
@@ -109,7 +110,6 @@ inline __attribute__((always_inline)) uint32_t LerpByAlpha(uint32_t a, uint32_t 
 struct OpaqueWeights {
     uint16_t first[257];
     uint16_t second[257];
-    uint32_t packed[257];  // first | second << 16
 };
 
 const OpaqueWeights& OpaqueWeightTable() {
@@ -119,7 +119,6 @@ const OpaqueWeights& OpaqueWeightTable() {
             const LerpWeights weights = WeightsOf(255, 255, 256 - u, u);
             w.first[u] = static_cast<uint16_t>(weights.first);
             w.second[u] = static_cast<uint16_t>(weights.second);
-            w.packed[u] = weights.first | weights.second << 16;
         }
         return w;
     }();
@@ -211,6 +210,14 @@ bool DestinationBox(int x, int y, int ex, int ey, const RECT* clip, int width, i
     return box.left < box.right && box.top < box.bottom;
 }
 
+// DestinationBox of a source of the size turned by the entry about (x, y).
+bool TurnedBox(int sourceWidth, int sourceHeight, const RotationEntry& e, int x, int y,
+               const RECT* clip, int targetWidth, int targetHeight, RECT& box) {
+    int ex = 0, ey = 0;
+    RotatedHalfExtents(sourceWidth / 2, sourceHeight / 2, e, ex, ey);
+    return DestinationBox(x, y, ex, ey, clip, targetWidth, targetHeight, box);
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -243,10 +250,10 @@ void InverseMapSpans(int sourceWidth, int sourceHeight, int angle, int x, int y,
                      int fractionY, const RECT* clip, int targetWidth, int targetHeight,
                      VisitSpan&& visitSpan) {
     const RotationEntry& e = RotationTable[angle & 0x3FF];
-    int ex = 0, ey = 0;
-    RotatedHalfExtents(sourceWidth / 2, sourceHeight / 2, e, ex, ey);
     RECT box;
-    if (!DestinationBox(x, y, ex, ey, clip, targetWidth, targetHeight, box)) return;
+    if (!TurnedBox(sourceWidth, sourceHeight, e, x, y, clip, targetWidth, targetHeight, box)) {
+        return;
+    }
     const int64_t limitX = int64_t{sourceWidth} * 65536 - 65537;
     const int64_t limitY = int64_t{sourceHeight} * 65536 - 65537;
     const int64_t c = e.cos, s = e.sin;
@@ -317,16 +324,18 @@ void ShadowStamp(ByteMask* mask, CFastPlane* source, int angle, int x, int y, in
 
 __attribute__((target("avx2"))) inline __m256i MixColourWide(__m256i x, __m256i y, __m256i wa,
                                                              __m256i wb) {
+    // A channel times its weight, and the sum of two such (wa + wb <= 256), stay within 16
+    // bits (255 x 256): with each weight in both halves of its lane, red and blue multiply in
+    // the two halves at once, and so do green and alpha.
+    const __m256i pairA = _mm256_or_si256(wa, _mm256_slli_epi32(wa, 16));
+    const __m256i pairB = _mm256_or_si256(wb, _mm256_slli_epi32(wb, 16));
     const __m256i redBlueMask = _mm256_set1_epi32(0xFF00FF);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i redBlue = _mm256_add_epi32(
-        _mm256_mullo_epi32(_mm256_and_si256(x, redBlueMask), wa),
-        _mm256_mullo_epi32(_mm256_and_si256(y, redBlueMask), wb));
-    // Green and weights both fit 16 bits with a zero high half: one 16-bit multiply a lane.
-    const __m256i green = _mm256_add_epi32(
-        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask), wa),
-        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask), wb));
-    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(redBlue, 8), redBlueMask),
+    const __m256i redBlue =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, redBlueMask), pairA),
+                         _mm256_mullo_epi16(_mm256_and_si256(y, redBlueMask), pairB));
+    const __m256i green = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), pairA),
+                                           _mm256_mullo_epi16(_mm256_srli_epi16(y, 8), pairB));
+    return _mm256_or_si256(_mm256_srli_epi16(redBlue, 8),
                            _mm256_and_si256(green, _mm256_set1_epi32(0xFF00)));
 }
 
@@ -374,39 +383,35 @@ __attribute__((target("avx2"))) inline __m256i LerpWide(__m256i a, __m256i b, __
     return _mm256_or_si256(_mm256_slli_epi32(alpha, 24), MixColourWide(a, b, wFirst, wSecond));
 }
 
-// The eight 16.16 source positions fit 32 bits and the four reads of each block fit 32-bit
-// offsets.
+// The eight 16.16 source positions fit 32 bits, the four reads of each block fit 32-bit
+// offsets, and columns, rows and the pitch fit 15 bits (BlockOffsets).
 bool FitsBilinearEight(const CSurfaceInfo* source) {
     return source->GetWidth() < 32768 && source->GetHeight() < 32768 &&
+           source->GetPitch() < 32768 &&
            int64_t{source->GetPitch()} * source->GetHeight() < (int64_t{1} << 31);
 }
 
-// BlendOver256 of eight pixels onto the used lanes of the targets: alpha 0 leaves a target,
-// 255 replaces it, else the mix by alpha.
-__attribute__((target("avx2"))) inline void BlendOverWide(int* at, __m256i used, __m256i source) {
+// A target whose byte offsets fit 32 bits: the pending lanes of the filter address it so.
+bool FitsPendingOffsets(const CSurfaceInfo* target) {
+    return int64_t{target->GetPitch()} * target->GetHeight() < (int64_t{1} << 31);
+}
+
+// BlendOver256 of eight sources over eight old pixels: alpha 0 keeps the old one, 255 takes
+// the source, else the mix by alpha.
+__attribute__((target("avx2"))) inline __m256i BlendOverValues(__m256i old, __m256i source) {
     const __m256i c256 = _mm256_set1_epi32(256);
-    const __m256i old = _mm256_maskload_epi32(at, used);
     const __m256i a = _mm256_srli_epi32(source, 24);
     const __m256i mixed =
         _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(0xFF000000u)),
                         MixColourWide(source, old, a, _mm256_sub_epi32(c256, a)));
     const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
     const __m256i full = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(0xFF));
-    const __m256i blended =
-        _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, source, full), old, clear);
-    _mm256_maskstore_epi32(at, used, blended);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, source, full), old, clear);
 }
 
-// BlendOver256 of the pixels at `at`, `step` bytes apart, onto the first `lanes` (1..8)
-// targets.
-__attribute__((target("avx2"))) void QuarterEight(uint32_t* target, const uint8_t* at,
-                                                  ptrdiff_t step, int lanes) {
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps);
-    const __m256i offsets = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(step)));
-    const __m256i pixels = _mm256_mask_i32gather_epi32(
-        _mm256_setzero_si256(), reinterpret_cast<const int*>(at), offsets, used, 1);
-    BlendOverWide(reinterpret_cast<int*>(target), used, pixels);
+// BlendOver256 of eight pixels onto the used lanes of the targets.
+__attribute__((target("avx2"))) inline void BlendOverWide(int* at, __m256i used, __m256i source) {
+    _mm256_maskstore_epi32(at, used, BlendOverValues(_mm256_maskload_epi32(at, used), source));
 }
 
 // BlendOver256 of one colour onto the first `lanes` (1..8) targets.
@@ -417,120 +422,578 @@ __attribute__((target("avx2"))) void ColourOverEight(uint32_t* target, uint32_t 
                   _mm256_set1_epi32(static_cast<int>(colour)));
 }
 
-// The 16.16 source positions of eight blocks from (sx, sy) onwards, (c, s) apart, and the byte
-// offsets of their top-left pixels.
-__attribute__((target("avx2"))) inline void EightPositions(int64_t sx, int64_t sy, int64_t c,
-                                                           int64_t s, ptrdiff_t pitch, __m256i& x,
-                                                           __m256i& y, __m256i& offsets) {
+// The 16.16 source positions of eight targets from (sx, sy) onwards, (c, s) apart.
+__attribute__((target("avx2"))) inline void LanePositions(int64_t sx, int64_t sy, int64_t c,
+                                                          int64_t s, __m256i& x, __m256i& y) {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sx)),
                          _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(c))));
     y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(sy)),
                          _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(s))));
-    offsets = _mm256_add_epi32(
-        _mm256_mullo_epi32(_mm256_srli_epi32(y, 16), _mm256_set1_epi32(static_cast<int32_t>(pitch))),
-        _mm256_slli_epi32(_mm256_srli_epi32(x, 16), 2));
 }
 
-// The shadow strengths of eight blocks (BlockAlpha, 255 where the block is opaque), as bytes.
-__attribute__((target("avx2"))) void StrengthEight(uint8_t* strength, const uint8_t* pixels,
-                                                   ptrdiff_t pitch, int64_t sx, int64_t sy,
-                                                   int64_t c, int64_t s) {
-    __m256i x, y, offsets;
-    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
-    const auto* base = reinterpret_cast<const int*>(pixels);
-    const auto* below = reinterpret_cast<const int*>(pixels + pitch);
-    const __m256i a00 = _mm256_srli_epi32(_mm256_i32gather_epi32(base, offsets, 1), 24);
-    const __m256i a10 = _mm256_srli_epi32(_mm256_i32gather_epi32(base + 1, offsets, 1), 24);
-    const __m256i a01 = _mm256_srli_epi32(_mm256_i32gather_epi32(below, offsets, 1), 24);
-    const __m256i a11 = _mm256_srli_epi32(_mm256_i32gather_epi32(below + 1, offsets, 1), 24);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i c256 = _mm256_set1_epi32(256);
-    const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
-    const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
-    const __m256i notU = _mm256_sub_epi32(c256, u);
-    const __m256i lowerRow =
-        _mm256_add_epi32(_mm256_mullo_epi32(a01, notU), _mm256_mullo_epi32(a11, u));
-    const __m256i upperRow =
-        _mm256_add_epi32(_mm256_mullo_epi32(a00, notU), _mm256_mullo_epi32(a10, u));
-    const __m256i alpha = _mm256_srli_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(lowerRow, v),
-                         _mm256_mullo_epi32(upperRow, _mm256_sub_epi32(c256, v))),
-        16);
-    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(a00, a10), _mm256_add_epi32(a01, a11));
-    const __m256i opaque = _mm256_cmpgt_epi32(sum, _mm256_set1_epi32(1017));
-    const __m256i value = _mm256_or_si256(alpha, _mm256_and_si256(opaque, byteMask));
-    // Values are 0..255 in 32-bit lanes: pack to bytes in lane order.
-    const __m256i words = _mm256_packus_epi32(value, value);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
-    const uint32_t high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
-    std::memcpy(strength, &low, 4);
-    std::memcpy(strength + 4, &high, 4);
+// The multiplier pair of BlockOffsets for a pitch: 4 bytes a column, `pitch` a row.
+__attribute__((target("avx2"))) inline __m256i ColumnAndRowSteps(ptrdiff_t pitch) {
+    return _mm256_set1_epi32(static_cast<int32_t>(pitch << 16 | 4));
 }
 
-// The first `lanes` (1..8) targets from (sx, sy) onwards, (c, s) apart, every block of them
-// inside the source; the lanes past them neither read nor write. When all the blocks are
-// opaque, the weights come from the opaque table, as the per-pixel form takes them, and the
-// targets are replaced.
-__attribute__((target("avx2"))) void BilinearEight(uint32_t* target, const uint8_t* pixels,
-                                                   ptrdiff_t pitch, int64_t sx, int64_t sy,
-                                                   int64_t c, int64_t s,
-                                                   const uint32_t* opaqueWeights, int lanes) {
-    __m256i x, y, offsets;
-    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
-    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
-                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const auto* base = reinterpret_cast<const int*>(pixels);
-    const auto* below = reinterpret_cast<const int*>(pixels + pitch);
-    const __m256i none = _mm256_setzero_si256();
-    const __m256i p00 = _mm256_mask_i32gather_epi32(none, base, offsets, used, 1);
-    const __m256i p10 = _mm256_mask_i32gather_epi32(none, base + 1, offsets, used, 1);
-    const __m256i p01 = _mm256_mask_i32gather_epi32(none, below, offsets, used, 1);
-    const __m256i p11 = _mm256_mask_i32gather_epi32(none, below + 1, offsets, used, 1);
-    auto* at = reinterpret_cast<int*>(target);
+// The byte offsets of the top-left pixels of eight blocks at 16.16 positions (x, y): the
+// column in the low half of each lane and the row in the high half, so that one multiply-add
+// with (4, pitch) gives column x 4 + row x pitch (FitsBilinearEight keeps all within 15 bits).
+__attribute__((target("avx2"))) inline __m256i BlockOffsets(__m256i x, __m256i y,
+                                                            __m256i columnAndRowSteps) {
+    return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(x, 16), y, 0xAA),
+                             columnAndRowSteps);
+}
+
+// Four pairs of pixels at the offsets; with kMasked, only in the lanes the mask keeps (0 in
+// the others).
+template <bool kMasked>
+__attribute__((target("avx2"))) inline __m256 GatherPairs(const long long* row, __m128i offsets,
+                                                          __m256i mask) {
+    if constexpr (kMasked) {
+        return _mm256_castsi256_ps(
+            _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), row, offsets, mask, 1));
+    } else {
+        return _mm256_castsi256_ps(_mm256_i32gather_epi64(row, offsets, 1));
+    }
+}
+
+// Eight lanes from an aligned array.
+__attribute__((target("avx2"))) inline __m256i LoadLanes(const void* from) {
+    return _mm256_load_si256(static_cast<const __m256i*>(from));
+}
+
+// The 2 x 2 blocks at the offsets; with kMasked, only in the used lanes (the others read
+// nothing and hold 0). Each block row is read as one pair of pixels, half as many reads as
+// pixel by pixel; lanes 0, 1, 4, 5 and 2, 3, 6, 7 are read into the two halves, so that
+// splitting the pairs brings every pixel back to its own lane.
+template <bool kMasked>
+__attribute__((target("avx2"))) inline void GatherBlocks(const uint8_t* pixels, ptrdiff_t pitch,
+                                                         __m256i offsets, __m256i used,
+                                                         __m256i& p00, __m256i& p10, __m256i& p01,
+                                                         __m256i& p11) {
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const __m256i at = _mm256_permutevar8x32_epi32(offsets, order);
+    const __m128i atA = _mm256_castsi256_si128(at), atB = _mm256_extracti128_si256(at, 1);
+    __m256i maskA = used, maskB = used;
+    if constexpr (kMasked) {
+        const __m256i mask = _mm256_permutevar8x32_epi32(used, order);
+        maskA = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask));
+        maskB = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1));
+    }
+    const auto* top = reinterpret_cast<const long long*>(pixels);
+    const auto* bottom = reinterpret_cast<const long long*>(pixels + pitch);
+    const __m256 topA = GatherPairs<kMasked>(top, atA, maskA);
+    const __m256 topB = GatherPairs<kMasked>(top, atB, maskB);
+    const __m256 bottomA = GatherPairs<kMasked>(bottom, atA, maskA);
+    const __m256 bottomB = GatherPairs<kMasked>(bottom, atB, maskB);
+    p00 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0x88));
+    p10 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0xDD));
+    p01 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0x88));
+    p11 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0xDD));
+}
+
+// The shadows a rotated sprite casts: the plain one, whose blocks of nearly opaque pixels
+// (alphas summing to 1018 or more) stamp 255, and the soft one, which stamps three quarters of
+// every block's alpha in a wider band.
+enum class ShadowKind { PLAIN, SOFT };
+
+// The shadow strengths (BlockAlpha; for the plain shadow 255 where the block is nearly opaque)
+// of `count` positions from 16.16 source position (sx, sy) onwards, (c, s) apart, every block
+// inside the source, as bytes; eight at a time, so up to seven bytes past them are written as
+// 0.
+template <ShadowKind kKind>
+__attribute__((target("avx2"))) void StrengthRow(uint8_t* strength, const uint8_t* pixels,
+                                                 ptrdiff_t pitch, int64_t sx, int64_t sy, int64_t c,
+                                                 int64_t s, int count) {
+    __m256i x, y;
+    LanePositions(sx, sy, c, s, x, y);
+    const __m256i stepX = _mm256_set1_epi32(static_cast<int32_t>(8 * c));
+    const __m256i stepY = _mm256_set1_epi32(static_cast<int32_t>(8 * s));
+    const __m256i columnAndRowSteps = ColumnAndRowSteps(pitch);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256i c256 = _mm256_set1_epi32(256);
-    const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
-    const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
-    const __m256i allAlpha = _mm256_or_si256(
-        _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)),
-        _mm256_andnot_si256(used, _mm256_set1_epi32(-1)));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(allAlpha, 24), byteMask)) == -1) {
-        // Each table entry holds the first weight in its low half and the second in its high.
-        const auto* table = reinterpret_cast<const int*>(opaqueWeights);
-        const __m256i wu = _mm256_i32gather_epi32(table, u, 4);
-        const __m256i wv = _mm256_i32gather_epi32(table, v, 4);
-        const __m256i low = _mm256_set1_epi32(0xFFFF);
-        const __m256i firstU = _mm256_and_si256(wu, low), secondU = _mm256_srli_epi32(wu, 16);
-        const __m256i upperOpaque = MixColourWide(p00, p10, firstU, secondU);
-        const __m256i lowerOpaque = MixColourWide(p01, p11, firstU, secondU);
-        _mm256_maskstore_epi32(
-            at, used,
-            _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(0xFF000000u)),
-                                MixColourWide(upperOpaque, lowerOpaque, _mm256_and_si256(wv, low),
-                                              _mm256_srli_epi32(wv, 16))));
+    for (int i = 0; i < count;
+         i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
+        const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+        __m256i p00, p10, p01, p11;
+        GatherBlocks<true>(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10,
+                           p01, p11);
+        const __m256i u = _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask);
+        const __m256i v = _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask);
+        // Each row's two alphas in the halves of a lane, weighted 256 - u and u by one
+        // multiply-add.
+        const __m256i weights =
+            _mm256_or_si256(_mm256_sub_epi32(c256, u), _mm256_slli_epi32(u, 16));
+        const __m256i upperAlphas = _mm256_or_si256(
+            _mm256_srli_epi32(p00, 24), _mm256_slli_epi32(_mm256_srli_epi32(p10, 24), 16));
+        const __m256i lowerAlphas = _mm256_or_si256(
+            _mm256_srli_epi32(p01, 24), _mm256_slli_epi32(_mm256_srli_epi32(p11, 24), 16));
+        const __m256i upperRow = _mm256_madd_epi16(upperAlphas, weights);
+        const __m256i lowerRow = _mm256_madd_epi16(lowerAlphas, weights);
+        const __m256i alpha = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(lowerRow, v),
+                             _mm256_mullo_epi32(upperRow, _mm256_sub_epi32(c256, v))),
+            16);
+        __m256i value = alpha;
+        if constexpr (kKind == ShadowKind::PLAIN) {
+            const __m256i ones = _mm256_set1_epi32(0x10001);
+            const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(upperAlphas, ones),
+                                                 _mm256_madd_epi16(lowerAlphas, ones));
+            const __m256i opaque = _mm256_cmpgt_epi32(sum, _mm256_set1_epi32(1017));
+            value = _mm256_or_si256(alpha, _mm256_and_si256(opaque, byteMask));
+        }
+        // Values are 0..255 in 32-bit lanes: pack to bytes in lane order.
+        const __m256i words = _mm256_packus_epi32(value, value);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+        const uint32_t high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
+        std::memcpy(strength + i, &low, 4);
+        std::memcpy(strength + i + 4, &high, 4);
+    }
+}
+
+// Three quarters of each byte, rounded down by halves and quarters: (v >> 1) + (v >> 2).
+__attribute__((target("avx2"))) inline __m256i ThreeQuarters(__m256i v) {
+    return _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(v, 1), _mm256_set1_epi8(0x7F)),
+                           _mm256_and_si256(_mm256_srli_epi16(v, 2), _mm256_set1_epi8(0x3F)));
+}
+
+uint8_t ThreeQuarters(uint8_t v) {
+    return static_cast<uint8_t>((v >> 1) + (v >> 2));
+}
+
+// The strengths whose stamps reach one mask row, each read along the row (null for a row
+// outside the box): for the plain shadow five, stamped as they are; for the soft one the eight
+// of its band, stamped at three quarters, and the far corner's, at three quarters of that.
+struct StampSources {
+    const uint8_t* band[8];
+    const uint8_t* corner;
+};
+
+// RaiseRow for the 32 bytes from i. Three quarters of a strength grows with it, so the
+// largest of a band's stamps is three quarters of its largest strength.
+template <ShadowKind kKind>
+__attribute__((target("avx2"))) inline void RaiseRowAt(uint8_t* row, const StampSources& from,
+                                                       int i) {
+    __m256i most = _mm256_setzero_si256();
+    for (const uint8_t* band : from.band) {
+        if (band != nullptr) {
+            most = _mm256_max_epu8(most,
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(band + i)));
+        }
+    }
+    if constexpr (kKind == ShadowKind::SOFT) {
+        most = ThreeQuarters(most);
+        if (from.corner != nullptr) {
+            most = _mm256_max_epu8(most, ThreeQuarters(ThreeQuarters(_mm256_loadu_si256(
+                                             reinterpret_cast<const __m256i*>(from.corner + i)))));
+        }
+    }
+    auto* at = reinterpret_cast<__m256i*>(row + i);
+    _mm256_storeu_si256(at, _mm256_max_epu8(_mm256_loadu_si256(at), most));
+}
+
+// Raises `count` bytes of a mask row to the stamps that reach it. When the row is 32 bytes or
+// longer its end is done as one more 32 that overlaps the last: a byte raised twice to the
+// same value is raised once.
+template <ShadowKind kKind>
+__attribute__((target("avx2"))) void RaiseRow(uint8_t* row, const StampSources& from, int count) {
+    if (count >= 32) {
+        for (int i = 0; i + 32 <= count; i += 32) RaiseRowAt<kKind>(row, from, i);
+        if (count % 32 != 0) RaiseRowAt<kKind>(row, from, count - 32);
         return;
     }
-    const __m256i notU = _mm256_sub_epi32(c256, u);
-    const __m256i upper = LerpWide(p00, p10, notU, u);
-    const __m256i lower = LerpWide(p01, p11, notU, u);
-    BlendOverWide(at, used, LerpWide(upper, lower, _mm256_sub_epi32(c256, v), v));
+    for (int i = 0; i < count; ++i) {
+        uint8_t most = 0;
+        for (const uint8_t* band : from.band) {
+            if (band != nullptr) most = std::max(most, band[i]);
+        }
+        if constexpr (kKind == ShadowKind::SOFT) {
+            most = ThreeQuarters(most);
+            if (from.corner != nullptr) {
+                most = std::max(most, ThreeQuarters(ThreeQuarters(from.corner[i])));
+            }
+        }
+        row[i] = std::max(row[i], most);
+    }
 }
 
-// The same eight targets when every position lies on a whole source pixel (a quarter turn
-// from a whole position): both lerps then give the block's top-left pixel itself, whatever the
-// alphas, so that pixel alone is read and blended.
-__attribute__((target("avx2"))) void WholePixelEight(uint32_t* target, const uint8_t* pixels,
-                                                     ptrdiff_t pitch, int64_t sx, int64_t sy,
-                                                     int64_t c, int64_t s, int lanes) {
-    __m256i x, y, offsets;
-    EightPositions(sx, sy, c, s, pitch, x, y, offsets);
+// The smallest inset d at which all the pixels [d, W - 1 - d] x [d, H - 1 - d] of the source
+// are opaque, -1 when none leaves a 2 x 2 block inside. Each row is asked for the
+// non-opaque pixel nearest its middle (eight pixels at a time: only the nearest pixel of a
+// group matters), which an inset must leave out.
+__attribute__((target("avx2"))) int OpaqueInset(const CSurfaceInfo* info) {
+    const int w = info->GetWidth(), h = info->GetHeight();
+    if (w < 2 || h < 2) return -1;
+    thread_local std::vector<int> reach;
+    reach.assign(static_cast<size_t>(h), 0);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const int middle = (w - 1) / 2;
+    for (int j = 0; j < h; ++j) {
+        const uint8_t* row = info->GetPixels() + static_cast<ptrdiff_t>(j) * info->GetPitch();
+        int need = 0;
+        for (int x = 0; x < w; x += 8) {
+            int open = 0;
+            if (x + 8 <= w) {
+                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * x));
+                open = ~_mm256_movemask_ps(_mm256_castsi256_ps(
+                           _mm256_cmpeq_epi32(_mm256_and_si256(p, alpha), alpha))) &
+                       0xFF;
+            } else {
+                for (int i = x; i < w; ++i) {
+                    uint32_t v;
+                    std::memcpy(&v, row + 4 * i, 4);
+                    if (v >> 24 != 0xFF) open |= 1 << (i - x);
+                }
+            }
+            while (open != 0) {
+                // Left of the middle the last such pixel is nearest it, right of it the first.
+                const int i = x + 7 < middle ? 31 - __builtin_clz(static_cast<unsigned>(open))
+                                             : __builtin_ctz(static_cast<unsigned>(open));
+                need = std::max(need, std::min(x + i, w - 1 - (x + i)) + 1);
+                if (x + 7 < middle || x > middle) break;
+                open &= open - 1;
+            }
+        }
+        reach[static_cast<size_t>(j)] = need;
+    }
+    // The rows an inset keeps shrink as it grows, so the largest need among them only falls:
+    // walking in from the middle, the insets stay valid down to the smallest.
+    int best = -1, most = 0;
+    for (int d = (h - 1) / 2; d >= 0; --d) {
+        most =
+            std::max({most, reach[static_cast<size_t>(d)], reach[static_cast<size_t>(h - 1 - d)]});
+        if (most > d) break;
+        best = d;
+    }
+    if (best < 0 || w - 2 - best < best || h - 2 - best < best) return -1;
+    return best;
+}
+
+// The shadow stamps with AVX2: the strengths of the whole turned box first, into a scratch
+// area with zeros where no position lies, then each mask row raised once to the stamps that
+// reach it (five for the plain shadow, nine for the soft one), instead of each position's row
+// of strengths raised into each of its stamps' rows. Zeros raise nothing, so the mask bytes no
+// stamp reaches keep their values. The scratch area is kept per thread, so that a frame of
+// sprites allocates it once.
+template <ShadowKind kKind>
+void ShadowMaskWide(ByteMask* mask, const CSurfaceInfo* info, int angle, int x, int y,
+                    int fractionX, int fractionY, const RECT* clip) {
+    constexpr int kLead = 8;   // zeros before a row's first strength: stamps reach 7 back
+    constexpr int kTail = 48;  // zeros after it: 7 stamps, 7 past a group, 32 past a raise
+    RECT box;
+    if (!TurnedBox(info->GetWidth(), info->GetHeight(), RotationTable[angle & 0x3FF], x, y, clip,
+                   mask->width, mask->height, box)) {
+        return;
+    }
+    const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
+    const size_t stride = static_cast<size_t>(kLead + boxWidth + kTail);
+    thread_local std::vector<uint8_t> strengths;
+    strengths.assign(stride * static_cast<size_t>(boxHeight), 0);
+    const uint8_t* pixels = info->GetPixels();
+    const ptrdiff_t pitch = info->GetPitch();
+    // The blocks of the opaque core all have strength 255: within a row the positions on them
+    // are one run (the core is a rectangle), found as the span is, and only the rest are read.
+    const int inset = OpaqueInset(info);
+    const int64_t coreX = int64_t{inset} * 65536, coreY = coreX;
+    const int64_t coreWidth = int64_t{info->GetWidth() - 2 - 2 * inset} * 65536 + 65535;
+    const int64_t coreHeight = int64_t{info->GetHeight() - 2 - 2 * inset} * 65536 + 65535;
+    InverseMapSpans(
+        info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip, mask->width,
+        mask->height, [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
+            uint8_t* row = strengths.data() + static_cast<size_t>(Y - box.top) * stride + kLead +
+                           (X - box.left);
+            int64_t first = 0, last = count - 1;
+            if (inset >= 0) {
+                KeepInside(sx - coreX, c, coreWidth, first, last);
+                KeepInside(sy - coreY, s, coreHeight, first, last);
+            }
+            if (inset < 0 || first > last) {
+                StrengthRow<kKind>(row, pixels, pitch, sx, sy, c, s, count);
+                return;
+            }
+            // Each part writes zeros up to seven bytes past its end: the leading part's land in
+            // the core, stamped after it, the trailing part's past the span.
+            if (first > 0) {
+                StrengthRow<kKind>(row, pixels, pitch, sx, sy, c, s, static_cast<int>(first));
+            }
+            if (last + 1 < count) {
+                StrengthRow<kKind>(row + last + 1, pixels, pitch, sx + c * (last + 1),
+                                   sy + s * (last + 1), c, s, static_cast<int>(count - last - 1));
+            }
+            std::memset(row + first, 255, static_cast<size_t>(last - first + 1));
+        });
+    // The nearest stamp lies one (plain) or three (soft) pixels right of and below its
+    // position, the farthest five or seven.
+    constexpr int kNear = kKind == ShadowKind::PLAIN ? 1 : 3;
+    constexpr int kFar = kKind == ShadowKind::PLAIN ? 5 : 7;
+    const int left = box.left + kNear, right = std::min(box.right + kFar, mask->width);
+    const int bottom = std::min(box.bottom + kFar, mask->height);
+    if (left >= right) return;
+    // The strengths of the position dx columns left of and dy rows above a mask byte, along
+    // the mask row.
+    const auto source = [&](int row, int dx, int dy) -> const uint8_t* {
+        const int sourceRow = row - dy - box.top;
+        if (sourceRow < 0 || sourceRow >= boxHeight) return nullptr;
+        return strengths.data() + static_cast<size_t>(sourceRow) * stride + kLead +
+               (left - dx - box.left);
+    };
+    for (int row = box.top + kNear; row < bottom; ++row) {
+        uint8_t* bytes = mask->pixels + static_cast<size_t>(row) * mask->width + left;
+        StampSources from{};
+        if constexpr (kKind == ShadowKind::PLAIN) {
+            // Stamped at (X + k, Y + k), k = 1..5.
+            for (int k = 1; k <= 5; ++k) from.band[k - 1] = source(row, k, k);
+        } else {
+            // Stamped at (X + 3 + k, Y + 4 + k) and (X + 4 + k, Y + 3 + k), k = 0..3, and at
+            // (X + 7, Y + 7).
+            for (int k = 0; k < 4; ++k) {
+                from.band[2 * k] = source(row, 3 + k, 4 + k);
+                from.band[2 * k + 1] = source(row, 4 + k, 3 + k);
+            }
+            from.corner = source(row, 7, 7);
+        }
+        RaiseRow<kKind>(bytes, from, right - left);
+    }
+}
+
+// The fraction byte of each 16.16 position (bits 8..15) in both 16-bit halves of its lane.
+__attribute__((target("avx2"))) inline __m256i FractionPairs(__m256i position) {
+    // The byte shuffle picks within each 128-bit half: byte 1 of dword k is byte 4k + 1.
+    constexpr char z = static_cast<char>(0x80);
+    const __m256i pick = _mm256_setr_epi8(1, z, 1, z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z, 1, z, 1,
+                                          z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z);
+    return _mm256_shuffle_epi8(position, pick);
+}
+
+// The weight of the second of two opaque pixels weighted 256 - u and u (u 0..255, in 16-bit
+// halves), as the normalising steps of LerpArgbByAlpha leave it: 0 below 2, u - 1 up to 63
+// and from 192, u + 1 from 64 to 191, and 256 at 255. The first weight is 256 less this.
+__attribute__((target("avx2"))) inline __m256i OpaqueSecondWeight(__m256i u) {
+    const __m256i middle = _mm256_andnot_si256(_mm256_cmpgt_epi16(u, _mm256_set1_epi16(191)),
+                                               _mm256_cmpgt_epi16(u, _mm256_set1_epi16(63)));
+    const __m256i near =
+        _mm256_max_epi16(_mm256_sub_epi16(_mm256_sub_epi16(u, _mm256_set1_epi16(1)),
+                                          _mm256_add_epi16(middle, middle)),
+                         _mm256_setzero_si256());
+    return _mm256_add_epi16(near, _mm256_and_si256(_mm256_cmpeq_epi16(u, _mm256_set1_epi16(255)),
+                                                   _mm256_set1_epi16(2)));
+}
+
+// a x wa + b x wb in each 16-bit half; the caller keeps it within 16 bits.
+__attribute__((target("avx2"))) inline __m256i MixHalves(__m256i a, __m256i b, __m256i wa,
+                                                         __m256i wb) {
+    return _mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb));
+}
+
+// The filter of eight opaque blocks, as the per-pixel form takes it: both rows mixed by the
+// column fraction, then the two by the row fraction, each channel on its own 16-bit half
+// (red and blue from the even bytes, green and alpha from the odd ones), alpha 255.
+__attribute__((target("avx2"))) inline __m256i OpaqueFilter(__m256i p00, __m256i p10, __m256i p01,
+                                                            __m256i p11, __m256i x, __m256i y) {
+    const __m256i c256 = _mm256_set1_epi16(256);
+    const __m256i secondU = OpaqueSecondWeight(FractionPairs(x));
+    const __m256i secondV = OpaqueSecondWeight(FractionPairs(y));
+    const __m256i firstU = _mm256_sub_epi16(c256, secondU);
+    const __m256i firstV = _mm256_sub_epi16(c256, secondV);
+    const __m256i even = _mm256_set1_epi32(0xFF00FF);
+    const __m256i upperEven = _mm256_srli_epi16(
+        MixHalves(_mm256_and_si256(p00, even), _mm256_and_si256(p10, even), firstU, secondU), 8);
+    const __m256i lowerEven = _mm256_srli_epi16(
+        MixHalves(_mm256_and_si256(p01, even), _mm256_and_si256(p11, even), firstU, secondU), 8);
+    const __m256i upperOdd = _mm256_srli_epi16(
+        MixHalves(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), firstU, secondU), 8);
+    const __m256i lowerOdd = _mm256_srli_epi16(
+        MixHalves(_mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8), firstU, secondU), 8);
+    const __m256i redBlue = _mm256_srli_epi16(MixHalves(upperEven, lowerEven, firstV, secondV), 8);
+    const __m256i green =
+        _mm256_and_si256(MixHalves(upperOdd, lowerOdd, firstV, secondV), _mm256_set1_epi32(0xFF00));
+    return _mm256_or_si256(_mm256_or_si256(redBlue, green),
+                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// For each 8-bit lane mask, the lanes it selects, first to last, one byte each: the lanes a
+// permutation brings to the front.
+struct LaneSelection {
+    uint64_t lanes[256];
+};
+
+constexpr LaneSelection BuildLaneSelection() {
+    LaneSelection selection{};
+    for (int mask = 0; mask < 256; ++mask) {
+        int next = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            if ((mask >> lane & 1) != 0) selection.lanes[mask] |= uint64_t(lane) << (8 * next++);
+        }
+    }
+    return selection;
+}
+
+constexpr LaneSelection kLaneSelection = BuildLaneSelection();
+
+// Blocks that need the full filter, gathered from several groups so that the filter runs on
+// eight of them at a time: their pixels, fractions and the byte offsets of their targets.
+// Each target is written once per blit, so the order in which they are finished is free.
+struct PendingBlocks {
+    static constexpr int kLanes = 8;
+    // Room for a full group arriving while seven wait.
+    alignas(32) uint32_t p00[2 * kLanes], p10[2 * kLanes], p01[2 * kLanes], p11[2 * kLanes];
+    alignas(32) uint32_t u[2 * kLanes], v[2 * kLanes];
+    alignas(32) int32_t at[2 * kLanes];
+    int count = 0;
+};
+
+// The full filter and BlendOver256 on the first `lanes` (1..8) pending blocks, onto their
+// targets in the plane whose pixels start at `base`.
+__attribute__((target("avx2"))) void FilterPending(PendingBlocks& pending, int lanes,
+                                                   uint8_t* base) {
     const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes),
                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i p00 = _mm256_mask_i32gather_epi32(
-        _mm256_setzero_si256(), reinterpret_cast<const int*>(pixels), offsets, used, 1);
-    BlendOverWide(reinterpret_cast<int*>(target), used, p00);
+    const __m256i at = LoadLanes(pending.at);
+    const __m256i old = _mm256_mask_i32gather_epi32(
+        _mm256_setzero_si256(), reinterpret_cast<const int*>(base), at, used, 1);
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i u = LoadLanes(pending.u), v = LoadLanes(pending.v);
+    const __m256i notU = _mm256_sub_epi32(c256, u);
+    const __m256i upper = LerpWide(LoadLanes(pending.p00), LoadLanes(pending.p10), notU, u);
+    const __m256i lower = LerpWide(LoadLanes(pending.p01), LoadLanes(pending.p11), notU, u);
+    alignas(32) uint32_t result[PendingBlocks::kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(result),
+                       BlendOverValues(old, LerpWide(upper, lower, _mm256_sub_epi32(c256, v), v)));
+    for (int i = 0; i < lanes; ++i) std::memcpy(base + pending.at[i], &result[i], 4);
+}
+
+// Moves the lanes of the mask (bit i for lane i) to the end of the pending blocks, and filters
+// the first eight once there are eight.
+__attribute__((target("avx2"))) inline void AddPending(PendingBlocks& pending, int mask,
+                                                       __m256i p00, __m256i p10, __m256i p01,
+                                                       __m256i p11, __m256i u, __m256i v,
+                                                       __m256i at, uint8_t* base) {
+    const __m256i select = _mm256_cvtepu8_epi32(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kLaneSelection.lanes[mask])));
+    uint32_t* const arrays[] = {pending.p00,
+                                pending.p10,
+                                pending.p01,
+                                pending.p11,
+                                pending.u,
+                                pending.v,
+                                reinterpret_cast<uint32_t*>(pending.at)};
+    const __m256i values[] = {p00, p10, p01, p11, u, v, at};
+    for (int k = 0; k < 7; ++k) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(arrays[k] + pending.count),
+                            _mm256_permutevar8x32_epi32(values[k], select));
+    }
+    pending.count += __builtin_popcount(static_cast<unsigned>(mask));
+    if (pending.count < PendingBlocks::kLanes) return;
+    FilterPending(pending, PendingBlocks::kLanes, base);
+    pending.count -= PendingBlocks::kLanes;
+    for (uint32_t* lanes : arrays) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), LoadLanes(lanes + 8));
+    }
+}
+
+// Eight targets of a row of the bilinear blit, the `lanes` (1..8, all 8 unless kMasked) of
+// them from byte offset `at` of the target plane (pixels from `base`) at 16.16 source
+// positions (x, y), every block inside the source. Opaque blocks are filtered with the opaque
+// weights, as the per-pixel form does, and stored; clear ones (nothing to draw) are left; the
+// rest wait in `pending` for the full filter.
+template <bool kMasked>
+__attribute__((target("avx2"))) inline void BilinearGroup(uint8_t* base, int32_t at, int lanes,
+                                                          const uint8_t* pixels, ptrdiff_t pitch,
+                                                          __m256i x, __m256i y,
+                                                          __m256i columnAndRowSteps,
+                                                          PendingBlocks& pending) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i used =
+        kMasked ? _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), steps) : _mm256_set1_epi32(-1);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i p00, p10, p01, p11;
+    GatherBlocks<kMasked>(pixels, pitch, BlockOffsets(x, y, columnAndRowSteps), used, p00, p10, p01,
+                          p11);
+    const __m256i opaque = _mm256_cmpeq_epi32(
+        _mm256_and_si256(_mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)),
+                         alphaMask),
+        alphaMask);
+    const int usedLanes = kMasked ? _mm256_movemask_ps(_mm256_castsi256_ps(used)) : 0xFF;
+    const int opaqueLanes = _mm256_movemask_ps(_mm256_castsi256_ps(opaque)) & usedLanes;
+    auto* target = reinterpret_cast<int*>(base + at);
+    if (opaqueLanes != 0) {
+        const __m256i filtered = OpaqueFilter(p00, p10, p01, p11, x, y);
+        if (opaqueLanes == 0xFF) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), filtered);
+            return;
+        }
+        _mm256_maskstore_epi32(target, _mm256_and_si256(opaque, used), filtered);
+        if (opaqueLanes == usedLanes) return;
+    }
+    const __m256i anyAlpha = _mm256_and_si256(
+        _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11)), alphaMask);
+    const int drawnLanes = usedLanes & ~opaqueLanes &
+                           ~_mm256_movemask_ps(_mm256_castsi256_ps(
+                               _mm256_cmpeq_epi32(anyAlpha, _mm256_setzero_si256())));
+    if (drawnLanes == 0) return;
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    AddPending(pending, drawnLanes, p00, p10, p01, p11,
+               _mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask),
+               _mm256_and_si256(_mm256_srli_epi32(y, 8), byteMask),
+               _mm256_add_epi32(_mm256_set1_epi32(at), _mm256_slli_epi32(steps, 2)), base);
+}
+
+// One row of the bilinear blit: `count` targets from byte offset `first` of the target plane
+// (pixels from `base`) rightwards, the first at 16.16 source position (sx, sy), each next
+// (c, s) further, every block inside the source; eight at a time.
+__attribute__((target("avx2"))) void BilinearRow(uint8_t* base, int32_t first, int count,
+                                                 const uint8_t* pixels, ptrdiff_t pitch, int64_t sx,
+                                                 int64_t sy, int64_t c, int64_t s,
+                                                 PendingBlocks& pending) {
+    __m256i x, y;
+    LanePositions(sx, sy, c, s, x, y);
+    const __m256i stepX = _mm256_set1_epi32(static_cast<int32_t>(8 * c));
+    const __m256i stepY = _mm256_set1_epi32(static_cast<int32_t>(8 * s));
+    const __m256i columnAndRowSteps = ColumnAndRowSteps(pitch);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, x = _mm256_add_epi32(x, stepX), y = _mm256_add_epi32(y, stepY)) {
+        BilinearGroup<false>(base, first + 4 * i, 8, pixels, pitch, x, y, columnAndRowSteps,
+                             pending);
+    }
+    if (i < count) {
+        BilinearGroup<true>(base, first + 4 * i, count - i, pixels, pitch, x, y, columnAndRowSteps,
+                            pending);
+    }
+}
+
+// A row of the bilinear blit whose positions all lie on whole source pixels (a quarter turn
+// from a whole position): both lerps then give the block's top-left pixel itself, whatever
+// the alphas, so that pixel alone is read and blended, eight at a time. `count` targets, the
+// first reading the pixel at byte offset `first` of the source, each next `step` bytes
+// further (4 along a source row, read as it lies).
+__attribute__((target("avx2"))) void WholePixelRow(uint32_t* target, const uint8_t* pixels,
+                                                   int32_t first, int32_t step, int count) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i offsets = _mm256_add_epi32(_mm256_set1_epi32(first),
+                                       _mm256_mullo_epi32(steps, _mm256_set1_epi32(step)));
+    const __m256i groupStep = _mm256_set1_epi32(8 * step);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const auto* base = reinterpret_cast<const int*>(pixels);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, offsets = _mm256_add_epi32(offsets, groupStep)) {
+        const __m256i source =
+            step == 4 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + first + 4 * i))
+                      : _mm256_i32gather_epi32(base, offsets, 1);
+        auto* at = reinterpret_cast<__m256i*>(target + i);
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(source, alphaMask), alphaMask);
+        _mm256_storeu_si256(at, _mm256_movemask_ps(_mm256_castsi256_ps(opaque)) == 0xFF
+                                    ? source
+                                    : BlendOverValues(_mm256_loadu_si256(at), source));
+    }
+    if (i < count) {
+        const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+        BlendOverWide(reinterpret_cast<int*>(target + i), used,
+                      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, offsets, used, 1));
+    }
 }
 
 // FadeTable[m][c] = c - floor(c x 50 x m / 65536) on the colour bytes of four pixels, each by
@@ -551,6 +1014,50 @@ inline __m128i FadeFour(__m128i pixels, uint32_t shades) {
     return _mm_or_si128(faded, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
+// FadeFour of eight pixels, each by its shade byte (the bytes of shades, first pixel lowest).
+__attribute__((target("avx2"))) inline __m256i FadeEight(__m256i pixels, uint64_t shades) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Unpacking works within 128-bit halves: the low words hold pixels 0, 1 and 4, 5, the high
+    // ones 2, 3 and 6, 7; each pixel's four words take its shade byte.
+    const __m256i spread = _mm256_set1_epi64x(static_cast<int64_t>(shades));
+    constexpr char z = static_cast<char>(0x80);
+    const __m256i lowShades = _mm256_shuffle_epi8(
+        spread, _mm256_setr_epi8(0, z, 0, z, 0, z, 0, z, 1, z, 1, z, 1, z, 1, z, 4, z, 4, z, 4, z,
+                                 4, z, 5, z, 5, z, 5, z, 5, z));
+    const __m256i highShades = _mm256_shuffle_epi8(
+        spread, _mm256_setr_epi8(2, z, 2, z, 2, z, 2, z, 3, z, 3, z, 3, z, 3, z, 6, z, 6, z, 6, z,
+                                 6, z, 7, z, 7, z, 7, z, 7, z));
+    const __m256i fifty = _mm256_set1_epi16(50);
+    const __m256i low = _mm256_unpacklo_epi8(pixels, zero);
+    const __m256i high = _mm256_unpackhi_epi8(pixels, zero);
+    const __m256i fadedLow =
+        _mm256_sub_epi16(low, _mm256_mulhi_epu16(_mm256_mullo_epi16(low, fifty), lowShades));
+    const __m256i fadedHigh =
+        _mm256_sub_epi16(high, _mm256_mulhi_epu16(_mm256_mullo_epi16(high, fifty), highShades));
+    return _mm256_or_si256(_mm256_packus_epi16(fadedLow, fadedHigh),
+                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// The pixels of one row of ShadeRect from x on, 32 at a time while 32 remain: where all 32
+// shade bytes are 0 the fade is the identity and only the alpha is set. Returns where it
+// stopped.
+__attribute__((target("avx2"))) int ShadeRowWide(const uint8_t* shade, const uint32_t* source,
+                                                 uint32_t* row, int x, int right) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 32 <= right; x += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shade + x));
+        const bool plain = _mm256_testz_si256(bytes, bytes) != 0;
+        for (int k = 0; k < 32; k += 8) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + k));
+            uint64_t shades = 0;
+            if (!plain) std::memcpy(&shades, shade + x + k, 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + k),
+                                shades == 0 ? _mm256_or_si256(p, alpha) : FadeEight(p, shades));
+        }
+    }
+    return x;
+}
+
 // to's pixels of the rectangle (already cut to the mask and both surfaces) become from's,
 // darkened through FadeTable by the mask bytes at the same places, alpha 255; from may be to.
 void ShadeRect(const ByteMask* mask, CSurfaceInfo* from, CSurfaceInfo* to, const RECT& r) {
@@ -558,12 +1065,14 @@ void ShadeRect(const ByteMask* mask, CSurfaceInfo* from, CSurfaceInfo* to, const
     // and only the alpha is set (once the table is built; before that every pixel fades).
     constexpr int kRun = 16;
     const bool plainAtZero = FadeTable[0][255] == 255;
+    const bool wide = plainAtZero && BlitSimdLevel() == SimdLevel::AVX2;
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (int y = r.top; y < r.bottom; ++y) {
         const uint8_t* shade = mask->pixels + static_cast<size_t>(y) * mask->width;
         const uint32_t* source = PixelAt(from, 0, y);
         uint32_t* row = PixelAt(to, 0, y);
-        for (int x = r.left; x < r.right;) {
+        int x = wide ? ShadeRowWide(shade, source, row, r.left, r.right) : r.left;
+        while (x < r.right) {
             if (plainAtZero && x + kRun <= r.right) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shade + x));
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) == 0xFFFF) {
@@ -736,10 +1245,10 @@ void RotateBlitQuarter(CFastPlane* destination, CFastPlane* source, int angle, i
         uint32_t* target = PixelAt(to, area.left, Y);
         int i = 0;
         if (wide) {
-            for (; i < count; i += 8) {
-                QuarterEight(target + i, first + i * place.stepX, place.stepX,
-                             std::min(8, count - i));
-            }
+            WholePixelRow(target, from->GetPixels(),
+                          static_cast<int32_t>(first - from->GetPixels()),
+                          static_cast<int32_t>(place.stepX), count);
+            i = count;
         }
         for (; i < count; ++i) {
             uint32_t pixel;
@@ -779,7 +1288,10 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
         const uint32_t lower = LerpByAlpha(p01, p11, 256 - u, u);
         BlendOver256(LerpByAlpha(upper, lower, 256 - v, v), target);
     };
-    const bool wide = BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(from);
+    const bool wide =
+        BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(from) && FitsPendingOffsets(to);
+    uint8_t* base = to->GetPixels();
+    PendingBlocks pending;
     InverseMapSpans(from->GetWidth(), from->GetHeight(), angle, x, y, fractionX, fractionY, clip,
                     to->GetWidth(), to->GetHeight(),
                     [&](int X, int Y, int count, int64_t sx, int64_t sy, int64_t c, int64_t s) {
@@ -787,18 +1299,20 @@ void RotateBlitBilinear(CFastPlane* destination, CFastPlane* source, int angle, 
                         int i = 0;
                         const bool whole = ((sx | sy | c | s) & 0xFFFF) == 0;
                         if (wide && whole) {
-                            for (; i < count; i += 8, sx += 8 * c, sy += 8 * s) {
-                                WholePixelEight(target + i, pixels, pitch, sx, sy, c, s,
-                                                std::min(8, count - i));
-                            }
+                            WholePixelRow(target, pixels,
+                                          static_cast<int32_t>((sy >> 16) * pitch + (sx >> 16) * 4),
+                                          static_cast<int32_t>((s >> 16) * pitch + (c >> 16) * 4),
+                                          count);
+                            i = count;
                         } else if (wide) {
-                            for (; i < count; i += 8, sx += 8 * c, sy += 8 * s) {
-                                BilinearEight(target + i, pixels, pitch, sx, sy, c, s,
-                                              opaque.packed, std::min(8, count - i));
-                            }
+                            const auto first =
+                                static_cast<int32_t>(reinterpret_cast<uint8_t*>(target) - base);
+                            BilinearRow(base, first, count, pixels, pitch, sx, sy, c, s, pending);
+                            i = count;
                         }
                         for (; i < count; ++i, sx += c, sy += s) pixel(target + i, sx, sy);
                     });
+    if (pending.count > 0) FilterPending(pending, pending.count, base);
 }
 
 void RotateBlitTinted(CFastPlane* destination, CFastPlane* source, uint32_t tint, int angle, int x,
@@ -826,14 +1340,15 @@ void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int
     CSurfaceInfo* info = source->GetSurfaceInfo();
     SingleLock lock(info);
     if (!lock) return;
+    if (BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(info)) {
+        ShadowMaskWide<ShadowKind::PLAIN>(mask, info, angle, x, y, fractionX, fractionY, clip);
+        return;
+    }
     // Each position raises the five bytes diagonally below it to its strength. Along a row of
     // positions those bytes are five runs, one a row further down and a column further right
     // each: the strengths of a stretch of the row are worked out once, then raised into each
     // run with byte maxima, sixteen at a time. Maxima commute, so the order does not matter.
     constexpr int kStretch = 256;
-    const bool wide = BlitSimdLevel() == SimdLevel::AVX2 && FitsBilinearEight(info);
-    const uint8_t* pixels = info->GetPixels();
-    const ptrdiff_t pitch = info->GetPitch();
     InverseMapSpans(
         info->GetWidth(), info->GetHeight(), angle, x, y, fractionX, fractionY, clip,
         mask->width, mask->height,
@@ -841,13 +1356,7 @@ void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int
             uint8_t strength[kStretch];
             for (int done = 0; done < count; done += kStretch) {
                 const int n = std::min(kStretch, count - done);
-                int i = 0;
-                if (wide) {
-                    for (; i + 8 <= n; i += 8, sx += 8 * c, sy += 8 * s) {
-                        StrengthEight(strength + i, pixels, pitch, sx, sy, c, s);
-                    }
-                }
-                for (; i < n; ++i, sx += c, sy += s) {
+                for (int i = 0; i < n; ++i, sx += c, sy += s) {
                     bool opaque = false;
                     const uint32_t alpha = BlockAlpha(info, sx, sy, opaque);
                     strength[i] = static_cast<uint8_t>(opaque ? 255 : alpha);
@@ -872,6 +1381,16 @@ void RotatedShadowMask(ByteMask* mask, CFastPlane* source, int angle, int x, int
 
 void RotatedShadowMaskSoft(ByteMask* mask, CFastPlane* source, int angle, int x, int y,
                            int fractionX, int fractionY, const RECT* clip) {
+    if (mask == nullptr || mask->pixels == nullptr || source == nullptr) return;
+    if (BlitSimdLevel() == SimdLevel::AVX2) {
+        CSurfaceInfo* info = source->GetSurfaceInfo();
+        SingleLock lock(info);
+        if (!lock) return;
+        if (FitsBilinearEight(info)) {
+            ShadowMaskWide<ShadowKind::SOFT>(mask, info, angle, x, y, fractionX, fractionY, clip);
+            return;
+        }
+    }
     ShadowStamp(mask, source, angle, x, y, fractionX, fractionY, clip,
                 [&](int X, int Y, int64_t sx, int64_t sy, const CSurfaceInfo* info) {
                     bool opaque = false;

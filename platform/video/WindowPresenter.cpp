@@ -67,18 +67,27 @@ public:
         const SDL_Rect whole{0, 0, surface->w, surface->h};
         SDL_Rect part;
         if (!SDL_IntersectRect(&to, &whole, &part)) return;
+        KeepLayout(surface);
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         const int bytes = surface->format->BytesPerPixel;
-        const uint8_t* from = pixels +
-                              static_cast<ptrdiff_t>(source.top + part.y - to.y) * pitch +
-                              static_cast<ptrdiff_t>(source.left + part.x - to.x) * bytes;
-        uint8_t* into = static_cast<uint8_t*>(surface->pixels) +
-                        static_cast<ptrdiff_t>(part.y) * surface->pitch +
-                        static_cast<ptrdiff_t>(part.x) * bytes;
-        for (int row = 0; row < part.h; ++row) {
-            std::memcpy(into + static_cast<ptrdiff_t>(row) * surface->pitch,
-                        from + static_cast<ptrdiff_t>(row) * pitch,
-                        static_cast<size_t>(part.w) * bytes);
+        // Only the shown spans are written: what lies outside them stays black from when the
+        // layout was set, so nothing is copied there only to be blacked again.
+        for (const Span& span : m_inside) {
+            const int top = std::max(part.y, span.top);
+            const int bottom = std::min(part.y + part.h, span.bottom);
+            const int left = std::max(part.x, span.left);
+            const int right = std::min(part.x + part.w, span.right);
+            if (top >= bottom || left >= right) continue;
+            const uint8_t* from = pixels + static_cast<ptrdiff_t>(source.top + top - to.y) * pitch +
+                                  static_cast<ptrdiff_t>(source.left + left - to.x) * bytes;
+            uint8_t* into = static_cast<uint8_t*>(surface->pixels) +
+                            static_cast<ptrdiff_t>(top) * surface->pitch +
+                            static_cast<ptrdiff_t>(left) * bytes;
+            for (int row = 0; row < bottom - top; ++row) {
+                std::memcpy(into + static_cast<ptrdiff_t>(row) * surface->pitch,
+                            from + static_cast<ptrdiff_t>(row) * pitch,
+                            static_cast<size_t>(right - left) * bytes);
+            }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         Touch(part);
@@ -87,40 +96,35 @@ public:
     void Fill(const PresentRect& rect, uint32_t colour) override {
         SDL_Surface* surface = Surface();
         if (surface == nullptr) return;
+        KeepLayout(surface);
         int ox = 0, oy = 0;
         Origin(surface, ox, oy);
-        SDL_Rect r{rect.left + ox, rect.top + oy, rect.right - rect.left, rect.bottom - rect.top};
-        SDL_FillRect(
-            surface, &r,
-            SDL_MapRGB(surface->format, colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF));
+        const SDL_Rect r{rect.left + ox, rect.top + oy, rect.right - rect.left,
+                         rect.bottom - rect.top};
+        const Uint32 value =
+            SDL_MapRGB(surface->format, colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF);
+        for (const Span& span : m_inside) {
+            const SDL_Rect shown{span.left, span.top, span.right - span.left,
+                                 span.bottom - span.top};
+            SDL_Rect part;
+            if (SDL_IntersectRect(&r, &shown, &part)) SDL_FillRect(surface, &part, value);
+        }
         const SDL_Rect whole{0, 0, surface->w, surface->h};
         SDL_Rect filled;
         if (SDL_IntersectRect(&r, &whole, &filled)) Touch(filled);
     }
 
-    // Blacks what the writes since the last flush put outside the shown area, then hands the
-    // written rectangles (or, after a change of the window, its whole surface) to the system.
+    // Hands the written rectangles (or, after a change of the layout, the whole surface) to
+    // the system.
     void Flush() override {
         SDL_Window* window = SDL_GetWindowFromID(m_window.SystemId());
         SDL_Surface* surface = Surface();
         if (window == nullptr || surface == nullptr) return;
-        const Layout layout = LayoutOf(surface);
-        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-        if (!m_layoutKnown || !(layout == m_layout)) {
-            m_layout = layout;
-            m_layoutKnown = true;
-            BuildOutside(surface);
-            SDL_FillRects(surface, m_outside.data(), static_cast<int>(m_outside.size()), black);
+        KeepLayout(surface);
+        if (m_wholePending) {
             SDL_UpdateWindowSurface(window);
+            m_wholePending = false;
         } else if (!m_touched.empty()) {
-            m_blacked.clear();
-            for (const SDL_Rect& touched : m_touched) {
-                for (const SDL_Rect& outside : m_outside) {
-                    SDL_Rect part;
-                    if (SDL_IntersectRect(&touched, &outside, &part)) m_blacked.push_back(part);
-                }
-            }
-            SDL_FillRects(surface, m_blacked.data(), static_cast<int>(m_blacked.size()), black);
             SDL_UpdateWindowSurfaceRects(window, m_touched.data(),
                                          static_cast<int>(m_touched.size()));
         }
@@ -167,12 +171,33 @@ private:
         if (rect.w > 0 && rect.h > 0) m_touched.push_back(rect);
     }
 
-    // The rectangles of the surface shown black: outside the window's region and, in full
-    // screen, around the frame. Rows with the same span share one rectangle.
-    void BuildOutside(const SDL_Surface* surface) {
+    // When the surface, the mode or the region changed since the layout was set: works out
+    // the shown spans again, blacks everything outside them and has the next flush hand over
+    // the whole surface.
+    void KeepLayout(SDL_Surface* surface) {
+        const Layout layout = LayoutOf(surface);
+        if (m_layoutKnown && layout == m_layout) return;
+        m_layout = layout;
+        m_layoutKnown = true;
+        BuildSpans(surface);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        SDL_FillRects(surface, m_outside.data(), static_cast<int>(m_outside.size()),
+                      SDL_MapRGB(surface->format, 0, 0, 0));
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        m_wholePending = true;
+    }
+
+    // The rows of the surface that show the frame, as runs of rows with one span each, and
+    // the rectangles shown black: outside the window's region and, in full screen, around the
+    // frame. Rectangles and rounded rectangles show one span per row.
+    void BuildSpans(const SDL_Surface* surface) {
         m_outside.clear();
+        m_inside.clear();
         const auto add = [this](int x, int y, int w, int h) {
             if (w > 0 && h > 0) m_outside.push_back({x, y, w, h});
+        };
+        const auto show = [this](int top, int bottom, int left, int right) {
+            if (top < bottom && left < right) m_inside.push_back({top, bottom, left, right});
         };
         int ox = 0, oy = 0;
         Origin(surface, ox, oy);
@@ -183,8 +208,15 @@ private:
             add(ox + m_width, oy, surface->w - ox - m_width, m_height);
         }
         const WindowRegion& region = m_window.GetRegion();
-        if (m_fullScreen || region.kind == WindowRegion::WHOLE) return;
-        // Rectangles and rounded rectangles show one span per row.
+        if (m_fullScreen || region.kind == WindowRegion::WHOLE) {
+            if (ox > 0 || oy > 0) {
+                show(oy, std::min(oy + m_height, surface->h), ox,
+                     std::min(ox + m_width, surface->w));
+            } else {
+                show(0, surface->h, 0, surface->w);
+            }
+            return;
+        }
         int runTop = 0, runLeft = 0, runRight = surface->w;
         for (int y = 0; y <= surface->h; ++y) {
             int left = 0, right = 0;
@@ -196,6 +228,7 @@ private:
             if (y == surface->h || left != runLeft || right != runRight) {
                 add(0, runTop, runLeft, y - runTop);
                 add(runRight, runTop, surface->w - runRight, y - runTop);
+                show(runTop, y, runLeft, runRight);
                 runTop = y;
                 runLeft = left;
                 runRight = right;
@@ -203,7 +236,12 @@ private:
         }
     }
 
-    // What the black rectangles depend on.
+    // Rows top..bottom - 1 of the surface show columns left..right - 1.
+    struct Span {
+        int top, bottom, left, right;
+    };
+
+    // What the shown spans depend on.
     struct Layout {
         const SDL_Surface* surface = nullptr;
         int surfaceWidth = 0, surfaceHeight = 0;
@@ -231,9 +269,10 @@ private:
     int m_height = 0;
     bool m_layoutKnown = false;
     Layout m_layout;
+    bool m_wholePending = false;
     std::vector<SDL_Rect> m_outside;
+    std::vector<Span> m_inside;
     std::vector<SDL_Rect> m_touched;
-    std::vector<SDL_Rect> m_blacked;
 };
 
 }  // namespace

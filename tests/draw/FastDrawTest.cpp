@@ -304,14 +304,18 @@ public:
             for (int x = 0; x < kW; ++x) SetPixel(back, x, y, Screen::Pattern(x, y, salt));
         }
     }
-    // The window shows black outside the region and, inside, the pattern of saltAt(x, y).
-    template <class SaltAt>
-    void ExpectShown(const platform::WindowRegion& region, const SaltAt& saltAt) {
-        std::vector<uint32_t> frame;
+    // The picture the window shows, a screen's size.
+    void ReadShown(std::vector<uint32_t>& frame) {
         int w = 0, h = 0;
         ASSERT_TRUE(draw->GetPresenter()->ReadFrame(frame, w, h));
         ASSERT_EQ(w, kW);
         ASSERT_EQ(h, kH);
+    }
+    // The window shows black outside the region and, inside, the pattern of saltAt(x, y).
+    template <class SaltAt>
+    void ExpectShown(const platform::WindowRegion& region, const SaltAt& saltAt) {
+        std::vector<uint32_t> frame;
+        ASSERT_NO_FATAL_FAILURE(ReadShown(frame));
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const uint32_t want =
@@ -368,6 +372,49 @@ TEST(FastDrawTest, WindowPresenterKeepsOutsideTheRegionBlackAcrossFramesAndRegio
     });
 }
 
+// The presenter writes only the spans its region shows; after a change of region the spans of
+// the new one hold from the next present on (a frame copied by the old ones would leave the
+// rows a grown region adds unwritten). A pixel shows the last present that covered it while it
+// was inside the region, black when none did.
+TEST(FastDrawTest, WindowPresenterWritesEachNewRegionFromItsFirstPresent) {
+    using R = platform::WindowRegion;
+    // clang-format off
+    struct Row { R first; R second; RECT rect; };
+    const Row rows[] = {
+        {{R::RECTANGLE, 4, 4, 12, 10, 0, 0}, {R::RECTANGLE, 2, 2, 30, 22, 0, 0}, {0, 0, 32, 24}},  // grown
+        {{R::ROUNDED, 2, 3, 28, 22, 12, 10}, {R::WHOLE, 0, 0, 0, 0, 0, 0}, {0, 0, 16, 24}},       // corners added
+        {{R::WHOLE, 0, 0, 0, 0, 0, 0}, {R::ROUNDED, 0, 0, 32, 24, 16, 16}, {4, 0, 32, 12}},       // corners taken
+        {{R::RECTANGLE, 0, 0, 16, 24, 0, 0}, {R::RECTANGLE, 16, 0, 32, 24, 0, 0}, {8, 4, 24, 20}}, // moved
+        {{R::RECTANGLE, 2, 2, 30, 22, 0, 0}, {R::RECTANGLE, 9, 9, 9, 9, 0, 0}, {0, 0, 32, 24}},    // empty
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        WindowScreen screen(row.first);
+        ASSERT_TRUE(screen.created) << screen.window.LastError();
+        screen.Paint(1);
+        screen.draw->Present();
+        screen.window.SetRegion(row.second);
+        screen.Paint(2);
+        screen.draw->Present(&row.rect);
+        std::vector<uint32_t> frame;
+        ASSERT_NO_FATAL_FAILURE(screen.ReadShown(frame));
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const bool inRect = x >= row.rect.left && x < row.rect.right && y >= row.rect.top &&
+                                    y < row.rect.bottom;
+                uint32_t want = 0;
+                if (row.second.Contains(x, y) && inRect) {
+                    want = Screen::Pattern(x, y, 2) & 0xFFFFFF;
+                } else if (row.second.Contains(x, y) && row.first.Contains(x, y)) {
+                    want = Screen::Pattern(x, y, 1) & 0xFFFFFF;
+                }
+                ASSERT_EQ(frame[y * kW + x], want)
+                    << "region " << &row - rows << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // A shaken frame moves its rectangle on the window; the window presenter copies the rows of
 // what lands on its surface and cuts the rest, taking the source from the matching place.
 TEST(FastDrawTest, WindowPresenterCutsAMovedRectangleAtTheWindowEdges) {
@@ -390,10 +437,7 @@ TEST(FastDrawTest, WindowPresenterCutsAMovedRectangleAtTheWindowEdges) {
         screen.draw->SetShake(row.dx, row.dy);
         screen.draw->Present(&row.rect);
         std::vector<uint32_t> frame;
-        int w = 0, h = 0;
-        ASSERT_TRUE(screen.draw->GetPresenter()->ReadFrame(frame, w, h));
-        ASSERT_EQ(w, kW);
-        ASSERT_EQ(h, kH);
+        ASSERT_NO_FATAL_FAILURE(screen.ReadShown(frame));
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const int sx = x - row.dx, sy = y - row.dy;

@@ -35,6 +35,18 @@ void RandomPlane(CFastPlane& plane, int w, int h, std::mt19937& random) {
     }
 }
 
+// Runs the body at every vector level the processor has, lowest first, then restores the
+// processor's own.
+template <class Body>
+void AtEveryVectorLevel(Body&& body) {
+    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
+        if (level > ProcessorSimdLevel()) continue;
+        SetBlitSimdLevel(level);
+        body(level);
+    }
+    SetBlitSimdLevel(ProcessorSimdLevel());
+}
+
 uint32_t At(const std::vector<uint32_t>& pixels, int w, int x, int y) {
     return pixels[static_cast<size_t>(y) * w + x];
 }
@@ -125,21 +137,56 @@ TEST(RotationTest, LerpByAlphaStaysBetweenItsInputsAtEveryAlpha) {
     }
 }
 
+// How much of a source is opaque: pixels of any alpha; all opaque (every block takes the
+// opaque filter, at every fraction the walk meets); opaque within a border of any alpha one
+// or three pixels wide, as a tile's soft edge (rows of opaque blocks with a few others at
+// their ends); opaque within a one-pixel border but for one clear pixel left of the middle;
+// islands of 2 x 2 nearly opaque pixels on a clear ground (alphas 255 but one 253: the block's
+// alphas sum to 1018, and it is the only block that reaches its stamps at full strength).
+enum class Opacity { ANY, OPAQUE, OPAQUE_INSIDE, OPAQUE_INSIDE_WIDE, HOLED, NEARLY_OPAQUE };
+
+void MakeOpaque(CFastPlane& plane, Opacity opacity) {
+    if (opacity == Opacity::ANY) return;
+    int w = 0, h = 0;
+    plane.GetSize(w, h);
+    const int border = opacity == Opacity::OPAQUE               ? 0
+                       : opacity == Opacity::OPAQUE_INSIDE_WIDE ? 3
+                                                                : 1;
+    const std::vector<uint32_t> pixels = PlanePixels(plane);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (std::min({x, y, w - 1 - x, h - 1 - y}) >= border) {
+                SetPixel(plane, x, y, At(pixels, w, x, y) | 0xFF000000u);
+            }
+        }
+    }
+    if (opacity == Opacity::HOLED && w > 4 && h > 4) SetPixel(plane, w / 2 - 1, h / 2, 0);
+    if (opacity != Opacity::NEARLY_OPAQUE) return;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool island = x % 4 < 2 && y % 4 < 2;
+            const uint32_t alpha = !island ? 0 : x % 4 == 0 && y % 4 == 0 ? 253 : 255;
+            SetPixel(plane, x, y, (At(pixels, w, x, y) & 0xFFFFFF) | alpha << 24);
+        }
+    }
+}
+
 // Every quarter turn, at the processor's vector level and below, for a small sprite inside the
-// clip and a larger one placed where the clip cuts it on each side.
+// clip, a larger one placed where the clip cuts it on each side, and one opaque within its
+// edge (rows of opaque pixels taken as they are).
 TEST(RotationTest, QuarterTurnsPlaceEveryPixel) {
     // clang-format off
     const struct { int angle; int q; } rows[] = {{0, 0}, {-1, 0}, {256, 1}, {300, 1}, {512, 2}, {800, 3}, {1024, 0}};
-    struct Placement { int w, h, x, y; };
-    const Placement placements[] = {{7, 5, 10, 9}, {13, 11, 3, 4}, {13, 11, 16, 15}};
+    struct Placement { int w, h, x, y; Opacity opacity; };
+    const Placement placements[] = {{7, 5, 10, 9, Opacity::ANY}, {13, 11, 3, 4, Opacity::ANY},
+                                    {13, 11, 16, 15, Opacity::ANY}, {17, 15, 1, 2, Opacity::OPAQUE_INSIDE}};
     // clang-format on
-    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
-        if (level > ProcessorSimdLevel()) continue;
-        SetBlitSimdLevel(level);
+    AtEveryVectorLevel([&](SimdLevel level) {
         std::mt19937 random(3);
         for (const Placement& place : placements) {
             CFastPlane source;
             RandomPlane(source, place.w, place.h, random);
+            MakeOpaque(source, place.opacity);
             const std::vector<uint32_t> src = PlanePixels(source);
             for (const auto& row : rows) {
                 SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " angle "
@@ -163,8 +210,7 @@ TEST(RotationTest, QuarterTurnsPlaceEveryPixel) {
                 EXPECT_EQ(PlanePixels(target), expected);
             }
         }
-    }
-    SetBlitSimdLevel(ProcessorSimdLevel());
+    });
 }
 
 // The source position of destination pixel (X, Y), computed directly rather than by walking.
@@ -201,19 +247,21 @@ void ForBox(int w, int h, int angle, int x, int y, const RECT& clip, int tw, int
 
 // Small sprites at every 37th angle, then larger ones whose rows run long enough for the
 // eight-wide filter, then quarter turns from whole positions (every sample on a whole source
-// pixel), at every vector level the processor has.
+// pixel), then opaque sprites and sprites with a soft edge, at every vector level the
+// processor has.
 TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
     // clang-format off
-    struct Size { int target, sizeLimit, angleStep; bool wholePositions; };
+    struct Size { int target, sizeLimit, angleStep; bool wholePositions; Opacity opacity; };
     const Size sizes[] = {
-        {48, 20, 37, false},
-        {96, 80, 53, false},
-        {96, 80, 256, true},
+        {48, 20, 37, false, Opacity::ANY},
+        {96, 80, 53, false, Opacity::ANY},
+        {96, 80, 256, true, Opacity::ANY},
+        {96, 80, 256, true, Opacity::OPAQUE_INSIDE},
+        {96, 80, 41, false, Opacity::OPAQUE},
+        {96, 80, 43, false, Opacity::OPAQUE_INSIDE},
     };
     // clang-format on
-    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
-        if (level > ProcessorSimdLevel()) continue;
-        SetBlitSimdLevel(level);
+    AtEveryVectorLevel([&](SimdLevel level) {
         for (const Size& size : sizes) {
             const int kTarget = size.target;
             for (int angle = size.wholePositions ? -256 : -37; angle < 1100;
@@ -230,6 +278,7 @@ TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
                                 kTarget - static_cast<int>(random() % 8), kTarget + 4};
                 CFastPlane source, bilinear, tinted;
                 RandomPlane(source, w, h, random);
+                MakeOpaque(source, size.opacity);
                 RandomPlane(bilinear, kTarget, kTarget, random);
                 RandomPlane(tinted, kTarget, kTarget, random);
                 const std::vector<uint32_t> src = PlanePixels(source);
@@ -258,8 +307,7 @@ TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
                 EXPECT_EQ(PlanePixels(tinted), expectTinted);
             }
         }
-    }
-    SetBlitSimdLevel(ProcessorSimdLevel());
+    });
 }
 
 // The bilinear alpha of the block at p, and whether all four pixels are nearly opaque.
@@ -278,48 +326,80 @@ void RaiseReference(std::vector<uint8_t>& mask, int mw, int mh, int x, int y, ui
 }
 
 // The masks once wrote past the end of a mask of exactly the screen's size when a sprite sat
-// at its bottom-right corner; stamps that fall outside the mask are dropped.
+// at its bottom-right corner; stamps that fall outside the mask are dropped. Small sprites at
+// every 61st angle, then sprites whose turned boxes are wider than 32 bytes under clips that
+// cut them, then such sprites with opaque cores of every kind and with nearly opaque islands (a
+// full stamp for the plain shadow, three quarters of the filtered alpha for the soft one), at
+// every vector level the processor has.
 TEST(RotationTest, ShadowMasksMatchAPerPixelReferenceUpToTheMaskEdge) {
-    constexpr int kMask = 40;
-    for (int angle = 5; angle < 1024; angle += 61) {
-        SCOPED_TRACE(angle);
-        std::mt19937 random(static_cast<unsigned>(angle));
-        const int w = 3 + random() % 16, h = 3 + random() % 16;
-        // Some sprites sit on the far corner of the mask.
-        const int x = angle % 3 == 0 ? kMask - 2 : static_cast<int>(random() % kMask);
-        const int y = angle % 3 == 0 ? kMask - 1 : static_cast<int>(random() % kMask);
-        const int fx = static_cast<int>(random()), fy = static_cast<int>(random());
-        CFastPlane source;
-        RandomPlane(source, w, h, random);
-        const std::vector<uint32_t> src = PlanePixels(source);
-        ByteMask plain, soft;
-        plain.Alloc(kMask, kMask);
-        soft.Alloc(kMask, kMask);
-        plain.Clear();
-        soft.Clear();
-        std::vector<uint8_t> expectPlain(kMask * kMask, 0), expectSoft(kMask * kMask, 0);
-        const RECT clip{0, 0, kMask, kMask};
-        ForBox(w, h, angle, x, y, clip, kMask, kMask, [&](int X, int Y) {
-            const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
-            if (!p.inside) return;
-            bool opaque = false;
-            const uint32_t s = ReferenceAlpha(src, w, p, opaque);
-            for (int k = 1; k <= 5; ++k) {
-                RaiseReference(expectPlain, kMask, kMask, X + k, Y + k, opaque ? 255 : s);
+    // clang-format off
+    struct Size { int mask, sizeLimit, angleStep; bool clipped; Opacity opacity; };
+    const Size sizes[] = {
+        {40, 16, 61, false, Opacity::ANY},
+        {120, 70, 47, true, Opacity::ANY},
+        {120, 70, 53, true, Opacity::OPAQUE},
+        {120, 70, 59, true, Opacity::OPAQUE_INSIDE},
+        {120, 70, 67, false, Opacity::OPAQUE_INSIDE_WIDE},
+        {120, 70, 71, true, Opacity::HOLED},
+        {120, 70, 73, true, Opacity::NEARLY_OPAQUE},
+    };
+    // clang-format on
+    AtEveryVectorLevel([&](SimdLevel level) {
+        for (const Size& size : sizes) {
+            const int kMask = size.mask;
+            for (int angle = 5; angle < 1024; angle += size.angleStep) {
+                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " mask "
+                                                << kMask << " angle " << angle);
+                std::mt19937 random(static_cast<unsigned>(angle));
+                const int w = 3 + random() % size.sizeLimit, h = 3 + random() % size.sizeLimit;
+                // Some sprites sit on the far corner of the mask.
+                const int x = angle % 3 == 0 ? kMask - 2 : static_cast<int>(random() % kMask);
+                const int y = angle % 3 == 0 ? kMask - 1 : static_cast<int>(random() % kMask);
+                const int fx = static_cast<int>(random()), fy = static_cast<int>(random());
+                RECT clip{0, 0, kMask, kMask};
+                if (size.clipped) {
+                    clip = {static_cast<int>(random() % 30), static_cast<int>(random() % 30),
+                            kMask - static_cast<int>(random() % 30),
+                            kMask - static_cast<int>(random() % 30)};
+                }
+                CFastPlane source;
+                RandomPlane(source, w, h, random);
+                MakeOpaque(source, size.opacity);
+                const std::vector<uint32_t> src = PlanePixels(source);
+                ByteMask plain, soft;
+                plain.Alloc(kMask, kMask);
+                soft.Alloc(kMask, kMask);
+                // Masks that already hold shades: a stamp only ever raises a byte.
+                std::vector<uint8_t> expectPlain(kMask * kMask), expectSoft(kMask * kMask);
+                for (int i = 0; i < kMask * kMask; ++i) {
+                    plain.pixels[i] = soft.pixels[i] = expectPlain[i] = expectSoft[i] =
+                        static_cast<uint8_t>(random() % 4 == 0 ? random() : 0);
+                }
+                ForBox(w, h, angle, x, y, clip, kMask, kMask, [&](int X, int Y) {
+                    const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
+                    if (!p.inside) return;
+                    bool opaque = false;
+                    const uint32_t s = ReferenceAlpha(src, w, p, opaque);
+                    for (int k = 1; k <= 5; ++k) {
+                        RaiseReference(expectPlain, kMask, kMask, X + k, Y + k, opaque ? 255 : s);
+                    }
+                    // Three quarters of s, and of that, each half and quarter rounded down.
+                    const uint32_t tt = (s >> 1) + (s >> 2), uu = (tt >> 1) + (tt >> 2);
+                    for (int k = 0; k < 4; ++k) {
+                        RaiseReference(expectSoft, kMask, kMask, X + 3 + k, Y + 4 + k, tt);
+                        RaiseReference(expectSoft, kMask, kMask, X + 4 + k, Y + 3 + k, tt);
+                    }
+                    RaiseReference(expectSoft, kMask, kMask, X + 7, Y + 7, uu);
+                });
+                RotatedShadowMask(&plain, &source, angle, x, y, fx, fy, &clip);
+                RotatedShadowMaskSoft(&soft, &source, angle, x, y, fx, fy, &clip);
+                EXPECT_EQ(std::vector<uint8_t>(plain.pixels, plain.pixels + kMask * kMask),
+                          expectPlain);
+                EXPECT_EQ(std::vector<uint8_t>(soft.pixels, soft.pixels + kMask * kMask),
+                          expectSoft);
             }
-            // Three quarters of s, and of that, each half and quarter rounded down.
-            const uint32_t tt = (s >> 1) + (s >> 2), uu = (tt >> 1) + (tt >> 2);
-            for (int k = 0; k < 4; ++k) {
-                RaiseReference(expectSoft, kMask, kMask, X + 3 + k, Y + 4 + k, tt);
-                RaiseReference(expectSoft, kMask, kMask, X + 4 + k, Y + 3 + k, tt);
-            }
-            RaiseReference(expectSoft, kMask, kMask, X + 7, Y + 7, uu);
-        });
-        RotatedShadowMask(&plain, &source, angle, x, y, fx, fy, &clip);
-        RotatedShadowMaskSoft(&soft, &source, angle, x, y, fx, fy, &clip);
-        EXPECT_EQ(std::vector<uint8_t>(plain.pixels, plain.pixels + kMask * kMask), expectPlain);
-        EXPECT_EQ(std::vector<uint8_t>(soft.pixels, soft.pixels + kMask * kMask), expectSoft);
-    }
+        }
+    });
 }
 
 TEST(RotationTest, OpaqueBlocksStampFixedStrengths) {
@@ -374,38 +454,49 @@ TEST(RotationTest, MaskFillsAndRectangleBlendsStayInsideTheirSurfaces) {
 }
 
 TEST(RotationTest, ShadeMaskFadesEachPixelByItsByteAcrossUnshadedRuns) {
-    // Zero runs of every length and offset between shaded bytes, on pixels of every alpha.
+    // Zero runs of every length and offset between shaded bytes, on pixels of every alpha:
+    // shades in one byte of 7, of 60 (unshaded runs past 32 bytes) and of 2, at every vector
+    // level the processor has.
     BuildFadeTable();
-    constexpr int kWidth = 45;
-    constexpr int kHeight = 3;
-    ByteMask mask;
-    mask.Alloc(kWidth, kHeight);
-    CFastPlane plane;
-    plane.CreateSurface(kWidth, kHeight, ARGB8888);
-    std::vector<uint32_t> before(kWidth * kHeight);
-    uint32_t seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        mask.pixels[i] = (next() >> 16) % 7 == 0 ? static_cast<uint8_t>(next() >> 24) : 0;
-        before[i] = next();
-        CSurfaceInfo* info = plane.GetSurfaceInfo();
-        std::memcpy(info->GetPixels() + static_cast<ptrdiff_t>(i / kWidth) * info->GetPitch() +
-                        static_cast<ptrdiff_t>(i % kWidth) * 4,
-                    &before[i], 4);
-    }
-    const RECT area{1, 0, kWidth - 2, kHeight};
-    ApplyAlphaMask(&mask, &plane, area);
-    const std::vector<uint32_t> after = PlanePixels(plane);
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const int x = i % kWidth;
-        const uint32_t p = before[i];
-        const uint8_t* fade = FadeTable[mask.pixels[i]];
-        const uint32_t expected = x < area.left || x >= area.right
-                                      ? p
-                                      : 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
-                                            uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
-        EXPECT_EQ(after[i], expected) << x << "," << i / kWidth;
-    }
+    // clang-format off
+    struct Row { int width, height, shadeOneIn; };
+    const Row rows[] = {{45, 3, 7}, {150, 4, 60}, {150, 4, 2}, {37, 2, 1}};
+    // clang-format on
+    AtEveryVectorLevel([&](SimdLevel level) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " width "
+                                            << row.width << " one in " << row.shadeOneIn);
+            const int kWidth = row.width, kHeight = row.height;
+            ByteMask mask;
+            mask.Alloc(kWidth, kHeight);
+            CFastPlane plane;
+            plane.CreateSurface(kWidth, kHeight, ARGB8888);
+            std::vector<uint32_t> before(kWidth * kHeight);
+            uint32_t seed = 12345;
+            auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+            for (int i = 0; i < kWidth * kHeight; ++i) {
+                mask.pixels[i] = static_cast<int>((next() >> 16) % row.shadeOneIn) == 0
+                                     ? static_cast<uint8_t>(next() >> 24)
+                                     : 0;
+                before[i] = next();
+                SetPixel(plane, i % kWidth, i / kWidth, before[i]);
+            }
+            const RECT area{1, 0, kWidth - 2, kHeight};
+            ApplyAlphaMask(&mask, &plane, area);
+            const std::vector<uint32_t> after = PlanePixels(plane);
+            for (int i = 0; i < kWidth * kHeight; ++i) {
+                const int x = i % kWidth;
+                const uint32_t p = before[i];
+                const uint8_t* fade = FadeTable[mask.pixels[i]];
+                const uint32_t expected =
+                    x < area.left || x >= area.right
+                        ? p
+                        : 0xFF000000u | uint32_t{fade[(p >> 16) & 0xFF]} << 16 |
+                              uint32_t{fade[(p >> 8) & 0xFF]} << 8 | fade[p & 0xFF];
+                ASSERT_EQ(after[i], expected) << x << "," << i / kWidth;
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -420,9 +511,7 @@ TEST(RotationTest, ColourOverRectanglesMatchesThePixelRule) {
     const uint32_t colours[] = {0x00123456, 0xFF123456, 0x80FF8040, 0x01FFFFFF, 0xFE000000};
     const RECT rects[] = {{0, 0, 37, 5}, {3, 1, 12, 9}, {-4, -2, 9, 3}, {30, 6, 60, 20}};
     // clang-format on
-    for (SimdLevel level : {SimdLevel::SSE2, SimdLevel::AVX2}) {
-        if (level > ProcessorSimdLevel()) continue;
-        SetBlitSimdLevel(level);
+    AtEveryVectorLevel([&](SimdLevel level) {
         std::mt19937 random(41);
         for (uint32_t colour : colours) {
             for (const RECT& rect : rects) {
@@ -439,8 +528,7 @@ TEST(RotationTest, ColourOverRectanglesMatchesThePixelRule) {
                     << "level " << static_cast<int>(level) << " colour " << std::hex << colour;
             }
         }
-    }
-    SetBlitSimdLevel(ProcessorSimdLevel());
+    });
 }
 
 // Copying a background in and shading it in one pass leaves what a copy followed by
