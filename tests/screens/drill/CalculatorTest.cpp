@@ -65,6 +65,10 @@ protected:
         RegisterDrillScreens();
         app.Start();
         ASSERT_TRUE(app.RunUntil([&] { return app.Scene() == TITLE; }, 300));
+        // By way of the menu, as the hidden menu entry goes: the calculator keeps the
+        // captioned window the menu opened.
+        RequestScene(&app.App(), MENU);
+        ASSERT_TRUE(app.RunUntil([&] { return app.Scene() == MENU; }, 300));
         RequestScene(&app.App(), FU_CALCULATOR);
         ASSERT_TRUE(app.RunUntil([&] { return Calculator() != nullptr; }, 100));
         app.RunFrames(2);
@@ -114,6 +118,8 @@ TEST_F(CalculatorTest, ExportsAppendOneShiftJisLinePerHand) {
     EXPECT_EQ(Calculator()->Placed(), 16);
     Run({Edit(Screen::EDIT_CALCULATE)});
     ASSERT_EQ(Calculator()->phase, Screen::PHASE_RESULT);
+    // Two seconds for the page's lines to come in before the picture is kept.
+    app.RunFrames(60);
     app.DumpFrame("calculator_result.png");
     Run({Output(Screen::OUT_EXPORT)});
     EXPECT_EQ(OutCsv(), SjisText("一一一二三四五六七八九九九九,,,,\r\n"
