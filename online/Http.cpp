@@ -75,6 +75,21 @@ uint32_t RetryPause(int attempt, uint32_t firstPause) {
     return std::min(pause, CHttp::kMaxRetryPauseMs);
 }
 
+// Waits ms; with a pump, in steps of kPumpIntervalMs with the pump run after each, so the
+// window of a pumping request keeps answering through pauses of seconds.
+void Pause(uint32_t ms, const MessagePump* pump) {
+    if (pump == nullptr) {
+        platform::SleepMs(ms);
+        return;
+    }
+    while (ms > 0) {
+        const uint32_t step = std::min(ms, kPumpIntervalMs);
+        platform::SleepMs(step);
+        ms -= step;
+        (*pump)();
+    }
+}
+
 }  // namespace
 
 CHttp::CHttp(const std::string& hostName) : m_name(hostName) {
@@ -195,12 +210,14 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
         if (!stop) {
             // Spaced out so a failing server is not hammered, and never past the budget.
             const RetryProfile& profile = ActiveProfile();
-            const bool pumping = pumpMessages && pump && attempt > profile.pumpingAttempts;
+            const bool pumps = pumpMessages && pump;
+            const bool pumping = pumps && attempt > profile.pumpingAttempts;
             const uint32_t elapsed = platform::NowMs() - start;
             const uint32_t untilBudget =
                 elapsed <= profile.budgetMs ? profile.budgetMs - elapsed + 1 : 0;
-            platform::SleepMs(std::min(
-                RetryPause(attempt, pumping ? kPumpingRetryPauseMs : kRetryPauseMs), untilBudget));
+            Pause(std::min(RetryPause(attempt, pumping ? kPumpingRetryPauseMs : kRetryPauseMs),
+                           untilBudget),
+                  pumps ? &pump : nullptr);
             stop = platform::NowMs() - start > profile.budgetMs;
         }
         if (stop) {

@@ -154,24 +154,33 @@ TEST_F(HttpClient, RetriesArePacedByAGrowingPauseWithinTheBudget) {
     InstalledClock installed(clock);
     const uint16_t closed = ClosedPort();
     std::string reply;
-    // clang-format off
-    struct Case { bool pumping; std::vector<uint32_t> pauses; };
-    const Case cases[] = {
-        // The first request of the process: 5 s, the last pause cut to the budget + 1 ms.
-        {false, {150, 300, 600, 1200, 2400, 351}},
-        // Pumping, after two attempts the pause starts from 100 ms instead of 150.
-        {true, {150, 300, 400, 800, 1600, 1751}},
+    // The first request of the process: 5 s, the last pause cut to the budget + 1 ms.
+    const MessagePump idle = [] {};
+    EXPECT_EQ(CHttp::Instance(kHost)->Request(false, reply, "/", closed, nullptr, "GET", nullptr,
+                                              false, idle),
+              1);
+    EXPECT_EQ(clock.pauses, (std::vector<uint32_t>{150, 300, 600, 1200, 2400, 351}));
+    // Pumping, after two attempts the pause starts from 100 ms instead of 150: 150, 300, 400,
+    // 800, 1600 and 1751 ms. Those pauses slept without a pump once froze the window for up to
+    // 2.4 s: each is now taken in steps of at most 30 ms with the pump run after each.
+    CHttp::ResetProcessState();
+    clock.pauses.clear();
+    size_t pumpedAfter = 0;
+    std::vector<size_t> stepsBeforePump;
+    const MessagePump pump = [&] {
+        stepsBeforePump.push_back(clock.pauses.size() - pumpedAfter);
+        pumpedAfter = clock.pauses.size();
     };
-    // clang-format on
-    for (const Case& c : cases) {
-        CHttp::ResetProcessState();
-        clock.pauses.clear();
-        const MessagePump pump = [] {};
-        EXPECT_EQ(CHttp::Instance(kHost)->Request(c.pumping, reply, "/", closed, nullptr, "GET",
-                                                  nullptr, false, pump),
-                  1);
-        EXPECT_EQ(clock.pauses, c.pauses) << c.pumping;
+    EXPECT_EQ(CHttp::Instance(kHost)->Request(true, reply, "/", closed, nullptr, "GET", nullptr,
+                                              false, pump),
+              1);
+    uint32_t slept = 0;
+    for (uint32_t step : clock.pauses) {
+        EXPECT_LE(step, 30u);
+        slept += step;
     }
+    EXPECT_EQ(slept, 150u + 300 + 400 + 800 + 1600 + 1751);
+    EXPECT_EQ(stepsBeforePump, std::vector<size_t>(clock.pauses.size(), 1));
     // A later request: 150 to 2400 ms, then 2400 ms until two minutes are spent.
     clock.pauses.clear();
     EXPECT_EQ(CHttp::Instance(kHost)->Request(false, reply, "/", closed, nullptr, "GET", nullptr,
@@ -266,8 +275,9 @@ TEST_F(HttpClient, APumpingRequestPausesLessAfterItsFirstAttemptsAndPumpsWhileRe
     CHttp* http = CHttp::Instance(kHost);
     EXPECT_EQ(http->Request(true, reply, "/", ClosedPort(), nullptr, "GET", nullptr, false, pump),
               1);
-    // No reply was read, so nothing was pumped (the pauses: RetriesArePaced...).
-    EXPECT_EQ(pumped, 0);
+    // No reply was read: the pump ran through the pauses only (RetriesArePaced...).
+    EXPECT_GT(pumped, 0);
+    pumped = 0;
 
     // While a long reply is read, the pump runs when 30 ms have passed since the last.
     SteppingClock stepping(0, 7);

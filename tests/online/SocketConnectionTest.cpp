@@ -260,21 +260,27 @@ TEST_F(SocketClient, ANewAddressMovesTheSessionThere) {
     EXPECT_EQ(server.SecondConnections(), 1u);
 }
 
-// ExchangeMessage took an empty reply for an answer within milliseconds.
+// ExchangeMessage took an empty reply for an answer within milliseconds; then, once it waited
+// on, an answer that came in the same read as the empty reply waited for the next read, and
+// an answer taken as the time ran out was reported as none.
 TEST_F(SocketClient, AnEmptyReplyIsNoAnswer) {
     const std::string id("ABCD\0", 5);
     // clang-format off
-    struct Case { std::vector<std::string> pieces; bool gaveUp; const char* reply; };
+    struct Case { std::vector<std::string> pieces; uint32_t msPerRead; bool gaveUp; const char* reply; };
     const Case cases[] = {
-        {{id, Message("ABCD", 0, "")}, true, ""},
-        {{id, Message("ABCD", 0, ""), Message("ABCD", 1, "said")}, false, "said"},
+        {{id, Message("ABCD", 0, "")}, 250, true, ""},
+        {{id, Message("ABCD", 0, ""), Message("ABCD", 1, "said")}, 250, false, "said"},
+        // Both in one read, and the time out by the first look at the clock.
+        {{id, Message("ABCD", 0, "") + Message("ABCD", 1, "said")}, 3001, false, "said"},
     };
     // clang-format on
     for (const Case& c : cases) {
         ShutdownSockets();
         ScriptServer server(c.pieces);
         ASSERT_EQ(OpenSession(server.Port()), 0x44434241);
-        SteppingClock clock(0, 250);
+        // Everything the script sends is in before the exchange starts.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        SteppingClock clock(0, c.msPerRead);
         InstalledClock installed(clock);
         std::string reply = "old";
         EXPECT_EQ(ExchangeMessage("question", reply), c.gaveUp) << c.reply;
