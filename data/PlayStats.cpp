@@ -489,21 +489,31 @@ double CPlayStats::FuBucketRate(int fu) const {
 int CPlayStats::Load(const char* key) {
     m_totals = PlayStatsRecord();
     m_fileRefused = false;
+    m_fileUnread = false;
     platform::CInputFile file;
     int error = 0;
     // A link planted at the file's place is neither read nor copied: it is moved aside.
     if (!file.Open(m_filePath, platform::REFUSE_LINKS, &error)) {
         // Nothing there, or a folder in the way (the save then fails and says so): nothing
         // of the player's to keep.
-        if (error != ENOENT && error != ENOTDIR && error != EISDIR) {
+        if (error == ENOENT || error == ENOTDIR || error == EISDIR) return 1;
+        // A link, or something that is no plain file, is no record of the player's.
+        if (error == ELOOP || error == EINVAL) {
             RefuseFile(platform::FileErrorText(error));
+        } else {
+            LeaveUnread(platform::FileErrorText(error));
         }
         return 1;
     }
     std::uint64_t size = 0;
     std::uint8_t bytes[PlayStatsRecord::kSize];
+    if (!file.Size(size)) {
+        file.Close();
+        LeaveUnread(platform::FileErrorText(EIO));
+        return 1;
+    }
     // A file of any other size is not ours, or was cut short: it is never read as totals.
-    if (!file.Size(size) || size != PlayStatsRecord::kSize) {
+    if (size != PlayStatsRecord::kSize) {
         file.Close();
         RefuseFile("大きさが " + std::to_string(size) + " バイトで、成績の記録（" +
                    std::to_string(PlayStatsRecord::kSize) + " バイト）ではありません。");
@@ -511,7 +521,7 @@ int CPlayStats::Load(const char* key) {
     }
     if (!file.Read(bytes, sizeof(bytes))) {
         file.Close();
-        RefuseFile(platform::FileErrorText(EIO));
+        LeaveUnread(platform::FileErrorText(EIO));
         return 1;
     }
     file.Close();
@@ -538,6 +548,12 @@ void CPlayStats::RefuseFile(const std::string& reason) {
     }
 }
 
+void CPlayStats::LeaveUnread(const std::string& reason) {
+    m_fileUnread = true;
+    TellPlayer("成績ファイルを読み込めませんでした。\n" + platform::PathForPeople(m_filePath) +
+               "\n" + reason + "\nそのファイルはそのまま残し、上書きしないよう成績は保存しません。");
+}
+
 int CPlayStats::KeepRefusedFile() {
     std::string kept;
     const int error =
@@ -558,6 +574,11 @@ int CPlayStats::Save(const char* key) {
     m_saveFailure.clear();
     const std::string head =
         "成績を保存できませんでした。\n保存先：" + platform::PathForPeople(m_filePath) + "\n";
+    if (m_fileUnread) {
+        m_saveFailure = head + "読み込めなかった成績ファイルを上書きしないよう、保存しませんでした。";
+        CErrorOutput::Instance().Out(m_saveFailure);
+        return 1;
+    }
     if (m_fileRefused) {
         if (const int error = KeepRefusedFile(); error != 0) {
             m_saveFailure = head + "読み込めなかった元のファイルを別の名前で残せないため（" +

@@ -134,11 +134,11 @@ public:
     double FuBucketRate(int fu) const;
 
     // Totals := the initial record, then the file's content. A missing file leaves the
-    // initial record. A file that cannot be taken (a link at its place, the wrong size, a
-    // record that is not plausible, one that cannot be read) leaves it too, and is moved
-    // aside at once (kPlayStatsKeptSuffix), so that no save replaces it; the player is told
-    // where it went through the notice handler and the error output. 0 when the file was
-    // read, else 1.
+    // initial record. A file that is not a record (a link or no plain file at its place, the
+    // wrong size, a record that is not plausible) leaves it too, and is moved aside at once
+    // (kPlayStatsKeptSuffix), so that no save replaces it; the player is told where it went
+    // through the notice handler and the error output. One that could not be read this time
+    // stays, the player is told, and no save replaces it. 0 when the file was read, else 1.
     int Load(const char* key);
     // Writes the totals through a temporary file that replaces the old one only when
     // complete; returns 0, or 1 when the file could not be written (the old one stays) and
@@ -161,10 +161,15 @@ private:
     void RefuseFile(const std::string& reason);
     // Moves the refused file aside and tells the player where it went: 0, or the error number.
     int KeepRefusedFile();
+    // The file is there but could not be read this time (no handle free, a read error): it
+    // stays where it is, the player is told, and nothing is saved over it.
+    void LeaveUnread(const std::string& reason);
 
     std::string m_filePath;
     // Load refused the file that is there and could not move it: Save moves it first.
     bool m_fileRefused = false;
+    // Load could not read the file that is there: Save writes nothing over it.
+    bool m_fileUnread = false;
     std::string m_refusal;  // why, for the player
     std::string m_saveFailure;
     PlayStatsRecord m_totals;

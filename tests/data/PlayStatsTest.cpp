@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -577,6 +580,42 @@ TEST_F(PlayStatsFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
     ASSERT_EQ(0, stats.Save(kPlayStatsKey));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
     EXPECT_EQ(192u, ReadBytes().size());
+}
+
+// A good file that could not be opened for a passing reason (here no file handle free) was
+// moved aside like a damaged one, and the player's totals started again from nothing.
+TEST_F(PlayStatsFile, AFileThatCannotBeReadThisTimeStaysAndIsNotWrittenOver) {
+    PlayStatsRecord totals;
+    totals.playCount = 7;
+    const std::vector<std::uint8_t> good = ScrambledFile(totals);
+    WriteBytes(good);
+    ErrorCapture capture;
+    std::unique_ptr<CPlayStats> stats;
+    {
+        // Every handle taken: the next open fails with EMFILE.
+        rlimit saved{};
+        ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+        rlimit low = saved;
+        low.rlim_cur = 256;
+        ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+        std::vector<int> taken;
+        for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+        const int why = errno;
+        stats = std::make_unique<CPlayStats>(ProgramPath());
+        for (int fd : taken) close(fd);
+        ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &saved));
+        ASSERT_EQ(EMFILE, why);
+    }
+    EXPECT_EQ(0, stats->PlayCount());
+    ASSERT_EQ(1u, capture.Messages().size());
+    EXPECT_NE(capture.Messages()[0].find(NativePath()), std::string::npos);
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()))
+        << "nothing moved aside";
+    PlayPerfectSet(*stats);
+    EXPECT_EQ(1, stats->CommitSession());
+    EXPECT_EQ(good, ReadBytes());
+    EXPECT_FALSE(stats->SaveFailureText().empty());
+    EXPECT_EQ(7, CPlayStats(ProgramPath()).PlayCount());
 }
 
 TEST_F(PlayStatsFile, ARefusedFileThatCannotBeKeptIsNotWrittenOver) {
