@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -482,8 +483,19 @@ int AppendToNativeFile(const char* native, const void* bytes, std::size_t size) 
     if (handle < 0) {
         return errno;
     }
+    // Writers of the file take turns, so a record cut back after a failed write is only ever
+    // this call's own.
+    int error = 0;
+    while (flock(handle, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
     struct stat info;
-    int error = fstat(handle, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+    if (error == 0) {
+        error = fstat(handle, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+    }
     if (error == 0) {
         error = WriteAll(handle, bytes, size);
         if (error == 0 && fdatasync(handle) != 0) {

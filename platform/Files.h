@@ -79,7 +79,8 @@ std::string FileErrorText(int error);
 // (EINVAL). The record lands whole or not at all: a write that fails part-way, or a flush to
 // the disk that fails, cuts the file back to its old length. Plain system calls and no
 // allocation, so a handler of fatal signals may call it. 0, or the error number of the step
-// that failed. One writer at a time per file: a record cut back could take another's with it.
+// that failed. Writers that append through here take turns on the file (an exclusive lock),
+// so a record cut back never takes another's with it.
 int AppendToNativeFile(const char* native, const void* bytes, std::size_t size);
 // The same for a path in the program's spelling.
 int AppendToFile(std::string_view path, const void* bytes, std::size_t size);

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Cp932.h"
@@ -191,6 +196,27 @@ TEST_F(FilesOnDisk, AppendingMakesTheFileForItsOwnerAndFollowsNoLink) {
     // The program's spelling reaches the same file.
     EXPECT_EQ(platform::AppendToFile(m_program + "log.txt", "four\n", 5), 0);
     EXPECT_EQ(Contents("log.txt"), "one\ntwo\nfour\n");
+}
+
+// Two processes appending to the network log at once: one cutting back its failed record
+// took the other's record, written in between, with it.
+TEST_F(FilesOnDisk, AppendersTakeTurnsOnTheFile) {
+    const std::string log = (m_native / "shared.log").string();
+    ASSERT_EQ(platform::AppendToNativeFile(log.c_str(), "one\n", 4), 0);
+    const int holder = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    std::atomic<int> result{-1};
+    std::thread other([&] { result = platform::AppendToNativeFile(log.c_str(), "two\n", 4); });
+    // While another writer holds the file, the record waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_EQ(Contents("shared.log"), "one\n");
+    ASSERT_EQ(flock(holder, LOCK_UN), 0);
+    other.join();
+    close(holder);
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(Contents("shared.log"), "one\ntwo\n");
 }
 
 TEST_F(FilesOnDisk, InputFileReadsExactly) {
