@@ -177,13 +177,14 @@ private:
     void KeepLayout(SDL_Surface* surface) {
         const Layout layout = LayoutOf(surface);
         if (m_layoutKnown && layout == m_layout) return;
-        m_layout = layout;
-        m_layoutKnown = true;
         BuildSpans(surface);
+        // A surface that cannot be locked now is laid out again at the next present.
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         SDL_FillRects(surface, m_outside.data(), static_cast<int>(m_outside.size()),
                       SDL_MapRGB(surface->format, 0, 0, 0));
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        m_layout = layout;
+        m_layoutKnown = true;
         m_wholePending = true;
     }
 

@@ -113,15 +113,22 @@ void BM_ThirtyTwoEffects(benchmark::State& state) {
     std::vector<int16_t> out(kBlock * 2);
     double mixerSeconds = 0;
     double peerSeconds = 0;
+    bool mixerFirst = true;
     for (auto _ : state) {
-        double start = ThreadSeconds();
-        mixer->Render(out.data(), kBlock);
-        mixerSeconds += ThreadSeconds() - start;
-        benchmark::DoNotOptimize(out.data());
-        start = ThreadSeconds();
-        peer.Render(out.data());
-        peerSeconds += ThreadSeconds() - start;
-        benchmark::DoNotOptimize(out.data());
+        // The sides take turns at going first, so neither always finds the cache as the
+        // other left it.
+        for (int turn = 0; turn < 2; ++turn) {
+            const double start = ThreadSeconds();
+            if ((turn == 0) == mixerFirst) {
+                mixer->Render(out.data(), kBlock);
+                mixerSeconds += ThreadSeconds() - start;
+            } else {
+                peer.Render(out.data());
+                peerSeconds += ThreadSeconds() - start;
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+        mixerFirst = !mixerFirst;
     }
     const double audio = double(state.iterations()) * kBlock / kOutputRate;
     state.counters["mixer_core_share"] = mixerSeconds / audio;
