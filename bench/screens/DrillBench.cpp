@@ -87,10 +87,6 @@ const std::vector<CQuestionHand>& Hands() {
     return hands;
 }
 
-int OutcomeOf(const CQuestionHand& hand) {
-    return hand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
-}
-
 // A task tree with the table's wall view, as the question scene has.
 struct Table {
     Table() {
@@ -144,7 +140,8 @@ std::vector<PeerText> WindowTexts(const CQuestionHand& hand) {
     AddPeerText(texts, page->totalText, 48);
     AddPeerText(texts, page->classText, 48);
     for (const CFuMeldBox* box : window->fuPage->meldBoxes) {
-        for (size_t i = 0; i < box->texts.size(); ++i) AddPeerText(texts, box->texts[i], i == 0 ? 16 : 24);
+        for (size_t i = 0; i < box->texts.size(); ++i)
+            AddPeerText(texts, box->texts[i], i == 0 ? 16 : 24);
     }
     for (const CFuItemBox* box : window->fuPage->itemBoxes) {
         for (const std::string& text : box->texts) AddPeerText(texts, text, 24);
@@ -312,10 +309,10 @@ void BuildPage(benchmark::State& state, Build build) {
         [](const CQuestionHand*, CTaskObject* page) { Table::Remove(page); });
 }
 void BM_ResultPage(benchmark::State& state) {
-    BuildPage(state, [](const CQuestionHand& hand, const CHandResult& result,
-                        const CWallView& wallView) {
-        return new CResultPage(result, wallView, ShownAsTsumo(result, OutcomeOf(hand)));
-    });
+    BuildPage(state,
+              [](const CQuestionHand& hand, const CHandResult& result, const CWallView& wallView) {
+                  return new CResultPage(result, wallView, ShownAsTsumo(result, OutcomeOf(hand)));
+              });
 }
 void BM_FuPage(benchmark::State& state) {
     BuildPage(state, [](const CQuestionHand& hand, const CHandResult& result, const CWallView&) {
@@ -480,18 +477,20 @@ int main(int argc, char** argv) {
         const auto ratio = figure(&RunFigures::ratio);
         std::printf("%zu runs of %d answers, median (lowest to highest run):\n", g_runs.size(),
                     kAnswersPerRun);
-        std::printf("  judging one answer: p50 %.1f us (%.1f to %.1f), p99 %.1f us (%.1f to %.1f)"
-                    "; budget p99 <= %.0f us: %s\n",
-                    p50[0], p50[1], p50[2], p99[0], p99[1], p99[2], kJudgeBudgetUs,
-                    p99[2] <= kJudgeBudgetUs  ? "met in every run"
-                    : p99[0] <= kJudgeBudgetUs ? "met by the median run"
-                                               : "NOT met");
+        std::printf(
+            "  judging one answer: p50 %.1f us (%.1f to %.1f), p99 %.1f us (%.1f to %.1f)"
+            "; budget p99 <= %.0f us: %s\n",
+            p50[0], p50[1], p50[2], p99[0], p99[1], p99[2], kJudgeBudgetUs,
+            p99[2] <= kJudgeBudgetUs   ? "met in every run"
+            : p99[0] <= kJudgeBudgetUs ? "met by the median run"
+                                       : "NOT met");
         std::printf("  question time: p50 %.1f us (%.1f to %.1f), p99 %.1f us (%.1f to %.1f)\n",
-                    questionP50[0], questionP50[1], questionP50[2], questionP99[0],
-                    questionP99[1], questionP99[2]);
-        std::printf("  peer, cairo drawing each hand's texts: %.2fx judging's time (%.2f to "
-                    "%.2f)\n",
-                    ratio[0], ratio[1], ratio[2]);
+                    questionP50[0], questionP50[1], questionP50[2], questionP99[0], questionP99[1],
+                    questionP99[2]);
+        std::printf(
+            "  peer, cairo drawing each hand's texts: %.2fx judging's time (%.2f to "
+            "%.2f)\n",
+            ratio[0], ratio[1], ratio[2]);
         const double evaluate = reporter.TimeOf("BM_BareEvaluateHand");
         if (evaluate > 0) {
             std::printf("  floor, the engine alone (BM_BareEvaluateHand): %.2f us a hand\n",

@@ -322,11 +322,8 @@ void CFuCalculatorScreen::Calculate() {
     if (wallView != nullptr) wallView->Kill();
     if (resultWindow != nullptr) resultWindow->Kill();
     wallView = AttachTo(this, new CWallView(0));
-    // The hand's own way of winning, which the pages need for seven pairs and thirteen
-    // orphans (their hand results carry no tsumo flag).
-    const int outcome = questionHand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
-    resultWindow = AttachTo(
-        this, new CResultWindow(wallView, outcome, handResult, winningKinds, &advanceFlag, false));
+    resultWindow = AttachTo(this, new CResultWindow(wallView, OutcomeOf(questionHand), handResult,
+                                                    winningKinds, &advanceFlag, false));
     phase = PHASE_RESULT;
     for (int group : {ROUND_WIND, SEAT_WIND, WIN, EDIT}) ShowGroup(group, false);
     ShowGroup(OUTPUT, true);

@@ -6,6 +6,7 @@
 #include "app/SjisText.h"
 #include "app/SpriteRenderer.h"
 #include "app/Widgets.h"
+#include "data/QuestionHand.h"
 #include "draw/TextFastPlane.h"
 #include "mahjong/TableState.h"
 #include "platform/video/KeyCodes.h"
@@ -67,6 +68,10 @@ bool ShownAsTsumo(const CHandResult& result, int outcome) {
         return outcome == OUTCOME_TSUMO;
     }
     return result.i_tsm != 0;
+}
+
+int OutcomeOf(const CQuestionHand& hand) {
+    return hand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
 }
 
 COutcomePage::COutcomePage(int outcome) : textPlane(std::make_unique<CTextFastPlane>()) {

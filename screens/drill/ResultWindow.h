@@ -8,6 +8,7 @@
 #include "mahjong/HandResult.h"
 
 class CButtonSized;
+class CQuestionHand;
 class CFuPage;
 class CResultPage;
 class CTextFastPlane;
@@ -111,3 +112,6 @@ std::string ResultTabTitle(int tab);
 // engine clears the tsumo flag of seven pairs and thirteen orphans, whose ron and tsumo
 // totals are equal; for those shapes the way the hand ended decides.
 bool ShownAsTsumo(const CHandResult& result, int outcome);
+// The question's own way of winning (the hand result has no tsumo flag for seven pairs or
+// thirteen orphans).
+int OutcomeOf(const CQuestionHand& hand);

@@ -285,17 +285,11 @@ void CTableScene::ShowQuestion() {
     centrePanel = AttachTo(this, new CTableCentrePanel(questionHand, handNumber, honba));
     BuildWallView();
     // While the player reads the question: judging then opens the window without drawing.
-    CResultWindow::BuildPictures(wallView, Outcome(), handResult, questionHand.situation.roundWind,
-                                 questionHand.situation.seatWind);
+    CResultWindow::BuildPictures(wallView, OutcomeOf(questionHand), handResult,
+                                 questionHand.situation.roundWind, questionHand.situation.seatWind);
     time = Now();
     answer = 0;
     state = QS_WAIT_READY;
-}
-
-int CTableScene::Outcome() const {
-    // The question's own way of winning: the hand result has no tsumo flag for seven pairs or
-    // thirteen orphans.
-    return questionHand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON;
 }
 
 void CTableScene::WaitQuestionReady() {
@@ -369,8 +363,9 @@ void CTableScene::JudgeAnswer() {
     const int expected = CorrectAnswer(handResult);
     if (resultWindow != nullptr) resultWindow->Kill();
     resultWindow = AttachTo(
-        this, new CResultWindow(wallView, Outcome(), handResult, winningKinds, &advanceFlag, false,
-                                questionHand.situation.roundWind, questionHand.situation.seatWind));
+        this, new CResultWindow(wallView, OutcomeOf(questionHand), handResult, winningKinds,
+                                &advanceFlag, false, questionHand.situation.roundWind,
+                                questionHand.situation.seatWind));
     correct = expected == answer ? 1 : 0;
     GetOwner()->GetGameData()->playStats.RecordAnswer(static_cast<int>(time), handResult,
                                                       correct != 0);

@@ -120,8 +120,6 @@ private:
     // The menu button requests the menu (the handler goes on).
     void MenuCheck();
     void BuildWallView();
-    // How the question's hand ends, for the result window.
-    int Outcome() const;
     // Shows or hides the items of the question view.
     void ShowQuestionItems(bool shown);
     void ShowButtons(int first, int last, bool shown);

@@ -59,9 +59,9 @@ protected:
         hand.Evaluate(result);
         const uint32_t kinds[2] = {0, 0};
         uint8_t advance = 0;
-        CResultWindow* window = harness.Attach(new CResultWindow(
-            view, hand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON, result, kinds,
-            &advance, false, hand.situation.roundWind, hand.situation.seatWind));
+        CResultWindow* window =
+            harness.Attach(new CResultWindow(view, OutcomeOf(hand), result, kinds, &advance, false,
+                                             hand.situation.roundWind, hand.situation.seatWind));
         Tabs tabs;
         EXPECT_TRUE(app.RunUntil([&] { return window->ready != 0; }, 400));
         if (window->ready == 0) return tabs;
@@ -90,8 +90,8 @@ protected:
     static void BuildPictures(const CQuestionHand& hand, CWallView* view) {
         CHandResult result;
         hand.Evaluate(result);
-        CResultWindow::BuildPictures(view, hand.situation.Has(WIN_TSUMO) ? OUTCOME_TSUMO : OUTCOME_RON,
-                                     result, hand.situation.roundWind, hand.situation.seatWind);
+        CResultWindow::BuildPictures(view, OutcomeOf(hand), result, hand.situation.roundWind,
+                                     hand.situation.seatWind);
     }
 
     TableHarness harness;
