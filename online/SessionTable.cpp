@@ -158,8 +158,7 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
             return nullptr;
         }
         std::unique_ptr<CMessageQueue> moved = std::move(owned->second);
-        m_connectionQueues.erase(owned);
-        DropConnectionEntries(handle);
+        DropConnection(handle);
         Bind(handle, id);
         AddSession(id, std::move(moved));
         queue->SetSessionId(id);
@@ -169,19 +168,17 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
     if (id == 0) {
         return queue;
     }
-    // Only a session this table handed out, and only while no live connection holds it: an
-    // id made up, guessed ahead or taken from another client opens nothing.
+    // Only a session this table handed out, and only while no live connection holds it (this
+    // one is anonymous, so any holder is another): an id made up, guessed ahead or taken from
+    // another client opens nothing.
     const auto existing = m_sessionQueues.find(id);
-    const auto holder = m_sessionToHandle.find(id);
-    if (existing == m_sessionQueues.end() ||
-        (holder != m_sessionToHandle.end() && holder->second != handle)) {
+    if (existing == m_sessionQueues.end() || m_sessionToHandle.count(id) != 0) {
         DropConnection(handle);
         return nullptr;
     }
     CMessageQueue* session = existing->second.get();
     session->MergeFrom(*queue);
-    m_connectionQueues.erase(owned);
-    DropConnectionEntries(handle);
+    DropConnection(handle);
     Bind(handle, id);
     return session;
 }
@@ -205,15 +202,11 @@ void CSessionTable::ResetConnection(uint32_t handle) {
 }
 
 void CSessionTable::CloseConnection(uint32_t handle) {
-    const auto bound = m_handleToSession.find(handle);
-    if (bound == m_handleToSession.end()) {
-        DropConnection(handle);
-        return;
-    }
     // Bytes of the ended connection cannot be completed by the next one.
-    const auto queue = m_sessionQueues.find(bound->second);
-    if (queue != m_sessionQueues.end()) {
-        queue->second->Reset();
+    ResetConnection(handle);
+    if (m_handleToSession.count(handle) != 0) {
+        UnbindHandle(handle);
+    } else {
+        DropConnection(handle);
     }
-    UnbindHandle(handle);
 }

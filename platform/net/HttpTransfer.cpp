@@ -84,22 +84,6 @@ curl_slist* HeaderList(const HttpRequest& request, bool& valid) {
     return list;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // One part of a URL as curl reads it; empty when it has none.
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
     char* text = nullptr;
@@ -120,7 +104,8 @@ bool IsSameOrigin(const char* location, const HttpRequest& request) {
     bool same = false;
     if (curl_url_set(url, CURLUPART_URL, location, 0) == CURLUE_OK) {
         same = UrlPart(url, CURLUPART_SCHEME, 0) == (request.secure ? "https" : "http") &&
-               EqualNoCase(UrlPart(url, CURLUPART_HOST, 0), request.host) &&
+               curl_strequal(UrlPart(url, CURLUPART_HOST, 0).c_str(),
+                             std::string(request.host).c_str()) != 0 &&
                UrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT) == std::to_string(request.port) &&
                UrlPart(url, CURLUPART_USER, 0).empty();
     }
