@@ -1394,8 +1394,8 @@ void RotatedShadowMaskSoft(ByteMask* mask, CFastPlane* source, int angle, int x,
     ShadowStamp(mask, source, angle, x, y, fractionX, fractionY, clip,
                 [&](int X, int Y, int64_t sx, int64_t sy, const CSurfaceInfo* info) {
                     bool opaque = false;
-                    const uint32_t s = BlockAlpha(info, sx, sy, opaque);
-                    const uint32_t t = (s >> 1) + (s >> 2), u = (t >> 1) + (t >> 2);
+                    const uint8_t s = static_cast<uint8_t>(BlockAlpha(info, sx, sy, opaque));
+                    const uint8_t t = ThreeQuarters(s), u = ThreeQuarters(t);
                     for (int k = 0; k < 4; ++k) {
                         Raise(mask, X + 3 + k, Y + 4 + k, t);
                         Raise(mask, X + 4 + k, Y + 3 + k, t);
