@@ -48,8 +48,8 @@ std::string ShortProblemFileText(int records) {
 // they keep open and its tables are read once.
 std::string DamagedArchiveText() {
     for (const char* name : REQUIRED_DATA_FILES) {
-        const std::string path = ResolvePath(name);
         if (std::string_view(name) == PROBLEM_FILE_NAME) continue;
+        const std::string path = ResolvePath(name);
         const char* what = nullptr;
         switch (CheckArchiveFile(path)) {
             case ARCHIVE_WHOLE:
