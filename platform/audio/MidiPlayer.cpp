@@ -1,5 +1,6 @@
 #include "platform/audio/MidiPlayer.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
@@ -87,15 +88,21 @@ int MidiPlayer::Open(const std::shared_ptr<AudioMixer>& mixer) {
     // Without effects a stopped sequence is silent at once, and rendering costs less.
     fluid_settings_setint(settings, "synth.reverb.active", 0);
     fluid_settings_setint(settings, "synth.chorus.active", 0);
-    // Every thread of the program is one of its own: render on the mixer's thread, and read a
-    // preset's samples when a channel selects it rather than the whole soundfont at load, which
-    // the library does on a pool of OpenMP threads that stays for the life of the process.
+    // Every thread of the program is one of its own: render on the mixer's thread.
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
         return MIDI_PLAYER_NO_SYNTH;
+    }
+    // The library reads all the soundfont's samples here, in an OpenMP parallel region: with
+    // one thread asked for it runs on this thread and starts no pool that would outlive the
+    // synthesiser. (Read on demand instead, the samples came from the file on the mixing
+    // thread, and a file gone meanwhile crashed the library there.)
+    using SetThreadCount = void (*)(int);
+    if (const auto setThreads =
+            reinterpret_cast<SetThreadCount>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
+        setThreads(1);
     }
     if (fluid_synth_sfload(synth, path.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth);

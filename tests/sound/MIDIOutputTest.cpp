@@ -255,6 +255,47 @@ int ThreadCount() {
     return count;
 }
 
+// The synthesiser read an instrument's samples when a channel first chose it, on the thread
+// that mixes: a slow disk held the sound up there, and a soundfont gone since the synthesiser
+// was opened crashed the library. Now every sample is read when the synthesiser opens.
+TEST_F(MIDIOutputTest, EveryInstrumentPlaysWhenTheSoundFontIsGoneAfterOpening) {
+    const std::string old = platform::GetSoundFontPath();
+    SoundFiles fonts;
+    const std::vector<uint8_t> font = [&] {
+        std::FILE* file = std::fopen(old.c_str(), "rb");
+        std::vector<uint8_t> bytes;
+        if (file != nullptr) {
+            uint8_t block[65536];
+            for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) {
+                bytes.insert(bytes.end(), block, block + n);
+            }
+            std::fclose(file);
+        }
+        return bytes;
+    }();
+    ASSERT_FALSE(font.empty());
+    fonts.Put("copy.sf2", font);
+    platform::SetSoundFontPath(fonts.NativePath("copy.sf2"));
+    // At 96 ticks a quarter and 120 a minute: a trumpet on channel 1 at 500 ms and a flute on
+    // channel 3 (bank 8 asked, which the soundfont may lack) at 2500 ms, each an eighth long.
+    // clang-format off
+    const std::vector<uint8_t> tune = SmfBuilder(96)
+        .Event(0, {0xC1, 56}).Event(0, {0xB3, 0, 8}).Event(0, {0xC3, 73})
+        .Event(96, {0x91, 60, 100}).Event(48, {0x81, 60, 0})
+        .Event(336, {0x93, 72, 100}).Event(48, {0x83, 72, 0})
+        .End(96).File();
+    // clang-format on
+    CSoundProvider provider;
+    COwningPtr<CSound> sound = provider.CreateSound(KIND_MIDI_DM);
+    ASSERT_EQ(0, sound->Open(m_files.Put("instruments.mid", tune)));
+    std::filesystem::remove(fonts.NativePath("copy.sf2"));
+    ASSERT_EQ(0, sound->Play());
+    const std::vector<int16_t> out = m_mixer.Render(MsToFrames(3500));
+    platform::SetSoundFontPath(old);
+    ExpectOnsetNear(FirstSound(out), MsToFrames(500));
+    ExpectOnsetNear(FirstSound(out, MsToFrames(2000)), MsToFrames(2500));
+}
+
 // The synthesiser library once read the soundfont on a pool of OpenMP threads, which stayed
 // for the life of the process and which the thread sanitizer cannot see into. The pool
 // outlives the synthesiser, so this runs in a fresh process of its own: in this one an
