@@ -189,9 +189,9 @@ TEST(RotationTest, QuarterTurnsPlaceEveryPixel) {
             MakeOpaque(source, place.opacity);
             const std::vector<uint32_t> src = PlanePixels(source);
             for (const auto& row : rows) {
-                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " angle "
-                                                << row.angle << " at " << place.x << ","
-                                                << place.y);
+                SCOPED_TRACE(testing::Message()
+                             << "level " << static_cast<int>(level) << " angle " << row.angle
+                             << " at " << place.x << "," << place.y);
                 CFastPlane target;
                 RandomPlane(target, 20, 20, random);
                 std::vector<uint32_t> expected = PlanePixels(target);
@@ -245,6 +245,42 @@ void ForBox(int w, int h, int angle, int x, int y, const RECT& clip, int tw, int
     }
 }
 
+// One bilinear and one tinted blit of a random sprite against the per-pixel rule.
+void CheckAgainstTheReference(int kTarget, int angle, int w, int h, int x, int y, int fx, int fy,
+                              Opacity opacity, std::mt19937& random) {
+    const uint32_t tint = static_cast<uint32_t>(random());
+    const RECT clip{static_cast<int>(random() % 8) - 4, static_cast<int>(random() % 8),
+                    kTarget - static_cast<int>(random() % 8), kTarget + 4};
+    CFastPlane source, bilinear, tinted;
+    RandomPlane(source, w, h, random);
+    MakeOpaque(source, opacity);
+    RandomPlane(bilinear, kTarget, kTarget, random);
+    RandomPlane(tinted, kTarget, kTarget, random);
+    const std::vector<uint32_t> src = PlanePixels(source);
+    std::vector<uint32_t> expectBilinear = PlanePixels(bilinear);
+    std::vector<uint32_t> expectTinted = PlanePixels(tinted);
+    ForBox(w, h, angle, x, y, clip, kTarget, kTarget, [&](int X, int Y) {
+        const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
+        if (!p.inside) return;
+        const int ix = static_cast<int>(p.sx >> 16), iy = static_cast<int>(p.sy >> 16);
+        const uint32_t u = (p.sx >> 8) & 0xFF, v = (p.sy >> 8) & 0xFF;
+        const uint32_t top =
+            LerpArgbByAlpha(At(src, w, ix, iy), At(src, w, ix + 1, iy), 256 - u, u);
+        const uint32_t bottom =
+            LerpArgbByAlpha(At(src, w, ix, iy + 1), At(src, w, ix + 1, iy + 1), 256 - u, u);
+        BlendArgbOver256(LerpArgbByAlpha(top, bottom, 256 - v, v),
+                         &expectBilinear[Y * kTarget + X]);
+        const uint32_t near = At(src, w, ix, iy);
+        uint32_t t = 0;
+        for (int s = 0; s < 32; s += 8) t |= ((near >> s & 0xFF) * (tint >> s & 0xFF) / 255) << s;
+        BlendArgbOver256(t, &expectTinted[Y * kTarget + X]);
+    });
+    RotateBlitBilinear(&bilinear, &source, angle, x, y, fx, fy, &clip);
+    RotateBlitTinted(&tinted, &source, tint, angle, x, y, fx, fy, &clip);
+    EXPECT_EQ(PlanePixels(bilinear), expectBilinear);
+    EXPECT_EQ(PlanePixels(tinted), expectTinted);
+}
+
 // Small sprites at every 37th angle, then larger ones whose rows run long enough for the
 // eight-wide filter, then quarter turns from whole positions (every sample on a whole source
 // pixel), then opaque sprites and sprites with a soft edge, at every vector level the
@@ -266,45 +302,34 @@ TEST(RotationTest, ArbitraryAnglesMatchAPerPixelReference) {
             const int kTarget = size.target;
             for (int angle = size.wholePositions ? -256 : -37; angle < 1100;
                  angle += size.angleStep) {
-                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level)
-                                                << " target " << kTarget << " angle " << angle);
+                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " target "
+                                                << kTarget << " angle " << angle);
                 std::mt19937 random(static_cast<unsigned>(angle + 100));
                 const int w = 3 + random() % size.sizeLimit, h = 3 + random() % size.sizeLimit;
                 const int x = random() % kTarget, y = random() % kTarget;
                 int fx = static_cast<int>(random()), fy = static_cast<int>(random());
                 if (size.wholePositions) fx = fy = 0;
-                const uint32_t tint = static_cast<uint32_t>(random());
-                const RECT clip{static_cast<int>(random() % 8) - 4, static_cast<int>(random() % 8),
-                                kTarget - static_cast<int>(random() % 8), kTarget + 4};
-                CFastPlane source, bilinear, tinted;
-                RandomPlane(source, w, h, random);
-                MakeOpaque(source, size.opacity);
-                RandomPlane(bilinear, kTarget, kTarget, random);
-                RandomPlane(tinted, kTarget, kTarget, random);
-                const std::vector<uint32_t> src = PlanePixels(source);
-                std::vector<uint32_t> expectBilinear = PlanePixels(bilinear);
-                std::vector<uint32_t> expectTinted = PlanePixels(tinted);
-                ForBox(w, h, angle, x, y, clip, kTarget, kTarget, [&](int X, int Y) {
-                    const Position p = SourceOf(w, h, angle, x, y, fx, fy, X, Y);
-                    if (!p.inside) return;
-                    const int ix = static_cast<int>(p.sx >> 16), iy = static_cast<int>(p.sy >> 16);
-                    const uint32_t u = (p.sx >> 8) & 0xFF, v = (p.sy >> 8) & 0xFF;
-                    const uint32_t top =
-                        LerpArgbByAlpha(At(src, w, ix, iy), At(src, w, ix + 1, iy), 256 - u, u);
-                    const uint32_t bottom = LerpArgbByAlpha(At(src, w, ix, iy + 1),
-                                                            At(src, w, ix + 1, iy + 1), 256 - u, u);
-                    BlendArgbOver256(LerpArgbByAlpha(top, bottom, 256 - v, v),
-                                     &expectBilinear[Y * kTarget + X]);
-                    const uint32_t near = At(src, w, ix, iy);
-                    uint32_t t = 0;
-                    for (int s = 0; s < 32; s += 8)
-                        t |= ((near >> s & 0xFF) * (tint >> s & 0xFF) / 255) << s;
-                    BlendArgbOver256(t, &expectTinted[Y * kTarget + X]);
-                });
-                RotateBlitBilinear(&bilinear, &source, angle, x, y, fx, fy, &clip);
-                RotateBlitTinted(&tinted, &source, tint, angle, x, y, fx, fy, &clip);
-                EXPECT_EQ(PlanePixels(bilinear), expectBilinear);
-                EXPECT_EQ(PlanePixels(tinted), expectTinted);
+                CheckAgainstTheReference(kTarget, angle, w, h, x, y, fx, fy, size.opacity, random);
+            }
+        }
+    });
+}
+
+// The vector filter works its weights out where the per-pixel one reads tables: every
+// fraction of a pixel across and down (at turn 0 a sprite's samples all share the offset the
+// position gives them; at turn 1 they drift across a row), on opaque sprites and on sprites of
+// every alpha, at every vector level.
+TEST(RotationTest, EveryFractionMatchesThePerPixelReference) {
+    AtEveryVectorLevel([&](SimdLevel level) {
+        for (Opacity opacity : {Opacity::OPAQUE, Opacity::ANY}) {
+            for (int angle : {0, 1}) {
+                for (int k = 0; k < 256; ++k) {
+                    SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level)
+                                                    << " angle " << angle << " fraction " << k);
+                    std::mt19937 random(static_cast<unsigned>(k));
+                    CheckAgainstTheReference(64, angle, 40, 40, 32, 32, k << 8,
+                                             ((k * 37) % 256) << 8, opacity, random);
+                }
             }
         }
     });
@@ -560,10 +585,11 @@ TEST(RotationTest, CopyWithAlphaMaskEqualsCopyThenShade) {
             }
         }
         const std::vector<uint32_t> back = PlanePixels(background);
-        const RECT cut{std::max(0, rect.left), std::max(0, rect.top),
-                       std::min(kWidth, rect.right), std::min(kHeight, rect.bottom)};
+        const RECT cut{std::max(0, rect.left), std::max(0, rect.top), std::min(kWidth, rect.right),
+                       std::min(kHeight, rect.bottom)};
         for (int y = cut.top; y < cut.bottom; ++y) {
-            for (int x = cut.left; x < cut.right; ++x) SetPixel(expected, x, y, back[y * kWidth + x]);
+            for (int x = cut.left; x < cut.right; ++x)
+                SetPixel(expected, x, y, back[y * kWidth + x]);
         }
         ApplyAlphaMask(&mask, &expected, rect);
         CopyWithAlphaMask(&mask, &copied, &background, rect);
