@@ -270,7 +270,8 @@ TEST_F(SocketClient, AnEmptyReplyIsNoAnswer) {
     const Case cases[] = {
         {{id, Message("ABCD", 0, "")}, 250, true, ""},
         {{id, Message("ABCD", 0, ""), Message("ABCD", 1, "said")}, 250, false, "said"},
-        // Both in one read, and the time out by the first look at the clock.
+        // Both in one read (sent 20 ms after the id, and waited for a second), and the time
+        // out by the first look at the clock.
         {{id, Message("ABCD", 0, "") + Message("ABCD", 1, "said")}, 3001, false, "said"},
     };
     // clang-format on
@@ -278,8 +279,9 @@ TEST_F(SocketClient, AnEmptyReplyIsNoAnswer) {
         ShutdownSockets();
         ScriptServer server(c.pieces);
         ASSERT_EQ(OpenSession(server.Port()), 0x44434241);
-        // Everything the script sends is in before the exchange starts.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (c.msPerRead > 3000) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         SteppingClock clock(0, c.msPerRead);
         InstalledClock installed(clock);
         std::string reply = "old";
