@@ -28,6 +28,9 @@ class SessionEchoServer {
 public:
     explicit SessionEchoServer(CSessionTable::IdSource ids = {}, const char* secondHost = nullptr)
         : m_table(std::move(ids)) {
+        // A connection whose session its client took over on a new one.
+        m_table.SetConnectionCloser(
+            [](uint32_t handle) { shutdown(static_cast<int>(handle), SHUT_RDWR); });
         m_first.Run([this](int connection) { Serve(m_first, connection); });
         if (secondHost != nullptr) {
             m_second = std::make_unique<LoopbackListener>(secondHost, m_first.Port());
@@ -224,12 +227,37 @@ TEST_F(SocketClient, ASessionCannotBeTakenOver) {
     EXPECT_FALSE(ExchangeMessage("hello", reply));
     EXPECT_EQ(reply, "hello");
 
-    // Presenting the id of a live connection opens nothing either.
-    RawPeer late(server.Port());
-    ASSERT_TRUE(late.Send(Message(IdText(next), 1, "evil")));
-    EXPECT_TRUE(late.ClosedByServer());
+    EXPECT_EQ(server.Sessions(), 1u);
+}
+
+// A client back on a new connection before the server had seen its old one drop was refused
+// and could not go on with its session.
+TEST_F(SocketClient, AClientBackBeforeTheServerSawItsDropIsServed) {
+    SessionEchoServer server;
+    const int32_t id = OpenSession(server.Port());
+    ASSERT_GT(static_cast<uint32_t>(id), 1u);
+    std::string reply;
+    ASSERT_FALSE(ExchangeMessage("hello", reply));
+
+    // The client's new connection (played raw here, presenting the id in an empty
+    // acknowledgement) is served; the server closes the old one.
+    RawPeer back(server.Port());
+    ASSERT_TRUE(back.Send(Acknowledgement(IdText(static_cast<uint32_t>(id)), {})));
+    ASSERT_TRUE(server.WaitForEndedConnections(1));
+    int waited = 0;
+    for (int i = 0; i < 200 && waited == 0; ++i) {
+        waited = SharedSocketConnection()->WaitEvents();
+    }
+    EXPECT_EQ(waited, -1);
+    EXPECT_FALSE(SharedSocketConnection()->IsConnected());
+
+    // And so on again: the client reconnects with its id, takes the session back and is
+    // answered; the connection it took it from is closed.
+    EnsureServerSession(kLoopback, server.Port());
+    EXPECT_EQ(SessionState, id);
     EXPECT_FALSE(ExchangeMessage("again", reply));
     EXPECT_EQ(reply, "again");
+    EXPECT_TRUE(back.ClosedByServer());
     EXPECT_EQ(server.Sessions(), 1u);
 }
 
@@ -326,16 +354,19 @@ TEST_F(SocketClient, TheSessionIdArrivesInPiecesAfterZeroBytes) {
     EXPECT_EQ(SharedMessageQueue()->SessionText(), "ABCD");
 }
 
+// A refused id left the connection open with no session on it.
 TEST_F(SocketClient, RepliesThatCannotBeAnIdLeaveNoSession) {
     ScriptServer control(
         {std::string("A\x1F"
                      "CDx",
                      5)});
     EXPECT_EQ(OpenSession(control.Port()), 0);
+    EXPECT_FALSE(SharedSocketConnection()->IsConnected());
 
     // "****" is the protocol's own "no id".
     ScriptServer noId({"****x"});
     EXPECT_EQ(OpenSession(noId.Port()), 0);
+    EXPECT_FALSE(SharedSocketConnection()->IsConnected());
 
     ScriptServer closing({}, true);
     EXPECT_EQ(OpenSession(closing.Port()), 0);
