@@ -30,6 +30,8 @@ struct ProcessState {
     std::map<std::string, std::unique_ptr<CHttp>> registry;
     bool firstRequestPending = true;
     bool resetPending = false;
+    // Requests under way: more than one when a pump started another from inside a transfer.
+    int requestsRunning = 0;
     HttpFailureCounters counters;
 };
 
@@ -64,6 +66,30 @@ std::vector<std::string> HeaderLines(const char* extraHeaders, bool withBody) {
     }
     return lines;
 }
+
+// Verbs a server must not act on (RFC 9110 "safe"): such a request may be sent again.
+bool IsSafeToRepeat(const std::string& verb, const char* body) {
+    return body == nullptr && (verb == "GET" || verb == "HEAD" || verb == "OPTIONS");
+}
+
+// Marks an object's request as under way for its lifetime.
+class RequestRunning {
+public:
+    RequestRunning(bool& busy, int& running) : m_busy(busy), m_running(running) {
+        m_busy = true;
+        ++m_running;
+    }
+    ~RequestRunning() {
+        m_busy = false;
+        --m_running;
+    }
+    RequestRunning(const RequestRunning&) = delete;
+    RequestRunning& operator=(const RequestRunning&) = delete;
+
+private:
+    bool& m_busy;
+    int& m_running;
+};
 
 // The pause after failed attempt number `attempt` (from 1): the profile's pause, doubled
 // for each attempt before, at most kMaxRetryPauseMs.
@@ -124,6 +150,11 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
     ONLINE_TRACE("CHttp::Request");
     ProcessState& state = State();
     replyBuffer.clear();
+    if (m_busy) {
+        // Started from a pump inside this object's own transfer, whose handle is in use.
+        return 1;
+    }
+    const RequestRunning running(m_busy, state.requestsRunning);
     m_lastStatus = 0;
     const std::string bodyText = body != nullptr ? body : "";
     platform::net::HttpRequest request;
@@ -132,6 +163,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
     request.secure = secure || port == kSecurePort;
     request.target = objectName != nullptr ? objectName : "";
     request.verb = verb != nullptr && verb[0] != '\0' ? verb : "GET";
+    const bool safeToRepeat = IsSafeToRepeat(std::string(request.verb), body);
     request.headers = HeaderLines(extraHeaders, body != nullptr);
     request.body = body != nullptr ? &bodyText : nullptr;
     request.maxReplyBytes = kMaxHttpReplyBytes;
@@ -150,13 +182,20 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
         if (state.resetPending) {
             state.resetPending = false;
             CloseConnection();
-            state.session.reset();
+            // A request that a pump started inside another's transfer leaves the session that
+            // transfer uses.
+            if (state.requestsRunning == 1) {
+                state.session.reset();
+            }
         }
         InitWinInet();
         bool stop = false;
+        // This attempt's own outcome: a request a pump starts inside it may set the
+        // process-wide flag meanwhile.
+        bool failed = false;
         if (!state.session) {
             ++state.counters.NoRootHandleFailures;
-            state.resetPending = true;
+            failed = true;
         } else {
             if (!m_connection) {
                 auto connection = std::make_unique<platform::net::HttpConnection>(*state.session);
@@ -166,7 +205,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
             }
             if (!m_connection) {
                 ++state.counters.ConnectFailures;
-                state.resetPending = true;
+                failed = true;
             } else {
                 const uint32_t elapsed = platform::NowMs() - start;
                 const uint32_t budget = ActiveProfile().budgetMs;
@@ -183,11 +222,18 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
                         break;
                     case platform::net::HTTP_SEND_FAILED:
                         ++state.counters.SendFailures;
-                        state.resetPending = true;
+                        failed = true;
                         break;
                     case platform::net::HTTP_BAD_STATUS:
+                        // "Try later": but a request the server may have acted on is not
+                        // sent twice.
                         ++state.counters.StatusFailures;
-                        state.resetPending = true;
+                        if (safeToRepeat) {
+                            failed = true;
+                        } else {
+                            m_lastStatus = m_connection->Status();
+                            stop = true;
+                        }
                         break;
                     case platform::net::HTTP_TOO_LARGE:
                         // The same reply would come again.
@@ -196,12 +242,13 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
                         break;
                     default:
                         ++state.counters.ReadFailures;
-                        state.resetPending = true;
+                        failed = true;
                         break;
                 }
             }
         }
-        if (!state.resetPending && !stop) {
+        state.resetPending = state.resetPending || failed;
+        if (!failed && !stop) {
             ONLINE_TRACE("CHttp::Request");
             state.firstRequestPending = false;
             replyBuffer.assign(reply.begin(), reply.end());
