@@ -172,6 +172,11 @@ protected:
         ShutdownSockets();
         SessionState = 0;
     }
+    // A port nothing listens on.
+    static uint16_t ClosedPort() {
+        LoopbackListener listener;
+        return listener.Port();
+    }
     int32_t OpenSession(uint16_t port) {
         SessionState = kSessionWanted;
         EnsureServerSession(kLoopback, port);
@@ -395,9 +400,70 @@ TEST_F(SocketClient, JunkOrSilenceKeepsTheSessionWantedWithinTheBound) {
     EXPECT_TRUE(ExchangeMessage("anyone?", reply));
     EXPECT_EQ(reply, "");
     EXPECT_GT(clock.Peek() - start, 3000u);
+    // Between three and four seconds. The clock moves a second per read: one read for the
+    // queue's resend second and one for the exchange's start come before the waits, and the
+    // read that finds more than 3 s gone is the last.
+    EXPECT_LE(clock.Peek() - start, 6000u);
     EXPECT_FALSE(SharedSocketConnection()->IsConnected());
     // The message waits in the queue for the next connection.
     EXPECT_EQ(SharedMessageQueue()->PendingCount(), 1u);
+}
+
+// Faults that went unseen: the id kept after the reconnects failed, and one try instead of
+// three.
+TEST_F(SocketClient, ALostSessionIsTriedThreeTimesThenGivenUp) {
+    // clang-format off
+    struct Case { const char* name; bool serverBack; int32_t state; std::size_t tries; };
+    const Case cases[] = {
+        {"NothingListens", false, 0, 3},
+        {"TheServerIsBack", true, 0x44434241, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ShutdownSockets();
+        ScriptServer server({});
+        const uint16_t port = c.serverBack ? server.Port() : ClosedPort();
+        SessionState = 0x44434241;
+        EnsureServerSession(kLoopback, port);
+        EXPECT_EQ(SessionState, c.state) << c.name;
+        EXPECT_EQ(SharedSocketConnection()->ConnectTries(), c.tries) << c.name;
+        EXPECT_EQ(SharedSocketConnection()->IsConnected(), c.serverBack) << c.name;
+    }
+}
+
+// A fault that went unseen: no filler zero byte on a writable, idle connection, so the peer
+// could not tell it from a dead one.
+TEST_F(SocketClient, AnIdleWritableConnectionSendsFillerZeroBytes) {
+    LoopbackListener listener;
+    std::mutex mutex;
+    std::string received;
+    listener.Run([&](int connection) {
+        char chunk[64];
+        for (;;) {
+            const ssize_t n = listener.ReceiveSome(connection, chunk, sizeof chunk);
+            if (n <= 0) {
+                return;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            received.append(chunk, static_cast<std::size_t>(n));
+        }
+    });
+    CSocketConnection connection;
+    ASSERT_FALSE(connection.Connect(kLoopback, listener.Port()));
+    // Nothing to send: each wait sends one filler byte.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(connection.WaitEvents(), 0);
+    }
+    std::size_t count = 0;
+    for (int i = 0; i < 200 && count < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard<std::mutex> lock(mutex);
+        count = received.size();
+    }
+    connection.Close();
+    listener.Stop();
+    EXPECT_GE(received.size(), 3u);
+    EXPECT_EQ(received, std::string(received.size(), '\0'));
 }
 
 TEST_F(SocketClient, AnExchangeOnALostConnectionGivesUpAtOnce) {
