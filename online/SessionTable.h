@@ -25,7 +25,7 @@ public:
     static constexpr std::size_t kMaxConnections = 1024;
     static constexpr std::size_t kMaxSessions = 1024;
     // Bound of the bytes all queues hold together (CMessageQueue::HeldBytes).
-    static constexpr std::size_t kMaxHeldBytes = std::size_t{128} << 20;
+    static constexpr std::size_t kMaxHeldBytes = std::size_t{64} << 20;
     // A record still incomplete this long after its first byte is dropped: the client's
     // exchange has given up on it by then. Connections are looked over for such records at
     // most every kSweepIntervalMs, by any Dispatch.

@@ -336,10 +336,10 @@ TEST_F(SessionTable, TheBytesOfAllQueuesTogetherAreBounded) {
     pieces.push_back("****p4$" + std::to_string(payload.size()) + "$" + payload);
     const std::string anonymous = pieces.back();
 
-    // Twice as many as the bound can hold; past it, each one that comes has to push an
-    // older one out, which proves nothing more.
+    // A few more than the bound can hold; past it, each one that comes has to push an older
+    // one out, which proves nothing more.
     const std::size_t perSession = pieces.size() * payload.size();
-    const auto attackers = static_cast<uint32_t>(2 * CSessionTable::kMaxHeldBytes / perSession);
+    const auto attackers = static_cast<uint32_t>(CSessionTable::kMaxHeldBytes / perSession + 4);
     CSessionTable sessions;
     std::size_t refused = 0;
     for (uint32_t handle = 0; handle < attackers; ++handle) {
