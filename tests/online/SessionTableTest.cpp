@@ -194,8 +194,8 @@ TEST_F(SessionTable, AClientBackBeforeItsOldConnectionEndsTakesItsSessionOver) {
         const uint32_t id = table.SessionOf(1);
         ASSERT_EQ(Dispatch(table, 1, Message(IdText(id), 0, "zero")), session) << c.name;
 
-        const std::string bytes = c.firstRead.empty() ? Message(IdText(id), 1, "one")
-                                                      : IdText(id) + c.firstRead;
+        const std::string bytes =
+            c.firstRead.empty() ? Message(IdText(id), 1, "one") : IdText(id) + c.firstRead;
         EXPECT_EQ(Dispatch(table, 2, bytes), session) << c.name;
         if (!c.firstRead.empty()) {
             EXPECT_EQ(Dispatch(table, 2, std::string("e") + std::string(1, '\0')), session);

@@ -60,7 +60,8 @@ TEST(Process, TheStartTimeTellsAProcessFromALaterOneOfTheSameId) {
     EXPECT_GT(ownMs, now - 24 * 3600 * 1000);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int later = platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    const int later =
+        platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
     ASSERT_GT(later, 0);
     EXPECT_GT(platform::ProcessStartTicks(later), own);
     EXPECT_GE(platform::ProcessStartUnixMs(later), ownMs);

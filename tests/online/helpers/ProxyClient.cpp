@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     if (argc == 5) {
         const auto port = static_cast<uint16_t>(std::atoi(argv[4]));
         std::string reply;
-        link->Request(false, reply, "/first", port, nullptr, "GET", nullptr, false,
-                      MessagePump());
+        link->Request(false, reply, "/first", port, nullptr, "GET", nullptr, false, MessagePump());
         for (;;) {
             link->Request(false, reply, "/second", port, nullptr, "GET", nullptr, false,
                           MessagePump());
