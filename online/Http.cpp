@@ -28,6 +28,8 @@ constexpr RetryProfile kLaterRequestProfile{120000, 4};
 struct ProcessState {
     std::unique_ptr<platform::net::HttpSession> session;
     std::map<std::string, std::unique_ptr<CHttp>> registry;
+    // Objects let go while their request was under way (from its pump); they go once it ends.
+    std::vector<std::unique_ptr<CHttp>> retired;
     bool firstRequestPending = true;
     bool resetPending = false;
     // Requests under way: more than one when a pump started another from inside a transfer.
@@ -72,25 +74,6 @@ bool IsSafeToRepeat(const std::string& verb, const char* body) {
     return body == nullptr && (verb == "GET" || verb == "HEAD" || verb == "OPTIONS");
 }
 
-// Marks an object's request as under way for its lifetime.
-class RequestRunning {
-public:
-    RequestRunning(bool& busy, int& running) : m_busy(busy), m_running(running) {
-        m_busy = true;
-        ++m_running;
-    }
-    ~RequestRunning() {
-        m_busy = false;
-        --m_running;
-    }
-    RequestRunning(const RequestRunning&) = delete;
-    RequestRunning& operator=(const RequestRunning&) = delete;
-
-private:
-    bool& m_busy;
-    int& m_running;
-};
-
 // The pause after failed attempt number `attempt` (from 1): the profile's pause, doubled
 // for each attempt before, at most kMaxRetryPauseMs.
 uint32_t RetryPause(int attempt, uint32_t firstPause) {
@@ -117,6 +100,28 @@ void Pause(uint32_t ms, const MessagePump* pump) {
 }
 
 }  // namespace
+
+// Marks a request of an object as under way, and carries out a shutdown asked for meanwhile.
+class CHttp::RequestScope {
+public:
+    explicit RequestScope(CHttp& http) : m_http(http) {
+        m_http.m_busy = true;
+        ++State().requestsRunning;
+    }
+    ~RequestScope() {
+        m_http.m_busy = false;
+        --State().requestsRunning;
+        if (m_http.m_shutdownPending) {
+            m_http.m_shutdownPending = false;
+            m_http.Shutdown();
+        }
+    }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+private:
+    CHttp& m_http;
+};
 
 CHttp::CHttp(const std::string& hostName) : m_name(hostName) {
     ONLINE_TRACE("CHttp::CHttp");
@@ -154,7 +159,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
         // Started from a pump inside this object's own transfer, whose handle is in use.
         return 1;
     }
-    const RequestRunning running(m_busy, state.requestsRunning);
+    const RequestScope running(*this);
     m_lastStatus = 0;
     const std::string bodyText = body != nullptr ? body : "";
     platform::net::HttpRequest request;
@@ -293,9 +298,17 @@ uint8_t CHttp::Request(bool pumpMessages, std::string& reply, const char* object
 
 void CHttp::Shutdown() {
     ONLINE_TRACE("CHttp::Shutdown");
+    if (m_busy) {
+        // Asked from the pump of this object's own transfer: done when that ends.
+        m_shutdownPending = true;
+        return;
+    }
     CloseConnection();
     ONLINE_TRACE("CHttp::Shutdown");
-    State().session.reset();
+    // The session stays while a transfer that a pump interrupted still uses it.
+    if (State().requestsRunning == 0) {
+        State().session.reset();
+    }
 }
 
 CHttp* CHttp::Instance(const std::string& hostName) {
@@ -316,17 +329,24 @@ void CHttp::InstanceDelete() {
 void CHttp::ShutdownAll() {
     DeleteInstances("CHttp::ShutdownAll");
     ONLINE_TRACE("CHttp::ShutdownAll");
-    State().session.reset();
+    if (State().requestsRunning == 0) {
+        State().session.reset();
+    }
 }
 
 void CHttp::DeleteInstances(const char* traceName) {
     ONLINE_TRACE(traceName);
-    auto& registry = State().registry;
-    for (auto& entry : registry) {
-        entry.second.reset();
+    ProcessState& state = State();
+    for (auto& entry : state.registry) {
+        if (entry.second->m_busy) {
+            state.retired.push_back(std::move(entry.second));
+        } else {
+            entry.second.reset();
+        }
     }
     ONLINE_TRACE(traceName);
-    registry.clear();
+    state.registry.clear();
+    std::erase_if(state.retired, [](const std::unique_ptr<CHttp>& http) { return !http->m_busy; });
 }
 
 const HttpFailureCounters& CHttp::FailureCounters() {
@@ -344,6 +364,7 @@ std::size_t CHttp::InstanceCount() {
 void CHttp::ResetProcessState() {
     ProcessState& state = State();
     state.registry.clear();
+    state.retired.clear();
     state.session.reset();
     state.firstRequestPending = true;
     state.resetPending = false;

@@ -34,8 +34,10 @@ using MessagePump = std::function<void()>;
 // kMaxRetryPauseMs) until the time budget is spent: 5 s for the first request of the
 // process, 120 s after that. A request the server may have acted on (one with a body, or a
 // verb other than GET, HEAD and OPTIONS) is not sent again after a whole answer: a 5xx or
-// 429 answer to it is a failure at once. All calls from one thread; a request that a pump
-// starts on an object whose own request is under way fails at once.
+// 429 answer to it is a failure at once. All calls from one thread. A pump may call back in:
+// a request on an object whose own request is under way fails at once, and what would close
+// or destroy a connection or the session that a transfer under way uses waits until that
+// transfer ends (an object let go meanwhile goes at the next InstanceDelete or ShutdownAll).
 class CHttp {
 public:
     static constexpr uint32_t kMaxRetryPauseMs = 2400;
@@ -92,5 +94,7 @@ private:
     std::string m_name;
     std::unique_ptr<platform::net::HttpConnection> m_connection;
     long m_lastStatus = 0;
-    bool m_busy = false;  // a request of this object is under way
+    bool m_busy = false;              // a request of this object is under way
+    bool m_shutdownPending = false;  // Shutdown was asked while it was
+    class RequestScope;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,46 @@ TEST_F(HttpClient, ARequestFromThePumpCannotDisturbTheTransferUnderWay) {
         EXPECT_EQ(innerResult, c.innerResult) << c.name;
         EXPECT_EQ(innerReply, c.innerResult == 0 ? "inner" : "") << c.name;
         EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.name;
+        m_server.Script({});
+    }
+}
+
+// The exit-time call, or a shutdown, made from the pump while a transfer ran destroyed the
+// handle in use: the transfer crashed.
+TEST_F(HttpClient, ATeardownFromThePumpWaitsForTheTransferUnderWay) {
+    // clang-format off
+    struct Case { const char* name; std::function<void()> teardown; std::size_t instancesAfter; bool sessionAfter; };
+    const Case cases[] = {
+        {"ShutdownAll", [] { CHttp::ShutdownAll(); }, 0, true},
+        {"InstanceDelete", [] { CHttp::InstanceDelete(); }, 0, true},
+        {"ShutdownOfTheBusyObject", [] { CHttp::Instance(kHost)->Shutdown(); }, 1, false},
+    };
+    // clang-format on
+    const std::string big(1 << 20, 'p');
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        SteppingClock stepping(0, 7);
+        InstalledClock installed(stepping);
+        m_server.Script({ScriptedReply::Answer(big)});
+        bool done = false;
+        const MessagePump pump = [&] {
+            if (!done) {
+                done = true;
+                c.teardown();
+            }
+        };
+        std::string reply;
+        EXPECT_EQ(CHttp::Instance(kHost)->Request(true, reply, "/outer", m_server.Port(), nullptr,
+                                                  "GET", nullptr, false, pump),
+                  0)
+            << c.name;
+        EXPECT_TRUE(done) << c.name;
+        EXPECT_EQ(reply == big, true) << c.name;
+        EXPECT_EQ(CHttp::InstanceCount(), c.instancesAfter) << c.name;
+        EXPECT_EQ(CHttp::IsSessionOpen(), c.sessionAfter) << c.name;
+        // The exit-time call closes what was left.
+        CHttp::ShutdownAll();
+        EXPECT_FALSE(CHttp::IsSessionOpen()) << c.name;
         m_server.Script({});
     }
 }
