@@ -94,7 +94,7 @@ private:
     std::string m_name;
     std::unique_ptr<platform::net::HttpConnection> m_connection;
     long m_lastStatus = 0;
-    bool m_busy = false;              // a request of this object is under way
+    bool m_busy = false;             // a request of this object is under way
     bool m_shutdownPending = false;  // Shutdown was asked while it was
     class RequestScope;
 };
