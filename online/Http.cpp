@@ -28,8 +28,12 @@ constexpr RetryProfile kLaterRequestProfile{120000, 4};
 struct ProcessState {
     std::unique_ptr<platform::net::HttpSession> session;
     std::map<std::string, std::unique_ptr<CHttp>> registry;
+    // Objects let go while their request was under way (from its pump); they go once it ends.
+    std::vector<std::unique_ptr<CHttp>> retired;
     bool firstRequestPending = true;
     bool resetPending = false;
+    // Requests under way: more than one when a pump started another from inside a transfer.
+    int requestsRunning = 0;
     HttpFailureCounters counters;
 };
 
@@ -65,6 +69,11 @@ std::vector<std::string> HeaderLines(const char* extraHeaders, bool withBody) {
     return lines;
 }
 
+// Verbs a server must not act on (RFC 9110 "safe"): such a request may be sent again.
+bool IsSafeToRepeat(const std::string& verb, const char* body) {
+    return body == nullptr && (verb == "GET" || verb == "HEAD" || verb == "OPTIONS");
+}
+
 // The pause after failed attempt number `attempt` (from 1): the profile's pause, doubled
 // for each attempt before, at most kMaxRetryPauseMs.
 uint32_t RetryPause(int attempt, uint32_t firstPause) {
@@ -91,6 +100,28 @@ void Pause(uint32_t ms, const MessagePump* pump) {
 }
 
 }  // namespace
+
+// Marks a request of an object as under way, and carries out a shutdown asked for meanwhile.
+class CHttp::RequestScope {
+public:
+    explicit RequestScope(CHttp& http) : m_http(http) {
+        m_http.m_busy = true;
+        ++State().requestsRunning;
+    }
+    ~RequestScope() {
+        m_http.m_busy = false;
+        --State().requestsRunning;
+        if (m_http.m_shutdownPending) {
+            m_http.m_shutdownPending = false;
+            m_http.Shutdown();
+        }
+    }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+private:
+    CHttp& m_http;
+};
 
 CHttp::CHttp(const std::string& hostName) : m_name(hostName) {
     ONLINE_TRACE("CHttp::CHttp");
@@ -124,6 +155,11 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
     ONLINE_TRACE("CHttp::Request");
     ProcessState& state = State();
     replyBuffer.clear();
+    if (m_busy) {
+        // Started from a pump inside this object's own transfer, whose handle is in use.
+        return 1;
+    }
+    const RequestScope running(*this);
     m_lastStatus = 0;
     const std::string bodyText = body != nullptr ? body : "";
     platform::net::HttpRequest request;
@@ -132,6 +168,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
     request.secure = secure || port == kSecurePort;
     request.target = objectName != nullptr ? objectName : "";
     request.verb = verb != nullptr && verb[0] != '\0' ? verb : "GET";
+    const bool safeToRepeat = IsSafeToRepeat(std::string(request.verb), body);
     request.headers = HeaderLines(extraHeaders, body != nullptr);
     request.body = body != nullptr ? &bodyText : nullptr;
     request.maxReplyBytes = kMaxHttpReplyBytes;
@@ -150,13 +187,20 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
         if (state.resetPending) {
             state.resetPending = false;
             CloseConnection();
-            state.session.reset();
+            // A request that a pump started inside another's transfer leaves the session that
+            // transfer uses.
+            if (state.requestsRunning == 1) {
+                state.session.reset();
+            }
         }
         InitWinInet();
         bool stop = false;
+        // This attempt's own outcome: a request a pump starts inside it may set the
+        // process-wide flag meanwhile.
+        bool failed = false;
         if (!state.session) {
             ++state.counters.NoRootHandleFailures;
-            state.resetPending = true;
+            failed = true;
         } else {
             if (!m_connection) {
                 auto connection = std::make_unique<platform::net::HttpConnection>(*state.session);
@@ -166,7 +210,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
             }
             if (!m_connection) {
                 ++state.counters.ConnectFailures;
-                state.resetPending = true;
+                failed = true;
             } else {
                 const uint32_t elapsed = platform::NowMs() - start;
                 const uint32_t budget = ActiveProfile().budgetMs;
@@ -183,11 +227,18 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
                         break;
                     case platform::net::HTTP_SEND_FAILED:
                         ++state.counters.SendFailures;
-                        state.resetPending = true;
+                        failed = true;
                         break;
                     case platform::net::HTTP_BAD_STATUS:
+                        // "Try later": but a request the server may have acted on is not
+                        // sent twice.
                         ++state.counters.StatusFailures;
-                        state.resetPending = true;
+                        if (safeToRepeat) {
+                            failed = true;
+                        } else {
+                            m_lastStatus = m_connection->Status();
+                            stop = true;
+                        }
                         break;
                     case platform::net::HTTP_TOO_LARGE:
                         // The same reply would come again.
@@ -196,12 +247,13 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
                         break;
                     default:
                         ++state.counters.ReadFailures;
-                        state.resetPending = true;
+                        failed = true;
                         break;
                 }
             }
         }
-        if (!state.resetPending && !stop) {
+        state.resetPending = state.resetPending || failed;
+        if (!failed && !stop) {
             ONLINE_TRACE("CHttp::Request");
             state.firstRequestPending = false;
             replyBuffer.assign(reply.begin(), reply.end());
@@ -246,9 +298,17 @@ uint8_t CHttp::Request(bool pumpMessages, std::string& reply, const char* object
 
 void CHttp::Shutdown() {
     ONLINE_TRACE("CHttp::Shutdown");
+    if (m_busy) {
+        // Asked from the pump of this object's own transfer: done when that ends.
+        m_shutdownPending = true;
+        return;
+    }
     CloseConnection();
     ONLINE_TRACE("CHttp::Shutdown");
-    State().session.reset();
+    // The session stays while a transfer that a pump interrupted still uses it.
+    if (State().requestsRunning == 0) {
+        State().session.reset();
+    }
 }
 
 CHttp* CHttp::Instance(const std::string& hostName) {
@@ -269,17 +329,24 @@ void CHttp::InstanceDelete() {
 void CHttp::ShutdownAll() {
     DeleteInstances("CHttp::ShutdownAll");
     ONLINE_TRACE("CHttp::ShutdownAll");
-    State().session.reset();
+    if (State().requestsRunning == 0) {
+        State().session.reset();
+    }
 }
 
 void CHttp::DeleteInstances(const char* traceName) {
     ONLINE_TRACE(traceName);
-    auto& registry = State().registry;
-    for (auto& entry : registry) {
-        entry.second.reset();
+    ProcessState& state = State();
+    for (auto& entry : state.registry) {
+        if (entry.second->m_busy) {
+            state.retired.push_back(std::move(entry.second));
+        } else {
+            entry.second.reset();
+        }
     }
     ONLINE_TRACE(traceName);
-    registry.clear();
+    state.registry.clear();
+    std::erase_if(state.retired, [](const std::unique_ptr<CHttp>& http) { return !http->m_busy; });
 }
 
 const HttpFailureCounters& CHttp::FailureCounters() {
@@ -297,6 +364,7 @@ std::size_t CHttp::InstanceCount() {
 void CHttp::ResetProcessState() {
     ProcessState& state = State();
     state.registry.clear();
+    state.retired.clear();
     state.session.reset();
     state.firstRequestPending = true;
     state.resetPending = false;

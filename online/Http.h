@@ -32,7 +32,12 @@ using MessagePump = std::function<void()>;
 // which ask to try later. Those, and every failure to reach the server or read its reply,
 // are retried from fresh handles, with a pause that doubles after each attempt (up to
 // kMaxRetryPauseMs) until the time budget is spent: 5 s for the first request of the
-// process, 120 s after that. All calls from one thread.
+// process, 120 s after that. A request the server may have acted on (one with a body, or a
+// verb other than GET, HEAD and OPTIONS) is not sent again after a whole answer: a 5xx or
+// 429 answer to it is a failure at once. All calls from one thread. A pump may call back in:
+// a request on an object whose own request is under way fails at once, and what would close
+// or destroy a connection or the session that a transfer under way uses waits until that
+// transfer ends (an object let go meanwhile goes at the next InstanceDelete or ShutdownAll).
 class CHttp {
 public:
     static constexpr uint32_t kMaxRetryPauseMs = 2400;
@@ -50,8 +55,8 @@ public:
     // content type. extraHeaders are "Name: value" lines each ended by CR LF. Port 443
     // makes the request secure. The pump is called at most every 30 ms while the reply is
     // read, when pumpMessages is set. 0 when an answer came (its body is the reply and its
-    // status LastStatus), 1 on failure (with an empty reply). The raw form keeps every
-    // byte of the reply.
+    // status LastStatus), 1 on failure (with an empty reply; LastStatus holds the status of
+    // an answer that was refused). The raw form keeps every byte of the reply.
     uint8_t Request(bool pumpMessages, std::vector<char>& replyBuffer, const char* objectName,
                     uint16_t port, const char* extraHeaders, const char* verb, const char* body,
                     bool secure, const MessagePump& pump);
@@ -89,4 +94,7 @@ private:
     std::string m_name;
     std::unique_ptr<platform::net::HttpConnection> m_connection;
     long m_lastStatus = 0;
+    bool m_busy = false;             // a request of this object is under way
+    bool m_shutdownPending = false;  // Shutdown was asked while it was
+    class RequestScope;
 };

@@ -18,6 +18,16 @@ constexpr char kMessageKind = 'p';
 constexpr char kAcknowledgementKind = 'a';
 constexpr uint8_t kLowestIdByte = 0x20;
 constexpr uint32_t kNoSessionId = 0x2A2A2A2A;  // "****"
+// What a queue and each of its map entries cost beside their bytes, as HeldBytes counts it.
+constexpr std::size_t kQueueShareBytes = 4096;
+constexpr std::size_t kEntryShareBytes = 64;
+// A received-bytes buffer at least this large that is mostly empty gives its memory back.
+constexpr std::size_t kShrinkAboveBytes = 64 * 1024;
+
+// Empties a buffer and gives its memory back (clear keeps it), leaving `keep` in it.
+void Release(std::string& buffer, const std::string& keep = std::string()) {
+    std::string(keep).swap(buffer);
+}
 
 // The decimal number at the front of [at, end); false when it passes 32 bits.
 bool ReadNumber(const char*& at, const char* end, uint32_t& value) {
@@ -85,7 +95,9 @@ bool CMessageQueue::QueueOutgoing() {
     if (m_pending.size() >= kMaxMessages && m_pending.count(m_nextSendNumber) == 0) {
         return false;
     }
-    m_pending[m_nextSendNumber] = m_outgoing;
+    std::string& entry = m_pending[m_nextSendNumber];
+    m_pendingBytes += m_outgoing.size() - entry.size();
+    entry = m_outgoing;
     ++m_nextSendNumber;
     m_outgoing.clear();
     return true;
@@ -206,7 +218,11 @@ void CMessageQueue::DecodeRecord(const char* record, std::size_t length) {
         std::vector<int32_t> numbers;
         BitCodec::GetIntVector(std::string(at, end), 0, numbers);
         for (const int32_t acknowledged : numbers) {
-            m_pending.erase(static_cast<uint32_t>(acknowledged));
+            const auto found = m_pending.find(static_cast<uint32_t>(acknowledged));
+            if (found != m_pending.end()) {
+                m_pendingBytes -= found->second.size();
+                m_pending.erase(found);
+            }
         }
     } else if (kind == kMessageKind) {
         // A message already handed out is only acknowledged again; one that is not kept is
@@ -283,8 +299,12 @@ void CMessageQueue::Feed(const void* bytes, std::size_t n) {
     }
     m_incoming.erase(0, consumed);
     if (m_incoming.size() > kMaxBufferBytes) {
-        m_incoming.assign(1, '\0');
+        Release(m_incoming, std::string(1, '\0'));
         incomplete = false;
+    } else if (m_incoming.capacity() > kShrinkAboveBytes &&
+               m_incoming.size() < m_incoming.capacity() / 4) {
+        // A long record went through: its room is not kept for a connection that is idle.
+        Release(m_incoming, m_incoming);
     }
     if (!incomplete) {
         m_scanFrom = 0;
@@ -305,7 +325,7 @@ void CMessageQueue::Feed(const void* bytes, std::size_t n) {
 }
 
 void CMessageQueue::DropIncompleteRecord() {
-    m_incoming.assign(1, '\0');
+    Release(m_incoming, std::string(1, '\0'));
     m_scanFrom = 0;
     m_incompleteSinceMs.reset();
 }
@@ -339,11 +359,17 @@ void CMessageQueue::TakeReply(std::string& out) {
 }
 
 void CMessageQueue::Reset() {
-    m_incoming.clear();
+    Release(m_incoming);
     m_scanFrom = 0;
     m_incompleteSinceMs.reset();
-    m_outgoing.clear();
-    m_encoded.clear();
+    Release(m_outgoing);
+    Release(m_encoded);
+}
+
+std::size_t CMessageQueue::HeldBytes() const {
+    return kQueueShareBytes + m_incoming.size() + m_outgoing.size() + m_encoded.size() +
+           m_replyBytes + m_pendingBytes +
+           kEntryShareBytes * (m_replies.size() + m_pending.size() + m_acks.size());
 }
 
 uint32_t CMessageQueue::ExtractSessionId() const {
@@ -368,8 +394,8 @@ void CMessageQueue::MergeFrom(const CMessageQueue& other) {
     m_nextSendNumber = std::max(m_nextSendNumber, other.m_nextSendNumber);
     m_nextReplyNumber = std::max(m_nextReplyNumber, other.m_nextReplyNumber);
     for (const auto& entry : other.m_pending) {
-        if (m_pending.size() < kMaxMessages) {
-            m_pending.insert(entry);
+        if (m_pending.size() < kMaxMessages && m_pending.insert(entry).second) {
+            m_pendingBytes += entry.second.size();
         }
     }
     // Their messages this queue lacks join under the same bounds as received ones.

@@ -76,6 +76,9 @@ public:
     std::size_t ReplyCount() const { return m_replies.size(); }
     std::size_t ReplyBytes() const { return m_replyBytes; }
     std::size_t IncomingBytes() const { return m_incoming.size(); }
+    // The bytes this queue holds for its peer: its buffers, the payloads of the received and
+    // the unacknowledged messages, and a share for each entry and the queue itself.
+    std::size_t HeldBytes() const;
     uint32_t NextSendNumber() const { return m_nextSendNumber; }
     uint32_t NextReplyNumber() const { return m_nextReplyNumber; }
 
@@ -106,7 +109,8 @@ private:
     bool m_requestSeen = false;
     std::map<uint32_t, std::string> m_pending;
     std::map<uint32_t, std::string> m_replies;
-    std::size_t m_replyBytes = 0;  // payload bytes in `m_replies`
+    std::size_t m_replyBytes = 0;    // payload bytes in `m_replies`
+    std::size_t m_pendingBytes = 0;  // payload bytes in `m_pending`
     uint32_t m_nextSendNumber = 0;
     uint32_t m_nextReplyNumber = 0;
     std::set<uint32_t> m_acks;

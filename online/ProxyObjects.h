@@ -20,5 +20,6 @@ struct ProxyObjects {
 // longer remove itself (it was killed). Only objects of this user are touched.
 void RemoveProxyObjectNames(const ProxyObjectNames& names);
 // Removes the names of this user's proxy objects whose client no longer runs: what a killed
-// client left behind. The client calls it before it makes its own.
+// client left behind. A process that holds the client's id but started after the object was
+// last changed is not the client. The client calls it before it makes its own.
 void RemoveStaleProxyObjects();

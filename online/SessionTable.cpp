@@ -1,5 +1,6 @@
 #include "online/SessionTable.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Clock.h"
@@ -59,7 +60,11 @@ void CSessionTable::UnbindHandle(uint32_t handle) {
 void CSessionTable::DropConnection(uint32_t handle) {
     const auto found = m_handleToConnection.find(handle);
     if (found != m_handleToConnection.end()) {
-        m_connectionQueues.erase(found->second);
+        const auto queue = m_connectionQueues.find(found->second);
+        if (queue != m_connectionQueues.end()) {
+            Forget(queue->second.get());
+            m_connectionQueues.erase(queue);
+        }
     }
     DropConnectionEntries(handle);
 }
@@ -69,23 +74,122 @@ void CSessionTable::Bind(uint32_t handle, uint32_t sessionId) {
     m_sessionToHandle[sessionId] = handle;
 }
 
-void CSessionTable::MakeRoomForSession() {
-    while (m_sessionQueues.size() >= kMaxSessions && !m_sessionAge.empty()) {
-        const uint32_t oldest = m_sessionAge.front();
-        m_sessionAge.pop_front();
-        m_sessionQueues.erase(oldest);
-        m_sessionToHandle.erase(oldest);
-        std::erase_if(m_handleToSession,
-                      [oldest](const auto& entry) { return entry.second == oldest; });
+void CSessionTable::Recount(const CMessageQueue* queue) {
+    std::size_t& held = m_heldBy[queue];
+    m_held -= held;
+    held = queue->HeldBytes();
+    m_held += held;
+}
+
+void CSessionTable::Forget(const CMessageQueue* queue) {
+    const auto found = m_heldBy.find(queue);
+    if (found != m_heldBy.end()) {
+        m_held -= found->second;
+        m_heldBy.erase(found);
     }
 }
 
+std::size_t CSessionTable::HeldBytes() const {
+    std::size_t held = 0;
+    for (const auto& entry : m_sessionQueues) {
+        held += entry.second->HeldBytes();
+    }
+    for (const auto& entry : m_connectionQueues) {
+        held += entry.second->HeldBytes();
+    }
+    return held;
+}
+
+void CSessionTable::DropSession(uint32_t sessionId) {
+    const auto queue = m_sessionQueues.find(sessionId);
+    if (queue != m_sessionQueues.end()) {
+        Forget(queue->second.get());
+        m_sessionQueues.erase(queue);
+    }
+    std::erase(m_sessionAge, sessionId);
+}
+
+bool CSessionTable::DropOldestFreeSession() {
+    // A session with a connection is in use: the server may hold its queue.
+    const auto oldest = std::find_if(m_sessionAge.begin(), m_sessionAge.end(), [this](uint32_t id) {
+        return m_sessionToHandle.count(id) == 0;
+    });
+    if (oldest == m_sessionAge.end()) {
+        return false;
+    }
+    DropSession(*oldest);
+    return true;
+}
+
+bool CSessionTable::MakeRoomForSession() {
+    while (m_sessionQueues.size() >= kMaxSessions) {
+        if (!DropOldestFreeSession()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 CMessageQueue* CSessionTable::AddSession(uint32_t sessionId, std::unique_ptr<CMessageQueue> queue) {
-    MakeRoomForSession();
+    if (!MakeRoomForSession()) {
+        Forget(queue.get());
+        return nullptr;
+    }
     CMessageQueue* added = queue.get();
     m_sessionQueues[sessionId] = std::move(queue);
     m_sessionAge.push_back(sessionId);
     return added;
+}
+
+void CSessionTable::SweepSilentRecords() {
+    const uint32_t now = platform::NowMs();
+    m_lastSweepMs = now;
+    const auto sweep = [this, now](CMessageQueue& queue) {
+        if (queue.HasIncompleteRecord() && now - queue.IncompleteSinceMs() > kRecordTimeoutMs) {
+            queue.DropIncompleteRecord();
+            Recount(&queue);
+        }
+    };
+    for (const auto& entry : m_sessionQueues) {
+        sweep(*entry.second);
+    }
+    for (const auto& entry : m_connectionQueues) {
+        sweep(*entry.second);
+    }
+}
+
+bool CSessionTable::MakeRoomForBytes(std::size_t more) {
+    if (m_held <= kMaxHeldBytes && more <= kMaxHeldBytes - m_held) {
+        return true;
+    }
+    // The server takes replies from the queues without the table seeing it: count afresh.
+    m_held = 0;
+    for (auto& [queue, held] : m_heldBy) {
+        held = queue->HeldBytes();
+        m_held += held;
+    }
+    SweepSilentRecords();
+    while (m_held > kMaxHeldBytes || more > kMaxHeldBytes - m_held) {
+        if (!DropOldestFreeSession()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CSessionTable::Refuse(uint32_t handle) {
+    const auto bound = m_handleToSession.find(handle);
+    if (bound == m_handleToSession.end()) {
+        DropConnection(handle);
+        return;
+    }
+    // The session stays for its client's return, without the bytes of this connection.
+    const auto queue = m_sessionQueues.find(bound->second);
+    if (queue != m_sessionQueues.end()) {
+        queue->second->Reset();
+        Recount(queue->second.get());
+    }
+    UnbindHandle(handle);
 }
 
 CMessageQueue* CSessionTable::FindQueue(uint32_t handle, bool& anonymous) {
@@ -106,25 +210,24 @@ CMessageQueue* CSessionTable::FindQueue(uint32_t handle, bool& anonymous) {
         }
     }
     UnbindHandle(handle);
-    // The oldest anonymous connection gives way to the new one.
+    anonymous = true;
+    // Every anonymous connection is live: a new one waits for room.
     if (m_connectionQueues.size() >= kMaxConnections) {
-        const auto oldest = m_connectionQueues.begin();
-        const auto oldestHandle = m_connectionToHandle.find(oldest->first);
-        if (oldestHandle != m_connectionToHandle.end()) {
-            m_handleToConnection.erase(oldestHandle->second);
-            m_connectionToHandle.erase(oldestHandle);
-        }
-        m_connectionQueues.erase(oldest);
+        return nullptr;
     }
     const int32_t number = m_nextConnectionNumber++;
     m_handleToConnection[handle] = number;
     m_connectionToHandle[number] = handle;
     auto& queue = m_connectionQueues[number];
     queue = std::make_unique<CMessageQueue>();
+    Recount(queue.get());
     return queue.get();
 }
 
 CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::size_t n) {
+    if (platform::NowMs() - m_lastSweepMs >= kSweepIntervalMs) {
+        SweepSilentRecords();
+    }
     bool anonymous = false;
     CMessageQueue* queue = FindQueue(handle, anonymous);
     const auto* data = static_cast<const uint8_t*>(bytes);
@@ -135,11 +238,18 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
     if (queue == nullptr) {
         return nullptr;
     }
+    // Feeding n bytes makes a queue hold at most n bytes more.
+    Recount(queue);
+    if (!MakeRoomForBytes(n)) {
+        Refuse(handle);
+        return nullptr;
+    }
     queue->Feed(data, n);
     if (queue->HasIncompleteRecord() &&
         platform::NowMs() - queue->IncompleteSinceMs() > kRecordTimeoutMs) {
         queue->DropIncompleteRecord();
     }
+    Recount(queue);
     if (!anonymous) {
         return queue;
     }
@@ -158,9 +268,12 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
             return nullptr;
         }
         std::unique_ptr<CMessageQueue> moved = std::move(owned->second);
-        DropConnection(handle);
+        m_connectionQueues.erase(owned);
+        DropConnectionEntries(handle);
+        if (AddSession(id, std::move(moved)) == nullptr) {
+            return nullptr;
+        }
         Bind(handle, id);
-        AddSession(id, std::move(moved));
         queue->SetSessionId(id);
         return queue;
     }
@@ -168,36 +281,50 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
     if (id == 0) {
         return queue;
     }
-    // Only a session this table handed out, and only while no live connection holds it (this
-    // one is anonymous, so any holder is another): an id made up, guessed ahead or taken from
-    // another client opens nothing.
+    // Only a session this table handed out: an id made up or guessed ahead opens nothing.
     const auto existing = m_sessionQueues.find(id);
-    if (existing == m_sessionQueues.end() || m_sessionToHandle.count(id) != 0) {
+    if (existing == m_sessionQueues.end()) {
         DropConnection(handle);
         return nullptr;
+    }
+    // The client is back while its old connection is still held (the server has not seen
+    // that one end): the session moves to the new connection and the old one is let go.
+    const auto holder = m_sessionToHandle.find(id);
+    if (holder != m_sessionToHandle.end()) {
+        const uint32_t old = holder->second;
+        UnbindHandle(old);
+        if (m_closer) {
+            m_closer(old);
+        }
     }
     CMessageQueue* session = existing->second.get();
     session->MergeFrom(*queue);
     DropConnection(handle);
     Bind(handle, id);
+    Recount(session);
     return session;
 }
 
 void CSessionTable::ResetConnection(uint32_t handle) {
+    CMessageQueue* queue = nullptr;
     const auto bound = m_handleToSession.find(handle);
     if (bound != m_handleToSession.end()) {
-        const auto queue = m_sessionQueues.find(bound->second);
-        if (queue != m_sessionQueues.end()) {
-            queue->second->Reset();
+        const auto found = m_sessionQueues.find(bound->second);
+        if (found != m_sessionQueues.end()) {
+            queue = found->second.get();
         }
-        return;
+    } else {
+        const auto number = m_handleToConnection.find(handle);
+        if (number != m_handleToConnection.end()) {
+            const auto found = m_connectionQueues.find(number->second);
+            if (found != m_connectionQueues.end()) {
+                queue = found->second.get();
+            }
+        }
     }
-    const auto number = m_handleToConnection.find(handle);
-    if (number != m_handleToConnection.end()) {
-        const auto queue = m_connectionQueues.find(number->second);
-        if (queue != m_connectionQueues.end()) {
-            queue->second->Reset();
-        }
+    if (queue != nullptr) {
+        queue->Reset();
+        Recount(queue);
     }
 }
 

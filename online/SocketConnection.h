@@ -49,6 +49,8 @@ public:
     int WaitEvents();
 
     bool IsConnected() const { return m_connected; }
+    // Calls of Connect so far.
+    std::size_t ConnectTries() const { return m_connectTries; }
     std::string Address() const { return m_address; }
     int Port() const { return m_port; }
     std::size_t SendLength() const { return m_sendData.size(); }
@@ -56,6 +58,7 @@ public:
 
 private:
     bool m_connected = false;
+    std::size_t m_connectTries = 0;
     platform::net::TcpSocket m_socket;
     std::string m_address;
     int m_port = 0;

@@ -6,7 +6,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -21,6 +23,32 @@ namespace {
 
 // The longest real sleep between two looks at a child and the installed clock.
 constexpr long kWaitSliceNs = 2 * 1000 * 1000;
+// In the fields of /proc/<id>/stat that follow the name: the state first, the start time
+// (clock ticks after boot) twentieth.
+constexpr std::size_t kStartTimeField = 19;
+
+// The fields of /proc/<id>/stat after "pid (name)"; empty when it cannot be read. The name
+// may hold anything, so the fields begin after the last ')'.
+std::vector<std::string> StatFields(int id) {
+    std::ifstream in("/proc/" + std::to_string(id) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return fields;
+    }
+    std::size_t at = close + 1;
+    while (at < stat.size()) {
+        const std::size_t start = stat.find_first_not_of(" \n", at);
+        if (start == std::string::npos) {
+            break;
+        }
+        const std::size_t end = std::min(stat.find_first_of(" \n", start), stat.size());
+        fields.push_back(stat.substr(start, end - start));
+        at = end;
+    }
+    return fields;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -94,15 +122,39 @@ bool IsProcessRunning(int id) {
     if (id <= 0 || (kill(id, 0) != 0 && errno == ESRCH)) {
         return false;
     }
-    // "pid (name) state ...": the name may hold anything, so the state follows the last ')'.
-    std::ifstream in("/proc/" + std::to_string(id) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size()) {
+    const std::vector<std::string> fields = StatFields(id);
+    if (fields.empty() || fields[0].empty()) {
         return true;  // it exists, but its state cannot be read
     }
-    const char state = stat[close + 2];
+    const char state = fields[0][0];
     return state != 'Z' && state != 'X';
+}
+
+uint64_t ProcessStartTicks(int id) {
+    if (id <= 0) {
+        return 0;
+    }
+    const std::vector<std::string> fields = StatFields(id);
+    if (fields.size() <= kStartTimeField) {
+        return 0;
+    }
+    return std::strtoull(fields[kStartTimeField].c_str(), nullptr, 10);
+}
+
+int64_t ProcessStartUnixMs(int id) {
+    const uint64_t ticks = ProcessStartTicks(id);
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    double uptimeSeconds = 0;
+    std::ifstream uptime("/proc/uptime");
+    if (ticks == 0 || ticksPerSecond <= 0 || !(uptime >> uptimeSeconds)) {
+        return -1;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    const auto ageMs = static_cast<int64_t>(uptimeSeconds * 1000) -
+                       static_cast<int64_t>(ticks * 1000 / static_cast<uint64_t>(ticksPerSecond));
+    return nowMs - ageMs;
 }
 
 int StartDetached(const std::vector<std::string>& arguments) {

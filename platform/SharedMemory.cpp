@@ -24,10 +24,14 @@ std::string FileNameOf(SharedObjectKind kind, const std::string& name) {
 }
 
 // A plain file of this user, looked at without following a link.
-bool IsOwnPlainFile(int folder, const char* fileName) {
-    struct stat info {};
+bool StatOwnPlainFile(int folder, const char* fileName, struct stat& info) {
     return fstatat(folder, fileName, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
            info.st_uid == geteuid();
+}
+
+bool IsOwnPlainFile(int folder, const char* fileName) {
+    struct stat info {};
+    return StatOwnPlainFile(folder, fileName, info);
 }
 
 // Owned by this user and closed to everyone else.
@@ -63,6 +67,18 @@ std::vector<std::string> ListOwnSharedObjects(SharedObjectKind kind, const std::
     }
     closedir(folder);
     return names;
+}
+
+int64_t SharedObjectModifiedUnixMs(SharedObjectKind kind, const std::string& name) {
+    if (!IsSharedObjectName(name)) {
+        return -1;
+    }
+    const std::string path = std::string(kSharedObjectFolder) + "/" + FileNameOf(kind, name);
+    struct stat info {};
+    if (!StatOwnPlainFile(AT_FDCWD, path.c_str(), info)) {
+        return -1;
+    }
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
 bool RemoveOwnSharedObject(SharedObjectKind kind, const std::string& name) {

@@ -52,6 +52,7 @@ void Decode(const uint8_t* data, size_t size) {
             table.CloseConnection(handle);
         }
     }
+    Check(table.HeldBytes() <= CSessionTable::kMaxHeldBytes);
 }
 
 void RoundTrip(const uint8_t* data, size_t size) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,121 @@ TEST_F(HttpClient, AWholeAnswerIsTheResultAtOnceUnlessItAsksForLater) {
         EXPECT_EQ(m_server.RequestCount() - before, c.retried ? 2u : 1u) << c.status;
         EXPECT_EQ(m_clock.SleepCalls() - sleepsBefore, c.retried ? 1u : 0u) << c.status;
         EXPECT_EQ(CHttp::FailureCounters().StatusFailures, c.retried ? 1u : 0u) << c.status;
+        m_server.Script({});
+    }
+}
+
+// A POST answered with a 5xx was sent again, and so acted on twice by the server. A request
+// that no answer came back for is still tried again.
+TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotRepeatedAfterAnAnswer) {
+    // clang-format off
+    struct Case { const char* verb; const char* body; ScriptedReply first; uint8_t result; std::size_t requests; long status; };
+    const Case cases[] = {
+        {"POST", "u=1", ScriptedReply::Answer("busy", 500), 1, 1, 500},
+        {"POST", "u=1", ScriptedReply::Answer("busy", 503), 1, 1, 503},
+        {"POST", "", ScriptedReply::Answer("slow down", 429), 1, 1, 429},
+        {"PUT", nullptr, ScriptedReply::Answer("busy", 502), 1, 1, 502},
+        {"GET", "u=1", ScriptedReply::Answer("busy", 500), 1, 1, 500},
+        {"GET", nullptr, ScriptedReply::Answer("busy", 500), 0, 2, 200},
+        {"HEAD", nullptr, ScriptedReply::Answer("", 503), 0, 2, 200},
+        {"POST", "u=1", ScriptedReply::Close(), 0, 2, 200},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        m_server.Script({c.first, ScriptedReply::Answer("")});
+        const std::size_t before = m_server.RequestCount();
+        std::string reply = "old";
+        CHttp* http = CHttp::Instance(kHost);
+        EXPECT_EQ(http->Request(false, reply, "/act", m_server.Port(), nullptr, c.verb, c.body,
+                                false, MessagePump()),
+                  c.result)
+            << c.verb << c.first.status;
+        EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.verb << c.first.status;
+        EXPECT_EQ(http->LastStatus(), c.status) << c.verb << c.first.status;
+        EXPECT_EQ(reply, "") << c.verb << c.first.status;
+        m_server.Script({});
+    }
+}
+
+// A request made from the pump through the object whose transfer was running reset that
+// transfer's handle: the outer request crashed in the transfer. A request through another
+// object that failed made the outer one, answered in full, count as failed and start over.
+TEST_F(HttpClient, ARequestFromThePumpCannotDisturbTheTransferUnderWay) {
+    // clang-format off
+    struct Case { const char* name; const char* innerHost; bool innerReachesServer; uint8_t innerResult; std::size_t requests; };
+    const Case cases[] = {
+        {"TheSameObjectIsBusy", kHost, true, 1, 1},
+        {"AnotherObjectIsServed", "localhost", true, 0, 2},
+        {"AnotherObjectFails", "localhost", false, 1, 1},
+    };
+    // clang-format on
+    const std::string big(1 << 20, 'p');
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        SteppingClock stepping(0, 7);
+        InstalledClock installed(stepping);
+        m_server.Script({ScriptedReply::Answer(big), ScriptedReply::Answer("inner")});
+        const std::size_t before = m_server.RequestCount();
+        const uint16_t innerPort = c.innerReachesServer ? m_server.Port() : ClosedPort();
+        int innerResult = -1;
+        std::string innerReply;
+        const MessagePump pump = [&] {
+            if (innerResult < 0) {
+                innerResult = CHttp::Instance(c.innerHost)
+                                  ->Request(true, innerReply, "/inner", innerPort, nullptr, "GET",
+                                            nullptr, false, MessagePump());
+            }
+        };
+        std::string reply;
+        EXPECT_EQ(CHttp::Instance(kHost)->Request(true, reply, "/outer", m_server.Port(), nullptr,
+                                                  "GET", nullptr, false, pump),
+                  0)
+            << c.name;
+        EXPECT_EQ(reply == big, true) << c.name;
+        EXPECT_EQ(innerResult, c.innerResult) << c.name;
+        EXPECT_EQ(innerReply, c.innerResult == 0 ? "inner" : "") << c.name;
+        EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.name;
+        m_server.Script({});
+    }
+}
+
+// The exit-time call, or a shutdown, made from the pump while a transfer ran destroyed the
+// handle in use: the transfer crashed.
+TEST_F(HttpClient, ATeardownFromThePumpWaitsForTheTransferUnderWay) {
+    // clang-format off
+    struct Case { const char* name; std::function<void()> teardown; std::size_t instancesAfter; bool sessionAfter; };
+    const Case cases[] = {
+        {"ShutdownAll", [] { CHttp::ShutdownAll(); }, 0, true},
+        {"InstanceDelete", [] { CHttp::InstanceDelete(); }, 0, true},
+        {"ShutdownOfTheBusyObject", [] { CHttp::Instance(kHost)->Shutdown(); }, 1, false},
+    };
+    // clang-format on
+    const std::string big(1 << 20, 'p');
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        SteppingClock stepping(0, 7);
+        InstalledClock installed(stepping);
+        m_server.Script({ScriptedReply::Answer(big)});
+        bool done = false;
+        const MessagePump pump = [&] {
+            if (!done) {
+                done = true;
+                c.teardown();
+            }
+        };
+        std::string reply;
+        EXPECT_EQ(CHttp::Instance(kHost)->Request(true, reply, "/outer", m_server.Port(), nullptr,
+                                                  "GET", nullptr, false, pump),
+                  0)
+            << c.name;
+        EXPECT_TRUE(done) << c.name;
+        EXPECT_EQ(reply == big, true) << c.name;
+        EXPECT_EQ(CHttp::InstanceCount(), c.instancesAfter) << c.name;
+        EXPECT_EQ(CHttp::IsSessionOpen(), c.sessionAfter) << c.name;
+        // The exit-time call closes what was left.
+        CHttp::ShutdownAll();
+        EXPECT_FALSE(CHttp::IsSessionOpen()) << c.name;
         m_server.Script({});
     }
 }

@@ -20,6 +20,7 @@
 #include "online/ProxyObjects.h"
 #include "online/ProxyRecords.h"
 #include "platform/Process.h"
+#include "tests/online/LoopbackHttpServer.h"
 #include "tests/online/ProxyTestSupport.h"
 #include "tests/platform/SteppingClock.h"
 
@@ -123,31 +124,55 @@ TEST(ProxyRecords, TheClientOfAnObjectName) {
 }
 
 // After a kill -9 of the client, the mapping and both events stayed in /dev/shm although the
-// proxy ended: nobody was left to remove them.
+// proxy ended: nobody was left to remove them. Then the proxy looked for its client only
+// between requests: killed during a request that kept getting 503, the objects stayed for
+// the request's two minutes.
 TEST_F(ProxyLink, AProxyWhoseClientWasKilledRemovesItsObjects) {
+    // clang-format off
+    struct Case { const char* name; bool duringRequest; };
+    const Case cases[] = {
+        {"BetweenRequests", false},
+        {"DuringARequestThatKeepsFailing", true},
+    };
+    // clang-format on
     // The orphaned proxy becomes this process's child, so the test can collect it.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const fs::path idFile = m_state.Native() / "proxy.id";
-    const int client = platform::StartProcess(
-        ProgramFolder() + "/proxy_client",
-        {"proxy_client", ProgramFolder() + "/TobiRekProxy", "killed.test", idFile.string()},
-        platform::PROGRAM_AT_PATH);
-    ASSERT_GT(client, 0);
-    // Bounded real waits: the client starts its proxy, the proxy looks every second.
-    for (int i = 0; i < 2000 && !fs::exists(idFile); ++i) {
-        usleep(5000);
-    }
-    int proxy = 0;
-    std::ifstream(idFile) >> proxy;
-    ASSERT_GT(proxy, 0);
-    EXPECT_EQ(ProxyObjectsOf(client).size(), 3u);
+    for (const Case& c : cases) {
+        LoopbackHttpServer server;
+        ScriptedReply busy = ScriptedReply::Answer("busy", 503);
+        server.Script({ScriptedReply::Answer("first")});
+        server.SetDefault(busy);
+        const fs::path idFile = m_state.Native() / (std::string(c.name) + ".id");
+        std::vector<std::string> arguments = {"proxy_client", ProgramFolder() + "/TobiRekProxy",
+                                              c.duringRequest ? "127.0.0.1" : "killed.test",
+                                              idFile.string()};
+        if (c.duringRequest) {
+            arguments.push_back(std::to_string(server.Port()));
+        }
+        const int client = platform::StartProcess(ProgramFolder() + "/proxy_client", arguments,
+                                                  platform::PROGRAM_AT_PATH);
+        ASSERT_GT(client, 0) << c.name;
+        // Bounded real waits: the client starts its proxy (and its requests), the proxy
+        // looks every second.
+        for (int i = 0; i < 2000 && !fs::exists(idFile); ++i) {
+            usleep(5000);
+        }
+        int proxy = 0;
+        std::ifstream(idFile) >> proxy;
+        ASSERT_GT(proxy, 0) << c.name;
+        EXPECT_EQ(ProxyObjectsOf(client).size(), 3u) << c.name;
+        for (int i = 0; i < 1000 && c.duringRequest && server.RequestCount() < 2; ++i) {
+            usleep(5000);
+        }
 
-    platform::KillProcess(client);
-    for (int i = 0; i < 2000 && !ProxyObjectsOf(client).empty(); ++i) {
-        usleep(5000);
+        platform::KillProcess(client);
+        // Well within the time the failing request goes on for.
+        for (int i = 0; i < 2000 && !ProxyObjectsOf(client).empty(); ++i) {
+            usleep(5000);
+        }
+        EXPECT_EQ(ProxyObjectsOf(client), std::vector<std::string>()) << c.name;
+        EXPECT_TRUE(platform::WaitProcess(proxy, 10000)) << c.name;
     }
-    EXPECT_EQ(ProxyObjectsOf(client), std::vector<std::string>());
-    EXPECT_TRUE(platform::WaitProcess(proxy, 10000));
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
@@ -162,8 +187,15 @@ bool Plant(platform::SharedObjectKind kind, const std::string& name) {
     return handle >= 0 && close(handle) == 0;
 }
 
+// Backdates an object file, as if it had been made before the process of its name started.
+bool MakeOld(const std::string& fileName) {
+    const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    return utimensat(AT_FDCWD, ("/dev/shm/" + fileName).c_str(), times, 0) == 0;
+}
+
 // A client that is gone leaves objects nobody removes; the next client of the same user
-// removes those whose client no longer runs, and nothing else.
+// removes those whose client no longer runs, and nothing else. Objects whose client's id
+// another process has taken since stayed for as long as that process ran.
 TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
     const int ended = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
     ASSERT_TRUE(platform::WaitProcess(ended, 10000));
@@ -172,13 +204,17 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
     ASSERT_GT(running, 0);
     const ProxyObjectNames stale = MakeProxyObjectNames(kProxyBaseName, "planted.test", ended);
     const ProxyObjectNames live = MakeProxyObjectNames(kProxyBaseName, "planted.test", running);
+    const ProxyObjectNames reused = MakeProxyObjectNames(kProxyBaseName, "reused.test", running);
     const std::string lookAlike =
         std::string(kProxyBaseName) + " planted.test x" + std::to_string(ended) + " File Mapping";
-    for (const ProxyObjectNames& names : {stale, live}) {
+    for (const ProxyObjectNames& names : {stale, live, reused}) {
         ASSERT_TRUE(Plant(platform::SHARED_MEMORY, names.mapping));
         ASSERT_TRUE(Plant(platform::SHARED_EVENT, names.eventA));
         ASSERT_TRUE(Plant(platform::SHARED_EVENT, names.eventB));
     }
+    ASSERT_TRUE(MakeOld(reused.mapping));
+    ASSERT_TRUE(MakeOld("sem." + reused.eventA));
+    ASSERT_TRUE(MakeOld("sem." + reused.eventB));
     ASSERT_TRUE(Plant(platform::SHARED_MEMORY, lookAlike));
     // Another user's object is never ours to remove (only root can make one here).
     const std::string foreign = MakeProxyObjectNames(kProxyBaseName, "foreign.test", ended).mapping;
@@ -193,6 +229,9 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
     EXPECT_FALSE(fs::exists("/dev/shm/" + stale.mapping));
     EXPECT_FALSE(fs::exists("/dev/shm/sem." + stale.eventA));
     EXPECT_FALSE(fs::exists("/dev/shm/sem." + stale.eventB));
+    EXPECT_FALSE(fs::exists("/dev/shm/" + reused.mapping));
+    EXPECT_FALSE(fs::exists("/dev/shm/sem." + reused.eventA));
+    EXPECT_FALSE(fs::exists("/dev/shm/sem." + reused.eventB));
     EXPECT_EQ(ProxyObjectsOf(running).size(), 3u);
     EXPECT_TRUE(fs::exists("/dev/shm/" + lookAlike));
     if (root) {

@@ -125,21 +125,24 @@ TEST_F(SessionTable, AReturningClientIsMergedIntoItsSession) {
 
 // The takeover: ids were a counter, and a connection could present any id, so an attacker
 // that presented the next id was given the next client's session and read its messages.
-TEST_F(SessionTable, PresentedIdsMustBeHandedOutAndFree) {
+// Then a client that came back while the server still held its old connection was refused.
+TEST_F(SessionTable, PresentedIdsMustBeHandedOut) {
     const uint32_t victimId = 0x20202020;
     // clang-format off
     struct Case { const char* name; bool handOutFirst; bool victimStillConnected; const char* text; bool refused; };
     const Case cases[] = {
         {"TheNextIdBeforeItIsHandedOut", false, true, nullptr, true},
         {"AnIdNeverHandedOut", false, true, "QRST", true},
-        {"TheIdOfALiveConnection", true, true, nullptr, true},
         {"TheIdOfAnEndedConnection", true, false, nullptr, false},
         {"NoIdStaysAnonymous", true, true, "****", false},
+        {"ALowByteIsNoId", true, true, "\x1F" "BCD", false},
     };
     // clang-format on
     for (const Case& c : cases) {
         // The worst case for the table: the attacker knows what the source will draw.
         CSessionTable table(Draws({victimId, 0x30303030}));
+        std::vector<uint32_t> closed;
+        table.SetConnectionCloser([&closed](uint32_t handle) { closed.push_back(handle); });
         const uint32_t victim = 1;
         const uint32_t attacker = 66;
         if (c.handOutFirst) {
@@ -155,6 +158,7 @@ TEST_F(SessionTable, PresentedIdsMustBeHandedOutAndFree) {
             EXPECT_EQ(table.SessionOf(attacker), 0u) << c.name;
             EXPECT_EQ(table.ConnectionCount(), 0u) << c.name;
         }
+        EXPECT_TRUE(closed.empty()) << c.name;
         if (!c.handOutFirst) {
             ASSERT_NE(Dispatch(table, victim, kSessionRequest), nullptr) << c.name;
         }
@@ -165,6 +169,49 @@ TEST_F(SessionTable, PresentedIdsMustBeHandedOutAndFree) {
             ASSERT_NE(session, nullptr) << c.name;
             EXPECT_EQ(TakeAll(*session), std::vector<std::string>{"mine"}) << c.name;
         }
+    }
+}
+
+// A client that comes back while the server still holds its old connection (it has not seen
+// that one drop) was refused, and lost its session; the server called only Dispatch.
+TEST_F(SessionTable, AClientBackBeforeItsOldConnectionEndsTakesItsSessionOver) {
+    // clang-format off
+    struct Case { const char* name; bool withCloser; std::string firstRead; };
+    const Case cases[] = {
+        {"OnlyDispatchIsCalled", false, ""},
+        {"TheServerIsToldToClose", true, ""},
+        {"TheFirstReadStopsInsideARecord", true, "p1$3$on"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CSessionTable table;
+        std::vector<uint32_t> closed;
+        if (c.withCloser) {
+            table.SetConnectionCloser([&closed](uint32_t handle) { closed.push_back(handle); });
+        }
+        CMessageQueue* session = Dispatch(table, 1, kSessionRequest);
+        ASSERT_NE(session, nullptr) << c.name;
+        const uint32_t id = table.SessionOf(1);
+        ASSERT_EQ(Dispatch(table, 1, Message(IdText(id), 0, "zero")), session) << c.name;
+
+        const std::string bytes =
+            c.firstRead.empty() ? Message(IdText(id), 1, "one") : IdText(id) + c.firstRead;
+        EXPECT_EQ(Dispatch(table, 2, bytes), session) << c.name;
+        if (!c.firstRead.empty()) {
+            EXPECT_EQ(Dispatch(table, 2, std::string("e") + std::string(1, '\0')), session);
+        }
+        EXPECT_EQ(table.SessionOf(2), id) << c.name;
+        EXPECT_EQ(table.SessionOf(1), 0u) << c.name;
+        EXPECT_EQ(closed, c.withCloser ? std::vector<uint32_t>{1} : std::vector<uint32_t>{})
+            << c.name;
+        EXPECT_EQ(table.SessionCount(), 1u) << c.name;
+        EXPECT_EQ(table.ConnectionCount(), 0u) << c.name;
+        EXPECT_EQ(TakeAll(*session), (std::vector<std::string>{"zero", "one"})) << c.name;
+        // The server sees the old connection end later: the session stays with the new one.
+        table.CloseConnection(1);
+        EXPECT_EQ(table.SessionOf(2), id) << c.name;
+        EXPECT_EQ(Dispatch(table, 2, Message(IdText(id), 2, "two")), session) << c.name;
+        EXPECT_EQ(TakeAll(*session), std::vector<std::string>{"two"}) << c.name;
     }
 }
 
@@ -216,21 +263,133 @@ TEST_F(SessionTable, DispatchCostsTimeInProportionToTheBytes) {
     EXPECT_EQ(TakeAll(*queue), std::vector<std::string>{payload});
 }
 
-TEST_F(SessionTable, ConnectionsAndSessionsAreBounded) {
+// A full table evicted the oldest session even while its connection was live: the queue the
+// server held was freed under it (a use-after-free in PendingCount) and its client's id was
+// refused. The oldest anonymous connection was evicted the same way.
+TEST_F(SessionTable, AtTheBoundsOnlySessionsWithoutAConnectionGiveWay) {
+    // clang-format off
+    struct Case { const char* name; uint32_t closed; bool newcomerServed; };
+    const Case cases[] = {
+        {"EveryConnectionLiveRefusesTheNewcomer", 0, false},
+        {"TheOldestSessionWithoutAConnectionGoes", 2, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CSessionTable table;
+        std::vector<CMessageQueue*> queues;
+        for (uint32_t handle = 0; handle < CSessionTable::kMaxSessions; ++handle) {
+            queues.push_back(Dispatch(table, handle, kSessionRequest));
+            ASSERT_NE(queues.back(), nullptr) << c.name;
+        }
+        // What the server keeps in the queues it holds.
+        for (CMessageQueue* queue : queues) {
+            queue->AppendOutgoing("m", 1);
+            queue->QueueOutgoing();
+        }
+        const uint32_t firstClosedId = table.SessionOf(1);
+        for (uint32_t handle = 1; handle <= c.closed; ++handle) {
+            table.CloseConnection(handle);
+        }
+        const uint32_t newcomer = CSessionTable::kMaxSessions;
+        EXPECT_EQ(Dispatch(table, newcomer, kSessionRequest) != nullptr, c.newcomerServed)
+            << c.name;
+        EXPECT_EQ(table.SessionCount(), CSessionTable::kMaxSessions) << c.name;
+        for (uint32_t handle = 0; handle < CSessionTable::kMaxSessions; ++handle) {
+            if (handle == 0 || handle > c.closed) {
+                ASSERT_EQ(queues[handle]->PendingCount(), 1u) << c.name << handle;
+                ASSERT_NE(table.SessionOf(handle), 0u) << c.name << handle;
+            }
+        }
+        if (c.closed > 0) {
+            // The oldest free session went; the next one's client can still return.
+            EXPECT_EQ(Dispatch(table, 5000, Message(IdText(firstClosedId), 0, "back")), nullptr);
+            EXPECT_EQ(Dispatch(table, 5001, Message(IdText(queues[2]->SessionId()), 0, "back")),
+                      queues[2]);
+        }
+    }
+
     CSessionTable table;
-    for (uint32_t handle = 0; handle < CSessionTable::kMaxConnections + 50; ++handle) {
+    CMessageQueue* first = Dispatch(table, 0, "****p0$1$");
+    ASSERT_NE(first, nullptr);
+    for (uint32_t handle = 1; handle < CSessionTable::kMaxConnections; ++handle) {
         ASSERT_NE(Dispatch(table, handle, std::string(1, '\0')), nullptr);
     }
+    EXPECT_EQ(Dispatch(table, CSessionTable::kMaxConnections, std::string(1, '\0')), nullptr);
     EXPECT_EQ(table.ConnectionCount(), CSessionTable::kMaxConnections);
+    EXPECT_EQ(Dispatch(table, 0, std::string("x") + std::string(1, '\0')), first);
+    EXPECT_EQ(TakeAll(*first), std::vector<std::string>{"x"});
+    // A connection that ends makes room.
+    table.CloseConnection(7);
+    EXPECT_NE(Dispatch(table, CSessionTable::kMaxConnections, std::string(1, '\0')), nullptr);
+}
 
-    CSessionTable sessions;
-    for (uint32_t handle = 0; handle < CSessionTable::kMaxSessions + 50; ++handle) {
-        ASSERT_NE(Dispatch(sessions, handle, kSessionRequest), nullptr);
+// 1,024 sessions each holding 4 MiB of replies and a 1 MiB incomplete record, and 1,024
+// anonymous connections with 1 MiB each, held 6 GB: each queue was bounded, the table was not.
+TEST_F(SessionTable, TheBytesOfAllQueuesTogetherAreBounded) {
+    const std::string payload(CMessageQueue::kMaxBufferBytes - 64, 'r');
+    // Replies 0..3 are all kept (the awaited one and three early ones), then a record that
+    // never ends. A bound connection's records are not checked for their id.
+    std::vector<std::string> pieces;
+    for (unsigned number = 0; number < 4; ++number) {
+        pieces.push_back(Message("****", number, payload));
     }
-    EXPECT_EQ(sessions.SessionCount(), CSessionTable::kMaxSessions);
-    // The oldest sessions gave way.
-    EXPECT_EQ(sessions.SessionOf(0), 0u);
-    EXPECT_NE(sessions.SessionOf(CSessionTable::kMaxSessions + 49), 0u);
+    pieces.push_back("****p4$" + std::to_string(payload.size()) + "$" + payload);
+    const std::string anonymous = pieces.back();
+
+    // A few more than the bound can hold; past it, each one that comes has to push an older
+    // one out, which proves nothing more.
+    const std::size_t perSession = pieces.size() * payload.size();
+    const auto attackers = static_cast<uint32_t>(CSessionTable::kMaxHeldBytes / perSession + 4);
+    CSessionTable sessions;
+    std::size_t refused = 0;
+    for (uint32_t handle = 0; handle < attackers; ++handle) {
+        CMessageQueue* queue = Dispatch(sessions, handle, kSessionRequest);
+        for (const std::string& piece : pieces) {
+            if (queue == nullptr) {
+                break;
+            }
+            queue = Dispatch(sessions, handle, piece);
+        }
+        refused += queue == nullptr ? 1 : 0;
+        ASSERT_LE(sessions.HeldBytes(), CSessionTable::kMaxHeldBytes) << handle;
+    }
+    EXPECT_GT(refused, 0u);
+    EXPECT_GT(sessions.HeldBytes(), CSessionTable::kMaxHeldBytes / 2);
+
+    CSessionTable connections;
+    for (uint32_t handle = 0; handle < CSessionTable::kMaxConnections; ++handle) {
+        Dispatch(connections, handle, anonymous);
+        ASSERT_LE(connections.HeldBytes(), CSessionTable::kMaxHeldBytes) << handle;
+    }
+    EXPECT_LT(connections.ConnectionCount(), CSessionTable::kMaxConnections);
+    // The attackers go: a client is served again.
+    for (uint32_t handle = 0; handle < CSessionTable::kMaxConnections; ++handle) {
+        connections.CloseConnection(handle);
+    }
+    EXPECT_NE(Dispatch(connections, 9999, kSessionRequest), nullptr);
+}
+
+// A record left incomplete was dropped only when its own connection sent again, so a
+// connection that fell silent kept its megabyte for good.
+TEST_F(SessionTable, ASilentConnectionLosesItsIncompleteRecord) {
+    // clang-format off
+    struct Case { uint32_t pauseMs; bool dropped; };
+    const Case cases[] = {
+        {CSessionTable::kRecordTimeoutMs, false},
+        {CSessionTable::kRecordTimeoutMs + 1, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CSessionTable table;
+        CMessageQueue* silent = Dispatch(table, 1, "****p0$900000$" + std::string(500000, 's'));
+        ASSERT_NE(silent, nullptr);
+        const std::size_t heldBefore = table.HeldBytes();
+        m_clock.Advance(c.pauseMs);
+        // Another connection's read is all the table gets.
+        ASSERT_NE(Dispatch(table, 2, std::string(1, '\0')), nullptr);
+        EXPECT_EQ(silent->IncomingBytes() < 500000, c.dropped) << c.pauseMs;
+        EXPECT_EQ(table.HeldBytes() < heldBefore, c.dropped) << c.pauseMs;
+    }
 }
 
 }  // namespace

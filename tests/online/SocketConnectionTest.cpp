@@ -28,6 +28,9 @@ class SessionEchoServer {
 public:
     explicit SessionEchoServer(CSessionTable::IdSource ids = {}, const char* secondHost = nullptr)
         : m_table(std::move(ids)) {
+        // A connection whose session its client took over on a new one.
+        m_table.SetConnectionCloser(
+            [](uint32_t handle) { shutdown(static_cast<int>(handle), SHUT_RDWR); });
         m_first.Run([this](int connection) { Serve(m_first, connection); });
         if (secondHost != nullptr) {
             m_second = std::make_unique<LoopbackListener>(secondHost, m_first.Port());
@@ -169,6 +172,11 @@ protected:
         ShutdownSockets();
         SessionState = 0;
     }
+    // A port nothing listens on.
+    static uint16_t ClosedPort() {
+        LoopbackListener listener;
+        return listener.Port();
+    }
     int32_t OpenSession(uint16_t port) {
         SessionState = kSessionWanted;
         EnsureServerSession(kLoopback, port);
@@ -224,12 +232,37 @@ TEST_F(SocketClient, ASessionCannotBeTakenOver) {
     EXPECT_FALSE(ExchangeMessage("hello", reply));
     EXPECT_EQ(reply, "hello");
 
-    // Presenting the id of a live connection opens nothing either.
-    RawPeer late(server.Port());
-    ASSERT_TRUE(late.Send(Message(IdText(next), 1, "evil")));
-    EXPECT_TRUE(late.ClosedByServer());
+    EXPECT_EQ(server.Sessions(), 1u);
+}
+
+// A client back on a new connection before the server had seen its old one drop was refused
+// and could not go on with its session.
+TEST_F(SocketClient, AClientBackBeforeTheServerSawItsDropIsServed) {
+    SessionEchoServer server;
+    const int32_t id = OpenSession(server.Port());
+    ASSERT_GT(static_cast<uint32_t>(id), 1u);
+    std::string reply;
+    ASSERT_FALSE(ExchangeMessage("hello", reply));
+
+    // The client's new connection (played raw here, presenting the id in an empty
+    // acknowledgement) is served; the server closes the old one.
+    RawPeer back(server.Port());
+    ASSERT_TRUE(back.Send(Acknowledgement(IdText(static_cast<uint32_t>(id)), {})));
+    ASSERT_TRUE(server.WaitForEndedConnections(1));
+    int waited = 0;
+    for (int i = 0; i < 200 && waited == 0; ++i) {
+        waited = SharedSocketConnection()->WaitEvents();
+    }
+    EXPECT_EQ(waited, -1);
+    EXPECT_FALSE(SharedSocketConnection()->IsConnected());
+
+    // And so on again: the client reconnects with its id, takes the session back and is
+    // answered; the connection it took it from is closed.
+    EnsureServerSession(kLoopback, server.Port());
+    EXPECT_EQ(SessionState, id);
     EXPECT_FALSE(ExchangeMessage("again", reply));
     EXPECT_EQ(reply, "again");
+    EXPECT_TRUE(back.ClosedByServer());
     EXPECT_EQ(server.Sessions(), 1u);
 }
 
@@ -326,16 +359,19 @@ TEST_F(SocketClient, TheSessionIdArrivesInPiecesAfterZeroBytes) {
     EXPECT_EQ(SharedMessageQueue()->SessionText(), "ABCD");
 }
 
+// A refused id left the connection open with no session on it.
 TEST_F(SocketClient, RepliesThatCannotBeAnIdLeaveNoSession) {
     ScriptServer control(
         {std::string("A\x1F"
                      "CDx",
                      5)});
     EXPECT_EQ(OpenSession(control.Port()), 0);
+    EXPECT_FALSE(SharedSocketConnection()->IsConnected());
 
     // "****" is the protocol's own "no id".
     ScriptServer noId({"****x"});
     EXPECT_EQ(OpenSession(noId.Port()), 0);
+    EXPECT_FALSE(SharedSocketConnection()->IsConnected());
 
     ScriptServer closing({}, true);
     EXPECT_EQ(OpenSession(closing.Port()), 0);
@@ -364,9 +400,70 @@ TEST_F(SocketClient, JunkOrSilenceKeepsTheSessionWantedWithinTheBound) {
     EXPECT_TRUE(ExchangeMessage("anyone?", reply));
     EXPECT_EQ(reply, "");
     EXPECT_GT(clock.Peek() - start, 3000u);
+    // Between three and four seconds. The clock moves a second per read: one read for the
+    // queue's resend second and one for the exchange's start come before the waits, and the
+    // read that finds more than 3 s gone is the last.
+    EXPECT_LE(clock.Peek() - start, 6000u);
     EXPECT_FALSE(SharedSocketConnection()->IsConnected());
     // The message waits in the queue for the next connection.
     EXPECT_EQ(SharedMessageQueue()->PendingCount(), 1u);
+}
+
+// Faults that went unseen: the id kept after the reconnects failed, and one try instead of
+// three.
+TEST_F(SocketClient, ALostSessionIsTriedThreeTimesThenGivenUp) {
+    // clang-format off
+    struct Case { const char* name; bool serverBack; int32_t state; std::size_t tries; };
+    const Case cases[] = {
+        {"NothingListens", false, 0, 3},
+        {"TheServerIsBack", true, 0x44434241, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ShutdownSockets();
+        ScriptServer server({});
+        const uint16_t port = c.serverBack ? server.Port() : ClosedPort();
+        SessionState = 0x44434241;
+        EnsureServerSession(kLoopback, port);
+        EXPECT_EQ(SessionState, c.state) << c.name;
+        EXPECT_EQ(SharedSocketConnection()->ConnectTries(), c.tries) << c.name;
+        EXPECT_EQ(SharedSocketConnection()->IsConnected(), c.serverBack) << c.name;
+    }
+}
+
+// A fault that went unseen: no filler zero byte on a writable, idle connection, so the peer
+// could not tell it from a dead one.
+TEST_F(SocketClient, AnIdleWritableConnectionSendsFillerZeroBytes) {
+    LoopbackListener listener;
+    std::mutex mutex;
+    std::string received;
+    listener.Run([&](int connection) {
+        char chunk[64];
+        for (;;) {
+            const ssize_t n = listener.ReceiveSome(connection, chunk, sizeof chunk);
+            if (n <= 0) {
+                return;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            received.append(chunk, static_cast<std::size_t>(n));
+        }
+    });
+    CSocketConnection connection;
+    ASSERT_FALSE(connection.Connect(kLoopback, listener.Port()));
+    // Nothing to send: each wait sends one filler byte.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(connection.WaitEvents(), 0);
+    }
+    std::size_t count = 0;
+    for (int i = 0; i < 200 && count < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard<std::mutex> lock(mutex);
+        count = received.size();
+    }
+    connection.Close();
+    listener.Stop();
+    EXPECT_GE(received.size(), 3u);
+    EXPECT_EQ(received, std::string(received.size(), '\0'));
 }
 
 TEST_F(SocketClient, AnExchangeOnALostConnectionGivesUpAtOnce) {

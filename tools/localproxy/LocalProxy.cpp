@@ -3,17 +3,24 @@
 // Opens the shared mapping and the two events that the client made for this server, then
 // serves commands until the client asks it to end or goes away: on event A it reads the
 // command byte; a request record is performed with the HTTP client and its reply written back
-// before event B is set. Every -t milliseconds without a command it checks that the client
-// still runs; when it does not (it was killed), the proxy removes the names of the client's
-// objects, which nobody else would, and ends.
+// before event B is set. Every -t milliseconds, between commands and while a request runs, it
+// checks that the client still runs (a process that took the client's id after it ended is
+// not the client); when it does not (it was killed), the proxy removes the names of the
+// client's objects, which nobody else would, and ends: a request under way has nobody left
+// to answer.
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "online/Http.h"
@@ -30,6 +37,8 @@ struct Options {
     std::string serverName;
     int pollMs = 0;
     int clientId = 0;
+    // When the client started (ProcessStartTicks); 0 when it could not be read.
+    uint64_t clientStart = 0;
 };
 
 // A decimal number in 1..limit, nothing else.
@@ -66,9 +75,48 @@ bool ParseOptions(int argc, char** argv, Options& options) {
            options.pollMs > 0 && options.clientId > 0;
 }
 
-bool ClientRuns(int clientId) {
-    return getppid() == clientId || platform::IsProcessRunning(clientId);
+bool ClientRuns(const Options& options) {
+    if (getppid() == options.clientId) {
+        return true;
+    }
+    return platform::IsProcessRunning(options.clientId) &&
+           (options.clientStart == 0 ||
+            platform::ProcessStartTicks(options.clientId) == options.clientStart);
 }
+
+// Looks for the client every poll period while a request runs, which may take minutes.
+class ClientWatch {
+public:
+    ClientWatch(const Options& options, const ProxyObjectNames& names)
+        : m_thread([this, &options, &names] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              while (!m_done) {
+                  m_wake.wait_for(lock, std::chrono::milliseconds(options.pollMs));
+                  if (!m_done && !ClientRuns(options)) {
+                      // Nobody waits for the request's reply: the proxy ends at once, and its
+                      // mapping with it.
+                      RemoveProxyObjectNames(names);
+                      std::_Exit(0);
+                  }
+              }
+          }) {}
+    ~ClientWatch() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    ClientWatch(const ClientWatch&) = delete;
+    ClientWatch& operator=(const ClientWatch&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 // Performs one request record and writes the reply record.
 void Serve(const std::string& serverName, platform::SharedMemory& mapping) {
@@ -97,6 +145,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: TobiRekProxy -n <name> -s <host> -t <ms> -p <pid>\n");
         return 2;
     }
+    // Read while the client (our parent) surely runs, to tell it later from a process that
+    // is given its id after it ends.
+    options.clientStart = platform::ProcessStartTicks(options.clientId);
     const ProxyObjectNames names =
         MakeProxyObjectNames(options.baseName, options.serverName, options.clientId);
     ProxyObjects objects;
@@ -111,7 +162,7 @@ int main(int argc, char** argv) {
             break;
         }
         if (waited == platform::NamedEvent::TIMED_OUT) {
-            if (!ClientRuns(options.clientId)) {
+            if (!ClientRuns(options)) {
                 objects.Close();
                 RemoveProxyObjectNames(names);
                 break;
@@ -121,7 +172,10 @@ int main(int argc, char** argv) {
         if (objects.mapping.Data()[0] == PROXY_END) {
             break;
         }
-        Serve(options.serverName, objects.mapping);
+        {
+            const ClientWatch watch(options, names);
+            Serve(options.serverName, objects.mapping);
+        }
         objects.eventB.Set();
     }
     CHttp::ShutdownAll();

@@ -1,17 +1,20 @@
 // A client of the proxy link that a test can kill: started as
-//   proxy_client <proxy program> <server name> <file>
+//   proxy_client <proxy program> <server name> <file> [<port>]
 // it starts the proxy for the server through a LocalProxyLink, writes the proxy's process id
-// to <file> (whole, by a rename) and then waits to be killed.
+// to <file> (whole, by a rename) and then waits to be killed. Given a port, it first asks
+// the proxy for "/first" and then for "/second" on that port, and waits while the second
+// runs, again and again.
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "online/LocalProxyLink.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    if (argc != 4 && argc != 5) {
         return 2;
     }
     LocalProxyLink::SetProgramPath(argv[1]);
@@ -28,6 +31,15 @@ int main(int argc, char** argv) {
     std::fprintf(file, "%d\n", link->ProxyProcessId());
     if (std::fclose(file) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
         return 1;
+    }
+    if (argc == 5) {
+        const auto port = static_cast<uint16_t>(std::atoi(argv[4]));
+        std::string reply;
+        link->Request(false, reply, "/first", port, nullptr, "GET", nullptr, false, MessagePump());
+        for (;;) {
+            link->Request(false, reply, "/second", port, nullptr, "GET", nullptr, false,
+                          MessagePump());
+        }
     }
     for (;;) {
         pause();
