@@ -191,7 +191,7 @@ protected:
         // The texts come from the files beside this program, whichever folder a test before
         // this one loaded them from.
         SetBaseDirectoryToExecutable();
-        CParamTable::Clear();
+        CParamTable::Unload();
         root = new CTaskObject;
         CTaskRoot::Instance()->SetRootTask(root);
         view = CTaskObject::AttachTo(root, new CWallView(0));
