@@ -229,8 +229,8 @@ void CButton::Draw() {
     if (m_hidden == 0 && m_showsArrow != 0 && m_hover != 0 && m_state != BUTTON_DISABLED) {
         GetOwner()->GetSpriteRenderer().AddRotatedSprite(
             GetOwner()->GetImageManager().Get(kFocusArrowSet, kFocusArrowIndex, 0),
-            m_x - kFocusArrowLeft + m_counter / kArrowCounterStep, m_y + m_height / 2 - kArrowRise, 0,
-            kFocusArrowLayer, 1);
+            m_x - kFocusArrowLeft + m_counter / kArrowCounterStep, m_y + m_height / 2 - kArrowRise,
+            0, kFocusArrowLayer, 1);
     }
 }
 

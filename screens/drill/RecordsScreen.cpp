@@ -109,7 +109,8 @@ void AddRecordsRow(CTaskObject* parent, const RowStyle& style, const std::string
         AddLabelPair(parent, labelMarkup, RowMarkup(style, style.size, value), x, y, dx, list);
         return;
     }
-    while (size > kSmallestSize && width > room) width = MarkupWidth(RowMarkup(style, --size, shown));
+    while (size > kSmallestSize && width > room)
+        width = MarkupWidth(RowMarkup(style, --size, shown));
     list.push_back(
         CTaskObject::AttachTo(parent, new CTextLabel(x, y, kWidth, labelMarkup, kLayer)));
     list.push_back(CTaskObject::AttachTo(

@@ -35,9 +35,7 @@ protected:
         platform::SetQuestionBoxHandler({});
         platform::SetMessageBoxHandler({});
     }
-    COptionScene* Options() {
-        return dynamic_cast<COptionScene*>(app.Manager()->GetSceneTask());
-    }
+    COptionScene* Options() { return dynamic_cast<COptionScene*>(app.Manager()->GetSceneTask()); }
     // 設定 is two down from 試験開始.
     bool ToTheOptions() {
         if (!ToTheMenu(app)) return false;
