@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLockOutDistanceSquared = 32;
 constexpr int kArrowCounterPeriod = 20;
-constexpr int kArrowLeft = 28;
 constexpr int kArrowRise = 22;
 constexpr int kArrowCounterStep = 10;
 constexpr int kHitShrinkWidth = 4;
@@ -230,8 +229,8 @@ void CButton::Draw() {
     if (m_hidden == 0 && m_showsArrow != 0 && m_hover != 0 && m_state != BUTTON_DISABLED) {
         GetOwner()->GetSpriteRenderer().AddRotatedSprite(
             GetOwner()->GetImageManager().Get(kFocusArrowSet, kFocusArrowIndex, 0),
-            m_x - kArrowLeft + m_counter / kArrowCounterStep, m_y + m_height / 2 - kArrowRise, 0,
-            kFocusArrowLayer, 1);
+            m_x - kFocusArrowLeft + m_counter / kArrowCounterStep, m_y + m_height / 2 - kArrowRise,
+            0, kFocusArrowLayer, 1);
     }
 }
 

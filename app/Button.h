@@ -14,6 +14,8 @@ inline constexpr int kSeButtonHover = 114;
 // The layers widgets draw on.
 inline constexpr int kButtonLayer = 1000;
 inline constexpr int kFocusArrowLayer = 1100;
+// How far left of its button the focus arrow starts (it sways a pixel to the right).
+inline constexpr int kFocusArrowLeft = 28;
 inline constexpr int kHoverAreaLayer = 100;
 inline constexpr int kNoKey = -1;
 

@@ -94,6 +94,8 @@ int RunTrainer(const TrainerSettings& settings) {
     std::string folder = settings.programFolder;
     while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     SetBaseDirectory(folder.c_str());
+    // A program run before this one in the same process left the tables emptied.
+    CParamTable::Unload();
     int exitCode = EXIT_NORMAL;
     if (!DataFilesPresent(folder)) {
         platform::ShowMessageBox(kBrokenFolderCaption, kBrokenFolderText,

@@ -194,5 +194,11 @@ int32_t CParamTable::ReadNumber(const std::string& value) {
 void CParamTable::Clear() {
     texts.clear();
     numbers.clear();
+    loaded = true;
+}
+
+void CParamTable::Unload() {
+    texts.clear();
+    numbers.clear();
     loaded = false;
 }

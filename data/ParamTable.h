@@ -34,10 +34,13 @@ public:
     // atoi of the C runtime: blanks, an optional sign, decimal digits; clamped to 32 bits.
     static int32_t ReadNumber(const std::string& value);
 
-    // Empties both maps and marks them not loaded, so the next lookup reads the files again:
-    // the shutdown step, after which a program started again in the same process finds its
-    // texts; tools and tests that change the base directory use it too.
+    // Empties both maps and keeps them marked loaded, so every later lookup gives "" and 0
+    // (the shutdown step).
     static void Clear();
+    // Empties both maps and forgets that they were loaded, so the next lookup reads the files
+    // again: a program's start (a program started again in the same process finds its texts),
+    // and tests that change the base directory.
+    static void Unload();
 
 private:
     static bool loaded;

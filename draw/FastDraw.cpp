@@ -1,7 +1,9 @@
 #include "draw/FastDraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "draw/DrawHolder.h"
@@ -18,6 +20,8 @@ namespace {
 
 WindowCallback onRepaint = nullptr;
 WindowCallback onClose = nullptr;
+// The thread that installed the callbacks: the window's, the one that may present.
+std::atomic<std::thread::id> callbackThread{};
 ScreenCursor currentCursor = SCREEN_CURSOR_NONE;
 // The cursor set last; -1 so that the first WM_SETCURSOR always sets one.
 int lastCursor = -1;
@@ -41,11 +45,21 @@ void CallClose() {
     }
 }
 
+// A closed box leaves its picture on the window until the window is painted again, and a box
+// shown right after it (or a frame that changes nothing there) would not paint it.
+void RepaintAfterBox() {
+    if (callbackThread.load() != std::this_thread::get_id()) return;
+    if (onRepaint != nullptr) onRepaint();
+}
+
 }  // namespace
 
 void SetWindowCallbacks(WindowCallback repaint, WindowCallback close) {
     onRepaint = repaint;
     onClose = close;
+    callbackThread = repaint != nullptr ? std::this_thread::get_id() : std::thread::id();
+    static std::once_flag installed;
+    std::call_once(installed, [] { platform::SetBoxClosedHandler(RepaintAfterBox); });
 }
 
 void SetScreenCursor(ScreenCursor cursor) {

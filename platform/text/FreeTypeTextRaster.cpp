@@ -40,7 +40,9 @@ constexpr FaceAlias kFaceAliases[] = {
 // clang-format on
 constexpr const char* kDefaultFamily = "IPAGothic";
 constexpr int kBoldWeight = 600;
-// Synthetic bold widens strokes by a 24th of the cell; synthetic italic slants by a quarter.
+// Synthetic bold widens strokes by a 24th of the cell, across only: thickened downwards too,
+// the close horizontal strokes of a dense glyph (量) ran into one blot. Synthetic italic
+// slants by a quarter.
 constexpr int kBoldDivisor = 24;
 constexpr FT_Fixed kItalicShear = 0x4000;
 constexpr size_t kMaxCachedGlyphs = 8192;
@@ -399,8 +401,8 @@ Glyph FreeTypeFont::Render(char32_t code, bool turned) {
     FT_Pos advance = slot->linearHoriAdvance >> 10;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         if (m_bold != 0) {
-            FT_Outline_Embolden(&slot->outline, m_bold);
-            FT_Outline_Translate(&slot->outline, m_bold / 2, m_bold / 2);
+            FT_Outline_EmboldenXY(&slot->outline, m_bold, 0);
+            FT_Outline_Translate(&slot->outline, m_bold / 2, 0);
             advance += m_bold;
         }
         if (m_request.italic) {

@@ -35,6 +35,16 @@ constexpr char kReadableLocale[] = "C.UTF-8";
 std::mutex g_handlerLock;
 MessageBoxHandler g_handler;
 QuestionBoxHandler g_questionHandler;
+BoxClosedHandler g_closedHandler;
+
+void BoxClosed() {
+    BoxClosedHandler closed;
+    {
+        std::lock_guard<std::mutex> guard(g_handlerLock);
+        closed = g_closedHandler;
+    }
+    if (closed) closed();
+}
 
 }  // namespace
 
@@ -54,12 +64,19 @@ int ShowMessageBox(const std::string& caption, const std::string& text, MessageB
         std::lock_guard<std::mutex> guard(g_handlerLock);
         handler = g_handler;
     }
-    if (handler) return handler(caption, text, icon);
+    if (handler) {
+        const int shown = handler(caption, text, icon);
+        BoxClosed();
+        return shown;
+    }
     if (HasDisplay()) {
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         if (icon == MESSAGE_BOX_ERROR) flags = SDL_MESSAGEBOX_ERROR;
         if (icon == MESSAGE_BOX_WARNING) flags = SDL_MESSAGEBOX_WARNING;
-        if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0) return 0;
+        if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0) {
+            BoxClosed();
+            return 0;
+        }
     }
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     return 1;
@@ -76,7 +93,11 @@ bool AskYesNo(const std::string& caption, const std::string& text) {
         std::lock_guard<std::mutex> guard(g_handlerLock);
         handler = g_questionHandler;
     }
-    if (handler) return handler(caption, text);
+    if (handler) {
+        const bool yes = handler(caption, text);
+        BoxClosed();
+        return yes;
+    }
     if (HasDisplay()) {
         enum { kNo = 0, kYes = 1 };
         const SDL_MessageBoxButtonData buttons[] = {
@@ -86,10 +107,18 @@ bool AskYesNo(const std::string& caption, const std::string& text) {
         const SDL_MessageBoxData box = {
             SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
         int chosen = kNo;
-        if (SDL_ShowMessageBox(&box, &chosen) == 0) return chosen == kYes;
+        if (SDL_ShowMessageBox(&box, &chosen) == 0) {
+            BoxClosed();
+            return chosen == kYes;
+        }
     }
     std::fprintf(stderr, "[%s] %s (answered No)\n", caption.c_str(), text.c_str());
     return false;
+}
+
+void SetBoxClosedHandler(BoxClosedHandler handler) {
+    std::lock_guard<std::mutex> guard(g_handlerLock);
+    g_closedHandler = std::move(handler);
 }
 
 }  // namespace platform

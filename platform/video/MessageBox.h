@@ -33,4 +33,10 @@ bool AskYesNo(const std::string& caption, const std::string& text);
 using QuestionBoxHandler = std::function<bool(const std::string& caption, const std::string& text)>;
 void SetQuestionBoxHandler(QuestionBoxHandler handler);
 
+// Runs after every box and question has closed (shown by the system or answered by a handler
+// above), on the thread that showed it: the window under the box repaints the area the box
+// covered, before anything else is shown over it. An empty function removes it. Any thread.
+using BoxClosedHandler = std::function<void()>;
+void SetBoxClosedHandler(BoxClosedHandler handler);
+
 }  // namespace platform

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kVolumeY = 300;
 constexpr int kVolumeLayer = 505;
-constexpr int kTableSize = 768;
 constexpr char kEraseCaption[] = "成績消去";
 
 enum Choice : int { CHOICE_QUIETER = 0, CHOICE_LOUDER = 1, CHOICE_ERASE = 2, CHOICE_MENU = 3 };
@@ -119,7 +118,12 @@ void COptionScene::Update() {
 }
 
 void COptionScene::Draw() {
+    // Centred in the room between the two volume buttons that the focus arrow of the right one
+    // leaves free: centred on the table, it ran into that arrow.
+    const ChoiceRow& quieter = kChoices[CHOICE_QUIETER];
+    const int roomLeft = quieter.position.x + quieter.size.width;
+    const int roomRight = kChoices[CHOICE_LOUDER].position.x - kFocusArrowLeft;
     GetOwner()->GetSpriteRenderer().AddRotatedSprite(volumePlane.get(),
-                                                     (kTableSize - volumeWidth) / 2, kVolumeY, 0,
-                                                     kVolumeLayer + layerToggle, 1);
+                                                     (roomLeft + roomRight - volumeWidth) / 2,
+                                                     kVolumeY, 0, kVolumeLayer + layerToggle, 1);
 }

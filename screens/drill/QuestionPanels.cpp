@@ -44,8 +44,10 @@ int Hundredths(int32_t ms) {
 CQuizIntroPanel::CQuizIntroPanel() {
     AddFontText(this, CParamTable::GetString("SCORE_TITLE"), 294, 120, 36, FACE_MINCHO,
                 kIntroLayer);
-    AddFontText(this, CParamTable::GetString("SCORE_RULE"), 128, 176, 24, FACE_P_MINCHO,
-                kIntroLayer, 30);
+    // Sized so that the rules, every convention the judge uses among them, fit above the
+    // start button.
+    AddFontText(this, CParamTable::GetString("SCORE_RULE"), 128, 176, 22, FACE_P_MINCHO,
+                kIntroLayer, 27);
     const ButtonSize startSize{384, 64};
     AttachTo(this, new CButtonSized({192, 540}, SjisText("開始する(Enter)"), DIK_RETURN,
                                     &startClicked, nullptr, &startSize, 20, 0x798AA6, 0x43546C));

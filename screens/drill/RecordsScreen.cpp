@@ -1,5 +1,6 @@
 #include "screens/drill/RecordsScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Button.h"
@@ -54,10 +55,67 @@ const char* const kFuLabels[kFuRows] = {
 };
 // clang-format on
 
+constexpr int kSmallestSize = 8;
+
 std::string Printed(const char* format, double value, const char* unit) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text + SjisText(unit);
+}
+
+// How the rows of a table of the page are written: the tags after the size, and the size.
+struct RowStyle {
+    const char* tags;
+    int size;
+};
+constexpr RowStyle kDanRows = {"<m><o><b><#000000>", 32};
+constexpr RowStyle kKyuRows = {"<m><o><b><#000000>", 26};
+constexpr RowStyle kFigureRows = {"<m><b><o><#000000>", 26};
+constexpr RowStyle kFuRateRows = {"<m><b><o><#000000>", 24};
+
+std::string RowMarkup(const RowStyle& style, int size, const std::string& text) {
+    return "<l0><s" + std::to_string(size) + ">" + style.tags + text + kTail;
+}
+
+// The laid-out width of a one-line markup text.
+int MarkupWidth(const std::string& markup) {
+    const CMarkupText text(markup, kWidth);
+    int width = 0;
+    for (const CMarkupLine& line : text.GetLines()) {
+        int lineWidth = 0;
+        for (const CMarkupCell& cell : line.cells) lineWidth += cell.width;
+        width = std::max(width, lineWidth);
+    }
+    return width;
+}
+
+// A label and its value, the value right-aligned in a field of fieldChars digits and its unit,
+// dx right of the label. A value that the field holds only by running into the label (a count
+// of ten digits, a time of thousands of years) is shown smaller, so that it fits between the
+// label and the field's end.
+void AddRecordsRow(CTaskObject* parent, const RowStyle& style, const std::string& label,
+                   const std::string& value, int fieldChars, int x, int y, int dx,
+                   std::vector<CTextLabel*>& list) {
+    const std::string labelMarkup = RowMarkup(style, style.size, SjisText(label.c_str()));
+    const std::string unit = value.size() >= 2 ? value.substr(value.size() - 2) : std::string();
+    const int fieldRight =
+        x + dx + MarkupWidth(RowMarkup(style, style.size, std::string(fieldChars, '0') + unit));
+    const int room = fieldRight - (x + MarkupWidth(labelMarkup)) - style.size / 4;
+    const size_t first = value.find_first_not_of(' ');
+    const std::string shown = first == std::string::npos ? value : value.substr(first);
+    int size = style.size;
+    int width = MarkupWidth(RowMarkup(style, size, shown));
+    if (width <= room) {
+        AddLabelPair(parent, labelMarkup, RowMarkup(style, style.size, value), x, y, dx, list);
+        return;
+    }
+    while (size > kSmallestSize && width > room)
+        width = MarkupWidth(RowMarkup(style, --size, shown));
+    list.push_back(
+        CTaskObject::AttachTo(parent, new CTextLabel(x, y, kWidth, labelMarkup, kLayer)));
+    list.push_back(CTaskObject::AttachTo(
+        parent, new CTextLabel(fieldRight - width, y + (style.size - size) / 2, kWidth,
+                               RowMarkup(style, size, shown), kLayer)));
 }
 
 }  // namespace
@@ -144,12 +202,9 @@ void CRecordsScreen::BuildGradeCounts(const CPlayStats& stats) {
     AttachTo(this, new CTextBoxWidget(428, 268, 260, 380, kBoxLayer, 0xE0000000, 0));
     for (int grade = 15, i = 0; grade >= 0; --grade, ++i) {
         const bool dan = grade >= 10;
-        const std::string head =
-            dan ? "<l0><s32><m><o><b><#000000>" : "<l0><s26><m><o><b><#000000>";
         const int y = dan ? 288 + 56 * i : 288 + 36 * (i - 6);
-        AddLabelPair(this, head + SjisText(kGradeNames[grade]) + kTail,
-                     head + GradeCountText(grade, stats) + kTail, dan ? 120 : 460, y, dan ? 90 : 60,
-                     labels);
+        AddRecordsRow(this, dan ? kDanRows : kKyuRows, kGradeNames[grade],
+                      GradeCountText(grade, stats), 8, dan ? 120 : 460, y, dan ? 90 : 60, labels);
     }
 }
 
@@ -158,16 +213,13 @@ void CRecordsScreen::BuildFigures(const CPlayStats& stats) {
     AttachTo(this, new CTextBoxWidget(430, 268, 270, 370, kBoxLayer, 0xE0000000, 0));
     const char* const names[5] = {"プレイ回数", "平均正解時間", "最速正解時間", "平均正解率",
                                   "最高正解率"};
-    const std::string head = "<l0><s26><m><b><o><#000000>";
     for (int r = 0; r < 5; ++r) {
-        AddLabelPair(this, head + SjisText(names[r]) + kTail,
-                     head + RecordsFigureText(r, stats) + kTail, 90, 288 + 48 * r, 130, labels);
+        AddRecordsRow(this, kFigureRows, names[r], RecordsFigureText(r, stats), 11, 90,
+                      288 + 48 * r, 130, labels);
     }
-    const std::string fuHead = "<l0><s24><m><b><o><#000000>";
     for (int k = 0; k < kFuRows; ++k) {
-        AddLabelPair(this, fuHead + SjisText(kFuLabels[k]) + kTail,
-                     fuHead + FuRateText(20 + 10 * k, stats) + kTail, 440, 285 + 35 * k, 120,
-                     labels);
+        AddRecordsRow(this, kFuRateRows, kFuLabels[k], FuRateText(20 + 10 * k, stats), 9, 440,
+                      285 + 35 * k, 120, labels);
     }
 }
 

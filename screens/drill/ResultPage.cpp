@@ -22,6 +22,7 @@ constexpr int kHonbaPoints = 300;
 constexpr int kDepositPoints = 1000;
 constexpr size_t kNameField = 9;
 constexpr int kYakumanHan = 13;
+constexpr int kYakumanClass = 6;  // MANGAN_NAME of a yakuman
 constexpr int kSeLine = 2;
 constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
@@ -58,7 +59,7 @@ std::string PadNumber(int n, int width) {
 
 int ResultClassIndex(const CHandResult& result, int points) {
     const int k = points == (result.i_oya != 0 ? 12000 : 8000) ? 1 : 0;
-    if (result.i_ykm != 0) return 6;
+    if (result.i_ykm != 0) return kYakumanClass;
     if (result.han >= 13) return 5;
     if (result.han >= 11) return 4;
     if (result.han >= 8) return 3;
@@ -199,7 +200,10 @@ void CResultPage::ShowScore() {
     totalText = std::to_string(total) + SjisText("点");
     Show(*totalPlane, totalText);
     classIndex = noYaku ? 0 : ResultClassIndex(result, points);
-    classText = CParamTable::GetStringIndexed("MANGAN_NAME", classIndex);
+    // A multiple yakuman is named as its total is, not as one yakuman.
+    classText = classIndex == kYakumanClass && hanTotal / kYakumanHan > 1
+                    ? CParamTable::GetStringIndexed("YAKUMAN_NAME", hanTotal / kYakumanHan)
+                    : CParamTable::GetStringIndexed("MANGAN_NAME", classIndex);
     Show(*classPlane, classText);
 }
 

@@ -236,7 +236,7 @@ std::vector<AppHarness::Sprite> AppHarness::Sprites() {
     std::vector<Sprite> sprites;
     for (const CDrawItem& item : App().GetSpriteRenderer().GetItems()) {
         sprites.push_back({item.plane, item.x, item.y, item.angle, item.layer, item.kind,
-                           item.style, item.colour});
+                           item.style, item.colour, item.width, item.height});
     }
     return sprites;
 }

@@ -73,6 +73,8 @@ public:
         int kind;
         int style;
         uint32_t colour;
+        int width;  // a filled rectangle's size
+        int height;
     };
 
     AppHarness();

@@ -24,9 +24,9 @@ protected:
         SetBaseDirectoryToCurrent();  // the tests run beside the program
         ASSERT_TRUE(FileExists(ResolvePath("param.qzd")))
             << "param.qzd is built by the param_archive target";
-        CParamTable::Clear();
+        CParamTable::Unload();
     }
-    void TearDown() override { CParamTable::Clear(); }
+    void TearDown() override { CParamTable::Unload(); }
 };
 
 // Every text must be valid Shift-JIS.

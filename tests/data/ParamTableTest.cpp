@@ -114,10 +114,10 @@ class ParamTableFilesTest : public testing::Test {
 protected:
     void SetUp() override {
         SetBaseDirectory(m_folder.Program().c_str());
-        CParamTable::Clear();
+        CParamTable::Unload();
     }
     void TearDown() override {
-        CParamTable::Clear();
+        CParamTable::Unload();
         SetBaseDirectoryToCurrent();
     }
     ScratchFolder m_folder;
@@ -142,14 +142,20 @@ TEST_F(ParamTableFilesTest, ThreeFilesLaterWins) {
     m_folder.Put("param/message.txt", "A=message;");
     EXPECT_EQ(CParamTable::GetString("A"), "result");
 
-    // The shutdown clearing leaves the tables unloaded: the next lookup reads the files again
-    // and sees the change. It used to keep them marked loaded, so a program started again in
-    // the same process read "" and 0 for every key.
+    // The shutdown clearing empties the tables and they stay loaded: every key, the
+    // changed file's too, gives "" and 0.
     CParamTable::Clear();
+    EXPECT_EQ(CParamTable::GetString("A"), "");
+    EXPECT_EQ(CParamTable::GetInt("B"), 0);
+    EXPECT_EQ(CParamTable::GetStringIndexed("SERIF_STRING", -3), "");
+    EXPECT_EQ(CParamTable::GetInt("SUB", "x"), 0);
+
+    // Unloading (a program's start) reads the files again and sees the change.
+    CParamTable::Unload();
     EXPECT_EQ(CParamTable::GetString("A"), "message");
     EXPECT_EQ(CParamTable::GetInt("B"), 12);
     m_folder.Put("param/param.txt", "B=3;");
-    CParamTable::Clear();
+    CParamTable::Unload();
     EXPECT_EQ(CParamTable::GetInt("B"), 3);
     EXPECT_EQ(CParamTable::GetString("SUB", "x"), "") << "a key gone from the files is gone";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,6 +340,57 @@ TEST(TextRasterTest, JapaneseTextRendersWithSensibleExtents) {
     fixed.GetTextSize(fw, h);
     proportional.GetTextSize(pw, h);
     EXPECT_LT(pw, fw);
+}
+
+// The most strokes one column of a line's picture crosses (runs of ink of alpha 128 or more).
+int MostStrokesInAColumn(CTextFastPlane& plane) {
+    int w = 0, h = 0;
+    plane.GetSize(w, h);
+    const std::vector<uint32_t> pixels = PlanePixels(plane);
+    int most = 0;
+    for (int x = 0; x < w; ++x) {
+        int strokes = 0;
+        bool inInk = false;
+        for (int y = 0; y < h; ++y) {
+            const bool ink = (pixels[static_cast<size_t>(y * w + x)] >> 24) >= 128;
+            if (ink && !inInk) ++strokes;
+            inInk = ink;
+        }
+        most = std::max(most, strokes);
+    }
+    return most;
+}
+
+TEST(TextRasterTest, SyntheticBoldKeepsTheStrokesOfDenseGlyphsApart) {
+    // Bold thickens the strokes but must not run a glyph's close horizontal strokes into one
+    // blot, as it did with 量 of the options screen's "音量 N" (Gothic, 36, weight 700).
+    // clang-format off
+    const struct { const char* text; const char* face; int size; } rows[] = {
+        {"量", "ＭＳ ゴシック", 36},
+        {"量", "ＭＳ ゴシック", 24},
+        {"書", "ＭＳ ゴシック", 36},
+        {"量", "ＭＳ 明朝",     36},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " " + row.face + " " + std::to_string(row.size));
+        std::string text, face;
+        ASSERT_TRUE(platform::Utf8ToCp932(row.text, text));
+        ASSERT_TRUE(platform::Utf8ToCp932(row.face, face));
+        CTextFastPlane regular, bold;
+        for (CTextFastPlane* plane : {&regular, &bold}) {
+            plane->GetFont().SetFontName(face);
+            plane->GetFont().SetText(text);
+            plane->GetFont().SetSize(row.size);
+            plane->GetFont().SetShadowOffset(0, 0);
+        }
+        bold.GetFont().SetWeight(FW_BOLD);
+        ASSERT_EQ(regular.UpdateTextARGB(), 0);
+        ASSERT_EQ(bold.UpdateTextARGB(), 0);
+        const int strokes = MostStrokesInAColumn(regular);
+        ASSERT_GE(strokes, 5) << "the glyph is not the dense one meant";
+        EXPECT_EQ(MostStrokesInAColumn(bold), strokes);
+    }
 }
 
 TEST(TextRasterTest, EveryFaceTheScreensNameHasAnInstalledStandIn) {

@@ -1,11 +1,13 @@
 #include "tests/screens/drill/DrillPieces.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
 #include "app/SpriteRenderer.h"
 #include "draw/FastPlane.h"
+#include "draw/SurfaceInfo.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/TableScene.h"
 #include "tests/mahjong/HandNotation.h"
@@ -75,13 +77,34 @@ std::vector<AppHarness::Sprite> SpritesOnLayer(AppHarness& app, int layer) {
     return sprites;
 }
 
-bool ToTheRules(AppHarness& app) {
+Extent InkOf(const AppHarness::Sprite& sprite) {
+    Extent ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    CSurfaceInfo* info = sprite.plane->GetSurfaceInfo();
+    for (int y = 0; y < info->GetHeight(); ++y) {
+        for (int x = 0; x < info->GetWidth(); ++x) {
+            uint32_t argb = 0;
+            info->GetPixel(x, y, &argb);
+            if ((argb >> 24) == 0) continue;
+            ink.left = std::min(ink.left, sprite.x + x);
+            ink.right = std::max(ink.right, sprite.x + x + 1);
+            ink.top = std::min(ink.top, sprite.y + y);
+            ink.bottom = std::max(ink.bottom, sprite.y + y + 1);
+        }
+    }
+    return ink;
+}
+
+bool ToTheMenu(AppHarness& app) {
     if (!app.RunUntil([&] { return app.Scene() == TITLE; }, 300)) return false;
     app.Tap(DIK_RETURN);
     if (!app.RunUntil([&] { return app.Scene() == MENU_WITH_INTRO; }, 300)) return false;
     app.RunFrames(2);
     app.Tap(DIK_RETURN);
-    app.RunFrames(2);
+    return app.RunFrames(2);
+}
+
+bool ToTheRules(AppHarness& app) {
+    if (!ToTheMenu(app)) return false;
     app.Tap(DIK_RETURN);
     const bool waiting = app.RunUntil(
         [&] {

@@ -29,6 +29,14 @@ struct Extent {
 };
 Extent ExtentOf(const AppHarness::Sprite& sprite);
 
+// The screen columns an unturned sprite's picture covers with ink (alpha above 0) and the
+// rows; left >= right when it has none.
+Extent InkOf(const AppHarness::Sprite& sprite);
+
+// Enter on the title and on the menu's intro, as a player goes; true once the main menu
+// waits (two frames after it came).
+bool ToTheMenu(AppHarness& app);
+
 // Enter on the title, on the menu's intro and on 試験開始 (which has the focus), as a player
 // goes; true once the rules page waits (two frames after it came).
 bool ToTheRules(AppHarness& app);

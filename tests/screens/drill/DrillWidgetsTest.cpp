@@ -97,13 +97,24 @@ TEST_F(DrillWidgetsTest, AMeldWidgetTurnsTheCalledTileAndHidesAClosedQuadsEnds) 
         {"chi:312s",    {{15, true,  false}, {55, false, false}, {85, false, false}},  100},
         {"kan2:2222z",  {{0, false, false}, {30, true, false}, {70, false, false}, {100, false, false}}, 130},
         {"ankan:1111z", {{5, false, true}, {35, false, false}, {65, false, false}, {95, false, true}}, 120},
+        // Sets of the concealed hand, as the fu page shows them: none turned, from 20 right.
+        {"777z",        {{20, false, false}, {50, false, false}, {80, false, false}},  90},
+        {"312s",        {{20, false, false}, {50, false, false}, {80, false, false}},  90},
+        {"55p",         {{0, false, false}, {30, false, false}},                       60},
     };
     // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.meld);
-        const TestHand hand = ParseHand(std::string("11m ") + row.meld, "1m");
-        ASSERT_EQ(hand.melds.size(), 1u);
-        CMeldTilesWidget* widget = harness.Attach(new CMeldTilesWidget(hand.melds[0], 100, 400));
+        CMentsu meld;
+        if (std::string(row.meld).find(':') != std::string::npos) {
+            const TestHand hand = ParseHand(std::string("11m ") + row.meld, "1m");
+            ASSERT_EQ(hand.melds.size(), 1u);
+            meld = hand.melds[0];
+        } else {
+            const auto tiles = ParseTiles(row.meld);
+            meld.Set(tiles[0], tiles[1], tiles.size() > 2 ? tiles[2] : kNoTile, kNoTile, 0);
+        }
+        CMeldTilesWidget* widget = harness.Attach(new CMeldTilesWidget(meld, 100, 400));
         ASSERT_TRUE(app.RunFrames(1));
         const std::vector<AppHarness::Sprite> sprites = ByX(521);
         ASSERT_EQ(sprites.size(), row.tiles.size());

@@ -191,7 +191,7 @@ protected:
         // The texts come from the files beside this program, whichever folder a test before
         // this one loaded them from.
         SetBaseDirectoryToExecutable();
-        CParamTable::Clear();
+        CParamTable::Unload();
         root = new CTaskObject;
         CTaskRoot::Instance()->SetRootTask(root);
         view = CTaskObject::AttachTo(root, new CWallView(0));
@@ -248,11 +248,14 @@ TEST_F(PageTest, TheResultPageWritesWhatAScorerWritesDown) {
     pairs.i_rch = 1;
     pairs.scalias = ScoreClass(25, 4, true);
     CHandResult open = WithYaku({YAKU_WHITE, YAKU_HONITSU}, 32, 3, false, false, true);
+    CHandResult tanki = WithYaku({YAKU_SUUANKOU_TANKI}, 50, 26, true, false, false);
     // clang-format off
     struct Row { const char* what; const CHandResult& result; const char* lines; const char* score;
                  const char* total; const char* className; };
     const Row rows[] = {
-        {"double yakuman", yakuman, "大三元\n字一色\n", "ダブル役満\n     64000点\n", "64000点", "役満"},
+        // The class line names the total as the score does: it said 役満 over ダブル役満.
+        {"double yakuman", yakuman, "大三元\n字一色\n", "ダブル役満\n     64000点\n", "64000点", "ダブル役満"},
+        {"one double yakuman", tanki, "四暗刻単騎\n", "ダブル役満\n     64000点\n", "64000点", "ダブル役満"},
         {"counted yakuman", counted,
          "リーチ   １飜\n門前自摸 １飜\n平和     １飜\n一盃口   １飜\n清一色   ６飜\nドラ     ３飜\n",
          "20符  13飜\n     48000点\n", "48000点", "数え役満"},

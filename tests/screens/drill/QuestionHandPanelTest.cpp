@@ -154,6 +154,10 @@ TEST_F(HandPanelRunTest, EveryHandStaysOnTheFeltWithItsTilesApart) {
         EXPECT_EQ(band.x, kOriginX);
         EXPECT_EQ(band.y, kOriginY - 12);
         EXPECT_EQ(band.colour, 0xCC000000u);
+        // As drawn: 90 high, one pixel past the last tile (W - 8, the last gap being 9).
+        EXPECT_EQ(band.height, 90);
+        EXPECT_EQ(band.x + band.width, row.tiles.back().right + 1);
+        if (q == 0) EXPECT_EQ(band.width, 682) << "48 x 13 + 58";
         // The band ends one gap short of the winning tile or the last meld.
         const int bandRight = band.x + panel->rowWidth - 8;
         EXPECT_LE(bandRight, kFeltRight);

@@ -14,6 +14,7 @@
 #include "app/SjisText.h"
 #include "draw/FastPlane.h"
 #include "draw/TextFastPlane.h"
+#include "mahjong/Scoring.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillButton.h"
 #include "screens/drill/DrillScreens.h"
@@ -22,6 +23,7 @@
 #include "screens/drill/ResultWindow.h"
 #include "screens/drill/TableScene.h"
 #include "tests/app/AppHarness.h"
+#include "tests/mahjong/HandNotation.h"
 #include "tests/screens/drill/DrillPieces.h"
 
 namespace {
@@ -98,6 +100,68 @@ TEST_F(QuestionSceneTest, TheRulesSayThatRedFivesAreDoraAndFitAboveTheStartButto
     EXPECT_LE(rules->x + width, 96 + 576) << "past the panel";
     // The table behind the translucent page carries no centre.
     EXPECT_EQ(CentreSprites(), 0);
+}
+
+// A hand evaluated by the judge, as EvaluateTestHand leaves it.
+CHandResult Judged(const char* hand, const char* win, const char* situation) {
+    CHandResult result;
+    EXPECT_EQ(EvaluateTestHand(result, ParseHand(hand, win), ParseSituation(situation)), EVAL_OK)
+        << hand;
+    return result;
+}
+
+bool HasYakuBit(const CHandResult& result, int yaku) {
+    return (result.yaku & YakuBit(yaku)) != 0;
+}
+
+TEST_F(QuestionSceneTest, TheRulesNameEveryConventionOfTheJudgeWhereRuleSetsDiffer) {
+    // Each row: what the judge does where common rule sets differ, shown on a hand it judges,
+    // and the words of the rules page that tell the player so.
+    // clang-format off
+    struct Row { const char* words; bool judged; };
+    const CHandResult doubleWindPair = Judged("123m456p789s234s11z", "4s", "seat:E");
+    const CHandResult pinfuTsumo = Judged("123m456p789s234s55p", "4s", "tsumo");
+    // A closed full flush whose yaku and dora come to more than 13 han.
+    const CHandResult dora = Judged("123456789m12355m", "3m", "riichi dora:9m9m9m");
+    int uncapped = dora.dora + dora.ura + dora.aka;
+    for (int yaku = YAKU_NAGASHI_MANGAN; yaku < YAKU_COUNT; ++yaku) {
+        if (HasYakuBit(dora, yaku)) uncapped += YakuHan(yaku, dora.i_mzn != 0);
+    }
+    const Row rows[] = {
+        {"４飜３０符、３飜６０符も満貫",
+         ScoreClass(30, 4, false) == SCORE_MANGAN && ScoreClass(60, 3, false) == SCORE_MANGAN},
+        {"１３飜以上は数え役満", PaymentForScoreId(ScoreClass(20, 13, false), false, false) == 320},
+        {"ドラを足しても役満止まり", uncapped > 13 && dora.han == 13 && dora.i_ykm == 0},
+        {"四暗刻単騎", YakuHan(YAKU_SUUANKOU_TANKI, true) == 26 &&
+                      HasYakuBit(Judged("111m444p777s999s55z", "5z", ""), YAKU_SUUANKOU_TANKI)},
+        {"国士無双十三面", Judged("119m19p19s1234567z", "1m", "").han == 26},
+        {"純正九蓮宝燈", Judged("11123455678999m", "5m", "").han == 26},
+        {"大四喜", Judged("222333444z55m pon:111z", "5m", "").han == 26},
+        {"それぞれダブル役満", PaymentForScoreId(ScoreClass(20, 26, false), false, false) == 640},
+        {"人和は役満", Judged("123m456p789s234s55p", "4s", "first").han == 13},
+        {"發なしの緑一色も役満", HasYakuBit(Judged("234234666888s44s", "4s", ""), YAKU_RYUUIISOU)},
+        {"喰いタンあり", HasYakuBit(Judged("234m567p345s66s chi:678p", "2m", ""), YAKU_TANYAO)},
+        {"平和のツモ和了は２０符",
+         HasYakuBit(pinfuTsumo, YAKU_PINFU) && HasYakuBit(pinfuTsumo, YAKU_MENZEN_TSUMO) &&
+         pinfuTsumo.fu == 20},
+        // 20, 10 for the concealed ron, 2 for the pair of the seat's and the round's wind.
+        {"連風牌（ダブ東など）の雀頭は２符", doubleWindPair.fu == 32},
+        {"赤い５（赤ドラ）は１枚でドラ１つ", Judged("123m406p789s234s55p", "4s", "").aka == 1},
+    };
+    // clang-format on
+    ASSERT_TRUE(ToTheRules(app));
+    std::string shown;
+    for (const Shown& text : Texts()) {
+        if (text.text.find(SjisText("点数申告テストです")) != std::string::npos) shown = text.text;
+    }
+    ASSERT_FALSE(shown.empty());
+    // The page's lines wrap where the text has line feeds; the words are read across them.
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    for (const Row& row : rows) {
+        EXPECT_TRUE(row.judged) << row.words << ": the judge does otherwise";
+        EXPECT_NE(shown.find(SjisText(row.words)), std::string::npos)
+            << row.words << ": not on the rules page";
+    }
 }
 
 TEST_F(QuestionSceneTest, BackSpaceDeleteAndTheCButtonTakeBackTheLastDigitAndTheCKeyNothing) {

@@ -60,6 +60,7 @@ TEST_F(SituationTest, IndicatorRowsAndTheWinsCircumstances) {
                                               {"1z", "2z", "3z", "4z", "5z"},
                                               {"6z", "7z", "1m", "2m", "3m"},
                                                                           true,  {"リーチ", "河底撈魚", "ロン"}},
+        {"riichi ippatsu houtei dora:3m ura:4m", {"3m"},          {"4m"}, true,  {"リーチ", "一発", "河底撈魚", "ロン"}},
         {"tsumo haitei dora:9m",              {"9m"},             {},     false, {"海底撈月", "ツモ"}},
         {"chankan dora:9p",                   {"9p"},             {},     false, {"槍槓", "ロン"}},
         {"riichi tsumo rinshan dora:4s ura:6s", {"4s"},           {"6s"}, true,  {"リーチ", "嶺上開花", "ツモ"}},
