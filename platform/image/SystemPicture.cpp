@@ -112,6 +112,59 @@ SystemPictureResult DecodeJpeg(const uint8_t* data, size_t size, const PictureLi
     return PICTURE_OK;
 }
 
+// giflib empties its whole 4096-entry table at every clear code, so a stream of nothing but
+// clear codes costs seconds per MiB while drawing nothing. Encoders clear when the table is
+// full, or every 254 codes at the most to keep codes short: a frame may have a few clear codes
+// and one per 128 of its pixels.
+constexpr uint64_t kGifFreeClearCodes = 64;
+constexpr uint64_t kGifPixelsPerClearCode = 128;
+constexpr int kGifLongestCode = 12;
+
+// Walks the frame's LZW codes from the sub-blocks at `at` (the byte before holds the first
+// code size) to its end code, tracking only the code width, and counts the clear codes: false
+// when they pass the frame's allowance. Data that ends early is left to the decoder.
+bool GifClearCodesFit(const uint8_t* data, size_t size, size_t at, uint64_t pixels) {
+    if (at == 0 || at > size) return true;
+    const int firstBits = data[at - 1];
+    if (firstBits < 1 || firstBits >= kGifLongestCode) return true;
+    const uint32_t clear = 1u << firstBits;
+    const uint32_t end = clear + 1;
+    const uint64_t allowed = kGifFreeClearCodes + pixels / kGifPixelsPerClearCode;
+    uint64_t clears = 0;
+    int width = firstBits + 1;
+    uint32_t next = clear + 2;
+    bool first = true;
+    uint32_t bits = 0;
+    int held = 0;
+    size_t block = 0;  // bytes left in the current sub-block
+    for (;;) {
+        while (held < width) {
+            if (block == 0) {
+                if (at >= size || data[at] == 0) return true;
+                block = data[at++];
+            }
+            if (at >= size) return true;
+            bits |= static_cast<uint32_t>(data[at++]) << held;
+            held += 8;
+            --block;
+        }
+        const uint32_t code = bits & ((1u << width) - 1);
+        bits >>= width;
+        held -= width;
+        if (code == clear) {
+            if (++clears > allowed) return false;
+            width = firstBits + 1;
+            next = clear + 2;
+            first = true;
+            continue;
+        }
+        if (code == end) return true;
+        if (!first && next < (1u << kGifLongestCode)) ++next;
+        first = false;
+        if (next == (1u << width) && width < kGifLongestCode) ++width;
+    }
+}
+
 struct GifReader {
     const uint8_t* data;
     size_t size;
@@ -177,6 +230,11 @@ SystemPictureResult OpenGifFrame(GifReader& reader, const PictureLimits& limits,
         return PICTURE_TOO_LARGE;
     }
     if (frame.ColorMap == nullptr && file->SColorMap == nullptr) return PICTURE_DAMAGED;
+    // The descriptor's read ends with the first code size: the codes follow.
+    if (!GifClearCodesFit(reader.data, reader.size, reader.at,
+                          uint64_t{static_cast<uint32_t>(frame.Width)} * frame.Height)) {
+        return PICTURE_DAMAGED;
+    }
     return PICTURE_OK;
 }
 
