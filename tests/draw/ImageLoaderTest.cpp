@@ -36,7 +36,7 @@ const char* const kCorpus[] = {
     "rgb_raw.psd", "rgba_raw.psd", "rgb_packbits.psd", "rgba_packbits.psd",
     "raw.kga", "lzss.kga",
     "rgb24.bmp", "rgb24_topdown.bmp", "rgb555.bmp", "palette8.bmp",
-    "frame.gif",
+    "frame.gif", "noise.gif", "noise2.gif",
 };
 // clang-format on
 
@@ -376,23 +376,36 @@ std::vector<uint8_t> PngOfCompressedTexts(int count) {
     return PngOfOnePixel(texts);
 }
 
-// A GIF frame of w x h whose LZW data is nothing but clear codes: with a first code size of 7
-// every code is a byte, and 0x80 is the clear code.
-std::vector<uint8_t> GifOfClearCodes(uint16_t w, uint16_t h, size_t bytes) {
+// A GIF frame of w x h with a first code size of 7, so that every code stays a byte: `bare`
+// clear codes (0x80), then for each run a clear code and that many pixels of colour 0 (each a
+// code of its own, too few to widen the codes), then the end code (0x81).
+std::vector<uint8_t> GifOfCodes(uint16_t w, uint16_t h, size_t bare,
+                                std::initializer_list<size_t> runs) {
+    std::vector<uint8_t> codes(bare, 0x80);
+    for (const size_t run : runs) {
+        codes.push_back(0x80);
+        codes.insert(codes.end(), run, 0x00);
+    }
+    codes.push_back(0x81);
     // The screen with a table of black and white, then the frame's descriptor at (0, 0).
     std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
     b.insert(b.end(), {0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255});
     b.insert(b.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7});
     PutLittleFields(b, {{6, w, 2}, {8, h, 2}, {24, w, 2}, {26, h, 2}});
-    b.reserve(b.size() + bytes + bytes / 255 + 3);
-    for (size_t left = bytes; left > 0;) {
-        const size_t block = std::min<size_t>(left, 255);
+    b.reserve(b.size() + codes.size() + codes.size() / 255 + 3);
+    for (size_t at = 0; at < codes.size();) {
+        const size_t block = std::min<size_t>(codes.size() - at, 255);
         b.push_back(static_cast<uint8_t>(block));
-        b.insert(b.end(), block, 0x80);
-        left -= block;
+        b.insert(b.end(), codes.begin() + at, codes.begin() + at + block);
+        at += block;
     }
     b.insert(b.end(), {0, 0x3B});
     return b;
+}
+
+// Nothing but clear codes.
+std::vector<uint8_t> GifOfClearCodes(uint16_t w, uint16_t h, size_t count) {
+    return GifOfCodes(w, h, count, {});
 }
 
 struct BombCase {
@@ -444,6 +457,30 @@ TEST(ImageLoaderTest, BombsAreDoneWithinASecondAndHoldLittleBeyondTheirPixels) {
         EXPECT_LE(held - pixels, kBeyondPixels);
         RecordProperty(c.what,
                        std::to_string(took.count()) + " s, " + std::to_string(held >> 10) + " KiB");
+    }
+}
+
+// A frame may have 64 clear codes and one more for each 128 of its pixels.
+// clang-format off
+const BombCase kClearCodeAllowance[] = {
+    {"1 x 1 after 64 clear codes", [] { return GifOfCodes(1, 1, 63, {1}); }, 0},
+    {"1 x 1 after 65 clear codes", [] { return GifOfCodes(1, 1, 64, {1}); }, -2},
+    {"256 x 1 after 66 clear codes", [] { return GifOfCodes(256, 1, 63, {100, 100, 56}); }, 0},
+    {"256 x 1 after 67 clear codes", [] { return GifOfCodes(256, 1, 64, {100, 100, 56}); }, -2},
+};
+// clang-format on
+
+TEST(ImageLoaderTest, GifFramesHaveAFewClearCodesAndOnePer128Pixels) {
+    for (const BombCase& c : kClearCodeAllowance) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = c.make();
+        CFastPlane plane;
+        ASSERT_EQ(plane.Load(CDataFile::MemoryBlockName(bytes.data(),
+                                                        static_cast<uint32_t>(bytes.size()))),
+                  c.expected);
+        if (c.expected == 0) {
+            for (uint32_t v : PlanePixels(plane)) ASSERT_EQ(v, 0xFF000000u);
+        }
     }
 }
 

@@ -7,6 +7,7 @@ library only, so the expectations do not come from the decoders under test.
 Run it from this folder: python3 make_corpus.py. The GIF and JPEG pictures come from the
 sources it writes to /tmp, through ImageMagick:
     convert /tmp/frame.pam frame.gif; convert /tmp/solid.ppm -quality 95 solid.jpg
+    convert /tmp/noise.ppm noise.gif; convert /tmp/noise2.ppm noise2.gif
     convert /tmp/solid.ppm -colorspace Gray -interlace Plane -quality 95 progressive.jpg
 The bombs are made from the checked-in solid.jpg."""
 
@@ -215,6 +216,23 @@ def system_pictures():
     write_expected("frame.gif", [(r, g, b, 255) if a else (0, 0, 0, 255) for r, g, b, a in px])
     with open("/tmp/solid.ppm", "wb") as f:
         f.write(b"P6\n16 8\n255\n" + bytes([150, 60, 30]) * 128)
+    # Noise: the LZW table fills and is cleared, and the codes grow to 12 bits (256 colours)
+    # or start at 3 (two colours).
+    seed = 7
+    def noise(width, height, colours):
+        nonlocal seed
+        px = []
+        for _ in range(width * height):
+            seed = (seed * 1103515245 + 12345) % 2 ** 31
+            px.append(colours[(seed >> 16) % len(colours)])
+        return px
+    for name, width, height, colours in (
+            ("noise", 96, 64, [(i, i * 7 % 256, i * 13 % 256) for i in range(256)]),
+            ("noise2", 80, 40, [(0, 0, 0), (255, 255, 255)])):
+        px = noise(width, height, colours)
+        with open("/tmp/%s.ppm" % name, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(c for p in px for c in p))
+        write_expected(name + ".gif", [(r, g, b, 255) for r, g, b in px])
 
 
 def bombs():
