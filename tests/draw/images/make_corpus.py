@@ -251,9 +251,47 @@ def bombs():
         f.write(jpeg[:-2])
 
 
+def fuzz_bombs():
+    """Seeds for the picture fuzzer, one of each kind of input that once cost far more than its
+    picture. PNG: a chunk that claims 2^31 - 1 bytes and ends the file (libpng took 2 GiB for
+    it), and 16 compressed texts of just under 8 MiB each (all inflated and kept). GIF: a frame
+    of 1 MiB of clear codes (at 2 bits a code), which giflib spends seconds on. Headers of
+    2048 x 2048 (as large as the fuzzer decodes) with no data behind them: BMP, PNG, and a kga
+    that claims to be packed 72 to 1."""
+    sig = b"\x89PNG\r\n\x1a\n"
+    one = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0))
+    pixel = png_chunk(b"IDAT", zlib.compress(b"\x00\x0a\x14\x1e\x28")) + png_chunk(b"IEND", b"")
+    for kind in (b"tEXt", b"zTXt", b"iTXt", b"sPLT"):
+        with open("bomb_%s.png" % kind.decode().lower(), "wb") as f:
+            f.write(sig + one + struct.pack(">I", 0x7FFFFFFF) + kind)
+    text = png_chunk(b"zTXt", b"Comment\x00\x00" + zlib.compress(b"a" * ((8 << 20) - 4096), 9))
+    with open("bomb_texts.png", "wb") as f:
+        f.write(sig + one + text * 16 + pixel)
+    # First code size 1: codes of 2 bits, the clear code 2, four to a byte; 1 MiB in all, the
+    # most the fuzzer reads of a seed.
+    clears = b"\xaa" * 1044400
+    blocks = b"".join(bytes([len(clears[i:i + 255])]) + clears[i:i + 255]
+                      for i in range(0, len(clears), 255))
+    with open("bomb_clears.gif", "wb") as f:
+        f.write(b"GIF89a" + struct.pack("<HH", 1, 1) + b"\x80\x00\x00" + b"\x00\x00\x00\xff\xff\xff" +
+                b"\x2c\x00\x00\x00\x00" + struct.pack("<HH", 1, 1) + b"\x00\x01" + blocks + b"\x00\x3b")
+    side = 2048
+    with open("bomb_header.bmp", "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 56, 0, 0, 54) +
+                struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, 0, 0, 0, 0, 0) + b"\x00\x00")
+    with open("bomb_header.png", "wb") as f:
+        f.write(sig + png_chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) +
+                png_chunk(b"IDAT", b"") + png_chunk(b"IEND", b""))
+    raw = side * side * 4
+    stored = (raw + 71) // 72
+    with open("bomb_packed.kga", "wb") as f:
+        f.write(b"kga\x00" + struct.pack("<IIIII", side, side, 1, raw, stored) + bytes(stored))
+
+
 if __name__ == "__main__":
     system_pictures()
     bombs()
+    fuzz_bombs()
     pngs()
     psds()
     kgas()
