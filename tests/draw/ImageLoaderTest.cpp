@@ -429,6 +429,8 @@ const BombCase kBombs[] = {
     // Headers alone: the plane (64 MiB) and the drawing surface (48 MiB) were made first.
     {"BMP header of 4096 x 4096", [] { return BmpOfSize(4096, 4096, false); }, -2},
     {"PNG header of 4096 x 4096 and no data", [] { return PngOfSize(4096, 4096, 0); }, -2},
+    // Kept every coefficient (48 MiB) beside the plane and the drawing surface: 3.5 s.
+    {"progressive JPEG of 4096 x 4096 (99 KB)", [] { return PictureCorpus("progressive_4096.jpg"); }, -2},
     {"kga of 4096 x 4096 packed 72 times", [] { return KgaPacked(4096, 4096, (4096 * 4096 * 4 + 71) / 72); }, -2},
 };
 // clang-format on
