@@ -302,16 +302,6 @@ std::vector<uint8_t> SolidPng(uint32_t w, uint32_t h) {
     compress(packed.data(), &packedSize, rows.data(), rows.size());
     packed.resize(packedSize);
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto chunk = [&png](const char* kind, const std::vector<uint8_t>& data) {
-        const uint32_t length = static_cast<uint32_t>(data.size());
-        for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(length >> (8 * i)));
-        const size_t at = png.size();
-        png.insert(png.end(), kind, kind + 4);
-        png.insert(png.end(), data.begin(), data.end());
-        const uint32_t crc =
-            static_cast<uint32_t>(crc32(0, png.data() + at, static_cast<uInt>(png.size() - at)));
-        for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(crc >> (8 * i)));
-    };
     // Width, height, depth 8, RGBA.
     std::vector<uint8_t> header(13, 0);
     for (int i = 0; i < 4; ++i) {
@@ -320,9 +310,9 @@ std::vector<uint8_t> SolidPng(uint32_t w, uint32_t h) {
     }
     header[8] = 8;
     header[9] = 6;
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
+    PutPngChunk(png, "IHDR", header);
+    PutPngChunk(png, "IDAT", packed);
+    PutPngChunk(png, "IEND", {});
     return png;
 }
 

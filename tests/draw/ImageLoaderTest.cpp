@@ -211,18 +211,6 @@ std::vector<uint8_t> BmpOfSize(uint32_t w, uint32_t h) {
     return BmpOfSize(w, h, true);
 }
 
-void PutPngChunk(std::vector<uint8_t>& b, const char* kind, const std::vector<uint8_t>& data) {
-    const size_t at = b.size();
-    b.resize(at + 4);
-    PutBigFields(b, {{at, static_cast<uint32_t>(data.size()), 4}});
-    b.insert(b.end(), kind, kind + 4);
-    b.insert(b.end(), data.begin(), data.end());
-    const uint32_t crc =
-        static_cast<uint32_t>(crc32(0, b.data() + at + 4, static_cast<uInt>(data.size() + 4)));
-    b.resize(b.size() + 4);
-    PutBigFields(b, {{b.size() - 4, crc, 4}});
-}
-
 // The header and `data` bytes of pixel data, which are counted but not read for the size.
 std::vector<uint8_t> PngOfSize(uint32_t w, uint32_t h, size_t data) {
     std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
