@@ -83,11 +83,6 @@ void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
         // A picture that failed part way may have left a cleared surface of its size.
         plane->Release();
     }
-    if (m_heldBytes + PlaneBytes(plane) > kMaxHeldBytes) {
-        ErrorOut("CImageManager::Getで%sを読み込みませんでした（画像の合計が%lluMBを超えます）",
-                 pending.path.c_str(), static_cast<unsigned long long>(kMaxHeldBytes >> 20));
-        plane->Release();
-    }
     switch (pending.build) {
         case Build::BALLOON:
             BuildARGBPlaneA(plane, Get(14, 9, 0), 128 + 64 * pending.size, 64 + 32 * pending.size);
@@ -103,6 +98,11 @@ void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
             break;
         case Build::NONE:
             break;
+    }
+    if (m_heldBytes + PlaneBytes(plane) > kMaxHeldBytes) {
+        ErrorOut("CImageManager::Getで%sを読み込みませんでした（画像の合計が%lluMBを超えます）",
+                 pending.path.c_str(), static_cast<unsigned long long>(kMaxHeldBytes >> 20));
+        plane->Release();
     }
     m_heldBytes += PlaneBytes(plane);
 }
