@@ -8,6 +8,8 @@
 #include "app/SpriteRenderer.h"
 #include "draw/FastPlane.h"
 #include "draw/PlaneBuilders.h"
+#include "draw/SurfaceInfo.h"
+#include "engine/ErrorOutput.h"
 
 namespace {
 
@@ -31,6 +33,12 @@ struct NamedIndex {
     const char* name;
     int index;
 };
+
+uint64_t PlaneBytes(CFastPlane* plane) {
+    const CSurfaceInfo* info = plane->GetSurfaceInfo();
+    if (info == nullptr || info->GetPixels() == nullptr) return 0;
+    return static_cast<uint64_t>(info->GetPitch()) * static_cast<uint64_t>(info->GetHeight());
+}
 
 std::string Path(const std::string& folder, const std::string& name) {
     return "image\\" + folder + "\\" + name + ".psd";
@@ -71,7 +79,10 @@ size_t CImageManager::GetPendingCount() const {
 void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
     constexpr uint32_t kMarkerInner = 0xFF0000;
     constexpr uint32_t kMarkerOuter = 0x404040;
-    if (!pending.path.empty()) plane->Load(pending.path);
+    if (!pending.path.empty() && plane->Load(pending.path) != 0) {
+        // A picture that failed part way may have left a cleared surface of its size.
+        plane->Release();
+    }
     switch (pending.build) {
         case Build::BALLOON:
             BuildARGBPlaneA(plane, Get(14, 9, 0), 128 + 64 * pending.size, 64 + 32 * pending.size);
@@ -88,6 +99,12 @@ void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
         case Build::NONE:
             break;
     }
+    if (m_heldBytes + PlaneBytes(plane) > kMaxHeldBytes) {
+        ErrorOut("CImageManager::Getで%sを読み込みませんでした（画像の合計が%lluMBを超えます）",
+                 pending.path.c_str(), static_cast<unsigned long long>(kMaxHeldBytes >> 20));
+        plane->Release();
+    }
+    m_heldBytes += PlaneBytes(plane);
 }
 
 CFastPlane* CImageManager::GetTile(int tile, uint8_t small, uint8_t dark, uint8_t blueBack) {

@@ -43,6 +43,13 @@ public:
     void LoadAll();
     // Number of planes still waiting for their first use.
     size_t GetPendingCount() const;
+    // Bytes of pixels the decoded planes hold; never more than kMaxHeldBytes.
+    uint64_t GetHeldBytes() const { return m_heldBytes; }
+
+    // What the decoded pictures may hold together. The image set needs some 25 MB; a picture
+    // that would take the store past this is refused (logged, its plane left empty), so an
+    // archive of many small files that each claim a huge picture cannot grow it without end.
+    static constexpr uint64_t kMaxHeldBytes = uint64_t{256} << 20;
 
     // Whether the display set-up has filled the store; the store itself never reads it.
     uint8_t loaded = 0;
@@ -76,4 +83,5 @@ private:
         std::unique_ptr<Pending> pending;
     };
     std::unordered_map<uint32_t, Entry> m_images;
+    uint64_t m_heldBytes = 0;
 };

@@ -31,22 +31,30 @@ bool ReadDibHeader(const uint8_t* header, size_t available, DibHeader& out) {
     return true;
 }
 
+uint64_t DibBitsBytes(const DibHeader& h) {
+    if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return 0;
+    const int bitCount = h.bitCount;
+    const bool bitFields = h.compression == BI_BITFIELDS;
+    if (h.compression != BI_RGB && !(bitFields && (bitCount == 16 || bitCount == 32))) return 0;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+        bitCount != 32) {
+        return 0;
+    }
+    const uint64_t rowBytes = ((uint64_t{static_cast<uint32_t>(h.width)} * bitCount + 31) / 32) * 4;
+    return rowBytes * static_cast<uint64_t>(std::abs(int64_t{h.height}));
+}
+
 int DrawDibBits(HDC context, const uint8_t* header, size_t headerBytes, const uint8_t* bits,
                 size_t bitsBytes) {
     DibHeader h;
     if (context == nullptr || bits == nullptr || !ReadDibHeader(header, headerBytes, h)) return 1;
-    if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return 1;
+    const uint64_t needed = DibBitsBytes(h);
+    if (needed == 0 || needed > bitsBytes) return 1;
     const int bitCount = h.bitCount;
     const bool bitFields = h.compression == BI_BITFIELDS;
-    if (h.compression != BI_RGB && !(bitFields && (bitCount == 16 || bitCount == 32))) return 1;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
-        bitCount != 32) {
-        return 1;
-    }
     const int height = std::abs(h.height);
     const bool topDown = h.height < 0;
-    const uint64_t rowBytes = ((uint64_t{static_cast<uint32_t>(h.width)} * bitCount + 31) / 32) * 4;
-    if (rowBytes * height > bitsBytes) return 1;
+    const uint64_t rowBytes = needed / height;
 
     const uint8_t* table = header + h.size;
     const size_t tableBytes = headerBytes - h.size;

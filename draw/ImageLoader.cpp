@@ -28,9 +28,10 @@ constexpr unsigned kSusieFromMemory = 1;
 // PSD channels: red, green, blue, alpha go to bytes 2, 1, 0, 3 of a B, G, R, A pixel.
 constexpr int kPsdChannelByte[4] = {2, 1, 0, 3};
 constexpr int kPsdMaxChannels = 56;
-// An LZSS stream expands at most this many times (a flag byte and eight 2-byte references of
-// 18 bytes each).
-constexpr uint64_t kLzssMaxExpansion = 72;
+// An LZSS stream expands most as groups of a flag byte and eight 2-byte references of the
+// longest match each: 17 bytes give 144, and no shorter group does better.
+constexpr uint64_t kLzssGroupBytes = 1 + 8 * 2;
+constexpr uint64_t kLzssGroupMostOutput = 8 * CLZSSCodec::kLongestMatch;
 
 uint32_t Little32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -189,7 +190,8 @@ int CImageLoader::DetectBMP(CDataFile*) {
     if (size < kBmpMinimumFile || p[0] != 'B' || p[1] != 'M') {
         return 1;
     }
-    // The header must describe a picture of a size we take, with its pixels inside the file.
+    // The header must describe a picture of a size we take, in a format we draw, with all its
+    // pixels inside the file: a header alone never makes the loader allocate the picture.
     const uint32_t offset = Little32(p + 10);
     DibHeader header;
     if (offset < kBmpFileHeader + 40 || offset >= size ||
@@ -197,6 +199,8 @@ int CImageLoader::DetectBMP(CDataFile*) {
         header.height == INT32_MIN || !kPictureLimits.Fits(header.width, std::abs(header.height))) {
         return 1;
     }
+    const uint64_t bits = DibBitsBytes(header);
+    if (bits == 0 || bits > size - offset) return 1;
     m_bmpFile = p;
     m_bmpHeader = p + kBmpFileHeader;
     m_bmpPixels = p + offset;
@@ -242,8 +246,9 @@ int CImageLoader::DetectKga(CDataFile*) {
     // The sizes must agree with each other and with the file.
     if (!kPictureLimits.Fits(width, height) || raw != uint64_t{width} * height * 4) return 3;
     const uint64_t available = size - kKgaHeader;
-    if (Little32(p + 12) != 0 ? stored > available || raw > stored * kLzssMaxExpansion
-                              : raw > available) {
+    if (Little32(p + 12) != 0
+            ? stored > available || raw * kLzssGroupBytes > stored * kLzssGroupMostOutput
+            : raw > available) {
         return 3;
     }
     m_width = static_cast<int>(width);
@@ -403,10 +408,9 @@ int CImageLoader::DecodeBMP(CSurfaceInfo* info) {
         return 3;
     }
     const int width = header.width, height = std::abs(header.height);
-    const size_t rowBytes = (static_cast<size_t>(width) * header.bitCount / 8 + 3) & ~size_t{3};
-    if (rowBytes * height > static_cast<size_t>(Data() + Size() - m_bmpPixels)) {
-        return 4;
-    }
+    const uint64_t bits = DibBitsBytes(header);
+    if (bits == 0 || bits > static_cast<uint64_t>(Data() + Size() - m_bmpPixels)) return 4;
+    const size_t rowBytes = static_cast<size_t>(bits / height);
     if (info->GetWidth() < width || info->GetHeight() < height) return 5;
     for (int i = 0; i < height; ++i) {
         const int row = header.height < 0 ? i : height - 1 - i;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -13,6 +14,14 @@ namespace {
 constexpr size_t kSignatureBytes = 8;
 // The largest ancillary chunk read into memory.
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+// Deflate expands at most 1032 times: a length of 258 and its distance take two bits at best.
+constexpr uint64_t kDeflateMaxExpansion = 1032;
+// The zlib header, the check value and the end of a block.
+constexpr uint64_t kDeflateSlack = 64;
+constexpr size_t kChunkHeaderBytes = 8;
+constexpr size_t kChunkCrcBytes = 4;
+constexpr uint8_t kDataChunk[4] = {'I', 'D', 'A', 'T'};
+constexpr uint8_t kEndChunk[4] = {'I', 'E', 'N', 'D'};
 
 struct Reader {
     const uint8_t* data;
@@ -42,7 +51,54 @@ png_structp MakeReader(Reader* reader, int64_t maxSide) {
     png_set_sig_bytes(png, static_cast<int>(kSignatureBytes));
     png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    // Every chunk but the header, palette, transparency, data and end is skipped unread: a
+    // text or palette-suggestion chunk could otherwise ask for 2 GiB, or a thousand compressed
+    // texts be inflated and kept, before the picture's size is even known.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     return png;
+}
+
+uint32_t Big32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+// The bytes of pixel data present in the file: the IDAT chunks up to IEND, cut to the file.
+uint64_t PixelDataBytes(const uint8_t* data, size_t size) {
+    uint64_t total = 0;
+    size_t at = kSignatureBytes;
+    while (size - at >= kChunkHeaderBytes) {
+        const uint64_t length = Big32(data + at);
+        const uint8_t* kind = data + at + 4;
+        at += kChunkHeaderBytes;
+        if (std::memcmp(kind, kEndChunk, 4) == 0) break;
+        const uint64_t present = std::min<uint64_t>(length, size - at);
+        if (std::memcmp(kind, kDataChunk, 4) == 0) total += present;
+        if (size - at - present < kChunkCrcBytes) break;
+        at += present + kChunkCrcBytes;
+    }
+    return total;
+}
+
+// False when the pixel data cannot inflate to the picture's rows, however well it packs.
+bool PixelDataFits(const uint8_t* data, size_t size, png_uint_32 width, png_uint_32 height,
+                   int depth, int colourType) {
+    int channels = 1;
+    switch (colourType) {
+        case PNG_COLOR_TYPE_RGB:
+            channels = 3;
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            channels = 2;
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            channels = 4;
+            break;
+        default:
+            break;
+    }
+    const uint64_t rowBytes = (uint64_t{width} * channels * depth + 7) / 8;
+    return rowBytes * height <= PixelDataBytes(data, size) * kDeflateMaxExpansion + kDeflateSlack;
 }
 
 }  // namespace
@@ -64,7 +120,9 @@ int ReadPngSize(const uint8_t* data, size_t size, const platform::PictureLimits&
     const png_uint_32 got =
         png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (got == 0 || !limits.Fits(w, h)) return 1;
+    if (got == 0 || !limits.Fits(w, h) || !PixelDataFits(data, size, w, h, depth, colourType)) {
+        return 1;
+    }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return 0;

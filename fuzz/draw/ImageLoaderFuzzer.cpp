@@ -1,5 +1,5 @@
 // Any bytes as a picture file: every detector, the size, the direct decoders into planes of a
-// few types and the drawn path into a drawing surface. The sanitizers catch any read outside
+// few types and the drawn path into drawing surfaces. The sanitizers catch any read outside
 // the file or write outside the surfaces.
 
 #include <cstddef>
@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             info->Unlock();
         }
     }
-    CDIBSurface surface;
-    if (surface.Create(w, h, 24, false) == 0) loader.Draw(surface.GetDC());
+    // Drawn at both depths a DIB surface loads pictures at.
+    for (int bits : {24, 32}) {
+        CDIBSurface surface;
+        if (surface.Create(w, h, bits, false) == 0) loader.Draw(surface.GetDC());
+    }
     return 0;
 }

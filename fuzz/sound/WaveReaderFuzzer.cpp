@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/DataFile.h"
+#include "fuzz/FuzzFiles.h"
 #include "platform/audio/MidiSequence.h"
 #include "platform/audio/RiffReader.h"
 #include "sound/ACMStream.h"
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
+    SilenceErrorOutput();
     std::vector<uint8_t> copy(data, data + size);
 
     platform::RiffReader riff;

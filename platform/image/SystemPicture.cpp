@@ -20,6 +20,13 @@ namespace {
 // A progressive picture has some ten scans. Each scan is a pass over every block of the
 // picture, so a small file of many tiny scans would be slow; no encoder writes this many.
 constexpr int kMaxJpegScans = 100;
+// What the library may take besides the target. A picture in one pass needs a few rows of
+// blocks; one in several scans (progressive) keeps every coefficient of the picture, two bytes
+// for each of 64 per 8 x 8 block and component: 96 MiB for 4096 x 4096, from a file of 100 KB.
+// Such a picture is refused from its header; the library's own limit catches the rest, as it
+// has no backing store to fall back on.
+constexpr long kJpegMaxMemory = 16L << 20;
+constexpr uint64_t kJpegBlockBytes = 64 * sizeof(JCOEF);
 
 bool IsJpeg(const uint8_t* data, size_t size) {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -64,6 +71,20 @@ void JpegScanLimit(j_common_ptr info) {
     }
 }
 
+// The coefficients of the whole picture, kept when it comes in several scans: each component's
+// blocks, rounded up to whole MCUs.
+uint64_t JpegCoefficientBytes(const jpeg_decompress_struct& info) {
+    uint64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const uint64_t h = static_cast<uint64_t>(std::max(component.h_samp_factor, 1));
+        const uint64_t v = static_cast<uint64_t>(std::max(component.v_samp_factor, 1));
+        bytes += (component.width_in_blocks + h - 1) / h * h *
+                 ((component.height_in_blocks + v - 1) / v * v) * kJpegBlockBytes;
+    }
+    return bytes;
+}
+
 // Reads the header and checks the size; with a target, decodes the rows into it as well.
 SystemPictureResult DecodeJpeg(const uint8_t* data, size_t size, const PictureLimits& limits,
                                const PixelTarget* target, int& width, int& height) {
@@ -78,11 +99,16 @@ SystemPictureResult DecodeJpeg(const uint8_t* data, size_t size, const PictureLi
         return PICTURE_DAMAGED;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kJpegMaxMemory;
     progress.progress_monitor = JpegScanLimit;
     info.progress = &progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     if (!limits.Fits(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return PICTURE_TOO_LARGE;
+    }
+    if (info.progressive_mode && JpegCoefficientBytes(info) > kJpegMaxMemory) {
         jpeg_destroy_decompress(&info);
         return PICTURE_TOO_LARGE;
     }
@@ -110,6 +136,59 @@ SystemPictureResult DecodeJpeg(const uint8_t* data, size_t size, const PictureLi
     }
     jpeg_destroy_decompress(&info);
     return PICTURE_OK;
+}
+
+// giflib empties its whole 4096-entry table at every clear code, so a stream of nothing but
+// clear codes costs seconds per MiB while drawing nothing. Encoders clear when the table is
+// full, or every 254 codes at the most to keep codes short: a frame may have a few clear codes
+// and one per 128 of its pixels.
+constexpr uint64_t kGifFreeClearCodes = 64;
+constexpr uint64_t kGifPixelsPerClearCode = 128;
+constexpr int kGifLongestCode = 12;
+
+// Walks the frame's LZW codes from the sub-blocks at `at` (the byte before holds the first
+// code size) to its end code, tracking only the code width, and counts the clear codes: false
+// when they pass the frame's allowance. Data that ends early is left to the decoder.
+bool GifClearCodesFit(const uint8_t* data, size_t size, size_t at, uint64_t pixels) {
+    if (at == 0 || at > size) return true;
+    const int firstBits = data[at - 1];
+    if (firstBits < 1 || firstBits >= kGifLongestCode) return true;
+    const uint32_t clear = 1u << firstBits;
+    const uint32_t end = clear + 1;
+    const uint64_t allowed = kGifFreeClearCodes + pixels / kGifPixelsPerClearCode;
+    uint64_t clears = 0;
+    int width = firstBits + 1;
+    uint32_t next = clear + 2;
+    bool first = true;
+    uint32_t bits = 0;
+    int held = 0;
+    size_t block = 0;  // bytes left in the current sub-block
+    for (;;) {
+        while (held < width) {
+            if (block == 0) {
+                if (at >= size || data[at] == 0) return true;
+                block = data[at++];
+            }
+            if (at >= size) return true;
+            bits |= static_cast<uint32_t>(data[at++]) << held;
+            held += 8;
+            --block;
+        }
+        const uint32_t code = bits & ((1u << width) - 1);
+        bits >>= width;
+        held -= width;
+        if (code == clear) {
+            if (++clears > allowed) return false;
+            width = firstBits + 1;
+            next = clear + 2;
+            first = true;
+            continue;
+        }
+        if (code == end) return true;
+        if (!first && next < (1u << kGifLongestCode)) ++next;
+        first = false;
+        if (next == (1u << width) && width < kGifLongestCode) ++width;
+    }
 }
 
 struct GifReader {
@@ -177,6 +256,11 @@ SystemPictureResult OpenGifFrame(GifReader& reader, const PictureLimits& limits,
         return PICTURE_TOO_LARGE;
     }
     if (frame.ColorMap == nullptr && file->SColorMap == nullptr) return PICTURE_DAMAGED;
+    // The descriptor's read ends with the first code size: the codes follow.
+    if (!GifClearCodesFit(reader.data, reader.size, reader.at,
+                          uint64_t{static_cast<uint32_t>(frame.Width)} * frame.Height)) {
+        return PICTURE_DAMAGED;
+    }
     return PICTURE_OK;
 }
 

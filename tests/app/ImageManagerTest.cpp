@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/ImageManager.h"
 #include "app/SjisText.h"
 #include "data/FilePath.h"
 #include "draw/FastPlane.h"
 #include "platform/Files.h"
+#include "tests/platform/HeapPeak.h"
+#include "tests/platform/ScratchFolder.h"
 #include "tests/platform/SourceTree.h"
+#include "tests/platform/image/PictureBytes.h"
 
 namespace {
 
@@ -85,6 +92,15 @@ TEST_F(ImageManagerTest, EveryPictureOfTheTableIsLoadedAtItsSize) {
     }
     // 348 pictures and the five built ones.
     EXPECT_EQ(store->GetCount(), 353u);
+    // Their pixels are what the store counts against its bound: some 25 MB, a tenth of it.
+    uint64_t bytes = 0;
+    for (const auto& [entry, size] : table) bytes += uint64_t{4} * size.width * size.height;
+    for (const Size built :
+         {Size{128, 64}, Size{192, 96}, Size{256, 128}, Size{24, 24}, Size{32, 32}}) {
+        bytes += uint64_t{4} * built.width * built.height;
+    }
+    EXPECT_EQ(store->GetHeldBytes(), bytes);
+    EXPECT_LT(store->GetHeldBytes() * 10, CImageManager::kMaxHeldBytes);
 }
 
 TEST_F(ImageManagerTest, KeysFollowTheImageSet) {
@@ -271,6 +287,63 @@ TEST(ImageStoreTest, PicturesAreDecodedAtTheirFirstUseOnly) {
             << row.set << "," << row.index;
         EXPECT_EQ(store.Get(row.set, row.index, row.sub), plane) << "the same plane again";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG of w x h, RGBA, every pixel the same.
+std::vector<uint8_t> SolidPng(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> rows(size_t{h} * (1 + size_t{w} * 4), 0x5A);
+    for (size_t y = 0; y < h; ++y) rows[y * (1 + size_t{w} * 4)] = 0;  // no filter
+    uLongf packedSize = compressBound(rows.size());
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, rows.data(), rows.size());
+    packed.resize(packedSize);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // Width, height, depth 8, RGBA.
+    std::vector<uint8_t> header(13, 0);
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+        header[4 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+    }
+    header[8] = 8;
+    header[9] = 6;
+    PutPngChunk(png, "IHDR", header);
+    PutPngChunk(png, "IDAT", packed);
+    PutPngChunk(png, "IEND", {});
+    return png;
+}
+
+// Many pictures that each decode to 16 MiB once held 16 MiB each for the life of the store, and
+// a picture that failed part way kept a cleared plane of the size its header claimed: an image
+// archive of small files could take the store to gigabytes.
+TEST(ImageStoreTest, DecodedPicturesNeverHoldMoreThanTheBound) {
+    ASSERT_TRUE(HeapPeak::Available()) << "the heap is counted through the sanitizer's hooks";
+    constexpr uint64_t kPictureBytes = uint64_t{2048} * 2048 * 4;
+    constexpr int kPictures = 18;
+    ScratchFolder folder;
+    folder.Put("big.png", SolidPng(2048, 2048));
+    // Its header claims 4096 x 4096; its data holds a few blocks.
+    folder.Put("bomb.jpg", JpegSized(PictureCorpus("solid.jpg"), 4096, 4096));
+    CImageManager store;
+    for (int i = 0; i < kPictures; ++i) store.Load(folder.Program() + "big.png", 30, i, 0);
+    store.Load(folder.Program() + "bomb.jpg", 31, 0, 0);
+    HeapPeak peak;
+    int kept = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        int width = 0, height = 0;
+        if (store.Get(30, i, 0)->GetSize(width, height) == 0) ++kept;
+    }
+    int width = 0, height = 0;
+    EXPECT_EQ(store.Get(31, 0, 0)->GetSize(width, height), 1) << "no surface kept for the bomb";
+    EXPECT_EQ(kept, static_cast<int>(CImageManager::kMaxHeldBytes / kPictureBytes));
+    EXPECT_LE(store.GetHeldBytes(), CImageManager::kMaxHeldBytes);
+    // The bound, then a picture of the largest size on its way in (64 MiB) and what its decode
+    // may hold beyond its pixels (64 MiB).
+    EXPECT_LE(peak.Bytes(),
+              static_cast<int64_t>(CImageManager::kMaxHeldBytes + (uint64_t{128} << 20)));
 }
 
 }  // namespace

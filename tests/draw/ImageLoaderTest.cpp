@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -14,6 +15,7 @@
 #include "draw/ImageLoader.h"
 #include "platform/Files.h"
 #include "tests/draw/PlaneTestSupport.h"
+#include "tests/platform/HeapPeak.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/platform/image/PictureBytes.h"
 
@@ -34,7 +36,7 @@ const char* const kCorpus[] = {
     "rgb_raw.psd", "rgba_raw.psd", "rgb_packbits.psd", "rgba_packbits.psd",
     "raw.kga", "lzss.kga",
     "rgb24.bmp", "rgb24_topdown.bmp", "rgb555.bmp", "palette8.bmp",
-    "frame.gif",
+    "frame.gif", "noise.gif", "noise2.gif",
 };
 // clang-format on
 
@@ -115,7 +117,8 @@ const DamagedCase kDamaged[] = {
     {"BMP pixel offset past the end", "rgb24.bmp", [](auto b) { Put32(b, 10, 100000); return b; }, -2},
     {"BMP width beyond any screen", "rgb24.bmp", [](auto b) { Put32(b, 18, 0x7FFFFFFF); return b; }, -2},
     {"BMP height of INT32_MIN", "rgb24.bmp", [](auto b) { Put32(b, 22, 0x80000000u); return b; }, -2},
-    {"BMP rows cut short", "rgb24.bmp", [](auto b) { return Cut(b, b.size() - 10); }, -5},
+    // Refused from the header, before a plane of its size is made.
+    {"BMP rows cut short", "rgb24.bmp", [](auto b) { return Cut(b, b.size() - 10); }, -2},
     {"8-bit BMP colour table cut", "palette8.bmp", [](auto b) { Put32(b, 46, 200); return b; }, -5},
     {"PNG cut inside its data", "rgba8.png", [](auto b) { return Cut(b, b.size() - 20); }, -5},
     {"PNG header damaged", "rgba8.png", [](auto b) { b[20] ^= 0xFF; return b; }, -2},
@@ -188,36 +191,40 @@ void PutBigFields(std::vector<uint8_t>& b, std::initializer_list<HeaderField> fi
     }
 }
 
-std::vector<uint8_t> BmpOfSize(uint32_t w, uint32_t h) {
-    std::vector<uint8_t> b(56, 0);
+// 24 bits; with `rows` false only the headers and two bytes.
+std::vector<uint8_t> BmpOfSize(uint32_t w, uint32_t h, bool rows) {
+    const size_t bits = rows ? ((size_t{w} * 3 + 3) & ~size_t{3}) * h : 2;
+    std::vector<uint8_t> b(54 + bits, 0);
     b[0] = 'B';
     b[1] = 'M';
-    PutLittleFields(
-        b, {{2, 56, 4}, {10, 54, 4}, {14, 40, 4}, {18, w, 4}, {22, h, 4}, {26, 1, 2}, {28, 24, 2}});
+    PutLittleFields(b, {{2, static_cast<uint32_t>(b.size()), 4},
+                        {10, 54, 4},
+                        {14, 40, 4},
+                        {18, w, 4},
+                        {22, h, 4},
+                        {26, 1, 2},
+                        {28, 24, 2}});
     return b;
 }
 
-void PutPngChunk(std::vector<uint8_t>& b, const char* kind, const std::vector<uint8_t>& data) {
-    const size_t at = b.size();
-    b.resize(at + 4);
-    PutBigFields(b, {{at, static_cast<uint32_t>(data.size()), 4}});
-    b.insert(b.end(), kind, kind + 4);
-    b.insert(b.end(), data.begin(), data.end());
-    const uint32_t crc =
-        static_cast<uint32_t>(crc32(0, b.data() + at + 4, static_cast<uInt>(data.size() + 4)));
-    b.resize(b.size() + 4);
-    PutBigFields(b, {{b.size() - 4, crc, 4}});
+std::vector<uint8_t> BmpOfSize(uint32_t w, uint32_t h) {
+    return BmpOfSize(w, h, true);
 }
 
-// The header and the start of the pixel data, which is as far as the size is read.
-std::vector<uint8_t> PngOfSize(uint32_t w, uint32_t h) {
+// The header and `data` bytes of pixel data, which are counted but not read for the size.
+std::vector<uint8_t> PngOfSize(uint32_t w, uint32_t h, size_t data) {
     std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header(13, 0);
     // Width, height, depth 8, RGBA.
     PutBigFields(header, {{0, w, 4}, {4, h, 4}, {8, 8, 1}, {9, 6, 1}});
     PutPngChunk(b, "IHDR", header);
-    PutPngChunk(b, "IDAT", {});
+    PutPngChunk(b, "IDAT", std::vector<uint8_t>(data, 0));
     return b;
+}
+
+// As little pixel data as deflate, at 1032 bytes out for each in, needs for the rows.
+std::vector<uint8_t> PngOfSize(uint32_t w, uint32_t h) {
+    return PngOfSize(w, h, (size_t{w} * h * 4 + 1031) / 1032);
 }
 
 // RGB, PackBits: the row counts and two bytes for each 128 of a row.
@@ -231,15 +238,18 @@ std::vector<uint8_t> PsdOfSize(uint32_t w, uint32_t h) {
     return b;
 }
 
-// LZSS-packed, with the fewest stored bytes that can expand to the picture.
-std::vector<uint8_t> KgaOfSize(uint32_t w, uint32_t h) {
-    const uint32_t raw = w * h * 4;
-    const uint32_t stored = (raw + 71) / 72;
+// LZSS-packed: width, height, the packed flag, the raw and the stored size, then `stored`
+// bytes.
+std::vector<uint8_t> KgaPacked(uint32_t w, uint32_t h, uint32_t stored) {
     std::vector<uint8_t> b(24 + stored, 0);
     std::memcpy(b.data(), "kga", 4);
-    // Width, height, the packed flag, the raw and the stored size.
-    PutLittleFields(b, {{4, w, 4}, {8, h, 4}, {12, 1, 4}, {16, raw, 4}, {20, stored, 4}});
+    PutLittleFields(b, {{4, w, 4}, {8, h, 4}, {12, 1, 4}, {16, w * h * 4, 4}, {20, stored, 4}});
     return b;
+}
+
+// The fewest stored bytes that can expand to the picture: LZSS makes at most 144 bytes of 17.
+std::vector<uint8_t> KgaOfSize(uint32_t w, uint32_t h) {
+    return KgaPacked(w, h, static_cast<uint32_t>((uint64_t{w} * h * 4 * 17 + 143) / 144));
 }
 
 std::vector<uint8_t> GifOfSize(uint32_t w, uint32_t h) {
@@ -309,6 +319,157 @@ TEST(ImageLoaderTest, EveryFormatIsSizedFromItsHeaderAndRefusedPastThePixelBound
         } else {
             EXPECT_NE(loader.Detect(&file), 0);
             EXPECT_EQ(loader.GetSize(w, h), 1);
+        }
+    }
+}
+
+// Picture bombs: small inputs that once made a load take seconds, or hold gigabytes, for a
+// picture of a few pixels or of none. Each is made here, next to what it used to cost.
+std::vector<uint8_t> PngOfOnePixel(const std::vector<uint8_t>& between) {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header(13, 0);
+    PutBigFields(header, {{0, 1, 4}, {4, 1, 4}, {8, 8, 1}, {9, 6, 1}});
+    PutPngChunk(b, "IHDR", header);
+    b.insert(b.end(), between.begin(), between.end());
+    // One row: its filter byte and one RGBA pixel.
+    const uint8_t row[5] = {0, 10, 20, 30, 40};
+    std::vector<uint8_t> packed(compressBound(sizeof(row)));
+    uLongf length = packed.size();
+    compress(packed.data(), &length, row, sizeof(row));
+    packed.resize(length);
+    PutPngChunk(b, "IDAT", packed);
+    PutPngChunk(b, "IEND", {});
+    return b;
+}
+
+// A chunk header that claims 2^31 - 1 bytes, and then the file ends.
+std::vector<uint8_t> PngHugeChunk(const char* kind) {
+    std::vector<uint8_t> b = PngOfOnePixel({});
+    b.resize(33);
+    b.insert(b.end(), {0x7F, 0xFF, 0xFF, 0xFF});
+    b.insert(b.end(), kind, kind + 4);
+    return b;
+}
+
+// Compressed text chunks, each inflating to just under the 8 MiB a chunk may take.
+std::vector<uint8_t> PngOfCompressedTexts(int count) {
+    const std::vector<uint8_t> text((8u << 20) - 4096, 'a');
+    std::vector<uint8_t> chunk = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    std::vector<uint8_t> packed(compressBound(text.size()));
+    uLongf length = packed.size();
+    compress(packed.data(), &length, text.data(), text.size());
+    chunk.insert(chunk.end(), packed.begin(), packed.begin() + length);
+    std::vector<uint8_t> texts;
+    for (int i = 0; i < count; ++i) PutPngChunk(texts, "zTXt", chunk);
+    return PngOfOnePixel(texts);
+}
+
+// A GIF frame of w x h with a first code size of 7, so that every code stays a byte: `bare`
+// clear codes (0x80), then for each run a clear code and that many pixels of colour 0 (each a
+// code of its own, too few to widen the codes), then the end code (0x81).
+std::vector<uint8_t> GifOfCodes(uint16_t w, uint16_t h, size_t bare,
+                                std::initializer_list<size_t> runs) {
+    std::vector<uint8_t> codes(bare, 0x80);
+    for (const size_t run : runs) {
+        codes.push_back(0x80);
+        codes.insert(codes.end(), run, 0x00);
+    }
+    codes.push_back(0x81);
+    // The screen with a table of black and white, then the frame's descriptor at (0, 0).
+    std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
+    b.insert(b.end(), {0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7});
+    PutLittleFields(b, {{6, w, 2}, {8, h, 2}, {24, w, 2}, {26, h, 2}});
+    b.reserve(b.size() + codes.size() + codes.size() / 255 + 3);
+    for (size_t at = 0; at < codes.size();) {
+        const size_t block = std::min<size_t>(codes.size() - at, 255);
+        b.push_back(static_cast<uint8_t>(block));
+        b.insert(b.end(), codes.begin() + at, codes.begin() + at + block);
+        at += block;
+    }
+    b.insert(b.end(), {0, 0x3B});
+    return b;
+}
+
+// Nothing but clear codes.
+std::vector<uint8_t> GifOfClearCodes(uint16_t w, uint16_t h, size_t count) {
+    return GifOfCodes(w, h, count, {});
+}
+
+struct BombCase {
+    const char* what;
+    std::vector<uint8_t> (*make)();
+    int expected;
+};
+
+// clang-format off
+const BombCase kBombs[] = {
+    // libpng took and filled 2 GiB for each while only the size was being read (7.6 s).
+    {"PNG tEXt of 2^31 - 1 bytes", [] { return PngHugeChunk("tEXt"); }, -2},
+    {"PNG zTXt of 2^31 - 1 bytes", [] { return PngHugeChunk("zTXt"); }, -2},
+    {"PNG iTXt of 2^31 - 1 bytes", [] { return PngHugeChunk("iTXt"); }, -2},
+    {"PNG sPLT of 2^31 - 1 bytes", [] { return PngHugeChunk("sPLT"); }, -2},
+    // Every text was inflated and kept: 8 MiB a chunk, 128 MiB for a picture of one pixel.
+    {"PNG of 16 zTXt chunks of 8 MiB", [] { return PngOfCompressedTexts(16); }, 0},
+    // giflib empties its table at each clear code: 23 s with nothing drawn.
+    {"GIF 1 x 1 of 16 MiB of clear codes", [] { return GifOfClearCodes(1, 1, 16u << 20); }, -2},
+    {"GIF 4096 x 4096 of 16 MiB of clear codes", [] { return GifOfClearCodes(4096, 4096, 16u << 20); }, -2},
+    // Headers alone: the plane (64 MiB) and the drawing surface (48 MiB) were made first.
+    {"BMP header of 4096 x 4096", [] { return BmpOfSize(4096, 4096, false); }, -2},
+    {"PNG header of 4096 x 4096 and no data", [] { return PngOfSize(4096, 4096, 0); }, -2},
+    // Kept every coefficient (48 MiB) beside the plane and the drawing surface: 3.5 s.
+    {"progressive JPEG of 4096 x 4096 (99 KB)", [] { return PictureCorpus("progressive_4096.jpg"); }, -2},
+    {"kga of 4096 x 4096 packed 72 times", [] { return KgaPacked(4096, 4096, (4096 * 4096 * 4 + 71) / 72); }, -2},
+};
+// clang-format on
+
+TEST(ImageLoaderTest, BombsAreDoneWithinASecondAndHoldLittleBeyondTheirPixels) {
+    ASSERT_TRUE(HeapPeak::Available()) << "the heap is counted through the sanitizer's hooks";
+    constexpr int64_t kBeyondPixels = int64_t{64} << 20;
+    for (const BombCase& c : kBombs) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = c.make();
+        CFastPlane plane;
+        int result = 0;
+        int64_t held = 0;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            HeapPeak peak;
+            result = plane.Load(
+                CDataFile::MemoryBlockName(bytes.data(), static_cast<uint32_t>(bytes.size())));
+            held = peak.Bytes();
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result, c.expected);
+        EXPECT_LT(took.count(), 1.0);
+        int w = 0, h = 0;
+        const int64_t pixels = plane.GetSize(w, h) == 0 ? int64_t{w} * h * 4 : 0;
+        EXPECT_LE(held - pixels, kBeyondPixels);
+        RecordProperty(c.what,
+                       std::to_string(took.count()) + " s, " + std::to_string(held >> 10) + " KiB");
+    }
+}
+
+// A frame may have 64 clear codes and one more for each 128 of its pixels.
+// clang-format off
+const BombCase kClearCodeAllowance[] = {
+    {"1 x 1 after 64 clear codes", [] { return GifOfCodes(1, 1, 63, {1}); }, 0},
+    {"1 x 1 after 65 clear codes", [] { return GifOfCodes(1, 1, 64, {1}); }, -2},
+    {"256 x 1 after 66 clear codes", [] { return GifOfCodes(256, 1, 63, {100, 100, 56}); }, 0},
+    {"256 x 1 after 67 clear codes", [] { return GifOfCodes(256, 1, 64, {100, 100, 56}); }, -2},
+};
+// clang-format on
+
+TEST(ImageLoaderTest, GifFramesHaveAFewClearCodesAndOnePer128Pixels) {
+    for (const BombCase& c : kClearCodeAllowance) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = c.make();
+        CFastPlane plane;
+        ASSERT_EQ(plane.Load(CDataFile::MemoryBlockName(bytes.data(),
+                                                        static_cast<uint32_t>(bytes.size()))),
+                  c.expected);
+        if (c.expected == 0) {
+            for (uint32_t v : PlanePixels(plane)) ASSERT_EQ(v, 0xFF000000u);
         }
     }
 }

@@ -7,6 +7,8 @@ library only, so the expectations do not come from the decoders under test.
 Run it from this folder: python3 make_corpus.py. The GIF and JPEG pictures come from the
 sources it writes to /tmp, through ImageMagick:
     convert /tmp/frame.pam frame.gif; convert /tmp/solid.ppm -quality 95 solid.jpg
+    convert /tmp/noise.ppm noise.gif; convert /tmp/noise2.ppm noise2.gif
+    convert -size 4096x4096 xc:'rgb(150,60,30)' -interlace Plane -quality 10 progressive_4096.jpg
     convert /tmp/solid.ppm -colorspace Gray -interlace Plane -quality 95 progressive.jpg
 The bombs are made from the checked-in solid.jpg."""
 
@@ -215,6 +217,23 @@ def system_pictures():
     write_expected("frame.gif", [(r, g, b, 255) if a else (0, 0, 0, 255) for r, g, b, a in px])
     with open("/tmp/solid.ppm", "wb") as f:
         f.write(b"P6\n16 8\n255\n" + bytes([150, 60, 30]) * 128)
+    # Noise: the LZW table fills and is cleared, and the codes grow to 12 bits (256 colours)
+    # or start at 3 (two colours).
+    seed = 7
+    def noise(width, height, colours):
+        nonlocal seed
+        px = []
+        for _ in range(width * height):
+            seed = (seed * 1103515245 + 12345) % 2 ** 31
+            px.append(colours[(seed >> 16) % len(colours)])
+        return px
+    for name, width, height, colours in (
+            ("noise", 96, 64, [(i, i * 7 % 256, i * 13 % 256) for i in range(256)]),
+            ("noise2", 80, 40, [(0, 0, 0), (255, 255, 255)])):
+        px = noise(width, height, colours)
+        with open("/tmp/%s.ppm" % name, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(c for p in px for c in p))
+        write_expected(name + ".gif", [(r, g, b, 255) for r, g, b in px])
 
 
 def bombs():
@@ -233,9 +252,47 @@ def bombs():
         f.write(jpeg[:-2])
 
 
+def fuzz_bombs():
+    """Seeds for the picture fuzzer, one of each kind of input that once cost far more than its
+    picture. PNG: a chunk that claims 2^31 - 1 bytes and ends the file (libpng took 2 GiB for
+    it), and 16 compressed texts of just under 8 MiB each (all inflated and kept). GIF: a frame
+    of 1 MiB of clear codes (at 2 bits a code), which giflib spends seconds on. Headers of
+    2048 x 2048 (as large as the fuzzer decodes) with no data behind them: BMP, PNG, and a kga
+    that claims to be packed 72 to 1."""
+    sig = b"\x89PNG\r\n\x1a\n"
+    one = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0))
+    pixel = png_chunk(b"IDAT", zlib.compress(b"\x00\x0a\x14\x1e\x28")) + png_chunk(b"IEND", b"")
+    for kind in (b"tEXt", b"zTXt", b"iTXt", b"sPLT"):
+        with open("bomb_%s.png" % kind.decode().lower(), "wb") as f:
+            f.write(sig + one + struct.pack(">I", 0x7FFFFFFF) + kind)
+    text = png_chunk(b"zTXt", b"Comment\x00\x00" + zlib.compress(b"a" * ((8 << 20) - 4096), 9))
+    with open("bomb_texts.png", "wb") as f:
+        f.write(sig + one + text * 16 + pixel)
+    # First code size 1: codes of 2 bits, the clear code 2, four to a byte; 1 MiB in all, the
+    # most the fuzzer reads of a seed.
+    clears = b"\xaa" * 1044400
+    blocks = b"".join(bytes([len(clears[i:i + 255])]) + clears[i:i + 255]
+                      for i in range(0, len(clears), 255))
+    with open("bomb_clears.gif", "wb") as f:
+        f.write(b"GIF89a" + struct.pack("<HH", 1, 1) + b"\x80\x00\x00" + b"\x00\x00\x00\xff\xff\xff" +
+                b"\x2c\x00\x00\x00\x00" + struct.pack("<HH", 1, 1) + b"\x00\x01" + blocks + b"\x00\x3b")
+    side = 2048
+    with open("bomb_header.bmp", "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 56, 0, 0, 54) +
+                struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, 0, 0, 0, 0, 0) + b"\x00\x00")
+    with open("bomb_header.png", "wb") as f:
+        f.write(sig + png_chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) +
+                png_chunk(b"IDAT", b"") + png_chunk(b"IEND", b""))
+    raw = side * side * 4
+    stored = (raw + 71) // 72
+    with open("bomb_packed.kga", "wb") as f:
+        f.write(b"kga\x00" + struct.pack("<IIIII", side, side, 1, raw, stored) + bytes(stored))
+
+
 if __name__ == "__main__":
     system_pictures()
     bombs()
+    fuzz_bombs()
     pngs()
     psds()
     kgas()

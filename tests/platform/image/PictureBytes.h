@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,19 @@ inline std::vector<uint8_t> PictureCorpus(const std::string& name) {
 inline void PutLittle16(std::vector<uint8_t>& bytes, size_t at, uint16_t v) {
     bytes[at] = static_cast<uint8_t>(v);
     bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Appends a PNG chunk: its length, kind, data and check value.
+inline void PutPngChunk(std::vector<uint8_t>& bytes, const char* kind,
+                        const std::vector<uint8_t>& data) {
+    const auto put32 = [&bytes](uint32_t v) {
+        for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    const size_t at = bytes.size();
+    bytes.insert(bytes.end(), kind, kind + 4);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    put32(static_cast<uint32_t>(crc32(0, bytes.data() + at, static_cast<uInt>(bytes.size() - at))));
 }
 
 inline void PutBig16(std::vector<uint8_t>& bytes, size_t at, uint16_t v) {
