@@ -212,27 +212,25 @@ TEST_F(FilesOnDisk, AppendingMakesTheFileForItsOwnerAndFollowsNoLink) {
 TEST_F(FilesOnDisk, AppendersTakeTurnsOnTheFile) {
     const std::string log = (m_native / "shared.log").string();
     ASSERT_EQ(platform::AppendToNativeFile(log.c_str(), "one\n", 4), 0);
-    const int holder = open(log.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    FileLockHolder holder(log, std::chrono::seconds(5));
+    ASSERT_TRUE(holder.Held());
     // While another writer holds the file, the record waits; the holder lets go during the
     // second pause of the wait.
     class ReleasingClock final : public platform::Clock {
     public:
-        explicit ReleasingClock(int handle) : m_handle(handle) {}
+        explicit ReleasingClock(FileLockHolder& holder) : m_holder(holder) {}
         uint32_t NowMs() override { return 0; }
         void SleepMs(uint32_t) override {
-            if (++pauses == 2) flock(m_handle, LOCK_UN);
+            if (++pauses == 2) m_holder.Release();
         }
         int pauses = 0;
 
     private:
-        int m_handle;
+        FileLockHolder& m_holder;
     } clock(holder);
     platform::SetClock(&clock);
     const int result = platform::AppendToNativeFile(log.c_str(), "two\n", 4);
     platform::SetClock(nullptr);
-    close(holder);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(clock.pauses, 2);
     EXPECT_EQ(Contents("shared.log"), "one\ntwo\n");
