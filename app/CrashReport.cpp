@@ -25,10 +25,11 @@ constexpr char kRecordFileText[] = "牌譜ファイルが破損しています�
 char g_reportPath[4096] = "";
 std::string g_reportPathText;
 
-// Safe in a signal handler.
-void AppendReport(const char* text, std::size_t length) {
+// Safe in a signal handler under APPEND_NO_WAIT. A report that does not get its turn on the
+// file is dropped: the box still follows.
+void AppendReport(const char* text, std::size_t length, platform::AppendWait wait) {
     if (g_reportPath[0] == '\0') return;
-    platform::AppendToNativeFile(g_reportPath, text, length);
+    platform::AppendToNativeFile(g_reportPath, text, length, wait);
 }
 
 // The report's head: the dash line, the kind, the version line and the time line.
@@ -48,7 +49,8 @@ void AppendDescribed(const char* kind, const char* description) {
     const int tail = std::snprintf(report + used, sizeof report - used, "例外コード：%s\n",
                                    description != nullptr ? description : "");
     if (tail < 0) return;
-    AppendReport(report, std::min(used + static_cast<std::size_t>(tail), sizeof report - 1));
+    AppendReport(report, std::min(used + static_cast<std::size_t>(tail), sizeof report - 1),
+                 platform::APPEND_WAIT_BRIEFLY);
 }
 
 constexpr char kManagementKind[] = "例外を検出しました（管理系）";
@@ -100,7 +102,8 @@ void ReportFault(const platform::FaultInfo& fault) {
                                    static_cast<unsigned>(fault.signal), fault.code,
                                    static_cast<unsigned long>(fault.address));
     if (tail > 0) used = std::min(used + static_cast<std::size_t>(tail), sizeof report - 1);
-    AppendReport(report, used);
+    // The faulting process must not wait on whoever holds the file.
+    AppendReport(report, used, platform::APPEND_NO_WAIT);
     // No window system call is safe here: the box's text goes to standard error.
     static const char kNotice[] =
         "[続行不能] 描画用メモリが不足しているため、ゲームを続行できません。\n";

@@ -1,5 +1,6 @@
 #include "app/OperationLog.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,8 @@ void COperationLog::AppendToFile(const std::string& text) {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         error = platform::AppendToFile(path, text.data(), text.size());
         if (error == 0) return;
+        // The append has waited for its turn already: another holds the file.
+        if (error == EWOULDBLOCK) break;
         std::this_thread::yield();
     }
     platform::ShowMessageBox("ディスクがいっぱいです",

@@ -36,8 +36,8 @@ public:
 private:
     void FlushIfFull();
     // Appends the taken text to the file; when it cannot be written after kOpenAttempts
-    // tries the "disk full" box (naming the file and the cause) is shown and the process ends
-    // with exit code 1.
+    // tries (or once its turn on the file did not come) the "disk full" box (naming the file
+    // and the cause) is shown and the process ends with exit code 1.
     void AppendToFile(const std::string& text);
 
     std::string m_buffer;

@@ -121,6 +121,14 @@ void TellPlayer(const std::string& text) {
     }
 }
 
+// Why the file at `path` could not be used, in words: what stands there in its place when
+// that is no plain file (a link is told by the error's own words), else the error's.
+std::string WhyNotUsable(const std::string& path, int error) {
+    const std::string obstacle = platform::ObstacleName(path);
+    if (obstacle.empty() || error == ELOOP) return platform::FileErrorText(error);
+    return "ファイルの代わりに" + obstacle + "が置かれています。";
+}
+
 }  // namespace
 
 void SetPlayStatsNoticeHandler(PlayStatsNoticeHandler handler) {
@@ -499,7 +507,7 @@ int CPlayStats::Load(const char* key) {
         if (error == ENOENT || error == ENOTDIR || error == EISDIR) return 1;
         // A link, or something that is no plain file, is no record of the player's.
         if (error == ELOOP || error == EINVAL) {
-            RefuseFile(platform::FileErrorText(error));
+            RefuseFile(WhyNotUsable(m_filePath, error));
         } else {
             LeaveUnread(platform::FileErrorText(error));
         }
@@ -550,17 +558,25 @@ void CPlayStats::RefuseFile(const std::string& reason) {
 
 void CPlayStats::LeaveUnread(const std::string& reason) {
     m_fileUnread = true;
+    m_unreadReason = reason;
     TellPlayer("成績ファイルを読み込めませんでした。\n" + platform::PathForPeople(m_filePath) +
                "\n" + reason + "\nそのファイルはそのまま残し、上書きしないよう成績は保存しません。");
 }
 
 int CPlayStats::KeepRefusedFile() {
     std::string kept;
-    const int error =
-        platform::KeepAside(m_filePath, kPlayStatsKeptSuffix, kPlayStatsKeptFiles, kept);
+    std::string passedOver;
+    const int error = platform::KeepAside(m_filePath, kPlayStatsKeptSuffix, kPlayStatsKeptFiles,
+                                          kept, &passedOver);
     if (error == 0) {
-        TellPlayer(m_refusal + "元のファイルは次の名前で残しました。\n" +
-                   platform::PathForPeople(kept) + "\n成績はこれから新しく記録します。");
+        std::string text = m_refusal + "元のファイルは次の名前で残しました。\n" +
+                           platform::PathForPeople(kept) + "\n";
+        if (!passedOver.empty()) {
+            text += "次の場所には" + platform::ObstacleName(passedOver) +
+                    "が置かれているため、その名前には残せませんでした。\n" +
+                    platform::PathForPeople(passedOver) + "\n";
+        }
+        TellPlayer(text + "成績はこれから新しく記録します。");
     }
     // Gone meanwhile: nothing is left to lose.
     if (error == 0 || error == ENOENT) {
@@ -575,9 +591,18 @@ int CPlayStats::Save(const char* key) {
     const std::string head =
         "成績を保存できませんでした。\n保存先：" + platform::PathForPeople(m_filePath) + "\n";
     if (m_fileUnread) {
-        m_saveFailure = head + "読み込めなかった成績ファイルを上書きしないよう、保存しませんでした。";
-        CErrorOutput::Instance().Out(m_saveFailure);
-        return 1;
+        // Once the file is gone there is nothing left to write over.
+        platform::CInputFile probe;
+        int error = 0;
+        if (probe.Open(m_filePath, platform::REFUSE_LINKS, &error) || error != ENOENT) {
+            m_saveFailure = head +
+                            "読み込めなかった成績ファイルを上書きしないよう、保存しませんでした。\n"
+                            "読み込めなかった理由：" +
+                            m_unreadReason;
+            CErrorOutput::Instance().Out(m_saveFailure);
+            return 1;
+        }
+        m_fileUnread = false;
     }
     if (m_fileRefused) {
         if (const int error = KeepRefusedFile(); error != 0) {
@@ -592,7 +617,7 @@ int CPlayStats::Save(const char* key) {
     ScramblePlayStats(bytes, PlayStatsRecord::kSize, key);
     int error = 0;
     if (platform::ReplaceFile(m_filePath, bytes, sizeof(bytes), &error) != platform::REPLACE_OK) {
-        m_saveFailure = head + platform::FileErrorText(error);
+        m_saveFailure = head + WhyNotUsable(m_filePath, error);
         CErrorOutput::Instance().Out(m_saveFailure);
         return 1;
     }

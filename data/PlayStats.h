@@ -138,12 +138,15 @@ public:
     // wrong size, a record that is not plausible) leaves it too, and is moved aside at once
     // (kPlayStatsKeptSuffix), so that no save replaces it; the player is told where it went
     // through the notice handler and the error output. One that could not be read this time
-    // stays, the player is told, and no save replaces it. 0 when the file was read, else 1.
+    // stays, the player is told, and no save replaces it while it is there. A socket, pipe or
+    // device at the place is no record either: it is moved aside like the others, and every
+    // message names what stood in the way and where. 0 when the file was read, else 1.
     int Load(const char* key);
     // Writes the totals through a temporary file that replaces the old one only when
     // complete; returns 0, or 1 when the file could not be written (the old one stays) and
     // SaveFailureText says what failed and where. A refused file that Load could not move
-    // aside is moved first; while that fails nothing is saved.
+    // aside is moved first; while that fails nothing is saved. A file Load could not read
+    // blocks the save only while it is there.
     int Save(const char* key);
     // What the last failed Save could not do, for the player (UTF-8); empty after a success.
     const std::string& SaveFailureText() const { return m_saveFailure; }
@@ -170,6 +173,7 @@ private:
     bool m_fileRefused = false;
     // Load could not read the file that is there: Save writes nothing over it.
     bool m_fileUnread = false;
+    std::string m_unreadReason;
     std::string m_refusal;  // why, for the player
     std::string m_saveFailure;
     PlayStatsRecord m_totals;

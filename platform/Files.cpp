@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Cp932.h"
 
 namespace platform {
@@ -233,6 +234,48 @@ std::string ValidUtf8(std::string_view text) {
     return valid;
 }
 
+// An open that failed on what stands at the place, not on the way to it: a socket (ENXIO) or
+// a device without a driver is something that is no plain file, like a pipe or a folder.
+int OpenFailure(const char* native, int error, LinkRule links) {
+    if (error != ENXIO && error != ENODEV && error != EOPNOTSUPP) {
+        return error;
+    }
+    struct stat info;
+    const int found = links == REFUSE_LINKS ? lstat(native, &info) : stat(native, &info);
+    if (found != 0 || S_ISREG(info.st_mode)) {
+        return error;
+    }
+    return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+}
+
+// A brief wait for the lock sleeps between its tries, each pause twice the last.
+constexpr unsigned kFirstAppendPauseMs = 5;
+constexpr int kAppendRetries = 5;
+static_assert(kFirstAppendPauseMs * ((1u << kAppendRetries) - 1) == kAppendWaitMs);
+
+// Takes the file's exclusive lock, waiting as `wait` says: 0, or the error number
+// (EWOULDBLOCK: another holds it still).
+int TakeTurn(int handle, AppendWait wait) {
+    unsigned pause = kFirstAppendPauseMs;
+    for (int retry = 0;;) {
+        if (flock(handle, LOCK_EX | LOCK_NB) == 0) {
+            return 0;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            return errno;
+        }
+        if (wait == APPEND_NO_WAIT || retry == kAppendRetries) {
+            return EWOULDBLOCK;
+        }
+        SleepMs(pause);
+        pause *= 2;
+        ++retry;
+    }
+}
+
 std::string NativeExecutablePath() {
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -420,6 +463,35 @@ bool MakeNativeFolders(const std::string& native) {
     }
 }
 
+bool IsPrivateFolder(const std::string& native) {
+    struct stat info {};
+    if (native.empty() || lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return false;
+    }
+    char* resolved = realpath(native.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return false;
+    }
+    const std::string real = resolved;
+    std::free(resolved);
+    // Whoever may write into a folder above could move this one away and put another there.
+    for (std::size_t slash = real.rfind('/'); slash != std::string::npos;
+         slash = slash == 0 ? std::string::npos : real.rfind('/', slash - 1)) {
+        const std::string above = slash == 0 ? std::string("/") : real.substr(0, slash);
+        if (stat(above.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return false;
+        }
+        const bool trusted = info.st_uid == geteuid() || info.st_uid == 0;
+        const bool open =
+            (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
+        if (!trusted || open) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string UserStateFolder(std::string_view name) {
     std::string folder;
     if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
@@ -433,7 +505,7 @@ std::string UserStateFolder(std::string_view name) {
         folder += '/';
         folder += name;
     }
-    return MakeNativeFolders(folder) ? folder : std::string();
+    return MakeNativeFolders(folder) && IsPrivateFolder(folder) ? folder : std::string();
 }
 
 std::FILE* OpenStream(std::string_view path, const char* mode) {
@@ -465,7 +537,14 @@ std::string FileErrorText(int error) {
             return "フォルダかファイルが見つかりません。";
         case EISDIR:
         case EINVAL:
+        case ENXIO:
+        case ENODEV:
             return "普通のファイルではないものが置かれています。";
+        case EMFILE:
+        case ENFILE:
+            return "開いているファイルが多すぎるため、いまは開けませんでした。";
+        case EWOULDBLOCK:
+            return "ほかのプログラムがこのファイルを使っているため、書き込めませんでした。";
         case ENAMETOOLONG:
             return "ファイルの名前が長すぎます。";
         case EIO:
@@ -475,26 +554,53 @@ std::string FileErrorText(int error) {
     }
 }
 
-int AppendToNativeFile(const char* native, const void* bytes, std::size_t size) {
+std::string ObstacleName(std::string_view path) {
+    const std::string native = ToNativePath(path);
+    struct stat info;
+    if (native.empty() || lstat(native.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return std::string();
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "フォルダ";
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "リンク（別の場所を指す特殊なファイル）";
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return "ソケット（プログラム同士の通信に使う特殊なファイル）";
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return "名前付きパイプ（プログラム同士の通信に使う特殊なファイル）";
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return "デバイスファイル（装置を表す特殊なファイル）";
+    }
+    return "普通のファイルではないもの";
+}
+
+int AppendToNativeFile(const char* native, const void* bytes, std::size_t size, AppendWait wait) {
     // O_NONBLOCK: a pipe planted at the place is refused below instead of blocking the open.
     const int handle =
         open(native, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
              S_IRUSR | S_IWUSR);
     if (handle < 0) {
-        return errno;
+        return OpenFailure(native, errno, REFUSE_LINKS);
+    }
+    struct stat info;
+    int error = fstat(handle, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+    // Whoever can open the file can hold its lock: others lose the way in first, before the
+    // turn is waited for. Another user's file keeps its mode.
+    if (error == 0 && info.st_uid == geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        fchmod(handle, info.st_mode & S_IRWXU);
     }
     // Writers of the file take turns, so a record cut back after a failed write is only ever
     // this call's own.
-    int error = 0;
-    while (flock(handle, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            error = errno;
-            break;
-        }
-    }
-    struct stat info;
     if (error == 0) {
-        error = fstat(handle, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+        error = TakeTurn(handle, wait);
+    }
+    // The length once the turn is ours: a cut back goes to it.
+    if (error == 0 && fstat(handle, &info) != 0) {
+        error = errno;
     }
     if (error == 0) {
         error = WriteAll(handle, bytes, size);
@@ -551,7 +657,11 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
     return result;
 }
 
-int KeepAside(std::string_view path, std::string_view suffix, int limit, std::string& kept) {
+int KeepAside(std::string_view path, std::string_view suffix, int limit, std::string& kept,
+              std::string* passedOver) {
+    if (passedOver != nullptr) {
+        passedOver->clear();
+    }
     const std::string native = ToNativePath(path);
     if (native.empty() || limit < 1) {
         return EINVAL;
@@ -563,26 +673,52 @@ int KeepAside(std::string_view path, std::string_view suffix, int limit, std::st
     const auto numbered = [&](int number) {
         return native + std::string(suffix) + std::to_string(number);
     };
-    int free = 1;
-    while (free <= limit && lstat(numbered(free).c_str(), &info) == 0) {
+    const auto taken = [&](int number) { return lstat(numbered(number).c_str(), &info) == 0; };
+    // The names a file can be kept under: a folder at a name is not ours to move or remove.
+    std::vector<int> names;
+    std::vector<int> folders;
+    for (int number = 1; number <= limit; ++number) {
+        if (taken(number) && S_ISDIR(info.st_mode)) {
+            folders.push_back(number);
+        } else {
+            names.push_back(number);
+        }
+    }
+    // Folders at every name: the first free name above them.
+    constexpr int kSpareNames = 100;
+    for (int number = limit + 1; names.empty() && number <= limit + kSpareNames; ++number) {
+        if (!taken(number) && errno == ENOENT) {
+            names.push_back(number);
+        }
+    }
+    if (names.empty()) {
+        return EISDIR;
+    }
+    std::size_t free = 0;
+    while (free < names.size() && taken(names[free])) {
         ++free;
     }
-    if (free > limit) {
-        free = limit;
-        if (unlink(numbered(limit).c_str()) != 0) {
+    // The names this keeping runs through; a folder among them cost the player a kept file.
+    const int reach = free < names.size() ? names[free] : limit;
+    if (free == names.size()) {
+        free = names.size() - 1;
+        if (unlink(numbered(names[free]).c_str()) != 0) {
             return errno;
         }
     }
     // rename moves a link itself and never opens what it names.
-    for (int number = free; number > 1; --number) {
-        if (rename(numbered(number - 1).c_str(), numbered(number).c_str()) != 0) {
+    for (std::size_t at = free; at > 0; --at) {
+        if (rename(numbered(names[at - 1]).c_str(), numbered(names[at]).c_str()) != 0) {
             return errno;
         }
     }
-    if (rename(native.c_str(), numbered(1).c_str()) != 0) {
+    if (rename(native.c_str(), numbered(names[0]).c_str()) != 0) {
         return errno;
     }
-    kept = FromNativePath(numbered(1));
+    kept = FromNativePath(numbered(names[0]));
+    if (passedOver != nullptr && !folders.empty() && folders.front() <= reach) {
+        *passedOver = FromNativePath(numbered(folders.front()));
+    }
     return 0;
 }
 
@@ -626,7 +762,7 @@ bool CInputFile::Open(std::string_view path, LinkRule links, int* error) {
     if (native.empty()) {
         failure = EINVAL;
     } else if (handle < 0) {
-        failure = errno;
+        failure = OpenFailure(native.c_str(), errno, links);
     } else if (fstat(handle, &info) != 0) {
         failure = errno;
     } else if (!S_ISREG(info.st_mode)) {

@@ -56,10 +56,19 @@ bool MakeDirectory(std::string_view path);
 // exists afterwards.
 bool MakeNativeFolders(const std::string& native);
 
+// True when no other user can put, swap or take anything in the native folder: a real
+// folder (not a link) owned by this user and writable by nobody else, every folder above it
+// (links among them resolved) owned by this user or the system and writable by nobody else,
+// unless it is sticky (as /tmp is), where others cannot move what is not theirs.
+bool IsPrivateFolder(const std::string& native);
+
 // The per-user folder for state the program keeps between runs (logs, crash reports, the
 // instance lock): "$XDG_STATE_HOME/<name>" when that is absolute, else
 // "~/.local/state/<name>", created with mode 0700 when missing. Native spelling; empty when
-// no such folder can be found or made.
+// no such folder can be found or made, or when the one found is not private
+// (IsPrivateFolder): a folder of another user's, or a link at its place, is never used, and
+// what would have gone there is dropped. A folder of ours that others may write into is left
+// as it is, not narrowed: what they could already have put in it would stay.
 inline constexpr std::string_view kStateFolderName = "scoredrill";
 std::string UserStateFolder(std::string_view name = kStateFolderName);
 
@@ -74,14 +83,30 @@ std::string PathForPeople(std::string_view path);
 // error number the functions below return.
 std::string FileErrorText(int error);
 
-// Appends one record to a file of native name, made readable by its owner only when missing.
-// A link at its place is not followed (ELOOP), and anything but a plain file there is refused
-// (EINVAL). The record lands whole or not at all: a write that fails part-way, or a flush to
-// the disk that fails, cuts the file back to its old length. Plain system calls and no
-// allocation, so a handler of fatal signals may call it. 0, or the error number of the step
-// that failed. Writers that append through here take turns on the file (an exclusive lock),
-// so a record cut back never takes another's with it.
-int AppendToNativeFile(const char* native, const void* bytes, std::size_t size);
+// What stands at the path when it is no plain file, in words a player understands (UTF-8):
+// "フォルダ", "ソケット（…）" and so on; empty when nothing is there, or a plain file. A
+// link is named as a link and not followed.
+std::string ObstacleName(std::string_view path);
+
+// How long an append waits for its turn on the file (see AppendToNativeFile).
+enum AppendWait {
+    APPEND_WAIT_BRIEFLY,  // a few short retries, kAppendWaitMs in all
+    APPEND_NO_WAIT,       // one try: for a handler of fatal signals
+};
+inline constexpr unsigned kAppendWaitMs = 155;
+
+// Appends one record to a file of native name, made readable by its owner only when missing;
+// a file of this user's that others may read is made owner-only by the append. A link at its
+// place is not followed (ELOOP), and anything but a plain file there is refused (EINVAL).
+// The record lands whole or not at all: a write that fails part-way, or a flush to the disk
+// that fails, cuts the file back to its old length. Plain system calls and no allocation
+// (and no sleep under APPEND_NO_WAIT), so a handler of fatal signals may call it. 0, or the
+// error number of the step that failed. Writers that append through here take turns on the
+// file (an exclusive lock), so a record cut back never takes another's with it; anyone who
+// can open the file can hold that lock, so the turn is waited for only as `wait` says, and
+// EWOULDBLOCK tells that it did not come.
+int AppendToNativeFile(const char* native, const void* bytes, std::size_t size,
+                       AppendWait wait = APPEND_WAIT_BRIEFLY);
 // The same for a path in the program's spelling.
 int AppendToFile(std::string_view path, const void* bytes, std::size_t size);
 
@@ -105,9 +130,13 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
 // Moves what stands at `path` aside as "<path><suffix>1" (a link moves as the link; nothing is
 // followed or copied). What was kept before moves up one number, and what stands at
 // "<path><suffix><limit>" is removed to make room, so 1 is always the newest and at most
-// `limit` are kept. 0 with `kept` set to the new name (program spelling), or the error number
-// (ENOENT: nothing stands at `path`); on failure `path` stays where it was.
-int KeepAside(std::string_view path, std::string_view suffix, int limit, std::string& kept);
+// `limit` are kept. A folder at one of the numbered names is neither moved nor removed: that
+// number is passed over, and `passedOver` (when given) receives the first such name (program
+// spelling); when folders hold all `limit` names, the first free name above them is taken.
+// 0 with `kept` set to the new name (program spelling), or the error number (ENOENT: nothing
+// stands at `path`); on failure `path` stays where it was.
+int KeepAside(std::string_view path, std::string_view suffix, int limit, std::string& kept,
+              std::string* passedOver = nullptr);
 
 // A stream for writing whose content replaces `path` only at CommitStream: the bytes go to a
 // new temporary file beside it (permissions as ReplaceFile gives them). Null when that file

@@ -21,14 +21,6 @@ namespace {
 
 std::atomic<void (*)()> frontRequestHandler{nullptr};
 
-// A folder no other user can put a file into: a real folder (not a link), owned by this user,
-// writable by nobody else.
-bool IsPrivateFolder(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 // The lock name becomes part of file names: anything but a plain name character is replaced.
 std::string SafeName(const std::string& name) {
     std::string safe = name.empty() ? std::string("instance") : name;
@@ -59,8 +51,9 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 std::string InstanceLockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && IsPrivateFolder(runtime)) return runtime;
+    // The state folder is used only where it is private.
     const std::string state = UserStateFolder();
-    if (IsPrivateFolder(state)) return state;
+    if (!state.empty()) return state;
     // In the shared temporary folder another user could make the lock file first and hold
     // it: the lock lives in a folder of this user's own there, or nowhere.
     const std::string shared = ToNativePath(TemporaryDirectory());

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <regex>
 
 #include "app/CrashReport.h"
 #include "app/ShellGlobals.h"
+#include "platform/Clock.h"
 #include "platform/video/MessageBox.h"
+#include "tests/platform/FileLockHolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
@@ -138,6 +142,38 @@ TEST_F(CrashReportTest, AReportOnAFullDiskLandsWholeOrNotAtAll) {
     ReportException("third");
     EXPECT_EQ(Report().find(first), 0u);
     EXPECT_NE(Report().find("例外コード：third\n"), std::string::npos);
+}
+
+// A fixed bug: a crash waited for the report file's lock as long as whoever held it wished
+// (7.6 s in the report, a reader with the file open was enough).
+TEST_F(CrashReportTest, AReportWhoseFileIsHeldIsDroppedWithoutWaiting) {
+    ReportOutOfMemory("first");
+    const std::string first = Report();
+    ASSERT_FALSE(first.empty());
+    struct Row {
+        const char* name;
+        std::function<void()> report;
+        uint32_t pausedMs;  // the wait for the file's turn, on a clock that only counts
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a fatal signal does not wait at all", [] { ReportFault(platform::FaultInfo{SIGSEGV, 1, 0x10}); }, 0},
+        {"out of memory waits briefly",         [] { ReportOutOfMemory("second"); },                        platform::kAppendWaitMs},
+        {"an exception waits briefly",          [] { ReportException("third"); },                           platform::kAppendWaitMs},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        FileLockHolder reader(CrashReportPath(), std::chrono::seconds(5));
+        ASSERT_TRUE(reader.Held()) << row.name;
+        platform::ManualClock counting;
+        platform::SetClock(&counting);
+        row.report();
+        platform::SetClock(nullptr);
+        EXPECT_TRUE(reader.Held()) << row.name << ": the report gave up before the watchdog";
+        EXPECT_EQ(counting.TotalSlept(), row.pausedMs) << row.name;
+        EXPECT_EQ(Report(), first) << row.name;
+    }
+    EXPECT_EQ(boxes.size(), 3u) << "the boxes follow all the same";
 }
 
 }  // namespace

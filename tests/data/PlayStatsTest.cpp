@@ -584,6 +584,22 @@ TEST_F(PlayStatsFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
 
 // A good file that could not be opened for a passing reason (here no file handle free) was
 // moved aside like a damaged one, and the player's totals started again from nothing.
+// Loads the statistics while every handle is taken, so that the file's open fails with EMFILE.
+void LoadWithNoHandleFree(const std::string& path, std::unique_ptr<CPlayStats>& stats) {
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+    std::vector<int> taken;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+    const int why = errno;
+    stats = std::make_unique<CPlayStats>(path);
+    for (int fd : taken) close(fd);
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &saved));
+    ASSERT_EQ(EMFILE, why);
+}
+
 TEST_F(PlayStatsFile, AFileThatCannotBeReadThisTimeStaysAndIsNotWrittenOver) {
     PlayStatsRecord totals;
     totals.playCount = 7;
@@ -591,21 +607,8 @@ TEST_F(PlayStatsFile, AFileThatCannotBeReadThisTimeStaysAndIsNotWrittenOver) {
     WriteBytes(good);
     ErrorCapture capture;
     std::unique_ptr<CPlayStats> stats;
-    {
-        // Every handle taken: the next open fails with EMFILE.
-        rlimit saved{};
-        ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
-        rlimit low = saved;
-        low.rlim_cur = 256;
-        ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
-        std::vector<int> taken;
-        for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
-        const int why = errno;
-        stats = std::make_unique<CPlayStats>(ProgramPath());
-        for (int fd : taken) close(fd);
-        ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &saved));
-        ASSERT_EQ(EMFILE, why);
-    }
+    LoadWithNoHandleFree(ProgramPath(), stats);
+    ASSERT_NE(stats, nullptr);
     EXPECT_EQ(0, stats->PlayCount());
     ASSERT_EQ(1u, capture.Messages().size());
     EXPECT_NE(capture.Messages()[0].find(NativePath()), std::string::npos);
@@ -633,6 +636,88 @@ TEST_F(PlayStatsFile, ARefusedFileThatCannotBeKeptIsNotWrittenOver) {
     EXPECT_NE(stats.SaveFailureText().find((m_folder / name).string()), std::string::npos);
     EXPECT_NE(stats.SaveFailureText().find(platform::FileErrorText(ENAMETOOLONG)),
               std::string::npos);
+}
+
+// Whatever stands in the way of the statistics file, the player is told what it is and
+// where, and the next save works once it is out of the way.
+TEST_F(PlayStatsFile, WhatStandsInTheWayIsNamedAndTheNextSaveWorks) {
+    struct Row {
+        const char* name;
+        std::function<void()> prepare;
+        const char* words;     // in the first message the player gets: what is in the way
+        std::string where;     // ... and where (native, below the folder)
+        bool savedAtOnce;      // the set's save works without anything being cleared
+        std::string keptAs;    // where the thing in the way went ("": stayed)
+        fs::file_type keptType;
+    };
+    const auto damaged = [] {
+        std::vector<std::uint8_t> bytes = ScrambledFile(SevenSets());
+        bytes.resize(100);
+        return bytes;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        // Fixed bugs: a socket was "cannot be read this time" and blocked every save with
+        // "エラー番号 6"; a folder at ".bad5" stopped the refused file from being kept and no
+        // save happened, with a message that did not name the cause.
+        {"a socket at the file's place",
+         [&] { ASSERT_TRUE(m_scratch.PutSocket("qzs_play.dat")); },
+         "ソケット", "qzs_play.dat", true, "qzs_play.dat.bad1", fs::file_type::socket},
+        {"a pipe at the file's place",
+         [&] { ASSERT_EQ(mkfifo(NativePath().c_str(), 0600), 0); },
+         "パイプ", "qzs_play.dat", true, "qzs_play.dat.bad1", fs::file_type::fifo},
+        {"a folder at the fifth kept name",
+         [&] { for (int n = 1; n <= 4; ++n) m_scratch.Put("qzs_play.dat.bad" + std::to_string(n), std::string("old"));
+               fs::create_directory(m_folder / "qzs_play.dat.bad5"); WriteBytes(damaged()); },
+         "フォルダ", "qzs_play.dat.bad5", true, "qzs_play.dat.bad1", fs::file_type::regular},
+        {"a folder at the file's place",
+         [&] { fs::create_directory(NativePath()); },
+         "フォルダ", "qzs_play.dat", false, "", fs::file_type::none},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        for (const auto& entry : fs::directory_iterator(m_folder)) fs::remove_all(entry.path());
+        row.prepare();
+        NoticeCapture notices;
+        ErrorCapture errors;
+        CPlayStats stats(ProgramPath());
+        PlayPerfectSet(stats);
+        platform::Srand(5);
+        const int saved = stats.CommitSession();
+        // The first thing the player is told: a refusal on loading, or the failed save.
+        const std::string told = notices.Texts().empty() ? stats.SaveFailureText() : notices.Texts()[0];
+        EXPECT_NE(told.find(row.words), std::string::npos) << row.name << ": " << told;
+        EXPECT_NE(told.find((m_folder / row.where).string() + "\n"), std::string::npos) << row.name << ": " << told;
+        EXPECT_EQ(told.find("エラー番号"), std::string::npos) << row.name << ": " << told;
+        EXPECT_EQ(saved, row.savedAtOnce ? 0 : 1) << row.name;
+        if (!row.keptAs.empty()) {
+            EXPECT_EQ(fs::symlink_status(m_folder / row.keptAs).type(), row.keptType) << row.name;
+        }
+        if (!row.savedAtOnce) {
+            fs::remove_all(NativePath());
+            EXPECT_EQ(0, stats.Save(kPlayStatsKey)) << row.name << ": " << stats.SaveFailureText();
+        }
+        EXPECT_EQ(1, CPlayStats(ProgramPath()).PlayCount()) << row.name;
+        EXPECT_EQ(192u, ReadBytes().size()) << row.name;
+    }
+}
+
+// A fixed bug: a file that could not be read blocked every later save, even once it was gone.
+TEST_F(PlayStatsFile, AnUnreadFileBlocksTheSaveOnlyWhileItIsThere) {
+    WriteBytes(ScrambledFile(SevenSets()));
+    ErrorCapture errors;
+    std::unique_ptr<CPlayStats> stats;
+    LoadWithNoHandleFree(ProgramPath(), stats);
+    ASSERT_NE(stats, nullptr);
+    PlayPerfectSet(*stats);
+    platform::Srand(6);
+    EXPECT_EQ(1, stats->CommitSession());
+    // Why it was not saved, with the reason the file could not be read.
+    EXPECT_NE(stats->SaveFailureText().find(platform::FileErrorText(EMFILE)), std::string::npos)
+        << stats->SaveFailureText();
+    fs::remove(NativePath());
+    EXPECT_EQ(0, stats->Save(kPlayStatsKey)) << stats->SaveFailureText();
+    EXPECT_EQ(stats->PlayCount(), CPlayStats(ProgramPath()).PlayCount());
 }
 
 TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves) {

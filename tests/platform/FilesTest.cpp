@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "tests/platform/FileLockHolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
@@ -24,6 +28,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 struct SpellingCase {
     const char* name;
@@ -203,20 +212,110 @@ TEST_F(FilesOnDisk, AppendingMakesTheFileForItsOwnerAndFollowsNoLink) {
 TEST_F(FilesOnDisk, AppendersTakeTurnsOnTheFile) {
     const std::string log = (m_native / "shared.log").string();
     ASSERT_EQ(platform::AppendToNativeFile(log.c_str(), "one\n", 4), 0);
-    const int holder = open(log.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
-    std::atomic<int> result{-1};
-    std::thread other([&] { result = platform::AppendToNativeFile(log.c_str(), "two\n", 4); });
-    // While another writer holds the file, the record waits.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(result.load(), -1);
-    EXPECT_EQ(Contents("shared.log"), "one\n");
-    ASSERT_EQ(flock(holder, LOCK_UN), 0);
-    other.join();
-    close(holder);
-    EXPECT_EQ(result.load(), 0);
+    FileLockHolder holder(log, std::chrono::seconds(5));
+    ASSERT_TRUE(holder.Held());
+    // While another writer holds the file, the record waits; the holder lets go during the
+    // second pause of the wait.
+    class ReleasingClock final : public platform::Clock {
+    public:
+        explicit ReleasingClock(FileLockHolder& holder) : m_holder(holder) {}
+        uint32_t NowMs() override { return 0; }
+        void SleepMs(uint32_t) override {
+            if (++pauses == 2) m_holder.Release();
+        }
+        int pauses = 0;
+
+    private:
+        FileLockHolder& m_holder;
+    } clock(holder);
+    platform::SetClock(&clock);
+    const int result = platform::AppendToNativeFile(log.c_str(), "two\n", 4);
+    platform::SetClock(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(clock.pauses, 2);
     EXPECT_EQ(Contents("shared.log"), "one\ntwo\n");
+}
+
+// A fixed bug: the append waited for the lock without end, and anyone who could read the
+// file could hold it (the calculator's export hung 7.6 s, a crash report as long).
+TEST_F(FilesOnDisk, AnAppendWaitsForItsTurnOnlyBriefly) {
+    struct Row {
+        const char* name;
+        platform::AppendWait wait;
+        bool systemClock;     // real time, else a clock that only counts the pauses
+        uint32_t pausedMs;    // in all, on the counting clock
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a brief wait, then the full-disk path",   platform::APPEND_WAIT_BRIEFLY, false, platform::kAppendWaitMs},
+        {"no wait at all in a fault handler",        platform::APPEND_NO_WAIT,      false, 0},
+        {"a brief wait in real time",                platform::APPEND_WAIT_BRIEFLY, true,  0},
+    };
+    // clang-format on
+    const std::string log = (m_native / "held.log").string();
+    ASSERT_EQ(platform::AppendToNativeFile(log.c_str(), "one\n", 4), 0);
+    for (const Row& row : rows) {
+        FileLockHolder reader(log, std::chrono::seconds(5));
+        ASSERT_TRUE(reader.Held()) << row.name;
+        platform::ManualClock counting;
+        if (!row.systemClock) platform::SetClock(&counting);
+        const auto start = std::chrono::steady_clock::now();
+        const int result = platform::AppendToNativeFile(log.c_str(), "two\n", 4, row.wait);
+        const auto took = std::chrono::steady_clock::now() - start;
+        platform::SetClock(nullptr);
+        EXPECT_EQ(result, EWOULDBLOCK) << row.name;
+        EXPECT_TRUE(reader.Held()) << row.name << ": the append gave up before the watchdog";
+        EXPECT_EQ(Contents("held.log"), "one\n") << row.name;
+        if (row.systemClock) {
+            EXPECT_LT(took, std::chrono::seconds(1)) << row.name;
+        } else {
+            EXPECT_EQ(counting.TotalSlept(), row.pausedMs) << row.name;
+        }
+    }
+    EXPECT_NE(platform::FileErrorText(EWOULDBLOCK).find("ほかのプログラム"), std::string::npos);
+}
+
+TEST_F(FilesOnDisk, AnAppendLeavesTheFileItWritesOwnerOnly) {
+    struct Row {
+        const char* name;
+        mode_t before;
+        bool otherOwner;  // another user's file (root gives it away)
+        bool held;        // another reader holds the lock: the append fails, the mode still narrows
+        mode_t after;
+    };
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: an "out.csv" of 0644 stayed open to every reader, each able to hold it.
+        {"readable by all",             0644, false, false, 0600},
+        {"readable by the group",       0640, false, false, 0600},
+        {"writable by all",             0666, false, false, 0600},
+        {"held while readable by all",  0644, false, true,  0600},
+        {"owner-only stays",            0600, false, false, 0600},
+        {"the owner's bits are kept",   0700, false, false, 0700},
+        {"another user's file is left", 0644, true,  false, 0644},
+    };
+    // clang-format on
+    const fs::path file = m_native / "out.csv";
+    for (const Row& row : rows) {
+        if (row.otherOwner && geteuid() != 0) continue;
+        fs::remove(file);
+        m_scratch.Put("out.csv", std::string("old\n"));
+        ASSERT_EQ(chmod(file.c_str(), row.before), 0) << row.name;
+        if (row.otherOwner) ASSERT_EQ(chown(file.c_str(), 4242, 4242), 0) << row.name;
+        int result = 0;
+        if (row.held) {
+            FileLockHolder reader(file.string(), std::chrono::seconds(5));
+            platform::ManualClock counting;
+            platform::SetClock(&counting);
+            result = platform::AppendToNativeFile(file.c_str(), "new\n", 4);
+            platform::SetClock(nullptr);
+        } else {
+            result = platform::AppendToNativeFile(file.c_str(), "new\n", 4);
+        }
+        EXPECT_EQ(result, row.held ? EWOULDBLOCK : 0) << row.name;
+        EXPECT_EQ(ModeOf(file), row.after) << row.name;
+        EXPECT_EQ(Contents("out.csv"), row.held ? "old\n" : "old\nnew\n") << row.name;
+    }
 }
 
 TEST_F(FilesOnDisk, InputFileReadsExactly) {
@@ -303,9 +402,51 @@ TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
     EXPECT_EQ(platform::UserStateFolder("drill"), "") << "a file stands where the folder goes";
 }
 
-mode_t ModeOf(const fs::path& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+// A fixed bug: the state folder was used whatever it was, so a link at it, or a state
+// variable leading into another user's folder, sent the logs and crash reports there.
+TEST(FilesTest, OnlyAPrivateStateFolderIsUsed) {
+    constexpr uid_t kOtherUser = 4242;
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& state)> prepare;  // `state`: $XDG_STATE_HOME
+        bool rootOnly;   // it needs a folder given to another user
+        bool used;
+        mode_t leafMode;  // the folder's mode afterwards (0: not checked)
+    };
+    const auto leaf = [](const fs::path& state) { return state / "drill"; };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {"a folder of our own",              [](const fs::path&) {},                                                              false, true,  0700},
+        {"a link at the folder's place",     [&](const fs::path& s) { fs::create_directories(s.parent_path() / "elsewhere");
+                                                                      fs::create_directory_symlink(s.parent_path() / "elsewhere", leaf(s)); },  false, false, 0},
+        {"the folder is another user's",     [&](const fs::path& s) { fs::create_directory(leaf(s)); chmod(leaf(s).c_str(), 0700);
+                                                                      chown(leaf(s).c_str(), kOtherUser, kOtherUser); },         true,  false, 0},
+        {"the state home is another user's", [](const fs::path& s) { chown(s.c_str(), kOtherUser, kOtherUser); },              true,  false, 0},
+        {"the state home is a link into another user's folder",
+                                             [](const fs::path& s) { const fs::path theirs = s.parent_path() / "theirs";
+                                                                      fs::create_directory(theirs); chmod(theirs.c_str(), 0755);
+                                                                      chown(theirs.c_str(), kOtherUser, kOtherUser);
+                                                                      fs::remove(s); fs::create_directory_symlink(theirs, s); },   true,  false, 0},
+        {"the state home is writable by all", [](const fs::path& s) { chmod(s.c_str(), 0777); },                                false, false, 0},
+        {"the state home is sticky, as /tmp", [](const fs::path& s) { chmod(s.c_str(), 01777); },                               false, true,  0700},
+        // Ours, but others could have put something in it: left as it is, and not used.
+        {"our folder, writable by the group", [&](const fs::path& s) { fs::create_directory(leaf(s)); chmod(leaf(s).c_str(), 0770); }, false, false, 0770},
+        {"our folder, readable by all",       [&](const fs::path& s) { fs::create_directory(leaf(s)); chmod(leaf(s).c_str(), 0755); }, false, true,  0755},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        if (row.rootOnly && geteuid() != 0) continue;
+        ScratchFolder folder;
+        const fs::path state = folder.Native() / "state";
+        fs::create_directory(state);
+        chmod(state.c_str(), 0700);
+        row.prepare(state);
+        ScopedEnvironment xdg("XDG_STATE_HOME", state.c_str());
+        const std::string found = platform::UserStateFolder("drill");
+        EXPECT_EQ(found, row.used ? leaf(state).string() : std::string()) << row.name;
+        if (row.leafMode != 0) EXPECT_EQ(ModeOf(leaf(state)), row.leafMode) << row.name;
+        EXPECT_EQ(platform::IsPrivateFolder(leaf(state).string()), row.used) << row.name;
+    }
 }
 
 TEST_F(FilesOnDisk, ReplaceFileKeepsTheModeOfTheFileItReplaces) {
@@ -463,6 +604,94 @@ TEST_F(FilesOnDisk, KeepAsideMovesALinkAsTheLinkAndCopiesNothing) {
     EXPECT_EQ(fs::read_symlink(m_native / "s.dat.bad1"), m_native / "private.txt");
     EXPECT_EQ(ModeOf(m_native / "private.txt"), 0600u);
     EXPECT_EQ(Contents("private.txt"), "secret");
+}
+
+TEST_F(FilesOnDisk, KeepAsidePassesOverFoldersAtTheKeptNames) {
+    struct Row {
+        const char* name;
+        std::vector<int> files;    // numbered names holding a kept file
+        std::vector<int> folders;  // numbered names holding a folder
+        int kept;                  // the name the refused file went to
+        int passedOver;            // the folder named as in the way; 0: none
+        std::vector<int> after;    // the numbers holding a file afterwards
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        // A fixed bug: a folder at the last name stopped every keeping, so no save happened.
+        {"a folder at the last name, the rest full", {1, 2, 3, 4}, {5},             1, 5, {1, 2, 3, 4}},
+        {"a folder among the names",                 {1, 3},       {2},             1, 2, {1, 3, 4}},
+        {"a folder above the first free name",       {1},          {4},             1, 0, {1, 2}},
+        {"the first name free, a folder above",      {},           {3},             1, 0, {1}},
+        {"a folder at the first name",               {2},          {1},             2, 1, {2, 3}},
+        {"folders at every name",                    {},           {1, 2, 3, 4, 5}, 6, 1, {6}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        for (int n = 1; n <= 6; ++n) fs::remove_all(m_native / ("s.dat.bad" + std::to_string(n)));
+        for (int n : row.files) m_scratch.Put("s.dat.bad" + std::to_string(n), "kept " + std::to_string(n));
+        for (int n : row.folders) fs::create_directory(m_native / ("s.dat.bad" + std::to_string(n)));
+        m_scratch.Put("s.dat", std::string("refused"));
+        std::string kept;
+        std::string passedOver = "stale";
+        ASSERT_EQ(platform::KeepAside(m_program + "s.dat", ".bad", 5, kept, &passedOver), 0)
+            << row.name;
+        EXPECT_EQ(kept, m_program + "s.dat.bad" + std::to_string(row.kept)) << row.name;
+        EXPECT_EQ(passedOver, row.passedOver == 0
+                                  ? std::string()
+                                  : m_program + "s.dat.bad" + std::to_string(row.passedOver))
+            << row.name;
+        EXPECT_FALSE(m_scratch.Exists("s.dat")) << row.name;
+        EXPECT_EQ(Contents("s.dat.bad" + std::to_string(row.kept)), "refused") << row.name;
+        for (int n : row.folders) {
+            EXPECT_TRUE(fs::is_directory(m_native / ("s.dat.bad" + std::to_string(n)))) << row.name;
+        }
+        std::vector<int> files;
+        for (int n = 1; n <= 6; ++n) {
+            if (fs::is_regular_file(m_native / ("s.dat.bad" + std::to_string(n)))) files.push_back(n);
+        }
+        EXPECT_EQ(files, row.after) << row.name;
+    }
+}
+
+TEST_F(FilesOnDisk, WhatStandsInTheWayIsNamed) {
+    m_scratch.Put("file", std::string("x"));
+    fs::create_directory(m_native / "folder");
+    fs::create_symlink(m_native / "file", m_native / "link");
+    ASSERT_EQ(mkfifo((m_native / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(m_scratch.PutSocket("socket"));
+    struct Row {
+        const char* name;
+        const char* words;  // a part of the name; empty: nothing in the way
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"file",    ""},
+        {"none",    ""},
+        {"folder",  "フォルダ"},
+        {"link",    "リンク"},
+        {"pipe",    "パイプ"},
+        {"socket",  "ソケット"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const std::string named = platform::ObstacleName(m_program + row.name);
+        if (row.words[0] == '\0') {
+            EXPECT_EQ(named, "") << row.name;
+        } else {
+            EXPECT_NE(named.find(row.words), std::string::npos) << row.name << ": " << named;
+        }
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(mknod((m_native / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+        EXPECT_NE(platform::ObstacleName(m_program + "device").find("デバイス"), std::string::npos);
+    }
+    // A socket is refused like a pipe: no plain file, nothing to read or append to.
+    // A fixed bug: its open failed with ENXIO, taken as "cannot be read this time".
+    platform::CInputFile input;
+    int error = 0;
+    EXPECT_FALSE(input.Open(m_program + "socket", platform::REFUSE_LINKS, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_EQ(platform::AppendToNativeFile((m_native / "socket").c_str(), "x", 1), EINVAL);
 }
 
 TEST(Files, PathsForPeopleAreTheSystemsOwn) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +50,20 @@ public:
     }
     void Put(const std::string& relative, const std::string& text) const {
         Put(relative, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    // Leaves a local socket's file below the folder, as a server that ended leaves one.
+    bool PutSocket(const std::string& relative) const {
+        const std::string path = (m_native / relative).string();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int handle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool bound =
+            handle >= 0 && bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (handle >= 0) close(handle);
+        return bound;
     }
 
     std::vector<std::uint8_t> Get(const std::string& relative) const {

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "screens/drill/FuCalculatorScreen.h"
 #include "screens/drill/OptionScene.h"
 #include "tests/app/AppHarness.h"
+#include "tests/platform/FileLockHolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -203,6 +206,7 @@ TEST_F(CalculatorTest, AnExportThatCannotBeWrittenIsToldAndLeavesNoTornLine) {
         ASSERT_EQ(Calculator()->phase, Screen::PHASE_RESULT);
         Run({Output(Screen::OUT_EXPORT)});
     };
+    std::unique_ptr<FileLockHolder> reader;
     struct Row {
         const char* name;
         std::function<void()> prepare;
@@ -217,6 +221,10 @@ TEST_F(CalculatorTest, AnExportThatCannotBeWrittenIsToldAndLeavesNoTornLine) {
         {"a link planted at out.csv", [&] { fs::remove(csv); fs::create_symlink(other, csv); },     0, ELOOP},
         {"a folder where it goes",    [&] { fs::remove(csv); fs::create_directory(csv); },       0, EISDIR},
         {"a folder without writing",  [&] { fs::permissions(app.Folder().Native(), fs::perms(0500)); }, 0, EACCES},
+        // A fixed bug: another user reading out.csv (0644, as an older build made it) held
+        // its lock, and the export waited as long as the reader wished.
+        {"another reader holds out.csv", [&] { fs::permissions(csv, fs::perms(0644));
+                                               reader = std::make_unique<FileLockHolder>(csv.string(), std::chrono::seconds(5)); }, 0, EWOULDBLOCK},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -237,6 +245,12 @@ TEST_F(CalculatorTest, AnExportThatCannotBeWrittenIsToldAndLeavesNoTornLine) {
             exportHand();
         }
         fs::permissions(app.Folder().Native(), fs::perms::owner_all);
+        if (reader != nullptr) {
+            EXPECT_TRUE(reader->Held()) << row.name << ": the export gave up before the watchdog";
+            reader.reset();
+            // The export narrowed the file all the same: no new reader gets in.
+            EXPECT_EQ(fs::status(csv).permissions(), fs::perms(0600)) << row.name;
+        }
         const std::vector<AppHarness::Box> shown = app.Boxes();
         ASSERT_EQ(shown.size(), boxes + 1) << row.name;
         EXPECT_EQ(shown.back().caption, "問題出力") << row.name;

@@ -581,10 +581,10 @@ TEST_F(TestRunTest, ASaveThatFailsAtTheEndOfATestSaysWhatFailedAndWhere) {
     EXPECT_EQ(boxes[0].caption, "成績保存");
     EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_WARNING);
     // A fixed bug: the box had nothing but "could not save" (and, without a locale, showed an
-    // empty body); it says where, as the system names it, and why.
+    // empty body); it says where, as the system names it, and why, naming what is in the way.
     const std::string path = (app->Folder().Native() / kPlayStatsFileName).string();
-    EXPECT_EQ(boxes[0].text, "成績を保存できませんでした。\n保存先：" + path + "\n" +
-                                 platform::FileErrorText(EISDIR));
+    EXPECT_EQ(boxes[0].text, "成績を保存できませんでした。\n保存先：" + path +
+                                 "\nファイルの代わりにフォルダが置かれています。");
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(app->Finish(), 0);
 }
