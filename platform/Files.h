@@ -99,8 +99,13 @@ enum ReplaceResult {
 // link, which is not followed) is readable by its owner only. Temporary files of this kind
 // that a killed process left beside `path` are removed first. `error`, when given, receives
 // the error number of the failed step.
+// Who may read the file ReplaceFile makes.
+enum ReplaceAccess {
+    KEEP_OR_OWNER_ONLY,  // the replaced file's permissions, else its owner only
+    READABLE_BY_ALL,     // 0644 whatever stood there: data installed for every user
+};
 ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size,
-                          int* error = nullptr);
+                          int* error = nullptr, ReplaceAccess access = KEEP_OR_OWNER_ONLY);
 
 // Moves what stands at `path` aside as "<path><suffix>1" (a link moves as the link; nothing is
 // followed or copied). What was kept before moves up one number, and what stands at
