@@ -478,6 +478,13 @@ std::string FileErrorText(int error) {
     }
 }
 
+std::string FileReadErrorText(int error) {
+    if (error == EACCES || error == EPERM) {
+        return "このファイルを読み出す権限がありません。";
+    }
+    return FileErrorText(error);
+}
+
 int AppendToNativeFile(const char* native, const void* bytes, std::size_t size) {
     // O_NONBLOCK: a pipe planted at the place is refused below instead of blocking the open.
     const int handle =

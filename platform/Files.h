@@ -73,6 +73,8 @@ std::string PathForPeople(std::string_view path);
 // Why a file could not be written or read, in words a player understands (UTF-8), for an
 // error number the functions below return.
 std::string FileErrorText(int error);
+// The same for a file that was to be read, where a missing permission is a missing read one.
+std::string FileReadErrorText(int error);
 
 // Appends one record to a file of native name, made readable by its owner only when missing.
 // A link at its place is not followed (ELOOP), and anything but a plain file there is refused

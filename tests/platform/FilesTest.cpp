@@ -537,6 +537,11 @@ TEST(Files, FileErrorsAreToldInWordsNotNumbers) {
     EXPECT_EQ(platform::FileErrorText(ENOSPC), platform::FileErrorText(EFBIG))
         << "a size limit reads as a full disk";
     EXPECT_NE(platform::FileErrorText(EXDEV).find(std::to_string(EXDEV)), std::string::npos);
+    // A file that could not be read: a fixed bug told an owner-only data file as a missing
+    // write permission.
+    EXPECT_EQ(platform::FileReadErrorText(EACCES), "このファイルを読み出す権限がありません。");
+    EXPECT_EQ(platform::FileReadErrorText(EPERM), platform::FileReadErrorText(EACCES));
+    EXPECT_EQ(platform::FileReadErrorText(ENOENT), platform::FileErrorText(ENOENT));
 }
 
 }  // namespace
