@@ -6,17 +6,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/Entry.h"
+#include "app/ImageManager.h"
 #include "data/ArchiveReader.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "data/ListLoader.h"
 #include "data/ParamTable.h"
 #include "data/QuestionHand.h"
 #include "draw/ImageLoader.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/audio/RiffReader.h"
+#include "sound/SeList.h"
 #include "sound/WaveChunks.h"
 
 namespace {
@@ -174,6 +178,52 @@ std::string DamagedArchiveText() {
     return std::string();
 }
 
+// The file names of a list file, as the sound list reads them.
+class CListedNames : public CListLoader {
+public:
+    std::vector<std::string> names;
+
+protected:
+    int CreateObject(CListLoaderEntry*) override { return 0; }
+    void OnEntryAdded(CListLoaderEntry* entry, int32_t) override {
+        names.push_back(entry->fileName);
+    }
+};
+
+// Data names the program reads that its archives do not hold: each "<folder>\<entry>" must
+// be an entry of "<folder>.qzd" (or a loose file in its place). The box text for the first,
+// empty when all are there.
+std::string MissingNamesText(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::size_t separator = name.find('\\');
+        if (separator == std::string::npos) continue;
+        const std::string archive = name.substr(0, separator) + ".qzd";
+        const std::string entryName = name.substr(separator + 1);
+        const std::string path = ResolvePath(archive.c_str());
+        bool present = platform::FileExists(ResolvePath(name.c_str()));
+        WithKeptArchive(path, [&](CArchiveSource& source) {
+            const ArchiveIndex* index = FindArchiveIndex(path, source);
+            present = present || (index != nullptr && index->count(entryName) != 0);
+        });
+        if (!present) return DamagedText(archive, EntryForPeople(entryName) + " がありません", path);
+    }
+    return std::string();
+}
+
+// The sounds of the sound list and the pictures of the image set, each where it is read from.
+std::string MissingListedText() {
+    CListedNames sounds;
+    if (sounds.ReadList(CSeList::kListFile, true) != 0) {
+        return DamagedText("param.qzd", "selist.txt の効果音の一覧が読めません",
+                           ResolvePath("param.qzd"));
+    }
+    std::string text = MissingNamesText(sounds.names);
+    if (!text.empty()) return text;
+    CImageManager images;
+    images.LoadAll();
+    return MissingNamesText(images.GetPendingPaths());
+}
+
 }  // namespace
 
 std::string ProblemFileFaultText(const std::string& path, const CProblemFile& file, int status,
@@ -182,7 +232,7 @@ std::string ProblemFileFaultText(const std::string& path, const CProblemFile& fi
     const std::string where = platform::PathForPeople(path) + "\n" + kBrokenFolderText;
     switch (status) {
         case PROBLEM_FILE_UNREADABLE:
-            return "問題ファイル " + name + " を読み出せません。" + platform::FileErrorText(error) +
+            return "問題ファイル " + name + " を読み出せません。" + platform::FileReadErrorText(error) +
                    "\n" + where;
         case PROBLEM_FILE_TOO_LARGE:
             return "問題ファイル " + name + " が壊れています（大きさが " +
@@ -210,12 +260,13 @@ int CheckDataFiles(const std::string& folder, std::string& boxText) {
         int error = 0;
         if (!file.Open(path, platform::FOLLOW_LINKS, &error)) {
             boxText = "データファイル " + std::string(name) + " を読み出せません。" +
-                      platform::FileErrorText(error) + "\n" + platform::PathForPeople(path) +
+                      platform::FileReadErrorText(error) + "\n" + platform::PathForPeople(path) +
                       "\n" + kBrokenFolderText;
             return EXIT_DATA_MISSING;
         }
     }
     boxText = DamagedArchiveText();
+    if (boxText.empty()) boxText = MissingListedText();
     if (!boxText.empty()) return EXIT_DATA_BROKEN;
     const std::string problemPath = folder + "\\" + PROBLEM_FILE_NAME;
     CProblemFile problems;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CFastPlane;
 
@@ -43,6 +44,8 @@ public:
     void LoadAll();
     // Number of planes still waiting for their first use.
     size_t GetPendingCount() const;
+    // The picture files the planes still waiting will load, in no particular order.
+    std::vector<std::string> GetPendingPaths() const;
 
     // Whether the display set-up has filled the store; the store itself never reads it.
     uint8_t loaded = 0;

@@ -99,7 +99,7 @@ TEST(StartupTest, AMissingOrUnreadableDataFileIsNamedWithItsCauseAndOpensNoWindo
             EXPECT_EQ(boxes[0].caption, kBrokenCaption);
             const std::string path = (app.Folder().Native() / missing).string();
             EXPECT_EQ(boxes[0].text, "データファイル " + std::string(missing) + " を読み出せません。" +
-                                         platform::FileErrorText(folderInItsPlace ? EISDIR : ENOENT) +
+                                         platform::FileReadErrorText(folderInItsPlace ? EISDIR : ENOENT) +
                                          "\n" + path + "\n" + kBrokenText);
             EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR);
         }
@@ -305,6 +305,12 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
         {"picture claiming more rows than it holds", "image.qzd",
          [&](Entries& e) { ArchiveInput& p = EntryOf(e, picture); p.content[14] = 0x7F; },
          [&](Entries&) { return picture + " の画像の形式が読めません"; }},
+        {"a sound of the sound list left out", "audio.qzd",
+         [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "se\\tile_flip1.wav") - e.data())); },
+         [](Entries&) { return std::string("se\\tile_flip1.wav がありません"); }},
+        {"a picture of the image set left out", "image.qzd",
+         [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "title\\logo.psd") - e.data())); },
+         [](Entries&) { return std::string("title\\logo.psd がありません"); }},
         {"sound that is no wave", "audio.qzd",
          [&](Entries& e) { ArchiveInput& w = EntryOf(e, sound); std::fill_n(w.content.begin(), 12, 'x'); },
          [&](Entries&) { return sound + " の音の形式が読めません"; }},
