@@ -54,8 +54,8 @@ bool IsPictureName(const std::string& name) {
 }
 
 // Why the bytes of an entry cannot serve as what its name says, or null when they can.
-const char* EntryContentFault(const std::string& name, const std::uint8_t* data,
-                              std::uint32_t size, bool parameterText) {
+const char* EntryContentFault(const std::string& name, const std::uint8_t* data, std::uint32_t size,
+                              bool parameterText) {
     if (HasExtension(name, ".txt")) {
         const std::string text = CParamTable::CleanText(data, size);
         if (text.empty()) return "文章がありません";
@@ -90,8 +90,7 @@ const char* EntryContentFault(const std::string& name, const std::uint8_t* data,
     return nullptr;
 }
 
-std::string DamagedText(const std::string& name, const std::string& what,
-                        const std::string& path) {
+std::string DamagedText(const std::string& name, const std::string& what, const std::string& path) {
     return "データファイル " + name + " が壊れています（" + what + "）。\n" +
            platform::PathForPeople(path) + "\n" + kBrokenFolderText;
 }
@@ -205,7 +204,8 @@ std::string MissingNamesText(const std::vector<std::string>& names) {
             const ArchiveIndex* index = FindArchiveIndex(path, source);
             present = present || (index != nullptr && index->count(entryName) != 0);
         });
-        if (!present) return DamagedText(archive, EntryForPeople(entryName) + " がありません", path);
+        if (!present)
+            return DamagedText(archive, EntryForPeople(entryName) + " がありません", path);
     }
     return std::string();
 }
@@ -232,8 +232,8 @@ std::string ProblemFileFaultText(const std::string& path, const CProblemFile& fi
     const std::string where = platform::PathForPeople(path) + "\n" + kBrokenFolderText;
     switch (status) {
         case PROBLEM_FILE_UNREADABLE:
-            return "問題ファイル " + name + " を読み出せません。" + platform::FileReadErrorText(error) +
-                   "\n" + where;
+            return "問題ファイル " + name + " を読み出せません。" +
+                   platform::FileReadErrorText(error) + "\n" + where;
         case PROBLEM_FILE_TOO_LARGE:
             return "問題ファイル " + name + " が壊れています（大きさが " +
                    std::to_string(file.GetFileSize()) + " バイトで、問題ファイルの最大の " +

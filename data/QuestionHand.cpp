@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -278,12 +278,13 @@ int CProblemFile::Survey(const std::string& path, int* error) {
             return PROBLEM_FILE_UNREADABLE;
         }
         for (int i = 0; i < count; ++i) {
-            const std::uint8_t* record = chunk.data() + static_cast<std::size_t>(i) * PROBLEM_RECORD_SIZE;
+            const std::uint8_t* record =
+                chunk.data() + static_cast<std::size_t>(i) * PROBLEM_RECORD_SIZE;
             // Quietly: a damaged file would fill the error output with a line a record.
             if (hand.DecodeRecord(record) != PROBLEM_OK || !hand.HasWallIndicators()) continue;
             const int index = first + i;
             m_bits[static_cast<std::size_t>(index / kBitsPerWord)] |= std::uint64_t{1}
-                                                                     << (index % kBitsPerWord);
+                                                                      << (index % kBitsPerWord);
             ++m_usable[PoolOf(index)];
         }
     }
@@ -295,12 +296,14 @@ int CProblemFile::Survey(const std::string& path, int* error) {
 
 bool CProblemFile::IsUsable(int index) const {
     if (index < 0 || index >= m_recordCount) return false;
-    return (m_bits[static_cast<std::size_t>(index / kBitsPerWord)] >> (index % kBitsPerWord) & 1) != 0;
+    const std::uint64_t word = m_bits[static_cast<std::size_t>(index / kBitsPerWord)];
+    return (word >> (index % kBitsPerWord) & 1) != 0;
 }
 
 void CProblemFile::MarkRefused(int index) {
     if (!IsUsable(index)) return;
-    m_bits[static_cast<std::size_t>(index / kBitsPerWord)] &= ~(std::uint64_t{1} << (index % kBitsPerWord));
+    m_bits[static_cast<std::size_t>(index / kBitsPerWord)] &=
+        ~(std::uint64_t{1} << (index % kBitsPerWord));
     --m_usable[PoolOf(index)];
 }
 

@@ -90,7 +90,8 @@ TEST(StartupTest, AMissingOrUnreadableDataFileIsNamedWithItsCauseAndOpensNoWindo
             AppHarness::Options options;
             options.missingFiles = {missing};
             AppHarness app(options);
-            if (folderInItsPlace) std::filesystem::create_directory(app.Folder().Native() / missing);
+            if (folderInItsPlace)
+                std::filesystem::create_directory(app.Folder().Native() / missing);
             app.Start();
             EXPECT_EQ(app.WaitForExit(), EXIT_DATA_MISSING) << missing;
             EXPECT_TRUE(app.Frames().empty()) << missing;
@@ -98,9 +99,10 @@ TEST(StartupTest, AMissingOrUnreadableDataFileIsNamedWithItsCauseAndOpensNoWindo
             ASSERT_EQ(boxes.size(), 1u) << missing;
             EXPECT_EQ(boxes[0].caption, kBrokenCaption);
             const std::string path = (app.Folder().Native() / missing).string();
-            EXPECT_EQ(boxes[0].text, "データファイル " + std::string(missing) + " を読み出せません。" +
-                                         platform::FileReadErrorText(folderInItsPlace ? EISDIR : ENOENT) +
-                                         "\n" + path + "\n" + kBrokenText);
+            EXPECT_EQ(boxes[0].text,
+                      "データファイル " + std::string(missing) + " を読み出せません。" +
+                          platform::FileReadErrorText(folderInItsPlace ? EISDIR : ENOENT) + "\n" +
+                          path + "\n" + kBrokenText);
             EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR);
         }
     }
@@ -159,8 +161,8 @@ TEST(StartupTest, AProblemFileWithoutASecondPoolIsRefused) {
         options.missingFiles = {"qzs.dat"};
         AppHarness app(options);
         // Records of the built file; a short tail beyond the last whole record does not count.
-        app.Folder().Put("qzs.dat", std::vector<uint8_t>(built.begin(),
-                                                          built.begin() + 48 * row.records + 47));
+        app.Folder().Put(
+            "qzs.dat", std::vector<uint8_t>(built.begin(), built.begin() + 48 * row.records + 47));
         app.Start();
         if (row.exitCode == EXIT_NORMAL) {
             EXPECT_EQ(app.Finish(), EXIT_NORMAL);
@@ -173,8 +175,9 @@ TEST(StartupTest, AProblemFileWithoutASecondPoolIsRefused) {
         ASSERT_EQ(boxes.size(), 1u) << row.records;
         EXPECT_EQ(boxes[0].caption, kBrokenCaption);
         const std::string path = (app.Folder().Native() / "qzs.dat").string() + "\n";
-        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" + std::string(row.inBrackets) +
-                                     "）。\n" + (row.withPath ? path : std::string()) + kBrokenText);
+        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" +
+                                     std::string(row.inBrackets) + "）。\n" +
+                                     (row.withPath ? path : std::string()) + kBrokenText);
     }
 }
 
@@ -189,7 +192,8 @@ TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
     };
     const auto put = [](const std::filesystem::path& path, const Bytes& bytes) {
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     };
     // clang-format off
     const Row rows[] = {
@@ -220,8 +224,8 @@ TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_EQ(boxes[0].caption, kBrokenCaption);
         const std::string path = (app.Folder().Native() / "qzs.dat").string();
-        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" + row.inBrackets + "）。\n" +
-                                     path + "\n" + kBrokenText)
+        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" + row.inBrackets +
+                                     "）。\n" + path + "\n" + kBrokenText)
             << row.name;
     }
 }
@@ -270,7 +274,7 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
         const char* name;
         const char* file;
         std::function<void(Entries&)> damage;
-        std::function<std::string(Entries&)> what;
+        std::function<std::string()> what;
     };
     std::string picture;
     std::string sound;
@@ -286,38 +290,37 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
         // rules page was blank.
         {"param.txt past 1 MiB", "param.qzd",
          [](Entries& e) { EntryOf(e, "param.txt").content.assign(kLongestExpandedText + 1, ' '); },
-         [](Entries&) { return std::string("param.txt を展開できません"); }},
+         [] { return std::string("param.txt を展開できません"); }},
         {"param.txt of comments only", "param.qzd",
          [](Entries& e) { const std::string t = "// nothing\r\n"; EntryOf(e, "param.txt").content.assign(t.begin(), t.end()); },
-         [](Entries&) { return std::string("param.txt の設定がひとつもありません"); }},
+         [] { return std::string("param.txt の設定がひとつもありません"); }},
         {"message.txt empty", "param.qzd",
          [](Entries& e) { EntryOf(e, "message.txt").content.clear(); },
-         [](Entries&) { return std::string("message.txt の文章がありません"); }},
+         [] { return std::string("message.txt の文章がありません"); }},
         {"result.txt left out", "param.qzd",
          [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "result.txt") - e.data())); },
-         [](Entries&) { return std::string("result.txt がありません"); }},
+         [] { return std::string("result.txt がありません"); }},
         {"sound list left out", "param.qzd",
          [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "selist.txt") - e.data())); },
-         [](Entries&) { return std::string("selist.txt がありません"); }},
+         [] { return std::string("selist.txt がありません"); }},
         {"picture header zeroed", "image.qzd",
          [&](Entries& e) { ArchiveInput& p = EntryOf(e, picture); std::fill_n(p.content.begin(), 64, 0); },
-         [&](Entries&) { return picture + " の画像の形式が読めません"; }},
+         [&] { return picture + " の画像の形式が読めません"; }},
         {"picture claiming more rows than it holds", "image.qzd",
          [&](Entries& e) { ArchiveInput& p = EntryOf(e, picture); p.content[14] = 0x7F; },
-         [&](Entries&) { return picture + " の画像の形式が読めません"; }},
+         [&] { return picture + " の画像の形式が読めません"; }},
         {"a sound of the sound list left out", "audio.qzd",
          [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "se\\tile_flip1.wav") - e.data())); },
-         [](Entries&) { return std::string("se\\tile_flip1.wav がありません"); }},
+         [] { return std::string("se\\tile_flip1.wav がありません"); }},
         {"a picture of the image set left out", "image.qzd",
          [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "title\\logo.psd") - e.data())); },
-         [](Entries&) { return std::string("title\\logo.psd がありません"); }},
+         [] { return std::string("title\\logo.psd がありません"); }},
         {"sound that is no wave", "audio.qzd",
          [&](Entries& e) { ArchiveInput& w = EntryOf(e, sound); std::fill_n(w.content.begin(), 12, 'x'); },
-         [&](Entries&) { return sound + " の音の形式が読めません"; }},
+         [&] { return sound + " の音の形式が読めません"; }},
     };
     // clang-format on
     for (const Row& row : rows) {
-        Entries unused;
         AppHarness::Options options;
         options.missingFiles = {row.file};
         AppHarness app(options);
@@ -330,7 +333,7 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
         EXPECT_EQ(boxes[0].caption, kBrokenCaption);
         const std::string path = (app.Folder().Native() / row.file).string();
         EXPECT_EQ(boxes[0].text, "データファイル " + std::string(row.file) + " が壊れています（" +
-                                     row.what(unused) + "）。\n" + path + "\n" + kBrokenText)
+                                     row.what() + "）。\n" + path + "\n" + kBrokenText)
             << row.name;
     }
 }

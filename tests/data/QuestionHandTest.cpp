@@ -295,11 +295,12 @@ TEST(ProblemFileTest, ASparseFileBeyondTheLargestIsRefusedBeforeItIsRead) {
 
 TEST(ProblemFileTest, FindUsableSkipsRefusedAndAskedRecordsWithinThePool) {
     const int first = PROBLEM_FIRST_POOL_SIZE;
-    const std::vector<int> good = {3, 70, 71, 200, first - 1, first + 2, first + 3, first + 9,
-                                   first + 10, first + 11};
+    const std::vector<int> good = {3,         70,        71,        200,        first - 1,
+                                   first + 2, first + 3, first + 9, first + 10, first + 11};
     ScratchFolder folder;
     folder.Put("qzs.dat", ProblemFile(first + 12, [&](int i) {
-                   return std::find(good.begin(), good.end(), i) != good.end() || (i > 300 && i < 306);
+                   return std::find(good.begin(), good.end(), i) != good.end() ||
+                          (i > 300 && i < 306);
                }));
     CProblemFile file;
     ASSERT_EQ(file.Survey((folder.Native() / "qzs.dat").string()), PROBLEM_FILE_OK);

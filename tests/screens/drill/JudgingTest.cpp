@@ -190,11 +190,12 @@ TEST(Picking, EveryQuestionIsAUsableHandNotAskedBeforeInItsTest) {
     std::uint8_t good[PROBLEM_RECORD_SIZE];
     ASSERT_TRUE(ReadProblemRecord((ProgramFolder() / PROBLEM_FILE_NAME).string(), 0, good));
     constexpr int kRecords = PROBLEM_FIRST_POOL_SIZE + 1000;
-    const std::set<int> usable = {5,     4000,  9000,  15000, 20000,
-                                  26000, 31000, 38000, 44000, 49553,
-                                  PROBLEM_FIRST_POOL_SIZE + 1, PROBLEM_FIRST_POOL_SIZE + 300,
-                                  PROBLEM_FIRST_POOL_SIZE + 600, PROBLEM_FIRST_POOL_SIZE + 990,
-                                  PROBLEM_FIRST_POOL_SIZE + 999};
+    constexpr int kSecond = PROBLEM_FIRST_POOL_SIZE;
+    // Ten usable hands in the first pool and five in the second, far apart.
+    // clang-format off
+    const std::set<int> usable = {5, 4000, 9000, 15000, 20000, 26000, 31000, 38000, 44000, 49553,
+                                  kSecond + 1, kSecond + 300, kSecond + 600, kSecond + 990, kSecond + 999};
+    // clang-format on
     std::vector<std::uint8_t> file(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE, 0);
     for (const int index : usable) {
         std::copy(good, good + PROBLEM_RECORD_SIZE, file.begin() + index * PROBLEM_RECORD_SIZE);

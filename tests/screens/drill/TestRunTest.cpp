@@ -144,8 +144,7 @@ std::vector<uint8_t> ProblemFileOf(const std::array<uint8_t, PROBLEM_RECORD_SIZE
     constexpr int kRecords = PROBLEM_FIRST_POOL_SIZE + kSecondPoolQuestions;
     std::vector<uint8_t> file;
     file.reserve(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE);
-    for (int i = 0; i < kRecords; ++i)
-        file.insert(file.end(), record.begin(), record.end());
+    for (int i = 0; i < kRecords; ++i) file.insert(file.end(), record.begin(), record.end());
     return file;
 }
 
@@ -578,8 +577,8 @@ TEST_F(TestRunTest, AProblemFileDamagedDuringARunIsToldAndTheTestGoesBackToTheMe
             "Tobi-Rekゾルフェン 無料版フォルダが壊れています。\nTobi-Rekゾルフェン "
             "無料版をインストールしなおして下さい。";
         const bool tooShort = row.file.size() < PROBLEM_RECORD_SIZE * PROBLEM_MIN_RECORDS;
-        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" + row.inBrackets + "）。\n" +
-                                     (tooShort ? std::string() : path + "\n") + broken)
+        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" + row.inBrackets +
+                                     "）。\n" + (tooShort ? std::string() : path + "\n") + broken)
             << row.what;
         EXPECT_EQ(app->Finish(), 0) << row.what;
     }
