@@ -152,15 +152,6 @@ const char* ProblemRecordStatusText(int status) {
     }
 }
 
-int CountProblemRecords(const std::string& path) {
-    std::FILE* file = platform::OpenStream(path, "rb");
-    if (file == nullptr) return 0;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    std::fclose(file);
-    return size > 0 ? static_cast<int>(std::min<long>(size / PROBLEM_RECORD_SIZE, INT32_MAX)) : 0;
-}
-
 bool ReadProblemRecord(const std::string& path, int index, std::uint8_t* record) {
     if (index < 0) return false;
     std::FILE* file = platform::OpenStream(path, "rb");

@@ -73,8 +73,6 @@ enum ProblemRecordStatus : int {
 // Short English text of a status.
 const char* ProblemRecordStatusText(int status);
 
-// Records of the problem file at the path (its size / 48); 0 when it cannot be opened.
-int CountProblemRecords(const std::string& path);
 // Reads record `index` of the problem file into 48 bytes: true when all were read.
 bool ReadProblemRecord(const std::string& path, int index, std::uint8_t* record);
 
