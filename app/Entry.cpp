@@ -2,16 +2,14 @@
 
 #include <ctime>
 #include <string>
-#include <string_view>
 
 #include "app/CrashReport.h"
+#include "app/DataCheck.h"
 #include "app/GameApp.h"
 #include "app/ShellGlobals.h"
-#include "data/ArchiveReader.h"
 #include "data/FilePath.h"
 #include "data/ParamTable.h"
 #include "data/PlayStats.h"
-#include "data/QuestionHand.h"
 #include "engine/app/AppStartup.h"
 #include "engine/app/InstanceActivation.h"
 #include "engine/thread/ThreadRegistry.h"
@@ -24,51 +22,7 @@
 
 namespace {
 
-constexpr char kBrokenFolderCaption[] = "実行できません";
 constexpr char kPlayStatsCaption[] = "成績ファイル";
-constexpr char kBrokenFolderText[] =
-    "Tobi-Rekゾルフェン 無料版フォルダが壊れています。\n"
-    "Tobi-Rekゾルフェン 無料版をインストールしなおして下さい。";
-
-bool DataFilesPresent(const std::string& folder) {
-    for (const char* name : REQUIRED_DATA_FILES) {
-        if (!platform::FileExists(folder + "\\" + name)) return false;
-    }
-    return true;
-}
-
-std::string ShortProblemFileText(int records) {
-    return "問題ファイル " + std::string(PROBLEM_FILE_NAME) + " が壊れています（" +
-           std::to_string(records) + " 問。" + std::to_string(PROBLEM_MIN_RECORDS) +
-           " 問以上が必要です）。\n" + kBrokenFolderText;
-}
-
-// The box text for the first archive of the base folder that is damaged, empty when all three
-// are whole. Each path is spelled as the readers resolve it, so the file checked is the one
-// they keep open and its tables are read once.
-std::string DamagedArchiveText() {
-    for (const char* name : REQUIRED_DATA_FILES) {
-        if (std::string_view(name) == PROBLEM_FILE_NAME) continue;
-        const std::string path = ResolvePath(name);
-        const char* what = nullptr;
-        switch (CheckArchiveFile(path)) {
-            case ARCHIVE_WHOLE:
-                continue;
-            case ARCHIVE_UNREADABLE:
-                what = "読み出せません";
-                break;
-            case ARCHIVE_BAD_INDEX:
-                what = "中身の目録が読めません";
-                break;
-            case ARCHIVE_CUT_SHORT:
-                what = "途中で切れています";
-                break;
-        }
-        return "データファイル " + std::string(name) + " が壊れています（" + what + "）。\n" +
-               platform::PathForPeople(path) + "\n" + kBrokenFolderText;
-    }
-    return std::string();
-}
 
 void ShowPlayStatsNotice(const std::string& text) {
     platform::ShowMessageBox(kPlayStatsCaption, text, platform::MESSAGE_BOX_WARNING);
@@ -96,20 +50,10 @@ int RunTrainer(const TrainerSettings& settings) {
     SetBaseDirectory(folder.c_str());
     // A program run before this one in the same process left the tables emptied.
     CParamTable::Unload();
-    int exitCode = EXIT_NORMAL;
-    if (!DataFilesPresent(folder)) {
-        platform::ShowMessageBox(kBrokenFolderCaption, kBrokenFolderText,
-                                 platform::MESSAGE_BOX_ERROR);
-        exitCode = EXIT_DATA_MISSING;
-    } else if (const std::string damaged = DamagedArchiveText(); !damaged.empty()) {
-        platform::ShowMessageBox(kBrokenFolderCaption, damaged, platform::MESSAGE_BOX_ERROR);
-        exitCode = EXIT_DATA_BROKEN;
-    } else if (const int records = CountProblemRecords(folder + "\\" + PROBLEM_FILE_NAME);
-               records < PROBLEM_MIN_RECORDS) {
-        // Both pools must hold records, or a test would draw from an empty range.
-        platform::ShowMessageBox(kBrokenFolderCaption, ShortProblemFileText(records),
-                                 platform::MESSAGE_BOX_ERROR);
-        exitCode = EXIT_DATA_BROKEN;
+    std::string boxText;
+    const int exitCode = CheckDataFiles(folder, boxText);
+    if (exitCode != EXIT_NORMAL) {
+        platform::ShowMessageBox(kDataCheckCaption, boxText, platform::MESSAGE_BOX_ERROR);
     } else {
         // A statistics file that cannot be taken is told in a box, where the player sees it.
         SetPlayStatsNoticeHandler(ShowPlayStatsNotice);

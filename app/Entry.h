@@ -22,9 +22,10 @@ struct TrainerSettings {
 enum TrainerExit : int {
     EXIT_NORMAL = 0,
     EXIT_ALREADY_RUNNING = 1,  // another trainer runs; it was asked to come to the front
-    EXIT_DATA_MISSING = 2,     // a data file is missing beside the program
-    EXIT_DATA_BROKEN = 3,      // an archive is damaged or cut short, or the problem file
-                               // holds too few records
+    EXIT_DATA_MISSING = 2,     // a data file is missing or unreadable beside the program
+    EXIT_DATA_BROKEN = 3,      // an archive is damaged, cut short or holds content that
+                               // cannot be used, or the problem file is too large or holds
+                               // too few usable records
 };
 
 // The data files the trainer cannot start without, in the order they are checked.

@@ -76,6 +76,14 @@ size_t CImageManager::GetPendingCount() const {
     return count;
 }
 
+std::vector<std::string> CImageManager::GetPendingPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& [key, entry] : m_images) {
+        if (entry.pending && !entry.pending->path.empty()) paths.push_back(entry.pending->path);
+    }
+    return paths;
+}
+
 void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
     constexpr uint32_t kMarkerInner = 0xFF0000;
     constexpr uint32_t kMarkerOuter = 0x404040;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CFastPlane;
 
@@ -50,6 +51,9 @@ public:
     // that would take the store past this is refused (logged, its plane left empty), so an
     // archive of many small files that each claim a huge picture cannot grow it without end.
     static constexpr uint64_t kMaxHeldBytes = uint64_t{256} << 20;
+
+    // The picture files the planes still waiting will load, in no particular order.
+    std::vector<std::string> GetPendingPaths() const;
 
     // Whether the display set-up has filled the store; the store itself never reads it.
     uint8_t loaded = 0;

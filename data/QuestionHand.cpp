@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -151,15 +152,6 @@ const char* ProblemRecordStatusText(int status) {
     }
 }
 
-int CountProblemRecords(const std::string& path) {
-    std::FILE* file = platform::OpenStream(path, "rb");
-    if (file == nullptr) return 0;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    std::fclose(file);
-    return size > 0 ? static_cast<int>(std::min<long>(size / PROBLEM_RECORD_SIZE, INT32_MAX)) : 0;
-}
-
 bool ReadProblemRecord(const std::string& path, int index, std::uint8_t* record) {
     if (index < 0) return false;
     std::FILE* file = platform::OpenStream(path, "rb");
@@ -182,14 +174,19 @@ void CQuestionHand::Clear() {
 }
 
 int CQuestionHand::LoadProblemRecord(const std::uint8_t* record) {
-    Clear();
-    int meldCount = 0;
-    const int status = CheckRecord(record, meldCount);
+    const int status = DecodeRecord(record);
     if (status != PROBLEM_OK) {
         ErrorOut("CQuestionHand::LoadProblemRecordに失敗(%d: %s)", status,
                  ProblemRecordStatusText(status));
-        return status;
     }
+    return status;
+}
+
+int CQuestionHand::DecodeRecord(const std::uint8_t* record) {
+    Clear();
+    int meldCount = 0;
+    const int status = CheckRecord(record, meldCount);
+    if (status != PROBLEM_OK) return status;
     // Sorted by kind; tiles of one kind keep their record order.
     for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
         if (record[PR_CONCEALED + i] != EMPTY) {
@@ -225,4 +222,97 @@ int CQuestionHand::LoadProblemRecord(const std::uint8_t* record) {
 int CQuestionHand::Evaluate(CHandResult& result) const {
     return EvaluateHand(result, winningTile, concealedTiles, melds, situation, doraIndicators,
                         uraIndicators);
+}
+
+bool CQuestionHand::HasWallIndicators() const {
+    return !doraIndicators.empty() && uraIndicators.size() >= doraIndicators.size();
+}
+
+namespace {
+
+constexpr int kBitsPerWord = 64;
+// Records read at a time while surveying (48 KiB).
+constexpr int kSurveyChunk = 1024;
+
+int PoolOf(int index) {
+    return index < PROBLEM_FIRST_POOL_SIZE ? 0 : 1;
+}
+
+}  // namespace
+
+int CProblemFile::Survey(const std::string& path, int* error) {
+    m_bits.clear();
+    m_recordCount = 0;
+    m_fileSize = 0;
+    m_usable[0] = m_usable[1] = 0;
+    int failure = 0;
+    platform::CInputFile file;
+    std::uint64_t size = 0;
+    if (!file.Open(path, platform::FOLLOW_LINKS, &failure) || !file.Size(size)) {
+        if (error != nullptr) *error = failure != 0 ? failure : EIO;
+        return PROBLEM_FILE_UNREADABLE;
+    }
+    m_fileSize = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
+    if (size > static_cast<std::uint64_t>(PROBLEM_LARGEST_FILE)) return PROBLEM_FILE_TOO_LARGE;
+    m_recordCount = static_cast<int>(size / PROBLEM_RECORD_SIZE);
+    if (m_recordCount < PROBLEM_MIN_RECORDS) return PROBLEM_FILE_TOO_SHORT;
+    m_bits.assign(static_cast<std::size_t>(m_recordCount + kBitsPerWord - 1) / kBitsPerWord, 0);
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kSurveyChunk) * PROBLEM_RECORD_SIZE);
+    CQuestionHand hand;
+    for (int first = 0; first < m_recordCount; first += kSurveyChunk) {
+        const int count = std::min(kSurveyChunk, m_recordCount - first);
+        if (!file.Read(chunk.data(), static_cast<std::size_t>(count) * PROBLEM_RECORD_SIZE)) {
+            if (error != nullptr) *error = EIO;
+            m_recordCount = 0;
+            m_bits.clear();
+            m_usable[0] = m_usable[1] = 0;
+            return PROBLEM_FILE_UNREADABLE;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* record =
+                chunk.data() + static_cast<std::size_t>(i) * PROBLEM_RECORD_SIZE;
+            // Quietly: a damaged file would fill the error output with a line a record.
+            if (hand.DecodeRecord(record) != PROBLEM_OK || !hand.HasWallIndicators()) continue;
+            const int index = first + i;
+            m_bits[static_cast<std::size_t>(index / kBitsPerWord)] |= std::uint64_t{1}
+                                                                      << (index % kBitsPerWord);
+            ++m_usable[PoolOf(index)];
+        }
+    }
+    if (m_usable[0] < kFirstPoolQuestions || m_usable[1] < kSecondPoolQuestions) {
+        return PROBLEM_FILE_TOO_FEW;
+    }
+    return PROBLEM_FILE_OK;
+}
+
+bool CProblemFile::IsUsable(int index) const {
+    if (index < 0 || index >= m_recordCount) return false;
+    const std::uint64_t word = m_bits[static_cast<std::size_t>(index / kBitsPerWord)];
+    return (word >> (index % kBitsPerWord) & 1) != 0;
+}
+
+void CProblemFile::MarkRefused(int index) {
+    if (!IsUsable(index)) return;
+    m_bits[static_cast<std::size_t>(index / kBitsPerWord)] &=
+        ~(std::uint64_t{1} << (index % kBitsPerWord));
+    --m_usable[PoolOf(index)];
+}
+
+int CProblemFile::FindUsable(int index, const std::vector<int>& avoid) const {
+    if (index < 0 || index >= m_recordCount) return -1;
+    const int start = PoolOf(index) == 0 ? 0 : PROBLEM_FIRST_POOL_SIZE;
+    const int end = PoolOf(index) == 0 ? PROBLEM_FIRST_POOL_SIZE : m_recordCount;
+    const int length = end - start;
+    for (int step = 0; step < length;) {
+        const int at = start + (index - start + step) % length;
+        // A word without a usable record is passed in one step.
+        if (at % kBitsPerWord == 0 && at + kBitsPerWord <= end &&
+            m_bits[static_cast<std::size_t>(at / kBitsPerWord)] == 0) {
+            step += kBitsPerWord;
+            continue;
+        }
+        if (IsUsable(at) && std::find(avoid.begin(), avoid.end(), at) == avoid.end()) return at;
+        ++step;
+    }
+    return -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,16 @@ inline constexpr int PROBLEM_FIRST_POOL_SIZE = 49554;
 inline constexpr char PROBLEM_FILE_NAME[] = "qzs.dat";
 // The fewest records a usable file holds: the first pool and one record of the second.
 inline constexpr int PROBLEM_MIN_RECORDS = PROBLEM_FIRST_POOL_SIZE + 1;
+// Records are found by a signed 32-bit byte offset, so no file holds more than this many; a
+// larger file is damaged (a sparse file of many gigabytes is otherwise taken at its word).
+inline constexpr std::int64_t PROBLEM_LARGEST_FILE = INT32_MAX;
+inline constexpr int PROBLEM_MAX_RECORDS =
+    static_cast<int>(PROBLEM_LARGEST_FILE / PROBLEM_RECORD_SIZE);
+
+// Questions of a test and how many come from each pool of the problem file.
+inline constexpr int kQuestionsPerTest = 15;
+inline constexpr int kFirstPoolQuestions = 10;
+inline constexpr int kSecondPoolQuestions = 5;
 
 // Byte offsets within a problem record.
 enum ProblemRecordOffset : int {
@@ -62,8 +73,6 @@ enum ProblemRecordStatus : int {
 // Short English text of a status.
 const char* ProblemRecordStatusText(int status);
 
-// Records of the problem file at the path (its size / 48); 0 when it cannot be opened.
-int CountProblemRecords(const std::string& path);
 // Reads record `index` of the problem file into 48 bytes: true when all were read.
 bool ReadProblemRecord(const std::string& path, int index, std::uint8_t* record);
 
@@ -87,4 +96,49 @@ public:
 
     // EvaluateHand with the fields in order; returns its status.
     int Evaluate(CHandResult& result) const;
+
+    // Whether the wall of a question can show the hand's indicators: at least one dora
+    // indicator, and an ura indicator beneath each.
+    bool HasWallIndicators() const;
+
+private:
+    friend class CProblemFile;
+    // LoadProblemRecord without the message.
+    int DecodeRecord(const std::uint8_t* record);
+};
+
+// Results of CProblemFile::Survey, in the order the checks run.
+enum ProblemFileStatus : int {
+    PROBLEM_FILE_OK = 0,
+    PROBLEM_FILE_UNREADABLE = 1,  // it does not open, or a read fails
+    PROBLEM_FILE_TOO_LARGE = 2,   // more bytes than PROBLEM_LARGEST_FILE
+    PROBLEM_FILE_TOO_SHORT = 3,   // fewer than PROBLEM_MIN_RECORDS records
+    PROBLEM_FILE_TOO_FEW = 4,     // a pool holds fewer usable records than a test asks of it
+};
+
+// The problem file as a test draws from it: how many records it holds and which of them make
+// a question (they decode, and carry the indicators the wall shows). One bit per record, so
+// the largest file costs 5.4 MiB.
+class CProblemFile {
+public:
+    // Reads every record of the file at `path` (the size is checked before anything is
+    // allocated). `error` receives the error number of a failed open or read.
+    int Survey(const std::string& path, int* error = nullptr);
+
+    int GetRecordCount() const { return m_recordCount; }
+    std::int64_t GetFileSize() const { return m_fileSize; }
+    // Usable records of the first pool (0) or the second (1).
+    int GetUsableCount(int pool) const { return m_usable[pool != 0 ? 1 : 0]; }
+    bool IsUsable(int index) const;
+    // A record found unusable after the survey (the file changed meanwhile).
+    void MarkRefused(int index);
+    // The first usable record at or after `index` within its pool, wrapping round at the
+    // pool's end, that `avoid` does not hold; -1 when there is none.
+    int FindUsable(int index, const std::vector<int>& avoid) const;
+
+private:
+    std::vector<std::uint64_t> m_bits;
+    int m_recordCount = 0;
+    std::int64_t m_fileSize = 0;
+    int m_usable[2] = {0, 0};
 };

@@ -166,7 +166,8 @@ void RemoveStaleTemporaries(const std::string& native) {
 
 // Creates an empty temporary file beside the target with the permissions the finished file
 // is to have, and stores its name in `temporary`; the handle, or -1 with `error` set.
-int CreateTemporaryBeside(const std::string& native, std::string& temporary, int& error) {
+int CreateTemporaryBeside(const std::string& native, std::string& temporary, int& error,
+                          ReplaceAccess access = KEEP_OR_OWNER_ONLY) {
     if (native.empty() || native.back() == '/') {
         error = EINVAL;
         return -1;
@@ -174,7 +175,9 @@ int CreateTemporaryBeside(const std::string& native, std::string& temporary, int
     RemoveStaleTemporaries(native);
     mode_t mode = S_IRUSR | S_IWUSR;
     struct stat old;
-    if (lstat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (access == READABLE_BY_ALL) {
+        mode |= S_IRGRP | S_IROTH;
+    } else if (lstat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 0777;
     }
     temporary = native + kTemporaryMark + std::to_string(getpid()) + kTemporaryPidEnd +
@@ -554,6 +557,13 @@ std::string FileErrorText(int error) {
     }
 }
 
+std::string FileReadErrorText(int error) {
+    if (error == EACCES || error == EPERM) {
+        return "このファイルを読み出す権限がありません。";
+    }
+    return FileErrorText(error);
+}
+
 std::string ObstacleName(std::string_view path) {
     const std::string native = ToNativePath(path);
     struct stat info;
@@ -624,12 +634,13 @@ int AppendToFile(std::string_view path, const void* bytes, std::size_t size) {
     return native.empty() ? EINVAL : AppendToNativeFile(native.c_str(), bytes, size);
 }
 
-ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size, int* error) {
+ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size, int* error,
+                          ReplaceAccess access) {
     int failure = 0;
     ReplaceResult result = REPLACE_OK;
     const std::string native = ToNativePath(path);
     std::string temporary;
-    const int handle = CreateTemporaryBeside(native, temporary, failure);
+    const int handle = CreateTemporaryBeside(native, temporary, failure, access);
     if (handle < 0) {
         result = REPLACE_NOT_CREATED;
     } else {

@@ -82,6 +82,8 @@ std::string PathForPeople(std::string_view path);
 // Why a file could not be written or read, in words a player understands (UTF-8), for an
 // error number the functions below return.
 std::string FileErrorText(int error);
+// The same for a file that was to be read, where a missing permission is a missing read one.
+std::string FileReadErrorText(int error);
 
 // What stands at the path when it is no plain file, in words a player understands (UTF-8):
 // "フォルダ", "ソケット（…）" and so on; empty when nothing is there, or a plain file. A
@@ -124,8 +126,13 @@ enum ReplaceResult {
 // link, which is not followed) is readable by its owner only. Temporary files of this kind
 // that a killed process left beside `path` are removed first. `error`, when given, receives
 // the error number of the failed step.
+// Who may read the file ReplaceFile makes.
+enum ReplaceAccess {
+    KEEP_OR_OWNER_ONLY,  // the replaced file's permissions, else its owner only
+    READABLE_BY_ALL,     // 0644 whatever stood there: data installed for every user
+};
 ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t size,
-                          int* error = nullptr);
+                          int* error = nullptr, ReplaceAccess access = KEEP_OR_OWNER_ONLY);
 
 // Moves what stands at `path` aside as "<path><suffix>1" (a link moves as the link; nothing is
 // followed or copied). What was kept before moves up one number, and what stands at

@@ -47,7 +47,8 @@ public:
     // The one list, made on first use on the application thread and never destroyed.
     static CSeList* Instance();
     // A list over another list file (the program uses the default).
-    explicit CSeList(const std::string& listFile = "param\\selist.txt");
+    static constexpr char kListFile[] = "param\\selist.txt";
+    explicit CSeList(const std::string& listFile = kListFile);
     CSeList(const CSeList&) = delete;
     CSeList& operator=(const CSeList&) = delete;
 

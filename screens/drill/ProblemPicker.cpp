@@ -66,8 +66,7 @@ bool LoadQuestion(const std::string& path, int index, CQuestionHand& hand) {
     CQuestionHand decoded;
     if (decoded.LoadProblemRecord(record) != PROBLEM_OK) return false;
     // The wall shows each dora indicator with the ura indicator beneath it.
-    if (decoded.doraIndicators.empty() ||
-        decoded.uraIndicators.size() < decoded.doraIndicators.size()) {
+    if (!decoded.HasWallIndicators()) {
         ErrorOut("LoadQuestionに失敗 ドラ表示牌のない問題(%d)", index);
         return false;
     }

@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-class CHandResult;
-class CQuestionHand;
+#include "data/QuestionHand.h"
 
-// Questions of a test and how many come from each pool of "qzs.dat".
-inline constexpr int kQuestionsPerTest = 15;
-inline constexpr int kFirstPoolQuestions = 10;
-inline constexpr int kSecondPoolQuestions = 5;
+class CHandResult;
 
 // Draws the 15 record indices of a test from a file of recordCount records (at least
 // PROBLEM_MIN_RECORDS): 10 from the first pool, 5 from the second in a random order, later

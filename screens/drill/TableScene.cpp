@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/DataCheck.h"
 #include "app/GameApp.h"
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
@@ -35,8 +36,10 @@ constexpr int kHandOriginY = 170;
 constexpr int kAnswerLayer = 41;
 constexpr int kAnswerFontSize = 64;
 constexpr int kHands = 4;
-// A refused record is replaced by the records after it in its pool, this many at most.
+// Records found refused after the survey (a file changed meanwhile) before a question gives
+// up.
 constexpr int kReplacementTries = 16;
+constexpr char kProblemFaultCaption[] = "問題ファイル";
 
 constexpr int kSeClick = 112;
 constexpr int kSeDigit = 102;
@@ -209,30 +212,46 @@ void CTableScene::ResetSession() {
 
 int CTableScene::ProblemPicker() {
     const std::string path = ResolvePath(PROBLEM_FILE_NAME);
-    const int count = CountProblemRecords(path);
-    // Start-up checked the file; one cut short or taken away since then leaves the question
-    // as it was rather than drawing from an empty pool.
-    if (count < PROBLEM_MIN_RECORDS) {
-        ErrorOut("ProblemPickerに失敗 問題ファイルが短い(%d)", count);
-        return problemIndex;
+    if (problemList.empty()) {
+        // Surveyed again for every test: the file may have been replaced since start-up.
+        int error = 0;
+        const int status = problemFile.Survey(path, &error);
+        if (status != PROBLEM_FILE_OK) {
+            ErrorOut("ProblemPickerに失敗 問題ファイルが使えない(%d)", status);
+            problemFault = ProblemFileFaultText(path, problemFile, status, error);
+            return kNoProblem;
+        }
+        problemList = DrawProblemSet(problemFile.GetRecordCount());
     }
-    if (problemList.empty()) problemList = DrawProblemSet(count);
-    const int index = problemList[static_cast<size_t>(questionNumber - 1)];
-    // A refused record gives way to the next ones of its pool.
-    const int poolStart = index < PROBLEM_FIRST_POOL_SIZE ? 0 : PROBLEM_FIRST_POOL_SIZE;
-    const int poolEnd = index < PROBLEM_FIRST_POOL_SIZE ? PROBLEM_FIRST_POOL_SIZE : count;
+    const size_t at = static_cast<size_t>(questionNumber - 1);
+    // A refused record gives way to the next usable one of its pool, and no question of the
+    // test is asked twice.
+    const std::vector<int> asked(problemList.begin(), problemList.begin() + at);
     for (int tried = 0; tried < kReplacementTries; ++tried) {
-        const int candidate = poolStart + (index - poolStart + tried) % (poolEnd - poolStart);
-        if (!LoadQuestion(path, candidate, questionHand)) continue;
-        questionHand.Evaluate(handResult);
-        return candidate;
+        const int candidate = problemFile.FindUsable(problemList[at], asked);
+        if (candidate < 0) break;
+        if (LoadQuestion(path, candidate, questionHand)) {
+            questionHand.Evaluate(handResult);
+            problemList[at] = candidate;
+            return candidate;
+        }
+        // The file changed since the survey.
+        problemFile.MarkRefused(candidate);
     }
-    return index;
+    problemFault = ProblemFileFaultText(path, problemFile, PROBLEM_FILE_TOO_FEW, 0);
+    return kNoProblem;
 }
 
 void CTableScene::NextQuestion() {
     ++questionNumber;
     problemIndex = ProblemPicker();
+    if (problemIndex == kNoProblem) {
+        // No hand to ask: told, and back to the menu rather than an empty or repeated hand.
+        platform::ShowMessageBox(kProblemFaultCaption, problemFault, platform::MESSAGE_BOX_ERROR);
+        RequestScene(GetOwner(), MENU);
+        state = QS_LEAVING;
+        return;
+    }
     handNumber = platform::Rand() % kHands;
     honba = 0;
     if (counterPanel != nullptr) counterPanel->Kill();

@@ -54,6 +54,7 @@ enum QuestionState : int32_t {
     QS_TAB_QUESTION = 12,
     QS_FINISH = 13,
     QS_OPEN_RESULTS = 14,
+    QS_LEAVING = 15,  // no question could be asked; the menu was requested
 };
 
 // The question scene: one test of 15 hands. Each hand is picked from the problem file,
@@ -71,13 +72,17 @@ public:
     void UpdateQuestionSession();
 
     // The record index of the current question: draws the set on its first question and
-    // loads the question hand and its evaluation.
+    // loads the question hand and its evaluation. kNoProblem, with problemFault saying why,
+    // when the problem file gives no hand that the test has not asked yet.
+    static constexpr int kNoProblem = -1;
     int ProblemPicker();
 
     int32_t state = QS_BUILD_SCREEN;
     int32_t questionNumber = 0;
     int32_t problemIndex = 0;
     std::vector<int> problemList;
+    CProblemFile problemFile;  // surveyed when a test starts
+    std::string problemFault;
     CQuestionCounterPanel* counterPanel = nullptr;
     CFontTextWidget* answerDisplay = nullptr;
     std::string shownAnswer;  // the text answerDisplay shows

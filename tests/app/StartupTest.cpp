@@ -2,6 +2,8 @@
 // a run ends, crash reports and the links of "config.ini".
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,10 @@
 #include "app/SceneManager.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellGlobals.h"
+#include "data/ArchiveReader.h"
+#include "data/ArchiveWriter.h"
+#include "data/CompressedBuffer.h"
+#include "data/DataFile.h"
 #include "data/PlayStats.h"
 #include "engine/Exception.h"
 #include "online/Http.h"
@@ -77,19 +83,28 @@ TEST(StartupTest, BootShowsTheTitleOnItsFifthFrameAndLoadsTheImageSetOnce) {
     EXPECT_TRUE(app.Boxes().empty());
 }
 
-TEST(StartupTest, MissingDataFileShowsTheBrokenFolderBoxAndOpensNoWindow) {
-    for (const char* missing : REQUIRED_DATA_FILES) {
-        AppHarness::Options options;
-        options.missingFiles = {missing};
-        AppHarness app(options);
-        app.Start();
-        EXPECT_EQ(app.WaitForExit(), EXIT_DATA_MISSING) << missing;
-        EXPECT_TRUE(app.Frames().empty()) << missing;
-        const std::vector<AppHarness::Box> boxes = app.Boxes();
-        ASSERT_EQ(boxes.size(), 1u) << missing;
-        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
-        EXPECT_EQ(boxes[0].text, kBrokenText);
-        EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR);
+TEST(StartupTest, AMissingOrUnreadableDataFileIsNamedWithItsCauseAndOpensNoWindow) {
+    // A fixed bug: the box said the folder was broken, without the file or the cause.
+    for (const bool folderInItsPlace : {false, true}) {
+        for (const char* missing : REQUIRED_DATA_FILES) {
+            AppHarness::Options options;
+            options.missingFiles = {missing};
+            AppHarness app(options);
+            if (folderInItsPlace)
+                std::filesystem::create_directory(app.Folder().Native() / missing);
+            app.Start();
+            EXPECT_EQ(app.WaitForExit(), EXIT_DATA_MISSING) << missing;
+            EXPECT_TRUE(app.Frames().empty()) << missing;
+            const std::vector<AppHarness::Box> boxes = app.Boxes();
+            ASSERT_EQ(boxes.size(), 1u) << missing;
+            EXPECT_EQ(boxes[0].caption, kBrokenCaption);
+            const std::string path = (app.Folder().Native() / missing).string();
+            EXPECT_EQ(boxes[0].text,
+                      "データファイル " + std::string(missing) + " を読み出せません。" +
+                          platform::FileReadErrorText(folderInItsPlace ? EISDIR : ENOENT) + "\n" +
+                          path + "\n" + kBrokenText);
+            EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR);
+        }
     }
 }
 
@@ -121,17 +136,33 @@ TEST(StartupTest, ExitShutsTheSocketAndInternetClientsDown) {
     }
 }
 
+std::vector<uint8_t> BuiltDataFile(const std::string& name) {
+    const std::string folder = platform::ToNativePath(platform::ExecutableFolder());
+    std::ifstream in(folder + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+}
+
 TEST(StartupTest, AProblemFileWithoutASecondPoolIsRefused) {
     // clang-format off
-    struct Row { int records; int exitCode; };
-    const Row rows[] = {{0, EXIT_DATA_BROKEN}, {49554, EXIT_DATA_BROKEN}, {49555, EXIT_NORMAL}};
+    struct Row { int records; int exitCode; const char* inBrackets; bool withPath; };
+    const Row rows[] = {
+        {0,     EXIT_DATA_BROKEN, "0 問。49555 問以上が必要です", false},
+        {49554, EXIT_DATA_BROKEN, "49554 問。49555 問以上が必要です", false},
+        // A second pool of one hand cannot give a test its five.
+        {49555, EXIT_DATA_BROKEN, "49555 問のうち出題できる問題が前半 49554 問、後半 1 問。前半 10 問、後半 5 問以上が必要です", true},
+        {49559, EXIT_NORMAL, "", false},
+    };
     // clang-format on
+    const std::vector<uint8_t> built = BuiltDataFile("qzs.dat");
+    ASSERT_GE(built.size(), 48u * 49559 + 47);
     for (const Row& row : rows) {
         AppHarness::Options options;
         options.missingFiles = {"qzs.dat"};
         AppHarness app(options);
-        // A short tail beyond the last whole record does not count.
-        app.Folder().Put("qzs.dat", std::vector<uint8_t>(48 * row.records + 47, 0xFF));
+        // Records of the built file; a short tail beyond the last whole record does not count.
+        app.Folder().Put(
+            "qzs.dat", std::vector<uint8_t>(built.begin(), built.begin() + 48 * row.records + 47));
         app.Start();
         if (row.exitCode == EXIT_NORMAL) {
             EXPECT_EQ(app.Finish(), EXIT_NORMAL);
@@ -143,17 +174,168 @@ TEST(StartupTest, AProblemFileWithoutASecondPoolIsRefused) {
         const std::vector<AppHarness::Box> boxes = app.Boxes();
         ASSERT_EQ(boxes.size(), 1u) << row.records;
         EXPECT_EQ(boxes[0].caption, kBrokenCaption);
+        const std::string path = (app.Folder().Native() / "qzs.dat").string() + "\n";
         EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" +
-                                     std::to_string(row.records) +
-                                     " 問。49555 問以上が必要です）。\n" + kBrokenText);
+                                     std::string(row.inBrackets) + "）。\n" +
+                                     (row.withPath ? path : std::string()) + kBrokenText);
     }
 }
 
-std::vector<uint8_t> BuiltDataFile(const std::string& name) {
-    const std::string folder = platform::ToNativePath(platform::ExecutableFolder());
-    std::ifstream in(folder + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
+TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
+    using Bytes = std::vector<uint8_t>;
+    const Bytes built = BuiltDataFile("qzs.dat");
+    ASSERT_GE(built.size(), 48u * 49560);
+    struct Row {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string inBrackets;
+    };
+    const auto put = [](const std::filesystem::path& path, const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+    // clang-format off
+    const Row rows[] = {
+        // Fixed bugs: 49,555 zero records started, and question 1 had no hand, judged 0 points;
+        // a 100 GB sparse file started, and questions had no hand or repeated the one before.
+        {"zero records", [&](const auto& p) { put(p, Bytes(48 * 49555, 0)); },
+         "49555 問のうち出題できる問題が前半 0 問、後半 0 問。前半 10 問、後半 5 問以上が必要です"},
+        {"second pool of four usable", [&](const auto& p) {
+             Bytes b(built.begin(), built.begin() + 48 * 49558);
+             b.resize(48 * 49600, 0);
+             put(p, b); },
+         "49600 問のうち出題できる問題が前半 49554 問、後半 4 問。前半 10 問、後半 5 問以上が必要です"},
+        {"100 GB sparse", [&](const auto& p) {
+             put(p, built);
+             std::filesystem::resize_file(p, std::uintmax_t{100} * 1000 * 1000 * 1000); },
+         "大きさが 100000000000 バイトで、問題ファイルの最大の 2147483647 バイトを超えています"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        AppHarness::Options options;
+        options.missingFiles = {"qzs.dat"};
+        AppHarness app(options);
+        row.make(app.Folder().Native() / "qzs.dat");
+        app.Start();
+        EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN) << row.name;
+        EXPECT_TRUE(app.Frames().empty()) << row.name;
+        const std::vector<AppHarness::Box> boxes = app.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << row.name;
+        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
+        const std::string path = (app.Folder().Native() / "qzs.dat").string();
+        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" + row.inBrackets +
+                                     "）。\n" + path + "\n" + kBrokenText)
+            << row.name;
+    }
+}
+
+// The entries of an archive image, texts inflated.
+std::vector<ArchiveInput> ArchiveEntries(const std::vector<uint8_t>& image) {
+    CMemoryArchiveSource source(image.data(), image.size());
+    ArchiveIndex index;
+    EXPECT_TRUE(ReadArchiveIndex(source, index));
+    std::vector<ArchiveInput> entries;
+    for (const auto& [name, entry] : index) {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        EXPECT_EQ(ReadArchiveEntry(source, name, entry, data, size), READ_OK) << name;
+        entries.push_back({name, std::vector<uint8_t>(data, data + size)});
+        std::free(data);
+    }
+    return entries;
+}
+
+// The built archive with `change` made to its entries, packed again as the build packs it.
+std::vector<uint8_t> Repacked(const std::string& file,
+                              const std::function<void(std::vector<ArchiveInput>&)>& change) {
+    std::vector<ArchiveInput> entries = ArchiveEntries(BuiltDataFile(file));
+    change(entries);
+    std::vector<uint8_t> image;
+    std::string failed;
+    EXPECT_EQ(BuildArchive(entries, TextPacking::COMPRESSED, image, failed), BUILD_OK) << failed;
+    return image;
+}
+
+ArchiveInput& EntryOf(std::vector<ArchiveInput>& entries, const std::string& ending) {
+    for (ArchiveInput& entry : entries) {
+        if (entry.name.size() >= ending.size() &&
+            entry.name.compare(entry.name.size() - ending.size(), ending.size(), ending) == 0) {
+            return entry;
+        }
+    }
+    ADD_FAILURE() << "no entry ending in " << ending;
+    return entries.front();
+}
+
+TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInABox) {
+    using Entries = std::vector<ArchiveInput>;
+    struct Row {
+        const char* name;
+        const char* file;
+        std::function<void(Entries&)> damage;
+        std::function<std::string()> what;
+    };
+    std::string picture;
+    std::string sound;
+    {
+        Entries images = ArchiveEntries(BuiltDataFile("image.qzd"));
+        picture = EntryOf(images, ".psd").name;
+        Entries sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
+        sound = EntryOf(sounds, ".wav").name;
+    }
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: a param.txt that inflates past 1 MiB started without a word, and the
+        // rules page was blank.
+        {"param.txt past 1 MiB", "param.qzd",
+         [](Entries& e) { EntryOf(e, "param.txt").content.assign(kLongestExpandedText + 1, ' '); },
+         [] { return std::string("param.txt を展開できません"); }},
+        {"param.txt of comments only", "param.qzd",
+         [](Entries& e) { const std::string t = "// nothing\r\n"; EntryOf(e, "param.txt").content.assign(t.begin(), t.end()); },
+         [] { return std::string("param.txt の設定がひとつもありません"); }},
+        {"message.txt empty", "param.qzd",
+         [](Entries& e) { EntryOf(e, "message.txt").content.clear(); },
+         [] { return std::string("message.txt の文章がありません"); }},
+        {"result.txt left out", "param.qzd",
+         [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "result.txt") - e.data())); },
+         [] { return std::string("result.txt がありません"); }},
+        {"sound list left out", "param.qzd",
+         [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "selist.txt") - e.data())); },
+         [] { return std::string("selist.txt がありません"); }},
+        {"picture header zeroed", "image.qzd",
+         [&](Entries& e) { ArchiveInput& p = EntryOf(e, picture); std::fill_n(p.content.begin(), 64, 0); },
+         [&] { return picture + " の画像の形式が読めません"; }},
+        {"picture claiming more rows than it holds", "image.qzd",
+         [&](Entries& e) { ArchiveInput& p = EntryOf(e, picture); p.content[14] = 0x7F; },
+         [&] { return picture + " の画像の形式が読めません"; }},
+        {"a sound of the sound list left out", "audio.qzd",
+         [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "se\\tile_flip1.wav") - e.data())); },
+         [] { return std::string("se\\tile_flip1.wav がありません"); }},
+        {"a picture of the image set left out", "image.qzd",
+         [](Entries& e) { e.erase(e.begin() + (&EntryOf(e, "title\\logo.psd") - e.data())); },
+         [] { return std::string("title\\logo.psd がありません"); }},
+        {"sound that is no wave", "audio.qzd",
+         [&](Entries& e) { ArchiveInput& w = EntryOf(e, sound); std::fill_n(w.content.begin(), 12, 'x'); },
+         [&] { return sound + " の音の形式が読めません"; }},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        AppHarness::Options options;
+        options.missingFiles = {row.file};
+        AppHarness app(options);
+        app.Folder().Put(row.file, Repacked(row.file, row.damage));
+        app.Start();
+        EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN) << row.name;
+        EXPECT_TRUE(app.Frames().empty()) << row.name;
+        const std::vector<AppHarness::Box> boxes = app.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << row.name;
+        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
+        const std::string path = (app.Folder().Native() / row.file).string();
+        EXPECT_EQ(boxes[0].text, "データファイル " + std::string(row.file) + " が壊れています（" +
+                                     row.what() + "）。\n" + path + "\n" + kBrokenText)
+            << row.name;
+    }
 }
 
 TEST(StartupTest, ADamagedArchiveIsNamedInABoxAndEndsTheStartWithThree) {

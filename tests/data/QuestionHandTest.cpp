@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "data/QuestionHand.h"
 #include "mahjong/Scoring.h"
 #include "tests/engine/ErrorCapture.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -227,6 +231,102 @@ TEST(QuestionHandTest, DecodedHandEvaluatesToItsScoreWorkedOutByHand) {
     EXPECT_EQ(3, result.han);
     EXPECT_EQ(1, result.aka);
     EXPECT_EQ(7700, 100 * PaymentForScoreId(result.scalias, result.i_tsm, result.i_oya));
+}
+
+// A problem file of `count` records, the base record where `usable` says, zeros elsewhere.
+std::vector<std::uint8_t> ProblemFile(int count, const std::function<bool(int)>& usable) {
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(count) * PROBLEM_RECORD_SIZE, 0);
+    const Record good = BaseRecord();
+    for (int i = 0; i < count; ++i) {
+        if (usable(i)) std::copy(good.begin(), good.end(), bytes.begin() + i * PROBLEM_RECORD_SIZE);
+    }
+    return bytes;
+}
+
+TEST(ProblemFileTest, AFileIsDamagedWhenTooLargeTooShortOrShortOfUsableHands) {
+    const int first = PROBLEM_FIRST_POOL_SIZE;
+    // clang-format off
+    struct Row { const char* what; int records; std::function<bool(int)> usable; int status; int usableFirst; int usableSecond; };
+    const Row rows[] = {
+        // A fixed bug: 49,555 zero records started, and question 1 had no hand.
+        {"zero records",                first + 1,  [](int) { return false; },                          PROBLEM_FILE_TOO_FEW,   0,     0},
+        {"all usable",                  first + 40, [](int) { return true; },                           PROBLEM_FILE_OK,        first, 40},
+        {"one pool record short",       first + 40, [](int i) { return i >= first - 9; },               PROBLEM_FILE_TOO_FEW,   9,     40},
+        {"second pool one short",       first + 40, [=](int i) { return i < first + 4; },               PROBLEM_FILE_TOO_FEW,   first, 4},
+        {"just enough in both pools",   first + 40, [=](int i) { return i % 4999 == 7 || i >= first + 35; }, PROBLEM_FILE_OK, 10, 5},
+        {"no second pool",              first,      [](int) { return true; },                           PROBLEM_FILE_TOO_SHORT, 0,     0},
+    };
+    // clang-format on
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        folder.Put("qzs.dat", ProblemFile(row.records, row.usable));
+        CProblemFile file;
+        EXPECT_EQ(file.Survey((folder.Native() / "qzs.dat").string()), row.status) << row.what;
+        EXPECT_EQ(file.GetUsableCount(0), row.usableFirst) << row.what;
+        EXPECT_EQ(file.GetUsableCount(1), row.usableSecond) << row.what;
+    }
+}
+
+TEST(ProblemFileTest, ASparseFileBeyondTheLargestIsRefusedBeforeItIsRead) {
+    // A fixed bug: a 100 GB sparse file was taken, and questions had no hand or repeated one.
+    // clang-format off
+    struct Row { std::uintmax_t bytes; int status; };
+    const Row rows[] = {
+        {std::uintmax_t{100} * 1000 * 1000 * 1000, PROBLEM_FILE_TOO_LARGE},
+        {std::uintmax_t{PROBLEM_LARGEST_FILE} + 1,  PROBLEM_FILE_TOO_LARGE},
+    };
+    // clang-format on
+    ScratchFolder folder;
+    const std::filesystem::path path = folder.Native() / "qzs.dat";
+    for (const Row& row : rows) {
+        folder.Put("qzs.dat", ProblemFile(PROBLEM_MIN_RECORDS, [](int) { return true; }));
+        std::filesystem::resize_file(path, row.bytes);
+        CProblemFile file;
+        EXPECT_EQ(file.Survey(path.string()), row.status) << row.bytes;
+        EXPECT_EQ(file.GetFileSize(), static_cast<std::int64_t>(row.bytes));
+        EXPECT_EQ(file.GetRecordCount(), 0);
+    }
+    CProblemFile missing;
+    int error = 0;
+    EXPECT_EQ(missing.Survey((folder.Native() / "none.dat").string(), &error),
+              PROBLEM_FILE_UNREADABLE);
+    EXPECT_EQ(error, ENOENT);
+}
+
+TEST(ProblemFileTest, FindUsableSkipsRefusedAndAskedRecordsWithinThePool) {
+    const int first = PROBLEM_FIRST_POOL_SIZE;
+    const std::vector<int> good = {3,         70,        71,        200,        first - 1,
+                                   first + 2, first + 3, first + 9, first + 10, first + 11};
+    ScratchFolder folder;
+    folder.Put("qzs.dat", ProblemFile(first + 12, [&](int i) {
+                   return std::find(good.begin(), good.end(), i) != good.end() ||
+                          (i > 300 && i < 306);
+               }));
+    CProblemFile file;
+    ASSERT_EQ(file.Survey((folder.Native() / "qzs.dat").string()), PROBLEM_FILE_OK);
+    // clang-format off
+    struct Row { int index; std::vector<int> avoid; int found; };
+    const Row rows[] = {
+        {3,         {},          3},
+        {4,         {},          70},          // a run of refused records, across whole words
+        {70,        {70},        71},
+        {206,       {},          301},
+        {306,       {},          first - 1},   // to the pool's last record
+        {first - 1, {first - 1}, 3},           // round to the pool's start, not into the next pool
+        {first,     {},          first + 2},
+        {first + 11, {first + 11}, first + 2}, // round within the second pool
+        {first + 4, {first + 9, first + 10, first + 11, first + 2}, first + 3},
+        {first + 12, {},         -1},          // beyond the file
+        {-1,        {},          -1},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        EXPECT_EQ(file.FindUsable(row.index, row.avoid), row.found) << row.index;
+    }
+    file.MarkRefused(first + 2);
+    file.MarkRefused(first + 3);
+    EXPECT_EQ(file.GetUsableCount(1), 3);
+    EXPECT_EQ(file.FindUsable(first, {first + 9, first + 10, first + 11}), -1);
 }
 
 }  // namespace

@@ -489,6 +489,46 @@ TEST_F(FilesOnDisk, ReplaceFileKeepsTheModeOfTheFileItReplaces) {
     EXPECT_EQ(ModeOf(m_native / "elsewhere.txt"), 0644u);
 }
 
+TEST_F(FilesOnDisk, ReplaceFileForEveryReaderMakesTheFileReadableByAll) {
+    struct Row {
+        const char* name;
+        int oldMode;  // -1: no file there, -2: a link there
+    };
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: the build's data files were owner-only, so a copied install told
+        // another user that the folder was broken.
+        {"a new file", -1},
+        {"over an owner-only file", 0600},
+        {"over a writable-by-all file", 0666},
+        {"over a link", -2},
+    };
+    // clang-format on
+    m_scratch.Put("elsewhere.txt", std::string("not to be touched"));
+    fs::permissions(m_native / "elsewhere.txt", fs::perms(0600));
+    for (const Row& row : rows) {
+        const fs::path target = m_native / "data.qzd";
+        fs::remove(target);
+        if (row.oldMode >= 0) {
+            m_scratch.Put("data.qzd", std::string("old"));
+            ASSERT_EQ(chmod(target.c_str(), static_cast<mode_t>(row.oldMode)), 0);
+        } else if (row.oldMode == -2) {
+            fs::create_symlink(m_native / "elsewhere.txt", target);
+        }
+        // A strict umask does not narrow it either.
+        const mode_t oldMask = umask(0077);
+        ASSERT_EQ(platform::ReplaceFile(m_program + "data.qzd", "new", 3, nullptr,
+                                        platform::READABLE_BY_ALL),
+                  platform::REPLACE_OK)
+            << row.name;
+        umask(oldMask);
+        EXPECT_FALSE(fs::is_symlink(target)) << row.name;
+        EXPECT_EQ(ModeOf(target), 0644u) << row.name;
+        EXPECT_EQ(Contents("data.qzd"), "new") << row.name;
+    }
+    EXPECT_EQ(ModeOf(m_native / "elsewhere.txt"), 0600u);
+}
+
 TEST_F(FilesOnDisk, ReplaceFileRemovesTheTemporariesAKilledWriterLeft) {
     // A process id that no longer runs: a child that has ended and been waited for.
     const pid_t child = fork();
@@ -726,6 +766,11 @@ TEST(Files, FileErrorsAreToldInWordsNotNumbers) {
     EXPECT_EQ(platform::FileErrorText(ENOSPC), platform::FileErrorText(EFBIG))
         << "a size limit reads as a full disk";
     EXPECT_NE(platform::FileErrorText(EXDEV).find(std::to_string(EXDEV)), std::string::npos);
+    // A file that could not be read: a fixed bug told an owner-only data file as a missing
+    // write permission.
+    EXPECT_EQ(platform::FileReadErrorText(EACCES), "このファイルを読み出す権限がありません。");
+    EXPECT_EQ(platform::FileReadErrorText(EPERM), platform::FileReadErrorText(EACCES));
+    EXPECT_EQ(platform::FileReadErrorText(ENOENT), platform::FileErrorText(ENOENT));
 }
 
 }  // namespace

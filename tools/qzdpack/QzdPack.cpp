@@ -59,7 +59,9 @@ int WriteLoose(const char* out, const char* in) {
         std::fprintf(stderr, "qzdpack: %s is already a scrambled file\n", in);
         return 1;
     }
-    const int saved = file.Save(ProgramPath(out));
+    // Data files are read by every user of an installed copy.
+    const int saved = platform::ReplaceFile(ProgramPath(out), file.GetData(), file.GetSize(),
+                                            nullptr, platform::READABLE_BY_ALL);
     if (saved != 0) {
         std::fprintf(stderr, "qzdpack: cannot write %s (%d)\n", out, saved);
         return 1;
@@ -141,8 +143,8 @@ int Pack(const char* out, const char* folder, const Options& options) {
             std::fprintf(stderr, "qzdpack: cannot compress %s\n", failedName.c_str());
             return 1;
     }
-    if (platform::ReplaceFile(ProgramPath(out), image.data(), image.size()) !=
-        platform::REPLACE_OK) {
+    if (platform::ReplaceFile(ProgramPath(out), image.data(), image.size(), nullptr,
+                              platform::READABLE_BY_ALL) != platform::REPLACE_OK) {
         std::fprintf(stderr, "qzdpack: cannot write %s\n", out);
         return 1;
     }

@@ -246,8 +246,9 @@ int main(int argc, char** argv) {
             image.insert(image.end(), accepted.record.begin(), accepted.record.end());
         }
     }
-    if (platform::ReplaceFile(platform::FromNativePath(output), image.data(), image.size()) !=
-        platform::REPLACE_OK) {
+    // Data files are read by every user of an installed copy.
+    if (platform::ReplaceFile(platform::FromNativePath(output), image.data(), image.size(), nullptr,
+                              platform::READABLE_BY_ALL) != platform::REPLACE_OK) {
         std::fprintf(stderr, "qzsgen: cannot write %s\n", output.c_str());
         return 1;
     }

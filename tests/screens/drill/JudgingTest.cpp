@@ -26,6 +26,7 @@
 #include "screens/drill/ProblemPicker.h"
 #include "screens/drill/ResultPage.h"
 #include "screens/drill/ResultWindow.h"
+#include "screens/drill/TableScene.h"
 #include "screens/drill/WallPage.h"
 #include "screens/table/WallView.h"
 #include "tests/mahjong/HandNotation.h"
@@ -181,6 +182,44 @@ TEST(Picking, ARecordWithoutItsIndicatorsIsRefused) {
     CQuestionHand hand;
     EXPECT_FALSE(LoadQuestion((folder.Native() / "one.dat").string(), 1, hand));
     EXPECT_FALSE(LoadQuestion((folder.Native() / "none.dat").string(), 0, hand));
+}
+
+TEST(Picking, EveryQuestionIsAUsableHandNotAskedBeforeInItsTest) {
+    // A fixed bug: a refused record gave way to the 16 records after it at most, so in a file
+    // of few usable hands a question had no hand or repeated the one before.
+    std::uint8_t good[PROBLEM_RECORD_SIZE];
+    ASSERT_TRUE(ReadProblemRecord((ProgramFolder() / PROBLEM_FILE_NAME).string(), 0, good));
+    constexpr int kRecords = PROBLEM_FIRST_POOL_SIZE + 1000;
+    constexpr int kSecond = PROBLEM_FIRST_POOL_SIZE;
+    // Ten usable hands in the first pool and five in the second, far apart.
+    // clang-format off
+    const std::set<int> usable = {5, 4000, 9000, 15000, 20000, 26000, 31000, 38000, 44000, 49553,
+                                  kSecond + 1, kSecond + 300, kSecond + 600, kSecond + 990, kSecond + 999};
+    // clang-format on
+    std::vector<std::uint8_t> file(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE, 0);
+    for (const int index : usable) {
+        std::copy(good, good + PROBLEM_RECORD_SIZE, file.begin() + index * PROBLEM_RECORD_SIZE);
+    }
+    CQuestionHand expected;
+    ASSERT_EQ(expected.LoadProblemRecord(good), PROBLEM_OK);
+    ASSERT_FALSE(expected.concealedTiles.empty());
+    ScratchFolder folder;
+    folder.Put(PROBLEM_FILE_NAME, file);
+    SetBaseDirectory(folder.Program().c_str());
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        platform::Srand(seed);
+        CTableScene scene(1);
+        std::set<int> asked;
+        for (int q = 1; q <= kQuestionsPerTest; ++q) {
+            scene.questionNumber = q;
+            const int index = scene.ProblemPicker();
+            ASSERT_EQ(usable.count(index), 1u) << "seed " << seed << " question " << q;
+            ASSERT_TRUE(asked.insert(index).second) << "seed " << seed << " question " << q;
+            EXPECT_EQ(scene.questionHand.concealedTiles, expected.concealedTiles);
+            EXPECT_EQ(scene.problemList[static_cast<size_t>(q - 1)], index);
+        }
+    }
+    SetBaseDirectoryToExecutable();
 }
 
 // Pages under a root task, outside any application: the parameter texts come from the built

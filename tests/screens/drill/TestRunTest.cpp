@@ -140,10 +140,11 @@ std::array<uint8_t, PROBLEM_RECORD_SIZE> ProblemRecord(const char* hand, const c
 // A problem file of both pools in which every record is the same: whichever records a test
 // draws, each question is that hand.
 std::vector<uint8_t> ProblemFileOf(const std::array<uint8_t, PROBLEM_RECORD_SIZE>& record) {
+    // As many records in the second pool as a test asks of it.
+    constexpr int kRecords = PROBLEM_FIRST_POOL_SIZE + kSecondPoolQuestions;
     std::vector<uint8_t> file;
-    file.reserve(static_cast<size_t>(PROBLEM_MIN_RECORDS) * PROBLEM_RECORD_SIZE);
-    for (int i = 0; i < PROBLEM_MIN_RECORDS; ++i)
-        file.insert(file.end(), record.begin(), record.end());
+    file.reserve(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE);
+    for (int i = 0; i < kRecords; ++i) file.insert(file.end(), record.begin(), record.end());
     return file;
 }
 
@@ -547,19 +548,40 @@ TEST_F(TestRunTest, TheResultAndFuTabsOfEachKindOfHand) {
     EXPECT_EQ(app->Finish(), 0);
 }
 
-TEST_F(TestRunTest, AProblemFileCutShortDuringARunLeavesTheTableStill) {
-    app->Start();
-    ASSERT_TRUE(WaitScene(TITLE));
-    // The link to the built file goes; a file of one record takes its place.
-    std::filesystem::remove(app->Folder().Native() / PROBLEM_FILE_NAME);
-    app->Folder().Put(PROBLEM_FILE_NAME, std::vector<uint8_t>(PROBLEM_RECORD_SIZE, 0xFF));
-    ASSERT_TRUE(FromTitleToTheRules());
-    ASSERT_TRUE(app->RunFrames(200));
-    EXPECT_EQ(app->Scene(), TEST);
-    EXPECT_TRUE(Questions()->problemList.empty());
-    app->Tap(DIK_F4);
-    EXPECT_TRUE(WaitScene(MENU));
-    EXPECT_EQ(app->Finish(), 0);
+TEST_F(TestRunTest, AProblemFileDamagedDuringARunIsToldAndTheTestGoesBackToTheMenu) {
+    // A fixed bug: the test went on with a question of no hand, judged 役なし 0点.
+    // clang-format off
+    struct Row { const char* what; std::vector<uint8_t> file; std::string inBrackets; };
+    const Row rows[] = {
+        {"one record", std::vector<uint8_t>(PROBLEM_RECORD_SIZE, 0xFF),
+         "1 問。49555 問以上が必要です"},
+        {"refused records", std::vector<uint8_t>(PROBLEM_RECORD_SIZE * (PROBLEM_FIRST_POOL_SIZE + 20), 0),
+         "49574 問のうち出題できる問題が前半 0 問、後半 0 問。前半 10 問、後半 5 問以上が必要です"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        NewProgram();
+        app->Start();
+        ASSERT_TRUE(WaitScene(TITLE)) << row.what;
+        // The link to the built file goes; the damaged file takes its place.
+        std::filesystem::remove(app->Folder().Native() / PROBLEM_FILE_NAME);
+        app->Folder().Put(PROBLEM_FILE_NAME, row.file);
+        ASSERT_TRUE(FromTitleToTheRules()) << row.what;
+        ASSERT_TRUE(WaitScene(MENU)) << row.what;
+        const std::vector<AppHarness::Box> boxes = app->Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << row.what;
+        EXPECT_EQ(boxes[0].caption, "問題ファイル");
+        EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR);
+        const std::string path = (app->Folder().Native() / PROBLEM_FILE_NAME).string();
+        const std::string broken =
+            "Tobi-Rekゾルフェン 無料版フォルダが壊れています。\nTobi-Rekゾルフェン "
+            "無料版をインストールしなおして下さい。";
+        const bool tooShort = row.file.size() < PROBLEM_RECORD_SIZE * PROBLEM_MIN_RECORDS;
+        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" + row.inBrackets +
+                                     "）。\n" + (tooShort ? std::string() : path + "\n") + broken)
+            << row.what;
+        EXPECT_EQ(app->Finish(), 0) << row.what;
+    }
 }
 
 TEST_F(TestRunTest, ASaveThatFailsAtTheEndOfATestSaysWhatFailedAndWhere) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -152,6 +153,34 @@ TEST(QzdPack, ScrambledLooseFile) {
     EXPECT_EQ(RunPacker({"--kpk1", (folder.Native() / "twice.bin").string(),
                          (folder.Native() / "out.bin").string()}),
               1);
+}
+
+TEST(QzdPack, WritesDataFilesEveryUserCanRead) {
+    // A fixed bug: the archives and loose files were owner-only, so the build folder copied as
+    // an install told another user that the folder was broken.
+    ScratchFolder folder;
+    folder.Put("src/a.txt", "A=1;");
+    folder.Put("in.bin", "loose");
+    const std::string archive = (folder.Native() / "a.qzd").string();
+    const std::string loose = (folder.Native() / "out.bin").string();
+    // clang-format off
+    struct Row { const char* what; std::string output; std::vector<std::string> arguments; };
+    const Row rows[] = {
+        {"archive",    archive, {archive, (folder.Native() / "src").string()}},
+        {"loose file", loose,   {"--kpk1", loose, (folder.Native() / "in.bin").string()}},
+    };
+    // clang-format on
+    const mode_t oldMask = umask(0077);
+    for (const Row& row : rows) {
+        for (const mode_t before : {0u, 0600u}) {
+            if (before != 0) ASSERT_EQ(chmod(row.output.c_str(), before), 0) << row.what;
+            ASSERT_EQ(RunPacker(row.arguments), 0) << row.what;
+            struct stat info {};
+            ASSERT_EQ(stat(row.output.c_str(), &info), 0) << row.what;
+            EXPECT_EQ(info.st_mode & 0777, 0644u) << row.what << " over mode " << before;
+        }
+    }
+    umask(oldMask);
 }
 
 TEST(QzdPack, RefusesWhatItCannotPack) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
@@ -242,6 +243,10 @@ TEST_F(QzsFile, TheSameSeedWritesTheSameFile) {
     const std::string command =
         std::string(QZSGEN_PATH) + " " + copy + " " + QZS_SEED + " > /dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
+    // Every user of an installed copy reads it.
+    struct stat info {};
+    ASSERT_EQ(stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
     const std::vector<std::uint8_t> again = ReadFile(copy);
     std::remove(copy.c_str());
     EXPECT_TRUE(again == s_bytes) << "qzsgen gave a different file for seed " << QZS_SEED;
