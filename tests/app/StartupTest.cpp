@@ -35,6 +35,20 @@ const char kBrokenText[] =
     "Tobi-Rekゾルフェン 無料版フォルダが壊れています。\nTobi-Rekゾルフェン "
     "無料版をインストールしなおして下さい。";
 
+// The start ends with `exitCode` before any frame, under one box: `first` (what is wrong with
+// which file), the file's path where given, then the reinstall text.
+void ExpectOneRefusingBox(AppHarness& app, int exitCode, const std::string& first,
+                          const std::string& path, const std::string& name) {
+    EXPECT_EQ(app.WaitForExit(), exitCode) << name;
+    EXPECT_TRUE(app.Frames().empty()) << name;
+    const std::vector<AppHarness::Box> boxes = app.Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << name;
+    EXPECT_EQ(boxes[0].caption, kBrokenCaption) << name;
+    EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR) << name;
+    EXPECT_EQ(boxes[0].text, first + "\n" + (path.empty() ? "" : path + "\n") + kBrokenText)
+        << name;
+}
+
 // Puts a screen maker in place for one test.
 class ScopedScreen {
 public:
@@ -93,17 +107,11 @@ TEST(StartupTest, AMissingOrUnreadableDataFileIsNamedWithItsCauseAndOpensNoWindo
             if (folderInItsPlace)
                 std::filesystem::create_directory(app.Folder().Native() / missing);
             app.Start();
-            EXPECT_EQ(app.WaitForExit(), EXIT_DATA_MISSING) << missing;
-            EXPECT_TRUE(app.Frames().empty()) << missing;
-            const std::vector<AppHarness::Box> boxes = app.Boxes();
-            ASSERT_EQ(boxes.size(), 1u) << missing;
-            EXPECT_EQ(boxes[0].caption, kBrokenCaption);
-            const std::string path = (app.Folder().Native() / missing).string();
-            EXPECT_EQ(boxes[0].text,
-                      "データファイル " + std::string(missing) + " を読み出せません。" +
-                          platform::FileReadErrorText(folderInItsPlace ? EISDIR : ENOENT) + "\n" +
-                          path + "\n" + kBrokenText);
-            EXPECT_EQ(boxes[0].icon, platform::MESSAGE_BOX_ERROR);
+            ExpectOneRefusingBox(
+                app, EXIT_DATA_MISSING,
+                "データファイル " + std::string(missing) + " を読み出せません。" +
+                    platform::FileReadErrorText(folderInItsPlace ? EISDIR : ENOENT),
+                (app.Folder().Native() / missing).string(), missing);
         }
     }
 }
@@ -169,15 +177,11 @@ TEST(StartupTest, AProblemFileWithoutASecondPoolIsRefused) {
             EXPECT_TRUE(app.Boxes().empty());
             continue;
         }
-        EXPECT_EQ(app.WaitForExit(), row.exitCode) << row.records;
-        EXPECT_TRUE(app.Frames().empty()) << row.records;
-        const std::vector<AppHarness::Box> boxes = app.Boxes();
-        ASSERT_EQ(boxes.size(), 1u) << row.records;
-        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
-        const std::string path = (app.Folder().Native() / "qzs.dat").string() + "\n";
-        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" +
-                                     std::string(row.inBrackets) + "）。\n" +
-                                     (row.withPath ? path : std::string()) + kBrokenText);
+        ExpectOneRefusingBox(
+            app, row.exitCode,
+            "問題ファイル qzs.dat が壊れています（" + std::string(row.inBrackets) + "）。",
+            row.withPath ? (app.Folder().Native() / "qzs.dat").string() : std::string(),
+            std::to_string(row.records));
     }
 }
 
@@ -218,15 +222,9 @@ TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
         AppHarness app(options);
         row.make(app.Folder().Native() / "qzs.dat");
         app.Start();
-        EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN) << row.name;
-        EXPECT_TRUE(app.Frames().empty()) << row.name;
-        const std::vector<AppHarness::Box> boxes = app.Boxes();
-        ASSERT_EQ(boxes.size(), 1u) << row.name;
-        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
-        const std::string path = (app.Folder().Native() / "qzs.dat").string();
-        EXPECT_EQ(boxes[0].text, "問題ファイル qzs.dat が壊れています（" + row.inBrackets +
-                                     "）。\n" + path + "\n" + kBrokenText)
-            << row.name;
+        ExpectOneRefusingBox(app, EXIT_DATA_BROKEN,
+                             "問題ファイル qzs.dat が壊れています（" + row.inBrackets + "）。",
+                             (app.Folder().Native() / "qzs.dat").string(), row.name);
     }
 }
 
@@ -326,15 +324,10 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
         AppHarness app(options);
         app.Folder().Put(row.file, Repacked(row.file, row.damage));
         app.Start();
-        EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN) << row.name;
-        EXPECT_TRUE(app.Frames().empty()) << row.name;
-        const std::vector<AppHarness::Box> boxes = app.Boxes();
-        ASSERT_EQ(boxes.size(), 1u) << row.name;
-        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
-        const std::string path = (app.Folder().Native() / row.file).string();
-        EXPECT_EQ(boxes[0].text, "データファイル " + std::string(row.file) + " が壊れています（" +
-                                     row.what() + "）。\n" + path + "\n" + kBrokenText)
-            << row.name;
+        ExpectOneRefusingBox(
+            app, EXIT_DATA_BROKEN,
+            "データファイル " + std::string(row.file) + " が壊れています（" + row.what() + "）。",
+            (app.Folder().Native() / row.file).string(), row.name);
     }
 }
 
@@ -364,15 +357,10 @@ TEST(StartupTest, ADamagedArchiveIsNamedInABoxAndEndsTheStartWithThree) {
         AppHarness app(options);
         app.Folder().Put(row.file, row.damage(BuiltDataFile(row.file)));
         app.Start();
-        EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN) << row.name;
-        EXPECT_TRUE(app.Frames().empty()) << row.name;
-        const std::vector<AppHarness::Box> boxes = app.Boxes();
-        ASSERT_EQ(boxes.size(), 1u) << row.name;
-        EXPECT_EQ(boxes[0].caption, kBrokenCaption);
-        const std::string path = (app.Folder().Native() / row.file).string();
-        EXPECT_EQ(boxes[0].text, "データファイル " + std::string(row.file) + " が壊れています（" +
-                                     row.what + "）。\n" + path + "\n" + kBrokenText)
-            << row.name;
+        ExpectOneRefusingBox(
+            app, EXIT_DATA_BROKEN,
+            "データファイル " + std::string(row.file) + " が壊れています（" + row.what + "）。",
+            (app.Folder().Native() / row.file).string(), row.name);
     }
 }
 
