@@ -321,6 +321,9 @@ void CTableScene::EnterAnswer() {
         Play(kSeClick);
         time = elapsed;
         state = QS_JUDGE;
+        // Judged in this frame: the key was seen a frame ago already, and a frame spent in
+        // between would hold the result back for nothing.
+        JudgeAnswer();
         return;
     }
     if (pressed[KB_MENU] != 0) {
