@@ -1,5 +1,6 @@
 #include "draw/DIBSurface.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "data/DataFile.h"
@@ -67,19 +68,21 @@ int CDIBSurface::Create(int width, int height, int bitsPerPixel, bool alpha) {
     if (pitch * height > kMaxSectionBytes) {
         return 1;
     }
-    m_pixels.assign(static_cast<size_t>(pitch * height), 0);
+    m_pixels.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(pitch * height), 1)));
+    if (!m_pixels) {
+        return 1;
+    }
     m_width = width;
     m_height = height;
     m_bitsPerPixel = bitsPerPixel;
-    m_context = DeviceContext{m_pixels.data(), static_cast<int>(pitch), width, height, bytes};
-    m_surfaceInfo->SetMemory(m_pixels.data(), static_cast<int32_t>(pitch), SIZE{width, height},
+    m_context = DeviceContext{m_pixels.get(), static_cast<int>(pitch), width, height, bytes};
+    m_surfaceInfo->SetMemory(m_pixels.get(), static_cast<int32_t>(pitch), SIZE{width, height},
                              TypeOfDepth(bitsPerPixel, alpha));
     return 0;
 }
 
 int CDIBSurface::Release() {
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
+    m_pixels.reset();
     m_width = 0;
     m_height = 0;
     m_context = DeviceContext{};
@@ -89,7 +92,7 @@ int CDIBSurface::Release() {
 }
 
 int CDIBSurface::GetSize(int& width, int& height) {
-    if (m_pixels.empty()) {
+    if (!m_pixels) {
         return 1;
     }
     width = m_width;
