@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -43,6 +45,12 @@ public:
     void LoadAll();
     // Number of planes still waiting for their first use.
     size_t GetPendingCount() const;
+    // Queues the pictures of the sets still waiting for their first use, set by set in the
+    // order given, to be decoded ahead of it by PrewarmNext.
+    void QueuePrewarm(std::initializer_list<int> sets);
+    // Decodes the next queued picture that is still waiting: true when it decoded one, false
+    // when none was left.
+    bool PrewarmNext();
 
     // Whether the display set-up has filled the store; the store itself never reads it.
     uint8_t loaded = 0;
@@ -76,4 +84,5 @@ private:
         std::unique_ptr<Pending> pending;
     };
     std::unordered_map<uint32_t, Entry> m_images;
+    std::deque<uint32_t> m_prewarm;
 };
