@@ -81,6 +81,7 @@ public:
     CQuestionCounterPanel* counterPanel = nullptr;
     CFontTextWidget* answerDisplay = nullptr;
     std::string shownAnswer;  // the text answerDisplay shows
+    bool resultPicturesBuilt = false;  // the result window's pictures for this question
     CResultWindow* resultWindow = nullptr;
     CSituationPanel* situationPanel = nullptr;
     CQuestionHandPanel* handPanel = nullptr;
