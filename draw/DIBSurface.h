@@ -1,8 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "draw/DeviceContext.h"
@@ -30,19 +29,17 @@ public:
     virtual int Create(int width, int height, int bitsPerPixel, bool alpha);
     virtual int Clear(const RECT* rect = nullptr);
     virtual int Release();
-    virtual HDC GetDC() { return m_pixels ? &m_context : nullptr; }
+    virtual HDC GetDC() { return m_pixels != nullptr ? &m_context : nullptr; }
     // 1 when there is no surface, else 0.
     virtual int GetSize(int& width, int& height);
-    virtual uint8_t* GetPixels() { return m_pixels.get(); }
+    virtual uint8_t* GetPixels() { return m_pixels; }
     virtual CSurfaceInfo* GetSurfaceInfo() { return m_surfaceInfo.GetRaw(); }
 
 private:
-    struct FreePixels {
-        void operator()(uint8_t* pixels) const { std::free(pixels); }
-    };
-    // From calloc: a large surface gets pages that are zero already, and is not written over
+    // Zeroed as it is made (platform::AllocatePixelMemory): not written over with zeros again
     // before anything is drawn on it.
-    std::unique_ptr<uint8_t[], FreePixels> m_pixels;
+    uint8_t* m_pixels = nullptr;
+    size_t m_bytes = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_bitsPerPixel = 0;
