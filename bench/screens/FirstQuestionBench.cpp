@@ -75,9 +75,7 @@ public:
         longest = 0;
         frames.clear();
     }
-    CTableScene* Questions() {
-        return dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask());
-    }
+    CTableScene* Questions() { return dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask()); }
 
     AppHarness app;
     double longest = 0;
@@ -98,10 +96,10 @@ struct Opening {
 const char* OpenFirstQuestion(TimedRun& run, Opening& opening) {
     run.app.Start();
     // The title, the menu's intro and its first choice, as a player goes.
-    const bool toMenu =
-        run.app.RunUntil([&] { return run.app.Scene() == TITLE; }, 300) && run.Enter() &&
-        run.app.RunUntil([&] { return run.app.Scene() == MENU_WITH_INTRO; }, 300) &&
-        run.app.RunFrames(2) && run.Enter() && run.app.RunFrames(2);
+    const bool toMenu = run.app.RunUntil([&] { return run.app.Scene() == TITLE; }, 300) &&
+                        run.Enter() &&
+                        run.app.RunUntil([&] { return run.app.Scene() == MENU_WITH_INTRO; }, 300) &&
+                        run.app.RunFrames(2) && run.Enter() && run.app.RunFrames(2);
     if (!toMenu) return "the trainer did not reach its menu";
     run.Reset();
     const size_t pendingAtMenu = run.app.App().GetImageManager().GetPendingCount();
@@ -180,8 +178,8 @@ void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
                 error = OpenFirstQuestion(run, opening);
                 run.app.Finish();
             }
-            const bool sent = *error == '\0' &&
-                              write(channel[1], &opening, sizeof opening) == sizeof opening;
+            const bool sent =
+                *error == '\0' && write(channel[1], &opening, sizeof opening) == sizeof opening;
             _exit(sent ? 0 : 1);
         }
         close(channel[1]);

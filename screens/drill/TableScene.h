@@ -80,7 +80,7 @@ public:
     std::vector<int> problemList;
     CQuestionCounterPanel* counterPanel = nullptr;
     CFontTextWidget* answerDisplay = nullptr;
-    std::string shownAnswer;  // the text answerDisplay shows
+    std::string shownAnswer;           // the text answerDisplay shows
     bool resultPicturesBuilt = false;  // the result window's pictures for this question
     CResultWindow* resultWindow = nullptr;
     CSituationPanel* situationPanel = nullptr;

@@ -64,9 +64,9 @@ CTitleScene::CTitleScene() {
     // While the title and the menu wait for the player: the pictures of the test's rules page
     // (the table, the keypad), then those of its first question (the centre, the tiles, the
     // dora indicators).
-    GetOwner()->GetImageManager().QueuePrewarm(
-        {kTablePictureSet, CDrillButton::kImageSet, kCentrePlateSet, kCentreWindSet, kMiddleTileSet,
-         kSmallTileSet, kDoraPictureSet});
+    GetOwner()->GetImageManager().QueuePrewarm({kTablePictureSet, CDrillButton::kImageSet,
+                                                kCentrePlateSet, kCentreWindSet, kMiddleTileSet,
+                                                kSmallTileSet, kDoraPictureSet});
 }
 
 CTitleScene::~CTitleScene() = default;

@@ -18,8 +18,8 @@ size_t ResidentPages(const uint8_t* memory, size_t bytes) {
     const size_t span = reinterpret_cast<uintptr_t>(memory) + bytes - start;
     std::vector<unsigned char> flags((span + page - 1) / page);
     if (mincore(reinterpret_cast<void*>(start), span, flags.data()) != 0) return 0;
-    return static_cast<size_t>(std::count_if(flags.begin(), flags.end(),
-                                             [](unsigned char f) { return (f & 1) != 0; }));
+    return static_cast<size_t>(
+        std::count_if(flags.begin(), flags.end(), [](unsigned char f) { return (f & 1) != 0; }));
 }
 
 TEST(PixelMemoryTest, BuffersComeZeroedAndALargeOneHasItsPagesInMemoryAtOnce) {
