@@ -91,15 +91,16 @@ struct Opening {
     double questionPictures = 0;
 };
 
-// From the start of the trainer to its first question waiting for the answer; "" when it got
-// there, else what did not come.
-const char* OpenFirstQuestion(TimedRun& run, Opening& opening) {
+// From the start of the trainer to its first question waiting for the answer, the title and
+// the menu each looked at for `reading` frames before Enter; "" when it got there, else what
+// did not come.
+const char* OpenFirstQuestion(TimedRun& run, Opening& opening, int reading = 2) {
     run.app.Start();
     // The title, the menu's intro and its first choice, as a player goes.
     const bool toMenu = run.app.RunUntil([&] { return run.app.Scene() == TITLE; }, 300) &&
-                        run.Enter() &&
+                        run.app.RunFrames(reading - 2) && run.Enter() &&
                         run.app.RunUntil([&] { return run.app.Scene() == MENU_WITH_INTRO; }, 300) &&
-                        run.app.RunFrames(2) && run.Enter() && run.app.RunFrames(2);
+                        run.app.RunFrames(2) && run.Enter() && run.app.RunFrames(reading);
     if (!toMenu) return "the trainer did not reach its menu";
     run.Reset();
     const size_t pendingAtMenu = run.app.App().GetImageManager().GetPendingCount();
@@ -153,7 +154,9 @@ Spread SpreadOf(std::vector<double> values) {
 }
 
 // Each opening in a process of its own, forked from this one before it ran any of the
-// trainer: nothing decoded, rendered or cached, as a player's first test after a start.
+// trainer: nothing decoded, rendered or cached, as a player's first test after a start. The
+// argument is the frames the title and the menu are each looked at before Enter: 2, a pace
+// no player keeps, and 30, a second each.
 // Counters: the median, least and greatest of "rules_first_ms" and "question_first_ms" (the
 // longest frame of each opening), "frame_ms" (the peer: one frame's budget at 30 frames a
 // second, the longest a page may take to show without a hitch) and "budget_share", the
@@ -175,7 +178,7 @@ void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
             const char* error = "";
             {
                 TimedRun run;
-                error = OpenFirstQuestion(run, opening);
+                error = OpenFirstQuestion(run, opening, static_cast<int>(state.range(0)));
                 run.app.Finish();
             }
             const bool sent =
@@ -210,6 +213,8 @@ void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
 }
 // Registered first: it forks from a process that has not run the trainer yet.
 BENCHMARK(BM_FirstOpeningOfAFreshProcess)
+    ->Arg(2)
+    ->Arg(30)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
