@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -22,44 +23,26 @@ constexpr uint32_t kDefaultRestBeforeCloseMs = 2000;
 // buffer moves only as the mixer renders.
 //
 // The keeper is one thread, asleep on a condition until told of a change, that alone opens
-// and closes the device after the first open. The listener calls only flag it: the idle call
-// comes from inside the device's callback, and a device cannot be closed from there.
+// and closes the device after the first open. The idle call only pauses the device it runs in
+// and flags the keeper: it comes from inside the device's callback, where a device cannot be
+// closed.
 class DeviceRest final : public AudioActivityListener {
 public:
-    void OnMixerActive() override {
-        // A paused device resumes here at once; a closed one is the keeper's to open.
-        {
-            std::lock_guard<std::mutex> guard(deviceLock);
-            if (device != 0) SDL_PauseAudioDevice(device, 0);
-        }
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            activePending = true;
-            idlePending = false;
-        }
-        changed.notify_one();
-    }
+    // A paused device resumes here at once; a closed one is the keeper's to open.
+    void OnMixerActive() override;
     // Called from inside the device's callback, whose lock (a recursive one) this thread holds.
-    // Whoever holds the device's record meanwhile is resuming or closing the device, and may
-    // wait for this callback: then there is nothing to pause.
+    // The device stays valid meanwhile: closing it waits for the callback to return.
     void OnMixerIdle() override {
-        {
-            std::unique_lock<std::mutex> guard(deviceLock, std::try_to_lock);
-            if (guard.owns_lock() && device != 0) SDL_PauseAudioDevice(device, 1);
-        }
+        if (const SDL_AudioDeviceID open = device; open != 0) SDL_PauseAudioDevice(open, 1);
         {
             std::lock_guard<std::mutex> guard(lock);
             idlePending = true;
         }
         changed.notify_one();
     }
-    // The device the listener pauses and resumes; 0 for none. Once it returns, no call of the
-    // listener touches the device it replaced, which may then be closed.
-    void SetDevice(SDL_AudioDeviceID id) {
-        std::lock_guard<std::mutex> guard(deviceLock);
-        device = id;
-    }
 
+    // The open device, set while its callback may run; 0 for none.
+    std::atomic<SDL_AudioDeviceID> device{0};
     // The keeper's flags, the rest time and the keeper's wake-up.
     std::mutex lock;
     std::condition_variable changed;
@@ -67,10 +50,6 @@ public:
     bool idlePending = false;
     bool keeperStarted = false;
     uint32_t restBeforeCloseMs = kDefaultRestBeforeCloseMs;
-
-private:
-    std::mutex deviceLock;
-    SDL_AudioDeviceID device = 0;
 };
 
 struct OutputState {
@@ -86,6 +65,20 @@ struct OutputState {
 OutputState& State() {
     static OutputState* state = new OutputState;  // outlives every static sound object
     return *state;
+}
+
+void DeviceRest::OnMixerActive() {
+    {
+        OutputState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (state.device != 0) SDL_PauseAudioDevice(state.device, 0);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        activePending = true;
+        idlePending = false;
+    }
+    changed.notify_one();
 }
 
 void FeedDevice(void* userdata, Uint8* stream, int length) {
@@ -110,16 +103,17 @@ bool OpenDevice(OutputState& state, std::string* error) {
         }
         return false;
     }
+    // Opened paused: known to the idle call before its callback first runs.
+    state.rest.device = state.device;
     if (!state.mixer->IsIdle()) {
         SDL_PauseAudioDevice(state.device, 0);
     }
-    state.rest.SetDevice(state.device);
     return true;
 }
 
 void CloseDevice(OutputState& state) {
     if (state.device != 0) {
-        state.rest.SetDevice(0);
+        state.rest.device = 0;
         SDL_CloseAudioDevice(state.device);
         state.device = 0;
     }
