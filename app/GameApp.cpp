@@ -116,7 +116,11 @@ int CGameApp::Loop() {
     m_lastTick = platform::NowMs();
 
     while (IsRunning()) {
+        const uint32_t frameStart = platform::NowMs();
         RunFrame();
+        // A frame with time to spare decodes one picture queued for a page to come, so that
+        // the page does not decode it in the frame that opens it.
+        if (platform::NowMs() - frameStart < kPrewarmBelowMs) m_images.PrewarmNext();
         platform::SleepMs(0);
         timer.WaitFrame();
         g_callbackApplication = this;

@@ -47,6 +47,8 @@ public:
     // The longest step the play clock takes in one frame: a loop blocked longer (a modal
     // box, a stopped process) does not count the rest.
     static constexpr uint32_t kMaxPlayStepMs = 100;
+    // A frame whose work took less than this decodes one picture queued to be prewarmed.
+    static constexpr uint32_t kPrewarmBelowMs = 8;
 
     CGameApp(const CLockedOwningPtr<CGameData>& gameData, const AppSettings& settings);
     // Removes the window callbacks, then the members go in reverse order.

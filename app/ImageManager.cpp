@@ -84,6 +84,30 @@ std::vector<std::string> CImageManager::GetPendingPaths() const {
     return paths;
 }
 
+void CImageManager::QueuePrewarm(std::initializer_list<int> sets) {
+    for (const int set : sets) {
+        std::vector<uint32_t> keys;
+        for (const auto& [key, entry] : m_images) {
+            if (entry.pending && static_cast<int>(key >> 16) == set) keys.push_back(key);
+        }
+        std::sort(keys.begin(), keys.end());
+        m_prewarm.insert(m_prewarm.end(), keys.begin(), keys.end());
+    }
+}
+
+bool CImageManager::PrewarmNext() {
+    while (!m_prewarm.empty()) {
+        const uint32_t key = m_prewarm.front();
+        m_prewarm.pop_front();
+        const auto found = m_images.find(key);
+        if (found == m_images.end() || !found->second.pending) continue;
+        Get(static_cast<int>(key >> 16), static_cast<int>(key & 0xFF),
+            static_cast<int>(key >> 8 & 0xFF));
+        return true;
+    }
+    return false;
+}
+
 void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
     constexpr uint32_t kMarkerInner = 0xFF0000;
     constexpr uint32_t kMarkerOuter = 0x404040;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -55,6 +57,13 @@ public:
     // The picture files the planes still waiting will load, in no particular order.
     std::vector<std::string> GetPendingPaths() const;
 
+    // Queues the pictures of the sets still waiting for their first use, set by set in the
+    // order given, to be decoded ahead of it by PrewarmNext.
+    void QueuePrewarm(std::initializer_list<int> sets);
+    // Decodes the next queued picture that is still waiting: true when it decoded one, false
+    // when none was left.
+    bool PrewarmNext();
+
     // Whether the display set-up has filled the store; the store itself never reads it.
     uint8_t loaded = 0;
 
@@ -88,4 +97,5 @@ private:
     };
     std::unordered_map<uint32_t, Entry> m_images;
     uint64_t m_heldBytes = 0;
+    std::deque<uint32_t> m_prewarm;
 };

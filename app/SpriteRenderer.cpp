@@ -396,12 +396,13 @@ void CSpriteRenderer::CopyToScreen(CFastPlane* target) {
 
 void CSpriteRenderer::Present(CFastDraw* display, bool force) {
     const int count = static_cast<int>(m_dirty.Rects().size());
+    // An unchanged frame is already on the screen, in a window or filling it.
+    if (IsActive() && !force && count == 0) return;
     if (!IsActive() || force || display->IsFullScreen() || count > kPresentRectsMax) {
         display->Present(nullptr, true);
         return;
     }
-    // An unchanged frame is already on the screen; a changed one shows only its changes, all
-    // made visible at once.
+    // A changed frame shows only its changes, all made visible at once.
     RECT out[kPresentRectsMax];
     size_t used = 0;
     for (const RECT& rect : m_dirty.Rects()) out[used++] = OutputRect(rect);

@@ -114,8 +114,8 @@ public:
     // Copies the dirty areas of the compose plane onto the target (the display's back plane).
     void CopyToScreen(CFastPlane* target);
     // Presents the dirty areas one by one, made visible together, when there are at most 15 of
-    // them, the display is windowed and force is clear (an unchanged frame presents nothing);
-    // else the whole screen.
+    // them, the display is windowed and force is clear; else the whole screen. Unforced, an
+    // unchanged frame presents nothing, windowed or full screen.
     void Present(CFastDraw* display, bool force);
 
     bool IsActive() const { return m_width != 0; }

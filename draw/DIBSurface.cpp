@@ -5,6 +5,7 @@
 #include "data/DataFile.h"
 #include "draw/ImageLoader.h"
 #include "draw/PlaneEffects.h"
+#include "platform/PixelMemory.h"
 
 namespace {
 
@@ -67,19 +68,25 @@ int CDIBSurface::Create(int width, int height, int bitsPerPixel, bool alpha) {
     if (pitch * height > kMaxSectionBytes) {
         return 1;
     }
-    m_pixels.assign(static_cast<size_t>(pitch * height), 0);
+    m_bytes = static_cast<size_t>(pitch * height);
+    m_pixels = platform::AllocatePixelMemory(m_bytes);
+    if (m_pixels == nullptr) {
+        m_bytes = 0;
+        return 1;
+    }
     m_width = width;
     m_height = height;
     m_bitsPerPixel = bitsPerPixel;
-    m_context = DeviceContext{m_pixels.data(), static_cast<int>(pitch), width, height, bytes};
-    m_surfaceInfo->SetMemory(m_pixels.data(), static_cast<int32_t>(pitch), SIZE{width, height},
+    m_context = DeviceContext{m_pixels, static_cast<int>(pitch), width, height, bytes};
+    m_surfaceInfo->SetMemory(m_pixels, static_cast<int32_t>(pitch), SIZE{width, height},
                              TypeOfDepth(bitsPerPixel, alpha));
     return 0;
 }
 
 int CDIBSurface::Release() {
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
+    platform::FreePixelMemory(m_pixels, m_bytes);
+    m_pixels = nullptr;
+    m_bytes = 0;
     m_width = 0;
     m_height = 0;
     m_context = DeviceContext{};
@@ -89,7 +96,7 @@ int CDIBSurface::Release() {
 }
 
 int CDIBSurface::GetSize(int& width, int& height) {
-    if (m_pixels.empty()) {
+    if (m_pixels == nullptr) {
         return 1;
     }
     width = m_width;

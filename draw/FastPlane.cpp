@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "data/DataFile.h"
 #include "draw/DIBSurface.h"
@@ -284,7 +283,7 @@ void CFastPlane::FreePixels() {
         if (!IsPlaneType(m_surfaceInfo->GetType())) {
             ErrorOut("CFastPlane::Releaseで不明サーフェースのリリース");
         }
-        delete[] m_pixels;
+        std::free(m_pixels);
         m_pixels = nullptr;
     }
     m_surfaceInfo->SetMemory(nullptr, 0, SIZE{0, 0}, m_surfaceInfo->GetType());
@@ -318,8 +317,10 @@ int CFastPlane::MakeMemoryPlane(int width, int height, int type, PixelStart star
     if (size > kMaxPlaneBytes) {
         return 1;
     }
-    m_pixels = start == PIXELS_UNSET ? new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]
-                                     : new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]();
+    // calloc: a large plane gets pages that are zero already instead of being written over.
+    const size_t allocated = static_cast<size_t>(size) + 1;
+    m_pixels = static_cast<uint8_t*>(start == PIXELS_UNSET ? std::malloc(allocated)
+                                                           : std::calloc(allocated, 1));
     if (m_pixels == nullptr) {
         return 1;
     }

@@ -143,8 +143,8 @@ int CTextDIBSurface::RenderAntialias(int scale) {
 int CTextDIBSurface::RenderCoverage(int scale, bool turned) {
     int w = 0, h = 0;
     m_settings.GetTextSize(w, h);
+    // Not cleared: every pixel is written below.
     if (Create(turned ? h : w, turned ? w : h, 32, true) != 0) return 1;
-    Clear();
     Coverage text(static_cast<size_t>(w) * h, 0);
     int result = 0;
     if (m_settings.GetColor() != kNoColour) {
@@ -157,8 +157,16 @@ int CTextDIBSurface::RenderCoverage(int scale, bool turned) {
             dy = -m_settings.GetShadowX();
         }
         Coverage shadow;
-        result = RenderScaled(m_settings, m_settings.GetShadowColor(), m_x + dx, m_y + dy, scale, w,
-                              h, shadow);
+        if (dx == 0 && dy == 0 && m_settings.GetColor() != kNoColour) {
+            // A shadow right under the text is the text's own ink in the shadow's colour: the
+            // text is not rasterised again for it.
+            const uint32_t rgb = ToRgb(m_settings.GetShadowColor());
+            shadow.resize(text.size());
+            for (size_t i = 0; i < text.size(); ++i) shadow[i] = (text[i] & 0xFF000000u) | rgb;
+        } else {
+            result = RenderScaled(m_settings, m_settings.GetShadowColor(), m_x + dx, m_y + dy,
+                                  scale, w, h, shadow);
+        }
         if (result == 0) OverShadow(text, shadow);
     }
     DeviceContext* to = GetDC();

@@ -1,18 +1,23 @@
 // The frames a player waits on when a test begins, in the running trainer, headless: pictures
 // are decoded at their first use, so the frames that open the rules page and the first
 // question pay for the pictures they show first. Each frame is timed from the bench's side of
-// the harness (the harness's clock jumps by the frame time, nothing sleeps), from the Enter
-// that asks for the page until the page stands (the first question: until it has waited 30
-// frames for its answer).
-// Counters: "rules_open_ms" and "question_open_ms", the longest frame of each opening;
+// the harness in CPU time of the process (the harness's clock jumps by the frame time, nothing
+// sleeps), from the Enter that asks for the page until the page stands (the first question:
+// until it has waited 30 frames for its answer).
+// BM_FirstOpeningOfAFreshProcess times the first opening of each process alone (counters
+// below, at the bench). BM_FirstQuestionOpening gives the mean of five openings in one
+// process, which after the first find the shared pictures built.
+// Its counters: "rules_open_ms" and "question_open_ms", the longest frame of each opening;
 // "rules_pictures" and "question_pictures", the pictures each decodes; "budget_share",
 // the longest question frame over the goal of two frames (66.7 ms) a player does not see as a
 // hitch; "floor_ms" (floor: the median frame of the question waiting for its answer, which
 // decodes nothing and builds nothing).
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "app/ImageManager.h"
@@ -25,19 +30,26 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double kGoalMs = 2 * 1000.0 / 30;
+constexpr double kFrameMs = 1000.0 / 30;
 constexpr int kWaitingFrames = 30;
 
-// The harness with the time each frame run through it took.
+// CPU time of the whole process: the application thread's frame, and the little the harness
+// does around it. Unlike the time on the wall, it does not grow with the load of the machine.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The harness with the CPU time each frame run through it took.
 class TimedRun {
 public:
     // One frame; false when the run ended.
     bool Frame() {
-        const Clock::time_point start = Clock::now();
+        const double start = ProcessCpuMs();
         const bool ran = app.RunFrames(1);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double ms = ProcessCpuMs() - start;
         longest = std::max(longest, ms);
         frames.push_back(ms);
         return ran;
@@ -63,86 +75,177 @@ public:
         longest = 0;
         frames.clear();
     }
-    CTableScene* Questions() {
-        return dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask());
-    }
+    CTableScene* Questions() { return dynamic_cast<CTableScene*>(app.Manager()->GetSceneTask()); }
 
     AppHarness app;
     double longest = 0;
     std::vector<double> frames;
 };
 
+// What one opening of the rules page and the first question cost.
+struct Opening {
+    double rulesMs = 0;
+    double questionMs = 0;
+    double floorMs = 0;
+    double rulesPictures = 0;
+    double questionPictures = 0;
+};
+
+// From the start of the trainer to its first question waiting for the answer, the title and
+// the menu each looked at for `reading` frames before Enter; "" when it got there, else what
+// did not come.
+const char* OpenFirstQuestion(TimedRun& run, Opening& opening, int reading = 2) {
+    run.app.Start();
+    // The title, the menu's intro and its first choice, as a player goes.
+    const bool toMenu = run.app.RunUntil([&] { return run.app.Scene() == TITLE; }, 300) &&
+                        run.app.RunFrames(reading - 2) && run.Enter() &&
+                        run.app.RunUntil([&] { return run.app.Scene() == MENU_WITH_INTRO; }, 300) &&
+                        run.app.RunFrames(2) && run.Enter() && run.app.RunFrames(reading);
+    if (!toMenu) return "the trainer did not reach its menu";
+    run.Reset();
+    const size_t pendingAtMenu = run.app.App().GetImageManager().GetPendingCount();
+    const bool toRules = run.Enter() && run.FramesUntil(
+                                            [&] {
+                                                return run.app.Scene() == TEST &&
+                                                       run.Questions() != nullptr &&
+                                                       run.Questions()->state == QS_INTRO;
+                                            },
+                                            300);
+    opening.rulesMs = run.longest;
+    if (!toRules) return "the rules page did not come";
+    const size_t pendingBefore = run.app.App().GetImageManager().GetPendingCount();
+    run.app.RunFrames(2);
+    run.Reset();
+    const bool toQuestion =
+        run.Enter() &&
+        run.FramesUntil(
+            [&] { return run.Questions() != nullptr && run.Questions()->state == QS_ENTER_ANSWER; },
+            400);
+    for (int i = 0; toQuestion && i < kWaitingFrames; ++i) run.Frame();
+    if (!toQuestion) return "the first question did not come";
+    opening.questionMs = run.longest;
+    const size_t pendingAfter = run.app.App().GetImageManager().GetPendingCount();
+    run.Reset();
+    for (int i = 0; i < kWaitingFrames; ++i) run.Frame();
+    std::vector<double> waiting = run.frames;
+    std::nth_element(waiting.begin(), waiting.begin() + waiting.size() / 2, waiting.end());
+    opening.floorMs = waiting[waiting.size() / 2];
+    opening.rulesPictures = static_cast<double>(pendingAtMenu - pendingBefore);
+    opening.questionPictures = static_cast<double>(pendingBefore - pendingAfter);
+    return "";
+}
+
+// The median, least and greatest of the values.
+struct Spread {
+    double median = 0;
+    double least = 0;
+    double greatest = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+    Spread spread;
+    if (values.empty()) return spread;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    spread.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    spread.least = values.front();
+    spread.greatest = values.back();
+    return spread;
+}
+
+// Each opening in a process of its own, forked from this one before it ran any of the
+// trainer: nothing decoded, rendered or cached, as a player's first test after a start. The
+// argument is the frames the title and the menu are each looked at before Enter: 2, a pace
+// no player keeps, and 30, a second each.
+// Counters: the median, least and greatest of "rules_first_ms" and "question_first_ms" (the
+// longest frame of each opening), "frame_ms" (the peer: one frame's budget at 30 frames a
+// second, the longest a page may take to show without a hitch) and "budget_share", the
+// longest median of the two over that budget.
+void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
+    std::vector<double> rules;
+    std::vector<double> questions;
+    for (auto _ : state) {
+        int channel[2];
+        if (pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            RegisterDrillScreens();
+            Opening opening;
+            const char* error = "";
+            {
+                TimedRun run;
+                error = OpenFirstQuestion(run, opening, static_cast<int>(state.range(0)));
+                run.app.Finish();
+            }
+            const bool sent =
+                *error == '\0' && write(channel[1], &opening, sizeof opening) == sizeof opening;
+            _exit(sent ? 0 : 1);
+        }
+        close(channel[1]);
+        Opening opening;
+        const bool read = child > 0 && ::read(channel[0], &opening, sizeof opening) ==
+                                           static_cast<ssize_t>(sizeof opening);
+        close(channel[0]);
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
+        if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("an opening in a process of its own did not reach the question");
+            return;
+        }
+        state.SetIterationTime(std::max(opening.rulesMs, opening.questionMs) / 1000.0);
+        rules.push_back(opening.rulesMs);
+        questions.push_back(opening.questionMs);
+    }
+    const Spread rule = SpreadOf(rules);
+    const Spread question = SpreadOf(questions);
+    state.counters["rules_first_ms"] = rule.median;
+    state.counters["rules_first_min"] = rule.least;
+    state.counters["rules_first_max"] = rule.greatest;
+    state.counters["question_first_ms"] = question.median;
+    state.counters["question_first_min"] = question.least;
+    state.counters["question_first_max"] = question.greatest;
+    state.counters["frame_ms"] = kFrameMs;
+    state.counters["budget_share"] = std::max(rule.median, question.median) / kFrameMs;
+}
+// Registered first: it forks from a process that has not run the trainer yet.
+BENCHMARK(BM_FirstOpeningOfAFreshProcess)
+    ->Arg(2)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_FirstQuestionOpening(benchmark::State& state) {
     RegisterDrillScreens();
-    double rules = 0;
-    double question = 0;
-    double floor = 0;
-    double rulesPictures = 0;
-    double pictures = 0;
+    Opening sum;
     for (auto _ : state) {
         TimedRun run;
-        run.app.Start();
-        // The title, the menu's intro and its first choice, as a player goes.
-        const bool toMenu =
-            run.app.RunUntil([&] { return run.app.Scene() == TITLE; }, 300) && run.Enter() &&
-            run.app.RunUntil([&] { return run.app.Scene() == MENU_WITH_INTRO; }, 300) &&
-            run.app.RunFrames(2) && run.Enter() && run.app.RunFrames(2);
-        if (!toMenu) {
-            state.SkipWithError("the trainer did not reach its menu");
+        Opening opening;
+        if (const char* error = OpenFirstQuestion(run, opening); *error != '\0') {
+            state.SkipWithError(error);
             return;
         }
-        run.Reset();
-        const size_t pendingAtMenu = run.app.App().GetImageManager().GetPendingCount();
-        const bool toRules = run.Enter() && run.FramesUntil(
-                                                [&] {
-                                                    return run.app.Scene() == TEST &&
-                                                           run.Questions() != nullptr &&
-                                                           run.Questions()->state == QS_INTRO;
-                                                },
-                                                300);
-        const double rulesMs = run.longest;
-        if (!toRules) {
-            state.SkipWithError("the rules page did not come");
-            return;
-        }
-        const size_t pendingBefore = run.app.App().GetImageManager().GetPendingCount();
-        run.app.RunFrames(2);
-        run.Reset();
-        const bool toQuestion =
-            run.Enter() &&
-            run.FramesUntil(
-                [&] {
-                    return run.Questions() != nullptr && run.Questions()->state == QS_ENTER_ANSWER;
-                },
-                400);
-        for (int i = 0; toQuestion && i < kWaitingFrames; ++i) run.Frame();
-        if (!toQuestion) {
-            state.SkipWithError("the first question did not come");
-            return;
-        }
-        const double questionMs = run.longest;
-        const size_t pendingAfter = run.app.App().GetImageManager().GetPendingCount();
-        run.Reset();
-        for (int i = 0; i < kWaitingFrames; ++i) run.Frame();
-        std::vector<double> waiting = run.frames;
-        std::nth_element(waiting.begin(), waiting.begin() + waiting.size() / 2, waiting.end());
-        state.SetIterationTime(questionMs / 1000.0);
-        rules += rulesMs;
-        question += questionMs;
-        floor += waiting[waiting.size() / 2];
-        rulesPictures += static_cast<double>(pendingAtMenu - pendingBefore);
-        pictures += static_cast<double>(pendingBefore - pendingAfter);
+        state.SetIterationTime(opening.questionMs / 1000.0);
+        sum.rulesMs += opening.rulesMs;
+        sum.questionMs += opening.questionMs;
+        sum.floorMs += opening.floorMs;
+        sum.rulesPictures += opening.rulesPictures;
+        sum.questionPictures += opening.questionPictures;
         state.PauseTiming();
         run.app.Finish();
         state.ResumeTiming();
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["rules_open_ms"] = rules / runs;
-    state.counters["rules_pictures"] = rulesPictures / runs;
-    state.counters["question_open_ms"] = question / runs;
-    state.counters["question_pictures"] = pictures / runs;
-    state.counters["budget_share"] = question / runs / kGoalMs;
-    state.counters["floor_ms"] = floor / runs;
+    state.counters["rules_open_ms"] = sum.rulesMs / runs;
+    state.counters["rules_pictures"] = sum.rulesPictures / runs;
+    state.counters["question_open_ms"] = sum.questionMs / runs;
+    state.counters["question_pictures"] = sum.questionPictures / runs;
+    state.counters["budget_share"] = sum.questionMs / runs / kGoalMs;
+    state.counters["floor_ms"] = sum.floorMs / runs;
 }
 BENCHMARK(BM_FirstQuestionOpening)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,11 @@ void ReleaseAudioMixer();
 
 // True while the system output rests (paused because nothing plays) or is not open.
 bool IsAudioOutputPaused();
+// True while the system output's device is open: from the first acquisition until the mixer
+// has been idle for the rest time, and again from the next sound.
+bool IsAudioOutputOpen();
+// How long the mixer stays idle before the system output's device is closed; 2 s unless set.
+void SetAudioRestBeforeClose(uint32_t milliseconds);
 
 // True when the output can be opened (it is closed again unless already in use).
 bool ProbeAudioOutput();

@@ -303,9 +303,7 @@ void CTableScene::ShowQuestion() {
     if (centrePanel != nullptr) centrePanel->Kill();
     centrePanel = AttachTo(this, new CTableCentrePanel(questionHand, handNumber, honba));
     BuildWallView();
-    // While the player reads the question: judging then opens the window without drawing.
-    CResultWindow::BuildPictures(wallView, OutcomeOf(questionHand), handResult,
-                                 questionHand.situation.roundWind, questionHand.situation.seatWind);
+    resultPicturesBuilt = false;
     time = Now();
     answer = 0;
     state = QS_WAIT_READY;
@@ -313,6 +311,14 @@ void CTableScene::ShowQuestion() {
 
 void CTableScene::WaitQuestionReady() {
     MenuCheck();
+    if (!resultPicturesBuilt) {
+        // While the player reads the question, in a frame of its own rather than the one that
+        // lays out the question: judging then opens the window without drawing.
+        CResultWindow::BuildPictures(wallView, OutcomeOf(questionHand), handResult,
+                                     questionHand.situation.roundWind,
+                                     questionHand.situation.seatWind);
+        resultPicturesBuilt = true;
+    }
     if (handPanel->phase < CQuestionHandPanel::PHASE_LANDED) return;
     time = Now();
     answer = 0;
@@ -340,6 +346,9 @@ void CTableScene::EnterAnswer() {
         Play(kSeClick);
         time = elapsed;
         state = QS_JUDGE;
+        // Judged in this frame: the key was seen a frame ago already, and a frame spent in
+        // between would hold the result back for nothing.
+        JudgeAnswer();
         return;
     }
     if (pressed[KB_MENU] != 0) {

@@ -85,7 +85,8 @@ public:
     std::string problemFault;
     CQuestionCounterPanel* counterPanel = nullptr;
     CFontTextWidget* answerDisplay = nullptr;
-    std::string shownAnswer;  // the text answerDisplay shows
+    std::string shownAnswer;           // the text answerDisplay shows
+    bool resultPicturesBuilt = false;  // the result window's pictures for this question
     CResultWindow* resultWindow = nullptr;
     CSituationPanel* situationPanel = nullptr;
     CQuestionHandPanel* handPanel = nullptr;

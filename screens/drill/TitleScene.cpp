@@ -9,6 +9,7 @@
 #include "draw/TextFastPlane.h"
 #include "engine/TrigTables.h"
 #include "platform/video/KeyCodes.h"
+#include "screens/drill/DrillButton.h"
 #include "screens/drill/DrillCommon.h"
 
 namespace {
@@ -21,6 +22,13 @@ constexpr int kLayer = 10;
 constexpr int kCoverLayer = 15;
 constexpr int kSeTitle = 117;
 constexpr int kTrigMask = 511;
+// Image sets of the test's pages, prewarmed while the title and the menu wait.
+constexpr int kTablePictureSet = 4;
+constexpr int kMiddleTileSet = 6;
+constexpr int kSmallTileSet = 5;
+constexpr int kDoraPictureSet = 16;
+constexpr int kCentrePlateSet = 22;
+constexpr int kCentreWindSet = 23;
 
 std::unique_ptr<CTextFastPlane> MakeText(const std::string& text, int size, int shadow,
                                          uint32_t colour) {
@@ -53,6 +61,12 @@ CTitleScene::CTitleScene() {
     promptX = kTitleCorner + (pictureWidth - promptWidth) / 2;
     promptY = pictureHeight - kPromptRise;
     versionPlane = MakeText("Version " + GetVersionText() + "\n", 16, 0, 0);
+    // While the title and the menu wait for the player: the pictures of the test's rules page
+    // (the table, the keypad), then those of its first question (the centre, the tiles, the
+    // dora indicators).
+    GetOwner()->GetImageManager().QueuePrewarm({kTablePictureSet, CDrillButton::kImageSet,
+                                                kCentrePlateSet, kCentreWindSet, kMiddleTileSet,
+                                                kSmallTileSet, kDoraPictureSet});
 }
 
 CTitleScene::~CTitleScene() = default;

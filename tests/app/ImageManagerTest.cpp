@@ -289,6 +289,30 @@ TEST(ImageStoreTest, PicturesAreDecodedAtTheirFirstUseOnly) {
     }
 }
 
+// Pictures queued for prewarming are decoded one a call, set by set in the order given and by
+// key within a set, and a picture decoded meanwhile is passed over.
+TEST(ImageStoreTest, PrewarmingDecodesTheQueuedSetsOnePictureACallInTheirOrder) {
+    SetBaseDirectory(platform::ExecutableFolder().c_str());
+    CImageManager store;
+    store.LoadAll();
+    store.Get(47, 5, 0);
+    store.QueuePrewarm({47, 4, 47});
+    const size_t drillLeft = 42;  // 43 drill pictures, one decoded already
+    const size_t tablePictures = 3;
+    size_t calls = 0;
+    size_t pending = store.GetPendingCount();
+    while (store.PrewarmNext()) {
+        ++calls;
+        const size_t now = store.GetPendingCount();
+        // The table (4, 0, 0), first of its set, brings its centre plate with it.
+        EXPECT_EQ(pending - now, calls == drillLeft + 1 ? 2u : 1u) << calls;
+        pending = now;
+    }
+    EXPECT_EQ(calls, drillLeft + tablePictures);
+    EXPECT_EQ(store.GetCount() - store.GetPendingCount(), 1 + drillLeft + tablePictures + 1);
+    EXPECT_FALSE(store.PrewarmNext());
+}
+
 }  // namespace
 
 namespace {

@@ -95,6 +95,26 @@ TEST_F(SpriteRendererTest, FirstFrameIsWholeAndAnUnchangedFramePresentsNothing) 
     EXPECT_EQ(renderer.GetItems().size(), 1u);
 }
 
+TEST_F(SpriteRendererTest, InFullScreenAChangedFramePresentsWholeAndAnUnchangedOneNothing) {
+    // Full screen used to present the whole picture every frame, changed or not.
+    display->ChangeDisplay(true, kWidth, kHeight, 32);
+    ASSERT_TRUE(display->IsFullScreen());
+    renderer.fullRefresh = 1;
+    auto red = Square(32, 0xFFFF0000);
+    int x = 100;
+    auto draw = [&] { renderer.AddRotatedSprite(red.get(), x, 100, 0, 10, 1); };
+    ASSERT_EQ(Frame(draw).size(), 1u);
+    EXPECT_TRUE(Frame(draw).empty());
+    x = 101;
+    const std::vector<RECT> moved = Frame(draw);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(moved[0] == (RECT{0, 0, kWidth, kHeight}));
+    EXPECT_TRUE(Frame(draw).empty());
+    presented.clear();
+    renderer.Present(display.get(), true);
+    EXPECT_EQ(presented.size(), 1u) << "a repaint presents the unchanged frame";
+}
+
 // A one-pixel move: the old and the new bounds, each widened by 8 and merged, are one
 // rectangle, presented without its left and top margins.
 TEST_F(SpriteRendererTest, OnePixelMoveRecomposesOneMergedRectangle) {

@@ -22,6 +22,7 @@ bool Ink(int i, int j, int advance, int height) {
 
 struct StubLog {
     std::vector<platform::FontRequest> requests;
+    int draws = 0;  // lines drawn
 };
 
 bool IsLead(char c) {
@@ -41,7 +42,7 @@ std::vector<int> Advances(std::string_view line, int height) {
 
 class StubFont : public platform::TextFont {
 public:
-    explicit StubFont(int height) : m_height(height) {}
+    StubFont(int height, StubLog* log) : m_height(height), m_log(log) {}
     void Measure(std::string_view line, int& width, int& height) override {
         width = 0;
         for (int a : Advances(line, m_height)) width += a;
@@ -49,6 +50,7 @@ public:
     }
     void Draw(const platform::PixelTarget& target, int x, int y, std::string_view line,
               uint32_t colour, const uint32_t* background) override {
+        ++m_log->draws;
         int pen = x;
         for (int advance : Advances(line, m_height)) {
             for (int j = 0; j < m_height; ++j) {
@@ -71,6 +73,7 @@ public:
 
 private:
     int m_height;
+    StubLog* m_log;
 };
 
 class StubRaster : public platform::TextRaster {
@@ -78,7 +81,7 @@ public:
     explicit StubRaster(StubLog* log) : m_log(log) {}
     std::unique_ptr<platform::TextFont> CreateFont(const platform::FontRequest& request) override {
         m_log->requests.push_back(request);
-        return std::make_unique<StubFont>(request.height);
+        return std::make_unique<StubFont>(request.height, m_log);
     }
 
 private:
@@ -173,35 +176,46 @@ TEST_F(StubTextTest, SettingsOperations) {
 }
 
 TEST_F(StubTextTest, ArgbUpdateAveragesAndPutsTheTextOverItsShadow) {
-    CTextFastPlane plane;
-    CFontSettings& font = plane.GetFont();
-    font.SetText("AB\x82\xA0");
-    font.SetSize(8);
-    font.SetColor(0x3060C0);        // COLORREF: red C0, green 60, blue 30
-    font.SetShadowColor(0x102030);  // red 30, green 20, blue 10
-    font.SetShadowOffset(2, 1);
-    ASSERT_EQ(plane.UpdateTextARGB(), 0);
-    int w = 0, h = 0;
-    ASSERT_EQ(plane.GetSize(w, h), 0);
-    ASSERT_EQ(w, 4 + 4 + 8 + 3);
-    ASSERT_EQ(h, 8 + 3);
-    EXPECT_EQ(plane.GetSurfaceType(), ARGB8888);
-    const std::vector<int> text = AveragedInk("AB\x82\xA0", 8, w, h, 0, 0);
-    const std::vector<int> shadow = AveragedInk("AB\x82\xA0", 8, w, h, 2, 1);
-    const std::vector<uint32_t> pixels = PlanePixels(plane);
-    for (int i = 0; i < w * h; ++i) {
-        if (text[i] < 0) {
-            ASSERT_EQ(pixels[i], 0u);
-            continue;
+    // A shadow right under the text is not rasterised again (the widgets' texts all have one).
+    // clang-format off
+    struct Row { int dx; int dy; int draws; };
+    const Row rows[] = {{2, 1, 2}, {0, 0, 1}, {0, 2, 2}};
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy);
+        CTextFastPlane plane;
+        CFontSettings& font = plane.GetFont();
+        font.SetText("AB\x82\xA0");
+        font.SetSize(8);
+        font.SetColor(0x3060C0);        // COLORREF: red C0, green 60, blue 30
+        font.SetShadowColor(0x102030);  // red 30, green 20, blue 10
+        font.SetShadowOffset(row.dx, row.dy);
+        m_log.draws = 0;
+        ASSERT_EQ(plane.UpdateTextARGB(), 0);
+        EXPECT_EQ(m_log.draws, row.draws);
+        int w = 0, h = 0;
+        ASSERT_EQ(plane.GetSize(w, h), 0);
+        ASSERT_EQ(w, 4 + 4 + 8 + 3);
+        ASSERT_EQ(h, 8 + 3);
+        EXPECT_EQ(plane.GetSurfaceType(), ARGB8888);
+        const std::vector<int> text = AveragedInk("AB\x82\xA0", 8, w, h, 0, 0);
+        const std::vector<int> shadow = AveragedInk("AB\x82\xA0", 8, w, h, row.dx, row.dy);
+        const std::vector<uint32_t> pixels = PlanePixels(plane);
+        for (int i = 0; i < w * h; ++i) {
+            if (text[i] < 0) {
+                ASSERT_EQ(pixels[i], 0u);
+                continue;
+            }
+            const uint32_t a = static_cast<uint32_t>(text[i]);
+            const uint32_t s = static_cast<uint32_t>(std::max(shadow[i], 0));
+            const uint32_t c = s * (255 - a) / 255, d = c + a;
+            uint32_t expected = a << 24 | 0xC06030;
+            if (c != 0 && d != 0) {
+                expected = d << 24 | (0x30 * c + 0xC0 * a) / d << 16 |
+                           (0x20 * c + 0x60 * a) / d << 8 | (0x10 * c + 0x30 * a) / d;
+            }
+            ASSERT_EQ(pixels[i], expected) << i % w << "," << i / w;
         }
-        const uint32_t a = static_cast<uint32_t>(text[i]), s = static_cast<uint32_t>(shadow[i]);
-        const uint32_t c = s * (255 - a) / 255, d = c + a;
-        uint32_t expected = a << 24 | 0xC06030;
-        if (c != 0 && d != 0) {
-            expected = d << 24 | (0x30 * c + 0xC0 * a) / d << 16 | (0x20 * c + 0x60 * a) / d << 8 |
-                       (0x10 * c + 0x30 * a) / d;
-        }
-        ASSERT_EQ(pixels[i], expected) << i % w << "," << i / w;
     }
     // Every font of the update draws without smoothing, four times larger.
     for (const platform::FontRequest& request : m_log.requests) {

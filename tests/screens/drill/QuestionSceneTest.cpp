@@ -20,6 +20,7 @@
 #include "screens/drill/DrillScreens.h"
 #include "screens/drill/QuestionHandPanel.h"
 #include "screens/drill/QuestionPanels.h"
+#include "screens/drill/ResultPage.h"
 #include "screens/drill/ResultWindow.h"
 #include "screens/drill/TableScene.h"
 #include "tests/app/AppHarness.h"
@@ -201,6 +202,34 @@ TEST_F(QuestionSceneTest, BackSpaceDeleteAndTheCButtonTakeBackTheLastDigitAndThe
     app.Tap(DIK_BACK);
     EXPECT_EQ(scene->answer, 0);
     EXPECT_EQ(std::count(app.Sounds().begin(), app.Sounds().end(), 113), 1);
+}
+
+TEST_F(QuestionSceneTest, TheJudgedResultIsDrawnInTheFrameAfterTheOneInWhichEnterWentDown) {
+    // The answer used to wait a frame in the judging state, so the result came a frame late.
+    ASSERT_TRUE(ToTheRules(app));
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    CTableScene* scene = Scene();
+    Type("1000");
+    const auto resultDrawn = [&] {
+        if (scene->resultWindow == nullptr || scene->resultWindow->resultPage == nullptr) {
+            return false;
+        }
+        const CFastPlane* list = scene->resultWindow->resultPage->listPlane.get();
+        for (const AppHarness::Sprite& sprite : app.Sprites()) {
+            if (sprite.plane == list) return true;
+        }
+        return false;
+    };
+    app.KeyDown(DIK_RETURN);
+    ASSERT_TRUE(app.RunFrames(1));
+    EXPECT_EQ(scene->state, QS_ENTER_ANSWER) << "the button takes the key in this frame";
+    EXPECT_FALSE(resultDrawn());
+    ASSERT_TRUE(app.RunFrames(1));
+    app.KeyUp(DIK_RETURN);
+    EXPECT_EQ(scene->state, QS_SHOW_JUDGEMENT);
+    EXPECT_EQ(scene->answer, 1000);
+    EXPECT_TRUE(resultDrawn());
 }
 
 TEST_F(QuestionSceneTest, TheWidestHandStaysOnTheTableAndItsRonShowsNoCentreBehindTheViews) {

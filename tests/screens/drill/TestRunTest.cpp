@@ -267,7 +267,8 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
         EXPECT_EQ(scene->answer, typed) << q;
         if (q == 0) app->DumpFrame("question_typed.png");
         app->ClearSounds();
-        // The answer is taken in the frame after the one in which the key or click went down.
+        // The answer is taken and judged in the frame after the one in which the key or click
+        // went down.
         if (plan.input == MOUSE) {
             CDrillButton* answer = scene->keypad[KB_ANSWER];
             app->MoveMouse(answer->GetX() + 20, answer->GetY() + 20);
@@ -275,7 +276,10 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
         } else {
             app->KeyDown(plan.input == KEYPAD_KEYS ? DIK_NUMPADENTER : DIK_RETURN);
         }
-        ASSERT_TRUE(app->RunUntil([&] { return scene->state == QS_JUDGE; }, 3)) << q;
+        ASSERT_TRUE(app->RunFrames(1)) << q;
+        ASSERT_EQ(scene->state, QS_ENTER_ANSWER) << q;
+        ASSERT_TRUE(app->RunFrames(1)) << q;
+        ASSERT_EQ(scene->state, QS_SHOW_JUDGEMENT) << q;
         const uint32_t elapsed = app->App().GetPlayClockMs() - clockAtLanding;
         EXPECT_EQ(scene->time, elapsed) << q;
         allTimes += elapsed;
