@@ -17,9 +17,17 @@ public:
     // Windows remembered at once; the oldest is forgotten first.
     static constexpr int kWatchedWindows = 16;
 
+    // Puts the error handler on top of whatever is there (never on top of itself). Before the
+    // video library starts, so the handler it keeps aside and puts back when it shuts down is
+    // this one, and no window exists without it.
+    static void InstallFilter();
     // Starts watching a window of an X display, and puts the error handler in place (again
     // after the video library put its own back).
     static void Watch(std::uint64_t window);
+    // Waits until the X display (an Xlib Display*) has answered every request sent so far,
+    // with the handler in place: the errors about a window the program has just destroyed
+    // arrive now, not while the video library shuts down with its own handler put back.
+    static void CollectErrors(void* display);
     // Marks a watched window as destroyed from outside (its DestroyNotify arrived).
     static void MarkGone(std::uint64_t window);
     static bool IsGone(std::uint64_t window);

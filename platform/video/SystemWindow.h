@@ -136,6 +136,8 @@ public:
     void SimulateSessionEnd();
 
 private:
+    // Removes the system window, collecting the display's errors about it.
+    void DestroyNative();
     void TranslatePending();
     // Queues one close when the display destroyed the window from outside.
     void NoticeForeignDestroy();
