@@ -81,6 +81,12 @@ bool ForeignDestroyWatch::IsGone(std::uint64_t window) {
 }
 
 bool ForeignDestroyWatch::AbsorbError(unsigned char errorCode, std::uint64_t resource) {
+    if (errorCode == kBadGC) {
+        for (const WatchedWindow& watched : g_windows) {
+            if (watched.id.load() != 0 && watched.gone.load()) return true;
+        }
+        return false;
+    }
     if (errorCode != kBadWindow && errorCode != kBadDrawable) return false;
     WatchedWindow* watched = Find(resource);
     if (watched == nullptr) return false;

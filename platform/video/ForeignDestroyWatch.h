@@ -14,6 +14,9 @@ public:
     // The X error codes of requests about a window that is gone.
     static constexpr unsigned char kBadWindow = 3;
     static constexpr unsigned char kBadDrawable = 9;
+    // A drawing context the video library made for a window that was already gone was never
+    // made: freeing it fails with this.
+    static constexpr unsigned char kBadGC = 13;
     // Windows remembered at once; the oldest is forgotten first.
     static constexpr int kWatchedWindows = 16;
 
@@ -32,8 +35,8 @@ public:
     static void MarkGone(std::uint64_t window);
     static bool IsGone(std::uint64_t window);
     // An X error: true (and the window marked gone) when it is a watched window's BadWindow
-    // or BadDrawable, to be absorbed; false for every other error, which goes on to the
-    // handler that was there before.
+    // or BadDrawable, to be absorbed; true for a BadGC once a watched window is gone; false for
+    // every other error, which goes on to the handler that was there before.
     static bool AbsorbError(unsigned char errorCode, std::uint64_t resource);
 };
 
