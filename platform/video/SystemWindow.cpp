@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,22 @@ int Clamp16(int value) {
     return value < -32768 ? -32768 : value > 32767 ? 32767 : value;
 }
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
 }  // namespace
+
+DisplayPresence FindDisplay() {
+    if (IsSet("SDL_VIDEODRIVER")) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        return strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0
+                   ? DISPLAY_HEADLESS
+                   : DISPLAY_VISIBLE;
+    }
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ? DISPLAY_VISIBLE : DISPLAY_NONE;
+}
 
 bool WindowRegion::Contains(int x, int y) const {
     if (kind == WHOLE) return true;

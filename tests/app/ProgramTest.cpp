@@ -2,6 +2,7 @@
 // ends at once with exit code 1, a window destroyed from outside ends it cleanly, and a start
 // without a display is refused.
 #include <fcntl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -106,6 +107,22 @@ TEST_F(ProgramTest, SigtermEndsTheRunCleanlyAndASecondStartEndsWithOne) {
     ASSERT_EQ(kill(first, SIGTERM), 0);
     EXPECT_EQ(ExitCode(first), 0);
     EXPECT_FALSE(folder.Exists("scoredrill/exception.txt"));
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheStartIsRefusedOnStandardErrorWithFour) {
+    // A fixed bug: the program ran on an in-memory display nobody sees, never ended and held
+    // the lock, so every later start in a real session ended with 1.
+    const std::string errors = (folder.Native() / "stderr.txt").string();
+    const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(errorFd, 0);
+    const pid_t child = Start({}, errorFd);
+    close(errorFd);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 4);
+    const std::vector<uint8_t> said = folder.Get("stderr.txt");
+    EXPECT_NE(std::string(said.begin(), said.end()).find("SDL_VIDEODRIVER=dummy"),
+              std::string::npos);
+    EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".lock"));
 }
 
 TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLockBehind) {
