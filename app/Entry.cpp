@@ -87,8 +87,7 @@ int RunTrainer(const TrainerSettings& settings) {
     // Without a display the window would go to an in-memory one nobody sees, and the run would
     // hold the lock for ever; that is only for runs that ask for it by name.
     if (platform::FindDisplay() == platform::DISPLAY_NONE) {
-        platform::ShowMessageBox(kBrokenFolderCaption, kNoDisplayText,
-                                 platform::MESSAGE_BOX_ERROR);
+        platform::ShowMessageBox(kBrokenFolderCaption, kNoDisplayText, platform::MESSAGE_BOX_ERROR);
         return EXIT_NO_DISPLAY;
     }
     PrepareCrashReports();

@@ -32,7 +32,7 @@ enum TrainerExit : int {
 inline constexpr const char* REQUIRED_DATA_FILES[] = {"audio.qzd", "image.qzd", "param.qzd",
                                                       "qzs.dat"};
 
-// The whole run on the calling thread: the display check, the single-instance check, the data-file check, the
-// game data, the application thread with its window and frame loop, the wait for it to end,
-// the clean-up and the thanks link. Returns the exit code.
+// The whole run on the calling thread: the display check, the single-instance check, the data-file
+// check, the game data, the application thread with its window and frame loop, the wait for it to
+// end, the clean-up and the thanks link. Returns the exit code.
 int RunTrainer(const TrainerSettings& settings);

@@ -190,7 +190,7 @@ void InstanceLock::Listen() {
         // One datagram is one request; those that came before a release are all handled. A
         // sender with an address of its own gets the answer.
         char byte = 0;
-        sockaddr_un sender {};
+        sockaddr_un sender{};
         socklen_t senderSize = sizeof sender;
         while (recvfrom(m_socketFd, &byte, 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender),
                         &senderSize) >= 0) {
@@ -228,7 +228,7 @@ int RequestFront(const std::string& name, const std::string& folder) {
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return FRONT_NO_ANSWER;
     // An address of our own (chosen by the system) for the answer to come back to.
-    sockaddr_un own {};
+    sockaddr_un own{};
     own.sun_family = AF_UNIX;
     const char request = 'F';
     if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)) != 0 ||

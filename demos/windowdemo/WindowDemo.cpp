@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
         frameLimit = std::atoi(argv[2]);
     }
     if (platform::FindDisplay() == platform::DISPLAY_NONE) {
-        std::fprintf(stderr, "windowdemo: no display (set DISPLAY, or SDL_VIDEODRIVER=dummy to "
-                             "run without one)\n");
+        std::fprintf(stderr,
+                     "windowdemo: no display (set DISPLAY, or SDL_VIDEODRIVER=dummy to "
+                     "run without one)\n");
         return 4;
     }
     CAppStartup startup;

@@ -283,10 +283,10 @@ void SystemWindow::DestroyNative() {
     if (m_native == nullptr || m_native->window == nullptr) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    void* x11 = SDL_GetWindowWMInfo(m_native->window, &info) == SDL_TRUE &&
-                        info.subsystem == SDL_SYSWM_X11
-                    ? info.info.x11.display
-                    : nullptr;
+    void* x11 =
+        SDL_GetWindowWMInfo(m_native->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
+            ? info.info.x11.display
+            : nullptr;
     SDL_DestroyWindow(m_native->window);
     m_native->window = nullptr;
     // A window destroyed from outside makes our own destruction fail; Xlib reports that when

@@ -2,7 +2,6 @@
 // ends at once with exit code 1, a window destroyed from outside ends it cleanly, and a start
 // without a display is refused.
 #include <fcntl.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>

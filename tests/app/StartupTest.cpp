@@ -271,11 +271,11 @@ TEST(StartupTest, AStartThatCannotShowItsWindowSaysWhyAndEnds) {
             ASSERT_EQ(other.Acquire(kName), platform::InstanceLock::ACQUIRED) << row.name;
         }
         std::vector<std::string> boxes;
-        platform::SetMessageBoxHandler(
-            [&boxes](const std::string& caption, const std::string& text, platform::MessageBoxIcon) {
-                boxes.push_back(caption + "|" + text);
-                return 0;
-            });
+        platform::SetMessageBoxHandler([&boxes](const std::string& caption, const std::string& text,
+                                                platform::MessageBoxIcon) {
+            boxes.push_back(caption + "|" + text);
+            return 0;
+        });
         TrainerSettings settings;
         settings.programFolder = runtime.Program();
         settings.instanceName = kName;

@@ -23,10 +23,14 @@ VirtualDisplay::VirtualDisplay() {
     int numberPipe[2];
     if (pipe(numberPipe) != 0) return;
     const std::string fd = std::to_string(numberPipe[1]);
-    char* argv[] = {const_cast<char*>("Xvfb"),   const_cast<char*>("-displayfd"),
-                    const_cast<char*>(fd.c_str()), const_cast<char*>("-screen"),
-                    const_cast<char*>("0"),      const_cast<char*>("1024x768x24"),
-                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
+    char* argv[] = {const_cast<char*>("Xvfb"),
+                    const_cast<char*>("-displayfd"),
+                    const_cast<char*>(fd.c_str()),
+                    const_cast<char*>("-screen"),
+                    const_cast<char*>("0"),
+                    const_cast<char*>("1024x768x24"),
+                    const_cast<char*>("-nolisten"),
+                    const_cast<char*>("tcp"),
                     nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
