@@ -19,10 +19,17 @@
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/MessageBox.h"
+#include "platform/video/SystemWindow.h"
 
 namespace {
 
 constexpr char kPlayStatsCaption[] = "成績ファイル";
+constexpr char kNoDisplayText[] =
+    "ウィンドウを表示する画面がありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）。\n"
+    "画面なしで動かすときは SDL_VIDEODRIVER=dummy を指定して下さい。";
+constexpr char kAlreadyRunningText[] =
+    "Tobi-Rekゾルフェン 無料版はすでに起動していますが、その画面を前に出せませんでした。\n"
+    "表示中のメッセージを閉じるか、起動中のほうを終了してから、もう一度起動して下さい。";
 
 void ShowPlayStatsNotice(const std::string& text) {
     platform::ShowMessageBox(kPlayStatsCaption, text, platform::MESSAGE_BOX_WARNING);
@@ -31,6 +38,12 @@ void ShowPlayStatsNotice(const std::string& text) {
 }  // namespace
 
 int RunTrainer(const TrainerSettings& settings) {
+    // Without a display the window would go to an in-memory one nobody sees, and the run would
+    // hold the lock for ever; that is only for runs that ask for it by name.
+    if (platform::FindDisplay() == platform::DISPLAY_NONE) {
+        platform::ShowMessageBox(kDataCheckCaption, kNoDisplayText, platform::MESSAGE_BOX_ERROR);
+        return EXIT_NO_DISPLAY;
+    }
     PrepareCrashReports();
     if (settings.crashGuard) platform::InstallCrashGuard(ReportFault);
     platform::InstanceLock lock;
@@ -39,7 +52,12 @@ int RunTrainer(const TrainerSettings& settings) {
     CAppStartup startup;
     startup.Init(nullptr, nullptr, "", 0);
     if (otherRunning) {
-        ActivateRunningInstance(settings.instanceName);
+        // A trainer that has no window to bring forward (it shows a box, or is stuck) would
+        // leave this start ending without a word.
+        if (ActivateRunningInstance(settings.instanceName) == 0) {
+            platform::ShowMessageBox(kDataCheckCaption, kAlreadyRunningText,
+                                     platform::MESSAGE_BOX_ERROR);
+        }
         return EXIT_ALREADY_RUNNING;
     }
     ResetShellGlobals();

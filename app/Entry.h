@@ -26,13 +26,14 @@ enum TrainerExit : int {
     EXIT_DATA_BROKEN = 3,      // an archive is damaged, cut short or holds content that
                                // cannot be used, or the problem file is too large or holds
                                // too few usable records
+    EXIT_NO_DISPLAY = 4,       // no display to show the window on, and no headless run asked
 };
 
 // The data files the trainer cannot start without, in the order they are checked.
 inline constexpr const char* REQUIRED_DATA_FILES[] = {"audio.qzd", "image.qzd", "param.qzd",
                                                       "qzs.dat"};
 
-// The whole run on the calling thread: the single-instance check, the data-file check, the
-// game data, the application thread with its window and frame loop, the wait for it to end,
-// the clean-up and the thanks link. Returns the exit code.
+// The whole run on the calling thread: the display check, the single-instance check, the data-file
+// check, the game data, the application thread with its window and frame loop, the wait for it to
+// end, the clean-up and the thanks link. Returns the exit code.
 int RunTrainer(const TrainerSettings& settings);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/Files.h"
 
@@ -19,7 +21,62 @@ namespace platform {
 
 namespace {
 
-std::atomic<void (*)()> frontRequestHandler{nullptr};
+std::atomic<bool (*)()> frontRequestHandler{nullptr};
+
+// How long a later start waits for the holder's answer.
+constexpr int kAnswerWaitMs = 2000;
+constexpr char kAnswerShown = 'S';
+constexpr char kAnswerNothing = 'N';
+
+// The descriptors of every lock held, dropped in each forked copy of the process: a flock
+// belongs to the open file, which a fork shares, and the copy's socket would take the requests.
+constexpr int kHeldDescriptors = 64;
+std::atomic<int> g_held[kHeldDescriptors];
+std::once_flag g_forkHandlerOnce;
+
+// In the forked child, before anything else runs there: each descriptor is pointed at the
+// null device, so it no longer refers to the lock or the socket yet stays a descriptor of the
+// copied object. Only async-signal-safe calls.
+void DropHeldInChild() {
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (std::atomic<int>& slot : g_held) {
+        const int fd = slot.load();
+        if (fd < 0) continue;
+        if (null < 0 || dup3(null, fd, O_CLOEXEC) < 0) close(fd);
+        slot.store(-1);
+    }
+    if (null >= 0) close(null);
+}
+
+void InstallForkHandler() {
+    std::call_once(g_forkHandlerOnce, [] {
+        for (std::atomic<int>& slot : g_held) slot.store(-1);
+        pthread_atfork(nullptr, nullptr, DropHeldInChild);
+    });
+}
+
+bool AddHeld(int fd) {
+    for (std::atomic<int>& slot : g_held) {
+        int empty = -1;
+        if (slot.compare_exchange_strong(empty, fd)) return true;
+    }
+    return false;
+}
+
+void RemoveHeld(int fd) {
+    for (std::atomic<int>& slot : g_held) {
+        int expected = fd;
+        if (slot.compare_exchange_strong(expected, -1)) return;
+    }
+}
+
+// Closes a descriptor of a held lock, forgetting it first.
+void CloseHeld(int& fd) {
+    if (fd < 0) return;
+    RemoveHeld(fd);
+    close(fd);
+    fd = -1;
+}
 
 // The lock name becomes part of file names: anything but a plain name character is replaced.
 std::string SafeName(const std::string& name) {
@@ -71,6 +128,7 @@ int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
     const std::string base = BasePath(name, folder);
     if (base.empty()) return NO_LOCK_FILE;
     const std::string lockPath = base + ".lock";
+    InstallForkHandler();
     const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return NO_LOCK_FILE;
     // Only a lock file of this user's own counts: one that another user made and holds must
@@ -84,6 +142,10 @@ int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
         close(fd);
         return errno == EWOULDBLOCK ? HELD_ELSEWHERE : NO_LOCK_FILE;
     }
+    if (!AddHeld(fd)) {
+        close(fd);
+        return NO_LOCK_FILE;
+    }
     m_lockFd = fd;
 
     // Holding the lock makes any socket file left behind a stale one.
@@ -92,14 +154,21 @@ int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
     if (FillAddress(m_socketPath, address)) {
         unlink(m_socketPath.c_str());
         m_socketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_socketFd >= 0 &&
-            bind(m_socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (m_socketFd >= 0 && !AddHeld(m_socketFd)) {
             close(m_socketFd);
             m_socketFd = -1;
         }
+        if (m_socketFd >= 0 &&
+            bind(m_socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            CloseHeld(m_socketFd);
+        }
     }
     if (m_socketFd >= 0 && pipe2(m_wakeFds, O_CLOEXEC) == 0) {
-        m_listener = std::thread([this] { Listen(); });
+        if (AddHeld(m_wakeFds[0]) && AddHeld(m_wakeFds[1])) {
+            m_listener = std::thread([this] { Listen(); });
+        } else {
+            for (int& wake : m_wakeFds) CloseHeld(wake);
+        }
     }
     return ACQUIRED;
 }
@@ -111,10 +180,20 @@ void InstanceLock::Listen() {
             if (errno == EINTR) continue;
             return;
         }
-        // One datagram is one request; those that came before a release are all handled.
+        // One datagram is one request; those that came before a release are all handled. A
+        // sender with an address of its own gets the answer.
         char byte = 0;
-        while (recv(m_socketFd, &byte, 1, MSG_DONTWAIT) >= 0) {
-            if (void (*handler)() = frontRequestHandler.load()) handler();
+        sockaddr_un sender{};
+        socklen_t senderSize = sizeof sender;
+        while (recvfrom(m_socketFd, &byte, 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender),
+                        &senderSize) >= 0) {
+            bool (*handler)() = frontRequestHandler.load();
+            const char answer = handler != nullptr && handler() ? kAnswerShown : kAnswerNothing;
+            if (senderSize > sizeof(sa_family_t)) {
+                sendto(m_socketFd, &answer, 1, MSG_DONTWAIT | MSG_NOSIGNAL,
+                       reinterpret_cast<sockaddr*>(&sender), senderSize);
+            }
+            senderSize = sizeof sender;
         }
         if (waits[1].revents != 0) return;
     }
@@ -127,19 +206,12 @@ void InstanceLock::Release() {
         }
         m_listener.join();
     }
-    for (int& fd : m_wakeFds) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
+    for (int& fd : m_wakeFds) CloseHeld(fd);
     if (m_socketFd >= 0) {
-        close(m_socketFd);
-        m_socketFd = -1;
+        CloseHeld(m_socketFd);
         unlink(m_socketPath.c_str());
     }
-    if (m_lockFd >= 0) {
-        close(m_lockFd);
-        m_lockFd = -1;
-    }
+    CloseHeld(m_lockFd);
 }
 
 int RequestFront(const std::string& name, const std::string& folder) {
@@ -147,15 +219,28 @@ int RequestFront(const std::string& name, const std::string& folder) {
     const std::string base = BasePath(name, folder);
     if (base.empty() || !FillAddress(base + ".sock", address)) return 1;
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 1;
+    if (fd < 0) return FRONT_NO_ANSWER;
+    // An address of our own (chosen by the system) for the answer to come back to.
+    sockaddr_un own{};
+    own.sun_family = AF_UNIX;
     const char request = 'F';
-    const ssize_t sent = sendto(fd, &request, 1, MSG_NOSIGNAL,
-                                reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)) != 0 ||
+        sendto(fd, &request, 1, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
+               sizeof address) != 1) {
+        close(fd);
+        return FRONT_NO_ANSWER;
+    }
+    pollfd wait = {fd, POLLIN, 0};
+    char answer = 0;
+    int result = FRONT_NO_ANSWER;
+    if (poll(&wait, 1, kAnswerWaitMs) == 1 && recv(fd, &answer, 1, MSG_DONTWAIT) == 1) {
+        result = answer == kAnswerShown ? FRONT_SHOWN : FRONT_NOTHING_TO_SHOW;
+    }
     close(fd);
-    return sent == 1 ? 0 : 1;
+    return result;
 }
 
-void SetFrontRequestHandler(void (*handler)()) {
+void SetFrontRequestHandler(bool (*handler)()) {
     frontRequestHandler.store(handler);
 }
 

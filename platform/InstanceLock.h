@@ -8,6 +8,8 @@ namespace platform {
 // One running copy of the program per user: an exclusive flock on "<folder>/<name>.lock".
 // The holder also listens on "<folder>/<name>.sock" (a local datagram socket) so that a later
 // start can ask it to come to the front. The folder is the user's runtime folder unless given.
+// A forked copy of the process (the windowing library shows its boxes in one) neither holds
+// the lock nor takes the requests: it could outlive the holder and keep every start out.
 class InstanceLock {
 public:
     InstanceLock() = default;
@@ -35,14 +37,16 @@ private:
     std::thread m_listener;
 };
 
-// Asks the holder of the lock `name` to bring its window forward. 0 when the request was
-// delivered, 1 when nobody listens.
+// Asks the holder of the lock `name` to bring its window forward and waits a moment for its
+// answer.
+enum FrontAnswer { FRONT_SHOWN = 0, FRONT_NO_ANSWER = 1, FRONT_NOTHING_TO_SHOW = 2 };
 int RequestFront(const std::string& name, const std::string& folder = std::string());
 
 // The process's answer to a come-to-front request: called on the listener thread of a lock
-// this process holds, once for every request received. Null (the start) drops requests. The
-// handler must not release the lock.
-void SetFrontRequestHandler(void (*handler)());
+// this process holds, once for every request received; true when a window was asked forward.
+// Null (the start) answers that there is nothing to show. The handler must not release the
+// lock.
+void SetFrontRequestHandler(bool (*handler)());
 
 // The per-user folder for lock files, one that no other user can write into: $XDG_RUNTIME_DIR,
 // else the user's state folder, else "scoredrill-<uid>" in the temporary folder ($TMPDIR or

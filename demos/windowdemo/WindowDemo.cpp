@@ -1,7 +1,7 @@
 // Starts the application thread with an empty window and a 30 frames-per-second loop that
 // reads the keyboard and mouse. The window's close button, Escape or Alt+F4 end it; with
 // "--frames N" it closes itself after N frames. A second start asks the first to come to the
-// front and ends with exit code 1.
+// front and ends with exit code 1; a start without a display ends with 4.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "engine/thread/ThreadRegistry.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
+#include "platform/video/SystemWindow.h"
 
 namespace {
 
@@ -85,12 +86,21 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
         frameLimit = std::atoi(argv[2]);
     }
+    if (platform::FindDisplay() == platform::DISPLAY_NONE) {
+        std::fprintf(stderr,
+                     "windowdemo: no display (set DISPLAY, or SDL_VIDEODRIVER=dummy to "
+                     "run without one)\n");
+        return 4;
+    }
     CAppStartup startup;
     startup.Init(nullptr, nullptr, argc > 1 ? argv[1] : "", 0);
     platform::InstanceLock lock;
     if (lock.Acquire(kInstanceName) == platform::InstanceLock::HELD_ELSEWHERE) {
-        ActivateRunningInstance(kInstanceName);
-        std::printf("windowdemo: already running; asked it to come forward\n");
+        if (ActivateRunningInstance(kInstanceName) == 1) {
+            std::printf("windowdemo: already running; asked it to come forward\n");
+        } else {
+            std::printf("windowdemo: already running, with no window to bring forward\n");
+        }
         std::exit(1);
     }
     RunApplication(new DemoApp(frameLimit));

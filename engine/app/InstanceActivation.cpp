@@ -16,15 +16,17 @@ std::mutex activationLock;
 HWND activationWindow = nullptr;
 
 // Runs on the lock's listener thread; the window comes forward on its own thread.
-void PostFrontRequest() {
+bool PostFrontRequest() {
     std::lock_guard<std::mutex> guard(activationLock);
-    if (activationWindow != nullptr) activationWindow->Post(WM_COMETOFRONT);
+    if (activationWindow == nullptr) return false;
+    activationWindow->Post(WM_COMETOFRONT);
+    return true;
 }
 
 }  // namespace
 
 int ActivateRunningInstance(const std::string& instanceName) {
-    return platform::RequestFront(instanceName) == 0 ? 1 : 0;
+    return platform::RequestFront(instanceName) == platform::FRONT_SHOWN ? 1 : 0;
 }
 
 void BringWindowToFront(HWND hwnd) {

@@ -5,7 +5,8 @@
 #include "engine/app/WindowHook.h"
 
 // Asks the running instance that holds the single-instance lock `instanceName` to bring its
-// window to the front. 1 when the request was delivered, 0 when nobody received it.
+// window to the front. 1 when it did, 0 when nobody answered or it has no window to show (it
+// is starting or shows a box).
 int ActivateRunningInstance(const std::string& instanceName);
 
 // The window that such a request brings forward when it reaches the single-instance lock this

@@ -22,9 +22,17 @@ std::atomic<int> g_next{0};
 std::mutex g_installLock;
 XErrorHandler g_previous = nullptr;
 
+// Set while the handler below hands an error on, so a chain of handlers that leads back to it
+// (a library that kept ours aside as its own previous one) ends instead of going round.
+thread_local bool g_handingOn = false;
+
 int FilterError(Display* display, XErrorEvent* error) {
     if (ForeignDestroyWatch::AbsorbError(error->error_code, error->resourceid)) return 0;
-    return g_previous != nullptr ? g_previous(display, error) : 0;
+    if (g_previous == nullptr || g_handingOn) return 0;
+    g_handingOn = true;
+    const int result = g_previous(display, error);
+    g_handingOn = false;
+    return result;
 }
 
 WatchedWindow* Find(std::uint64_t window) {
@@ -37,14 +45,22 @@ WatchedWindow* Find(std::uint64_t window) {
 
 }  // namespace
 
+void ForeignDestroyWatch::InstallFilter() {
+    // The video library puts its own handler back when it shuts down and sets it again at
+    // the next start: ours goes on top of whatever is there, never on top of itself.
+    std::lock_guard<std::mutex> guard(g_installLock);
+    XErrorHandler current = XSetErrorHandler(FilterError);
+    if (current != FilterError) g_previous = current;
+}
+
+void ForeignDestroyWatch::CollectErrors(void* display) {
+    if (display == nullptr) return;
+    InstallFilter();
+    XSync(static_cast<Display*>(display), False);
+}
+
 void ForeignDestroyWatch::Watch(std::uint64_t window) {
-    {
-        // The video library puts its own handler back when it shuts down and sets it again at
-        // the next start: ours goes on top of whatever is there, never on top of itself.
-        std::lock_guard<std::mutex> guard(g_installLock);
-        XErrorHandler current = XSetErrorHandler(FilterError);
-        if (current != FilterError) g_previous = current;
-    }
+    InstallFilter();
     // The display may hand out the id of a window it destroyed again: a new window is whole.
     if (WatchedWindow* watched = Find(window)) {
         watched->gone.store(false);
@@ -65,6 +81,12 @@ bool ForeignDestroyWatch::IsGone(std::uint64_t window) {
 }
 
 bool ForeignDestroyWatch::AbsorbError(unsigned char errorCode, std::uint64_t resource) {
+    if (errorCode == kBadGC) {
+        for (const WatchedWindow& watched : g_windows) {
+            if (watched.id.load() != 0 && watched.gone.load()) return true;
+        }
+        return false;
+    }
     if (errorCode != kBadWindow && errorCode != kBadDrawable) return false;
     WatchedWindow* watched = Find(resource);
     if (watched == nullptr) return false;

@@ -9,16 +9,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/video/SystemWindow.h"
+
 namespace platform {
 
 namespace {
 
 bool HasDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver != nullptr && std::strcmp(driver, "dummy") == 0) return false;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+    return FindDisplay() == DISPLAY_VISIBLE;
 }
 
 // True when setlocale(LC_ALL, "") would succeed with a UTF-8 character set.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,22 @@ int Clamp16(int value) {
     return value < -32768 ? -32768 : value > 32767 ? 32767 : value;
 }
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
 }  // namespace
+
+DisplayPresence FindDisplay() {
+    if (IsSet("SDL_VIDEODRIVER")) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        return strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0
+                   ? DISPLAY_HEADLESS
+                   : DISPLAY_VISIBLE;
+    }
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ? DISPLAY_VISIBLE : DISPLAY_NONE;
+}
 
 bool WindowRegion::Contains(int x, int y) const {
     if (kind == WHOLE) return true;
@@ -68,7 +84,7 @@ SystemWindow::SystemWindow() : m_owner(std::this_thread::get_id()) {}
 
 SystemWindow::~SystemWindow() {
     if (m_native != nullptr) {
-        if (m_native->window != nullptr) SDL_DestroyWindow(m_native->window);
+        DestroyNative();
         if (m_native->arrow != nullptr) SDL_FreeCursor(m_native->arrow);
         if (m_native->hand != nullptr) SDL_FreeCursor(m_native->hand);
         delete m_native;
@@ -87,6 +103,8 @@ int SystemWindow::Create(const CreateParams& params) {
         }
         m_videoStarted = true;
     }
+    // Before the window exists: an outside destruction can come at any time after it does.
+    ForeignDestroyWatch::InstallFilter();
     WakeEventType();
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if ((params.style & STYLE_POPUP) != 0 || (params.style & STYLE_CAPTION) == 0)
@@ -258,8 +276,22 @@ void SystemWindow::Destroy() {
     if (m_native == nullptr || m_native->window == nullptr) return;
     Send(WM_DESTROY);
     Send(WM_NCDESTROY);
+    DestroyNative();
+}
+
+void SystemWindow::DestroyNative() {
+    if (m_native == nullptr || m_native->window == nullptr) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    void* x11 =
+        SDL_GetWindowWMInfo(m_native->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
+            ? info.info.x11.display
+            : nullptr;
     SDL_DestroyWindow(m_native->window);
     m_native->window = nullptr;
+    // A window destroyed from outside makes our own destruction fail; Xlib reports that when
+    // the answer is read, which must happen while our handler is in place.
+    ForeignDestroyWatch::CollectErrors(x11);
 }
 
 void SystemWindow::Translate(const void* raw) {

@@ -30,6 +30,13 @@ struct WindowRegion {
     bool operator==(const WindowRegion&) const = default;
 };
 
+// Where windows would show. VISIBLE: an X or Wayland display is named in the environment, or
+// the user chose a video driver by name (SDL_VIDEODRIVER) that is not an in-memory one.
+// HEADLESS: the user chose an in-memory driver, "dummy" or "offscreen" (tests, headless runs).
+// NONE: neither, where the video library would fall back to an in-memory display nobody sees.
+enum DisplayPresence { DISPLAY_VISIBLE, DISPLAY_HEADLESS, DISPLAY_NONE };
+DisplayPresence FindDisplay();
+
 // The program's window with its message queue. Everything but Post runs on the thread that
 // called Create (the system's windowing library wants all its calls on one thread).
 class SystemWindow {
@@ -136,6 +143,8 @@ public:
     void SimulateSessionEnd();
 
 private:
+    // Removes the system window, collecting the display's errors about it.
+    void DestroyNative();
     void TranslatePending();
     // Queues one close when the display destroyed the window from outside.
     void NoticeForeignDestroy();

@@ -1,17 +1,23 @@
-// The scoredrill program itself, started as a process: SIGTERM ends it cleanly and a second
-// start ends at once with exit code 1.
+// The scoredrill program itself, started as a process: SIGTERM ends it cleanly, a second start
+// ends at once with exit code 1, a window destroyed from outside ends it cleanly, and a start
+// without a display is refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Files.h"
+#include "tests/app/VirtualDisplay.h"
 #include "tests/platform/ScratchFolder.h"
 
 extern char** environ;
@@ -22,17 +28,19 @@ const char kInstance[] = "TOBIREK_SCORE";
 
 class ProgramTest : public ::testing::Test {
 protected:
-    // Starts the program headless with its lock and state folders in the scratch folder.
-    pid_t Start() {
+    // Starts the program with its lock and state folders in the scratch folder; headless
+    // unless a display is named.
+    pid_t Start(const std::vector<std::string>& display = {"SDL_VIDEODRIVER=dummy"},
+                int errorOutput = -1) {
         const std::string program =
             platform::ToNativePath(platform::ExecutableFolder()) + "/scoredrill";
         std::vector<std::string> environment = {
-            "SDL_VIDEODRIVER=dummy",
             "SDL_AUDIODRIVER=dummy",
             "SCOREDRILL_OPEN_LINKS=0",
             "XDG_RUNTIME_DIR=" + folder.Native().string(),
             "XDG_STATE_HOME=" + folder.Native().string(),
         };
+        environment.insert(environment.end(), display.begin(), display.end());
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string text = *entry;
             if (text.rfind("ASAN_OPTIONS=", 0) == 0 || text.rfind("UBSAN_OPTIONS=", 0) == 0 ||
@@ -44,8 +52,12 @@ protected:
         for (std::string& text : environment) envp.push_back(text.data());
         envp.push_back(nullptr);
         char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (errorOutput >= 0) posix_spawn_file_actions_adddup2(&actions, errorOutput, 2);
         pid_t child = 0;
-        EXPECT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
         return child;
     }
 
@@ -65,6 +77,21 @@ protected:
         return WEXITSTATUS(status);
     }
 
+    // The exit code, or -2 after the child was killed for running past the limit.
+    static int ExitCodeWithin(pid_t child, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -2;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     ScratchFolder folder;
 };
 
@@ -79,6 +106,47 @@ TEST_F(ProgramTest, SigtermEndsTheRunCleanlyAndASecondStartEndsWithOne) {
     ASSERT_EQ(kill(first, SIGTERM), 0);
     EXPECT_EQ(ExitCode(first), 0);
     EXPECT_FALSE(folder.Exists("scoredrill/exception.txt"));
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheStartIsRefusedOnStandardErrorWithFour) {
+    // A fixed bug: the program ran on an in-memory display nobody sees, never ended and held
+    // the lock, so every later start in a real session ended with 1.
+    const std::string errors = (folder.Native() / "stderr.txt").string();
+    const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(errorFd, 0);
+    const pid_t child = Start({}, errorFd);
+    close(errorFd);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 4);
+    const std::vector<uint8_t> said = folder.Get("stderr.txt");
+    EXPECT_NE(std::string(said.begin(), said.end()).find("SDL_VIDEODRIVER=dummy"),
+              std::string::npos);
+    EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".lock"));
+}
+
+TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLockBehind) {
+    VirtualDisplay display;
+    if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to show the window on";
+    // A fixed bug: an outside destruction during start-up or frames ended the program through
+    // Xlib's BadWindow exit (code 1), leaving the lock's socket file behind. The delays put the
+    // destruction at the first frames and later.
+    const int delaysMs[] = {0, 0, 0, 20, 50, 100, 0, 0, 300, 0};
+    for (const int delayMs : delaysMs) {
+        const pid_t child = Start({"DISPLAY=" + display.Name()});
+        ASSERT_GT(child, 0);
+        std::uint64_t window = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((window = display.ShownWindowOf(child)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (window == 0) kill(child, SIGKILL);
+        ASSERT_NE(window, 0u) << "the window never showed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        display.DestroyWindow(window);
+        EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 0) << "delay " << delayMs;
+        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << "delay " << delayMs;
+    }
 }
 
 }  // namespace

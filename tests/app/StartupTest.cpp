@@ -26,7 +26,11 @@
 #include "online/Http.h"
 #include "online/SocketConnection.h"
 #include "platform/Files.h"
+#include "platform/InstanceLock.h"
 #include "platform/video/KeyCodes.h"
+#include "platform/video/MessageBox.h"
+#include "tests/platform/ScopedEnvironment.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -396,6 +400,63 @@ TEST(StartupTest, SecondStartExitsWithOneWhileTheFirstRunsOn) {
     EXPECT_TRUE(first.Boxes().empty());
     EXPECT_TRUE(first.RunFrames(2));
     EXPECT_EQ(first.Finish(), EXIT_NORMAL);
+}
+
+TEST(StartupTest, AStartThatCannotShowItsWindowSaysWhyAndEnds) {
+    struct Row {
+        const char* name;
+        const char* display;  // DISPLAY
+        const char* driver;   // SDL_VIDEODRIVER
+        bool otherHoldsLock;  // another trainer runs, with no window to bring forward
+        int exitCode;
+        const char* text;  // of the one box; null: no box
+    };
+    const char* noDisplay =
+        "ウィンドウを表示する画面がありません（DISPLAY も WAYLAND_DISPLAY "
+        "も設定されていません）。\n画面なしで動かすときは SDL_VIDEODRIVER=dummy を指定して下さい。";
+    const char* noWindow =
+        "Tobi-Rekゾルフェン 無料版はすでに起動していますが、その画面を前に出せませんでした。\n"
+        "表示中のメッセージを閉じるか、起動中のほうを終了してから、もう一度起動して下さい。";
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: without a display the trainer ran on an in-memory one nobody sees and
+        // held the lock for ever.
+        {"no display, none asked for", nullptr, nullptr, false, EXIT_NO_DISPLAY,      noDisplay},
+        {"no display, driver empty",   nullptr, "",      false, EXIT_NO_DISPLAY,      noDisplay},
+        // A fixed bug: a trainer that showed a box had no window to bring forward, and the
+        // later start ended without a word.
+        {"another shows a box",        ":0",    "dummy", true,  EXIT_ALREADY_RUNNING, noWindow},
+        {"another, headless asked",    nullptr, "dummy", true,  EXIT_ALREADY_RUNNING, noWindow},
+    };
+    // clang-format on
+    const char kName[] = "SCOREDRILL_TEST_NO_WINDOW";
+    for (const Row& row : rows) {
+        const ScratchFolder runtime;
+        const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Native().c_str());
+        const ScopedEnvironment display("DISPLAY", row.display);
+        const ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+        const ScopedEnvironment driver("SDL_VIDEODRIVER", row.driver);
+        platform::InstanceLock other;
+        if (row.otherHoldsLock) {
+            ASSERT_EQ(other.Acquire(kName), platform::InstanceLock::ACQUIRED) << row.name;
+        }
+        std::vector<std::string> boxes;
+        platform::SetMessageBoxHandler([&boxes](const std::string& caption, const std::string& text,
+                                                platform::MessageBoxIcon) {
+            boxes.push_back(caption + "|" + text);
+            return 0;
+        });
+        TrainerSettings settings;
+        settings.programFolder = runtime.Program();
+        settings.instanceName = kName;
+        settings.crashGuard = false;
+        EXPECT_EQ(RunTrainer(settings), row.exitCode) << row.name;
+        platform::SetMessageBoxHandler(nullptr);
+        ASSERT_EQ(boxes.size(), 1u) << row.name;
+        EXPECT_EQ(boxes[0], std::string(kBrokenCaption) + "|" + row.text) << row.name;
+        // A start refused for want of a display never touched the lock.
+        EXPECT_EQ(runtime.Exists(std::string(kName) + ".lock"), row.otherHoldsLock) << row.name;
+    }
 }
 
 TEST(StartupTest, AltF4AsksForTheQuitSceneWhichClosesTheWindow) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +18,9 @@ namespace {
 
 std::atomic<int> requests{0};
 
-void CountRequest() {
+bool CountRequest() {
     ++requests;
+    return true;
 }
 
 class InstanceLockTest : public ::testing::Test {
@@ -66,6 +68,73 @@ TEST_F(InstanceLockTest, LaterStartInAnotherProcessAsksTheHolderForwardAndEndsWi
     // One request arrived, and it is handed on once (a release handles what came before it).
     lock.Release();
     EXPECT_EQ(requests, 1);
+}
+
+bool NothingToShow() {
+    ++requests;
+    return false;
+}
+
+TEST_F(InstanceLockTest, TheHolderAnswersWhetherItCameForward) {
+    struct Row {
+        const char* name;
+        bool hold;
+        bool (*handler)();
+        int answer;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a window came forward",      true,  CountRequest,  platform::FRONT_SHOWN},
+        // A fixed bug: a holder still showing a start-up box had no window to bring forward,
+        // and the later start ended silently as if it had.
+        {"no window to bring forward", true,  NothingToShow, platform::FRONT_NOTHING_TO_SHOW},
+        {"no handler yet",             true,  nullptr,       platform::FRONT_NOTHING_TO_SHOW},
+        {"nobody holds the lock",      false, CountRequest,  platform::FRONT_NO_ANSWER},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        requests = 0;
+        platform::SetFrontRequestHandler(row.handler);
+        platform::InstanceLock lock;
+        if (row.hold) ASSERT_EQ(lock.Acquire("SCORE", m_folder), platform::InstanceLock::ACQUIRED);
+        EXPECT_EQ(platform::RequestFront("SCORE", m_folder), row.answer) << row.name;
+        lock.Release();
+        EXPECT_EQ(requests, row.hold && row.handler != nullptr ? 1 : 0) << row.name;
+    }
+}
+
+TEST_F(InstanceLockTest, AForkedCopyThatOutlivesTheHolderHoldsNothing) {
+    // The holder forks a copy that lives on (as a box shown by the windowing library does) and
+    // is then killed.
+    int pidPipe[2];
+    ASSERT_EQ(pipe(pidPipe), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        platform::InstanceLock lock;
+        if (lock.Acquire("SCORE", m_folder) != platform::InstanceLock::ACQUIRED) _exit(10);
+        const pid_t copy = fork();
+        if (copy == 0) {
+            sleep(30);
+            _exit(0);
+        }
+        if (write(pidPipe[1], &copy, sizeof copy) != sizeof copy) _exit(11);
+        kill(getpid(), SIGKILL);
+    }
+    close(pidPipe[1]);
+    pid_t copy = 0;
+    ASSERT_EQ(read(pidPipe[0], &copy, sizeof copy), static_cast<ssize_t>(sizeof copy));
+    close(pidPipe[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // A fixed bug: the copy kept the lock and the request socket, so every later start asked it
+    // forward, heard nothing and ended as "already running".
+    EXPECT_EQ(platform::RequestFront("SCORE", m_folder), platform::FRONT_NO_ANSWER);
+    platform::InstanceLock later;
+    EXPECT_EQ(later.Acquire("SCORE", m_folder), platform::InstanceLock::ACQUIRED);
+    kill(copy, SIGKILL);
 }
 
 TEST_F(InstanceLockTest, RequestWithNobodyListeningIsNotDelivered) {

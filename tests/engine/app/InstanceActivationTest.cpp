@@ -65,7 +65,7 @@ TEST(InstanceActivationTest, ALaterStartBringsTheApplicationWindowForward) {
     window.GetHookList()->Add(&log);
 
     // What ActivateRunningInstance sends from the later start's process.
-    ASSERT_EQ(platform::RequestFront("SCORE", folder), 0);
+    ASSERT_EQ(platform::RequestFront("SCORE", folder), platform::FRONT_SHOWN);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     platform::WindowMessage message;
     while (log.seen.empty() ||
@@ -79,10 +79,9 @@ TEST(InstanceActivationTest, ALaterStartBringsTheApplicationWindowForward) {
     }
     EXPECT_EQ(log.seen.front().first, unsigned{WM_COMETOFRONT});
 
-    // A request that comes after the window went finds nothing to post to (the release handles
-    // every request sent before it).
+    // A request that comes after the window went finds nothing to post to, and says so.
     window.DestroyNative();
-    ASSERT_EQ(platform::RequestFront("SCORE", folder), 0);
+    ASSERT_EQ(platform::RequestFront("SCORE", folder), platform::FRONT_NOTHING_TO_SHOW);
     lock.Release();
 }
 

@@ -14,6 +14,7 @@ constexpr std::uint64_t kOtherWindow = 0x7E000002;
 constexpr std::uint64_t kUnwatched = 0x7E0000FF;
 constexpr unsigned char kBadAlloc = 11;
 constexpr unsigned char kBadMatch = 8;
+constexpr std::uint64_t kContext = 0x7E0000A0;  // a drawing context made for kWindow
 
 TEST(ForeignDestroyWatchTest, OnlyAWatchedWindowsGoneErrorsAreTaken) {
     struct Row {
@@ -28,10 +29,14 @@ TEST(ForeignDestroyWatchTest, OnlyAWatchedWindowsGoneErrorsAreTaken) {
         {"a mismatch on the window",    kBadMatch,                         kWindow,    false},
         {"an unwatched window",         ForeignDestroyWatch::kBadWindow,   kUnwatched, false},
         {"no resource",                 ForeignDestroyWatch::kBadWindow,   0,          false},
+        {"a context, all windows whole", ForeignDestroyWatch::kBadGC,      kContext,   false},
         // A fixed bug: a window destroyed from outside ended the program with exit code 1 at
         // the first call that named it.
         {"the window is gone",          ForeignDestroyWatch::kBadWindow,   kWindow,    true},
         {"its picture cannot be drawn", ForeignDestroyWatch::kBadDrawable, kOtherWindow, true},
+        // A fixed bug: the context made for a window destroyed at once was never made, and
+        // freeing it ended the program with exit code 1.
+        {"a context of a gone window",  ForeignDestroyWatch::kBadGC,       kContext,   true},
     };
     // clang-format on
     ForeignDestroyWatch::Watch(kWindow);
@@ -40,8 +45,9 @@ TEST(ForeignDestroyWatchTest, OnlyAWatchedWindowsGoneErrorsAreTaken) {
         const bool goneBefore = ForeignDestroyWatch::IsGone(row.resource);
         EXPECT_EQ(ForeignDestroyWatch::AbsorbError(row.error, row.resource), row.absorbed)
             << row.name;
-        EXPECT_EQ(ForeignDestroyWatch::IsGone(row.resource), goneBefore || row.absorbed)
-            << row.name;
+        // Only windows are marked; a context is no window.
+        const bool marks = row.absorbed && row.error != ForeignDestroyWatch::kBadGC;
+        EXPECT_EQ(ForeignDestroyWatch::IsGone(row.resource), goneBefore || marks) << row.name;
     }
     EXPECT_FALSE(ForeignDestroyWatch::IsGone(kUnwatched));
 }
