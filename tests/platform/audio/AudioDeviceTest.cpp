@@ -95,6 +95,18 @@ int DeviceThreads() {
     return count;
 }
 
+// The device threads once there are `expected` of them, or after half a second: a thread just
+// started names itself only once it runs.
+int DeviceThreadsAwaiting(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    int count = DeviceThreads();
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = DeviceThreads();
+    }
+    return count;
+}
+
 bool WaitUntilClosed() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (platform::IsAudioOutputOpen() && std::chrono::steady_clock::now() < deadline) {
@@ -135,11 +147,12 @@ TEST(AudioDeviceTest, AQuietOutputClosesItsDeviceAndTheNextSoundOpensItFromItsFi
     std::filesystem::remove(path);
     DriverScope driver("disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", path.c_str());
-    platform::SetAudioRestBeforeClose(100);
+    // Long enough that a loaded machine still finds the device open right after the start.
+    platform::SetAudioRestBeforeClose(1000);
     const std::vector<int16_t> samples = TestSamples();
     std::shared_ptr<platform::AudioMixer> mixer = platform::AcquireAudioMixer();
     ASSERT_NE(nullptr, mixer);
-    EXPECT_EQ(DeviceThreads(), 1);
+    EXPECT_EQ(DeviceThreadsAwaiting(1), 1);
     EXPECT_TRUE(WaitUntilClosed()) << "a program that plays nothing keeps its device";
     EXPECT_EQ(DeviceThreads(), 0);
     // Each opening starts the file anew: what it holds now is the second opening's.
