@@ -190,7 +190,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
             // A request that a pump started inside another's transfer leaves the session that
             // transfer uses.
             if (state.requestsRunning == 1) {
-                state.session.reset();
+                EndSession();
             }
         }
         InitWinInet();
@@ -307,7 +307,7 @@ void CHttp::Shutdown() {
     ONLINE_TRACE("CHttp::Shutdown");
     // The session stays while a transfer that a pump interrupted still uses it.
     if (State().requestsRunning == 0) {
-        State().session.reset();
+        EndSession();
     }
 }
 
@@ -330,8 +330,24 @@ void CHttp::ShutdownAll() {
     DeleteInstances("CHttp::ShutdownAll");
     ONLINE_TRACE("CHttp::ShutdownAll");
     if (State().requestsRunning == 0) {
-        State().session.reset();
+        EndSession();
     }
+}
+
+void CHttp::EndSession() {
+    // A connection holds the session's shared handle: none may outlive it.
+    ProcessState& state = State();
+    for (auto& entry : state.registry) {
+        if (entry.second != nullptr && !entry.second->m_busy) {
+            entry.second->CloseConnection();
+        }
+    }
+    for (auto& http : state.retired) {
+        if (!http->m_busy) {
+            http->CloseConnection();
+        }
+    }
+    state.session.reset();
 }
 
 void CHttp::DeleteInstances(const char* traceName) {

@@ -90,6 +90,8 @@ private:
     void CloseConnection();
     // Destroys every registered object under the trace name of the calling operation.
     static void DeleteInstances(const char* traceName);
+    // Closes the session, after the connections on it of every object not in a transfer.
+    static void EndSession();
 
     std::string m_name;
     std::unique_ptr<platform::net::HttpConnection> m_connection;

@@ -372,6 +372,19 @@ std::size_t CMessageQueue::HeldBytes() const {
            kEntryShareBytes * (m_replies.size() + m_pending.size() + m_acks.size());
 }
 
+std::size_t CMessageQueue::MostGrowthOfFeed(const void* bytes, std::size_t n) {
+    const auto* data = static_cast<const char*>(bytes);
+    // A record ends at a zero after its last byte; a zero at the front may end one begun
+    // by an earlier feed.
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (data[i] == '\0' && (i == 0 || data[i - 1] != '\0')) {
+            ++records;
+        }
+    }
+    return n + records * 2 * kEntryShareBytes;
+}
+
 uint32_t CMessageQueue::ExtractSessionId() const {
     // At most one zero byte stands before an incomplete record (Feed), so this looks at a
     // few bytes only.

@@ -79,6 +79,9 @@ public:
     // The bytes this queue holds for its peer: its buffers, the payloads of the received and
     // the unacknowledged messages, and a share for each entry and the queue itself.
     std::size_t HeldBytes() const;
+    // The most HeldBytes can grow by when these bytes are fed: the bytes themselves, and for
+    // each record they end an entry of its own and one for its acknowledgement.
+    static std::size_t MostGrowthOfFeed(const void* bytes, std::size_t n);
     uint32_t NextSendNumber() const { return m_nextSendNumber; }
     uint32_t NextReplyNumber() const { return m_nextReplyNumber; }
 

@@ -238,9 +238,8 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
     if (queue == nullptr) {
         return nullptr;
     }
-    // Feeding n bytes makes a queue hold at most n bytes more.
     Recount(queue);
-    if (!MakeRoomForBytes(n)) {
+    if (!MakeRoomForBytes(CMessageQueue::MostGrowthOfFeed(data, n))) {
         Refuse(handle);
         return nullptr;
     }

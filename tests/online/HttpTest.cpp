@@ -457,4 +457,29 @@ TEST_F(HttpClient, RegistryAndShutdown) {
     EXPECT_FALSE(CHttp::IsSessionOpen());
 }
 
+// A fixed bug: one object's Shutdown ended the session while other objects' connections
+// stayed on it, and their next requests went through the ended session (a freed one, when
+// the connection had not sent yet).
+TEST_F(HttpClient, AShutdownEndsTheConnectionsOfEveryObjectOnTheSession) {
+    std::string reply;
+    m_server.Script({ScriptedReply::Answer("one"), ScriptedReply::Answer("two")});
+    ASSERT_EQ(Get(reply), 0);
+    const std::size_t connections = m_server.ConnectionCount();
+    CHttp::Instance("127.0.0.2")->Shutdown();
+    EXPECT_FALSE(CHttp::IsSessionOpen());
+    ASSERT_EQ(Get(reply), 0);
+    EXPECT_EQ(reply, "two");
+    // The next request comes on a connection of the new session.
+    EXPECT_EQ(m_server.ConnectionCount(), connections + 1);
+
+    // A connection that has sent nothing yet (a refused verb) does not outlive the session.
+    m_server.Script({ScriptedReply::Answer("three")});
+    EXPECT_EQ(CHttp::Instance(kHost)->Request(false, reply, "/x", m_server.Port(), nullptr,
+                                              "NO VERB", nullptr, false, MessagePump()),
+              1);
+    CHttp::Instance("127.0.0.2")->Shutdown();
+    ASSERT_EQ(Get(reply), 0);
+    EXPECT_EQ(reply, "three");
+}
+
 }  // namespace

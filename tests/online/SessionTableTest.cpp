@@ -369,6 +369,36 @@ TEST_F(SessionTable, TheBytesOfAllQueuesTogetherAreBounded) {
     EXPECT_NE(Dispatch(connections, 9999, kSessionRequest), nullptr);
 }
 
+// A fixed bug: the room looked for before a read was the read's own size, but each short
+// record in it is kept with an entry of its own and one for its acknowledgement, so one read
+// of many short messages passed the bound by ten times its size.
+TEST_F(SessionTable, AReadOfManyShortRecordsStaysWithinTheBound) {
+    CSessionTable table;
+    ASSERT_NE(Dispatch(table, 1, kSessionRequest), nullptr);
+    std::string shortMessages;
+    for (unsigned number = 0; number < 100; ++number) {
+        shortMessages += Message("****", number, "x");
+    }
+    // Records that never end fill the table to just short of the bound.
+    const std::string head = "****p0$2000000$";
+    const std::size_t connectionShare = 4096 + 64 + head.size() + 1;
+    const std::size_t room = shortMessages.size() + 100;
+    for (uint32_t handle = 100;; ++handle) {
+        ASSERT_LT(handle, 1000u);
+        const std::size_t held = table.HeldBytes();
+        if (held + room + connectionShare >= CSessionTable::kMaxHeldBytes) {
+            break;
+        }
+        const std::size_t length =
+            std::min(CSessionTable::kMaxHeldBytes - room - held - connectionShare,
+                     CMessageQueue::kMaxBufferBytes - head.size() - 64);
+        ASSERT_NE(Dispatch(table, handle, head + std::string(length, 's')), nullptr) << handle;
+    }
+    ASSERT_LE(table.HeldBytes() + shortMessages.size(), CSessionTable::kMaxHeldBytes);
+    EXPECT_EQ(Dispatch(table, 1, shortMessages), nullptr);
+    EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes);
+}
+
 // A record left incomplete was dropped only when its own connection sent again, so a
 // connection that fell silent kept its megabyte for good.
 TEST_F(SessionTable, ASilentConnectionLosesItsIncompleteRecord) {
