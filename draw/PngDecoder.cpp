@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 
 // libpng reports errors by longjmp back into the function that called it: these functions
@@ -23,16 +24,27 @@ constexpr size_t kChunkCrcBytes = 4;
 constexpr uint8_t kDataChunk[4] = {'I', 'D', 'A', 'T'};
 constexpr uint8_t kEndChunk[4] = {'I', 'E', 'N', 'D'};
 
+// What the last row of a picture may read besides its own data packed as badly as deflate
+// packs (an eighth more): two of libpng's 8 KiB reads and the framing of the chunks. libpng
+// inflates what follows the last row until the stream ends, which, at 1032 bytes out for each
+// in, could take seconds.
+constexpr uint64_t kLastRowSlack = 16u << 10;
+
 struct Reader {
     const uint8_t* data;
     size_t size;
     size_t at;
+    // Where reading must stop, when less than size.
+    size_t end = SIZE_MAX;
 };
 
 void ReadFromBuffer(png_structp png, png_bytep out, png_size_t count) {
     Reader* reader = static_cast<Reader*>(png_get_io_ptr(png));
     if (count > reader->size - reader->at) {
         png_error(png, "read past the end of the file");
+    }
+    if (count > reader->end - std::min(reader->at, reader->end)) {
+        png_error(png, "pixel data goes on past the picture");
     }
     std::memcpy(out, reader->data + reader->at, count);
     reader->at += count;
@@ -58,17 +70,12 @@ png_structp MakeReader(Reader* reader, int64_t maxSide) {
     return png;
 }
 
-uint32_t Big32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
-}
-
 // The bytes of pixel data present in the file: the IDAT chunks up to IEND, cut to the file.
 uint64_t PixelDataBytes(const uint8_t* data, size_t size) {
     uint64_t total = 0;
     size_t at = kSignatureBytes;
     while (size - at >= kChunkHeaderBytes) {
-        const uint64_t length = Big32(data + at);
+        const uint64_t length = png_get_uint_32(data + at);
         const uint8_t* kind = data + at + 4;
         at += kChunkHeaderBytes;
         if (std::memcmp(kind, kEndChunk, 4) == 0) break;
@@ -80,9 +87,8 @@ uint64_t PixelDataBytes(const uint8_t* data, size_t size) {
     return total;
 }
 
-// False when the pixel data cannot inflate to the picture's rows, however well it packs.
-bool PixelDataFits(const uint8_t* data, size_t size, png_uint_32 width, png_uint_32 height,
-                   int depth, int colourType) {
+// The bytes of a row of the file's own pixels, without its filter byte.
+uint64_t FileRowBytes(png_uint_32 width, int depth, int colourType) {
     int channels = 1;
     switch (colourType) {
         case PNG_COLOR_TYPE_RGB:
@@ -97,8 +103,14 @@ bool PixelDataFits(const uint8_t* data, size_t size, png_uint_32 width, png_uint
         default:
             break;
     }
-    const uint64_t rowBytes = (uint64_t{width} * channels * depth + 7) / 8;
-    return rowBytes * height <= PixelDataBytes(data, size) * kDeflateMaxExpansion + kDeflateSlack;
+    return (uint64_t{width} * channels * depth + 7) / 8;
+}
+
+// False when the pixel data cannot inflate to the picture's rows, however well it packs.
+bool PixelDataFits(const uint8_t* data, size_t size, png_uint_32 width, png_uint_32 height,
+                   int depth, int colourType) {
+    return FileRowBytes(width, depth, colourType) * height <=
+           PixelDataBytes(data, size) * kDeflateMaxExpansion + kDeflateSlack;
 }
 
 }  // namespace
@@ -157,13 +169,26 @@ int DecodePngPixels(const uint8_t* data, size_t size, int width, int height, uin
     if (grey) png_set_gray_to_rgb(png);
     if ((colourType & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
         png_error(png, "unexpected row size");
     }
     for (int y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * width * 4;
-    png_read_image(png, rows);
+    // As png_read_image reads, but the last row, after which the rest of the stream is inflated
+    // to its end, may read only a little more than a row of the file.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            if (pass == passes - 1 && y == height - 1) {
+                const uint64_t row = FileRowBytes(w, depth, colourType) + 1;
+                const uint64_t most = row + row / 8 + kLastRowSlack;
+                reader.end = reader.at + static_cast<size_t>(std::min<uint64_t>(most, size));
+            }
+            png_read_row(png, rows[y], nullptr);
+        }
+    }
+    // The stream has ended: what follows is only skipped.
+    reader.end = SIZE_MAX;
     png_read_end(png, nullptr);
     png_free(png, rows);
     png_destroy_read_struct(&png, &info, nullptr);

@@ -364,6 +364,48 @@ std::vector<uint8_t> PngOfCompressedTexts(int count) {
     return PngOfOnePixel(texts);
 }
 
+// Raw deflate blocks of `bytes` zeros that need nothing before them and end on a byte.
+std::vector<uint8_t> DeflatedZeros(size_t bytes) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> zeros(bytes, 0);
+    std::vector<uint8_t> out(deflateBound(&z, bytes) + 64);
+    z.next_in = zeros.data();
+    z.avail_in = static_cast<uInt>(bytes);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FULL_FLUSH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A PNG of one pixel whose data stream goes on past its one row with `tailMiB` MiB of zeros,
+// packed 1032 to 1: the pixel is read at once, then the rest was inflated to nowhere.
+std::vector<uint8_t> PngWithLongTail(int tailMiB) {
+    const uint8_t row[5] = {0, 10, 20, 30, 40};
+    std::vector<uint8_t> data = {0x78, 0xDA};
+    // The row as a stored block, then the zeros, then an empty final block and the check value.
+    data.insert(data.end(), {0x00, 0x05, 0x00, 0xFA, 0xFF});
+    data.insert(data.end(), row, row + sizeof(row));
+    const size_t block = size_t{16} << 20;
+    const std::vector<uint8_t> zeros = DeflatedZeros(block);
+    uLong check = adler32(1, row, sizeof(row));
+    const uLong zerosCheck = adler32_z(1, std::vector<uint8_t>(block, 0).data(), block);
+    for (int i = 0; i < tailMiB / 16; ++i) {
+        data.insert(data.end(), zeros.begin(), zeros.end());
+        check = adler32_combine(check, zerosCheck, static_cast<z_off_t>(block));
+    }
+    data.insert(data.end(), {0x03, 0x00});
+    for (int i = 3; i >= 0; --i) data.push_back(static_cast<uint8_t>(check >> (8 * i)));
+    std::vector<uint8_t> b = PngOfOnePixel({});
+    // The header as PngOfOnePixel writes it, and this data in place of its own.
+    b.resize(33);
+    PutPngChunk(b, "IDAT", data);
+    PutPngChunk(b, "IEND", {});
+    return b;
+}
+
 // A GIF frame of w x h with a first code size of 7, so that every code stays a byte: `bare`
 // clear codes (0x80), then for each run a clear code and that many pixels of colour 0 (each a
 // code of its own, too few to widen the codes), then the end code (0x81).
@@ -411,6 +453,8 @@ const BombCase kBombs[] = {
     {"PNG sPLT of 2^31 - 1 bytes", [] { return PngHugeChunk("sPLT"); }, -2},
     // Every text was inflated and kept: 8 MiB a chunk, 128 MiB for a picture of one pixel.
     {"PNG of 16 zTXt chunks of 8 MiB", [] { return PngOfCompressedTexts(16); }, 0},
+    // libpng inflated the whole stream to its end after the last row: 1 GiB for one pixel.
+    {"PNG of one pixel and 1 GiB more in its stream (1 MB)", [] { return PngWithLongTail(1024); }, -5},
     // giflib empties its table at each clear code: 23 s with nothing drawn.
     {"GIF 1 x 1 of 16 MiB of clear codes", [] { return GifOfClearCodes(1, 1, 16u << 20); }, -2},
     {"GIF 4096 x 4096 of 16 MiB of clear codes", [] { return GifOfClearCodes(4096, 4096, 16u << 20); }, -2},
@@ -447,6 +491,71 @@ TEST(ImageLoaderTest, BombsAreDoneWithinASecondAndHoldLittleBeyondTheirPixels) {
         EXPECT_LE(held - pixels, kBeyondPixels);
         RecordProperty(c.what,
                        std::to_string(took.count()) + " s, " + std::to_string(held >> 10) + " KiB");
+    }
+}
+
+// An RGBA PNG of w x h whose pixel (x, y) has the bytes x, y, x + y and 255, with its rows in
+// the seven passes of interlacing or in order, packed at `level`.
+std::vector<uint8_t> PngOfPattern(uint32_t w, uint32_t h, bool interlaced, int level) {
+    struct Pass {
+        uint32_t x0, y0, dx, dy;
+    };
+    const Pass whole[] = {{0, 0, 1, 1}};
+    const Pass seven[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::vector<uint8_t> rows;
+    for (const Pass& pass :
+         interlaced ? std::vector<Pass>(seven, seven + 7) : std::vector<Pass>(whole, whole + 1)) {
+        // A pass without columns has no rows either, not even their filter bytes.
+        if (pass.x0 >= w) continue;
+        for (uint32_t y = pass.y0; y < h; y += pass.dy) {
+            rows.push_back(0);
+            for (uint32_t x = pass.x0; x < w; x += pass.dx) {
+                rows.insert(rows.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                         static_cast<uint8_t>(x + y), 255});
+            }
+        }
+    }
+    std::vector<uint8_t> packed(compressBound(rows.size()));
+    uLongf length = packed.size();
+    compress2(packed.data(), &length, rows.data(), rows.size(), level);
+    packed.resize(length);
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header(13, 0);
+    PutBigFields(header, {{0, w, 4}, {4, h, 4}, {8, 8, 1}, {9, 6, 1}, {12, interlaced, 1}});
+    PutPngChunk(b, "IHDR", header);
+    PutPngChunk(b, "IDAT", packed);
+    PutPngChunk(b, "IEND", {});
+    return b;
+}
+
+TEST(ImageLoaderTest, PngsDecodeWholeInterlacedOrNotAndHoweverPacked) {
+    // The rows are read one by one, the last within a bound on what it may still read.
+    struct Row {
+        uint32_t w, h;
+    };
+    const Row rows[] = {{1, 1}, {3, 2}, {9, 9}, {64, 33}, {1000, 3}, {2, 700}, {16384, 2}};
+    for (const Row& row : rows) {
+        for (const bool interlaced : {false, true}) {
+            for (const int level : {0, 9}) {
+                SCOPED_TRACE(std::to_string(row.w) + " x " + std::to_string(row.h) +
+                             (interlaced ? " interlaced" : "") + " level " + std::to_string(level));
+                const std::vector<uint8_t> bytes = PngOfPattern(row.w, row.h, interlaced, level);
+                CFastPlane plane;
+                ASSERT_EQ(plane.Load(CDataFile::MemoryBlockName(
+                              bytes.data(), static_cast<uint32_t>(bytes.size()))),
+                          0);
+                const std::vector<uint32_t> pixels = PlanePixels(plane);
+                ASSERT_EQ(pixels.size(), size_t{row.w} * row.h);
+                for (uint32_t y = 0; y < row.h; ++y) {
+                    for (uint32_t x = 0; x < row.w; ++x) {
+                        const uint32_t expected =
+                            0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x + y) & 0xFF);
+                        ASSERT_EQ(pixels[size_t{y} * row.w + x], expected) << x << ", " << y;
+                    }
+                }
+            }
+        }
     }
 }
 

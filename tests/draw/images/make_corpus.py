@@ -287,6 +287,26 @@ def fuzz_bombs():
     stored = (raw + 71) // 72
     with open("bomb_packed.kga", "wb") as f:
         f.write(b"kga\x00" + struct.pack("<IIIII", side, side, 1, raw, stored) + bytes(stored))
+    png_tail_bomb()
+
+
+def png_tail_bomb():
+    """A PNG of one pixel whose data stream goes on after its row with 960 MiB of zeros, packed
+    1032 to 1 (about 1 MB), which libpng inflated to its end after the last row."""
+    sig = b"\x89PNG\r\n\x1a\n"
+    one = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 6, 0, 0, 0))
+    row = b"\x00\x0a\x14\x1e\x28"
+    block = 16 << 20
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    zeros = packer.compress(bytes(block)) + packer.flush(zlib.Z_FULL_FLUSH)
+    count = 60
+    check = zlib.adler32(row)
+    for _ in range(count):
+        check = zlib.adler32(bytes(block), check)
+    data = (b"\x78\xda" + b"\x00\x05\x00\xfa\xff" + row + zeros * count + b"\x03\x00" +
+            struct.pack(">I", check))
+    with open("bomb_tail.png", "wb") as f:
+        f.write(sig + one + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
 
 
 if __name__ == "__main__":
