@@ -17,11 +17,12 @@ inline constexpr int PROBLEM_FIRST_POOL_SIZE = 49554;
 inline constexpr char PROBLEM_FILE_NAME[] = "qzs.dat";
 // The fewest records a usable file holds: the first pool and one record of the second.
 inline constexpr int PROBLEM_MIN_RECORDS = PROBLEM_FIRST_POOL_SIZE + 1;
-// Records are found by a signed 32-bit byte offset, so no file holds more than this many; a
-// larger file is damaged (a sparse file of many gigabytes is otherwise taken at its word).
-inline constexpr std::int64_t PROBLEM_LARGEST_FILE = INT32_MAX;
-inline constexpr int PROBLEM_MAX_RECORDS =
-    static_cast<int>(PROBLEM_LARGEST_FILE / PROBLEM_RECORD_SIZE);
+// The most records a problem file may hold: some seventeen times what the build writes, and a
+// bound on what each start and each test reads (a file surveyed whole, every record decoded).
+// A larger file is damaged; a sparse file of many gigabytes is otherwise taken at its word.
+inline constexpr int PROBLEM_MAX_RECORDS = 1 << 20;
+inline constexpr std::int64_t PROBLEM_LARGEST_FILE =
+    std::int64_t{PROBLEM_MAX_RECORDS} * PROBLEM_RECORD_SIZE;
 
 // Questions of a test and how many come from each pool of the problem file.
 inline constexpr int kQuestionsPerTest = 15;

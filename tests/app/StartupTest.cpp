@@ -217,7 +217,7 @@ TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
         {"100 GB sparse", [&](const auto& p) {
              put(p, built);
              std::filesystem::resize_file(p, std::uintmax_t{100} * 1000 * 1000 * 1000); },
-         "大きさが 100000000000 バイトで、問題ファイルの最大の 2147483647 バイトを超えています"},
+         "大きさが 100000000000 バイトで、問題ファイルの最大の 50331648 バイトを超えています"},
     };
     // clang-format on
     for (const Row& row : rows) {

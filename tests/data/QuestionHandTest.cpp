@@ -274,6 +274,8 @@ TEST(ProblemFileTest, ASparseFileBeyondTheLargestIsRefusedBeforeItIsRead) {
     const Row rows[] = {
         {std::uintmax_t{100} * 1000 * 1000 * 1000, PROBLEM_FILE_TOO_LARGE},
         {std::uintmax_t{PROBLEM_LARGEST_FILE} + 1,  PROBLEM_FILE_TOO_LARGE},
+        // The largest is read whole: its zero records make no question.
+        {std::uintmax_t{PROBLEM_LARGEST_FILE},      PROBLEM_FILE_TOO_FEW},
     };
     // clang-format on
     ScratchFolder folder;
@@ -284,7 +286,8 @@ TEST(ProblemFileTest, ASparseFileBeyondTheLargestIsRefusedBeforeItIsRead) {
         CProblemFile file;
         EXPECT_EQ(file.Survey(path.string()), row.status) << row.bytes;
         EXPECT_EQ(file.GetFileSize(), static_cast<std::int64_t>(row.bytes));
-        EXPECT_EQ(file.GetRecordCount(), 0);
+        EXPECT_EQ(file.GetRecordCount(),
+                  row.status == PROBLEM_FILE_TOO_LARGE ? 0 : PROBLEM_MAX_RECORDS);
     }
     CProblemFile missing;
     int error = 0;
