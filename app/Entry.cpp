@@ -27,6 +27,9 @@ constexpr char kPlayStatsCaption[] = "成績ファイル";
 constexpr char kNoDisplayText[] =
     "ウィンドウを表示する画面がありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）。\n"
     "画面なしで動かすときは SDL_VIDEODRIVER=dummy を指定して下さい。";
+constexpr char kNoWindowText[] =
+    "ウィンドウを作れませんでした（表示する画面に接続できません）。\n"
+    "DISPLAY の設定を確かめて下さい。";
 constexpr char kAlreadyRunningText[] =
     "Tobi-Rekゾルフェン 無料版はすでに起動していますが、その画面を前に出せませんでした。\n"
     "表示中のメッセージを閉じるか、起動中のほうを終了してから、もう一度起動して下さい。";
@@ -69,7 +72,7 @@ int RunTrainer(const TrainerSettings& settings) {
     // A program run before this one in the same process left the tables emptied.
     CParamTable::Unload();
     std::string boxText;
-    const int exitCode = CheckDataFiles(folder, boxText);
+    int exitCode = CheckDataFiles(folder, boxText);
     if (exitCode != EXIT_NORMAL) {
         platform::ShowMessageBox(kDataCheckCaption, boxText, platform::MESSAGE_BOX_ERROR);
     } else {
@@ -81,6 +84,11 @@ int RunTrainer(const TrainerSettings& settings) {
         RunApplication(new CAppWindow(gameData, app));
     }
     startup.Shutdown();
+    // A display that was named but cannot be reached leaves no window to play in.
+    if (exitCode == EXIT_NORMAL && Shell().windowFailed != 0) {
+        platform::ShowMessageBox(kDataCheckCaption, kNoWindowText, platform::MESSAGE_BOX_ERROR);
+        exitCode = EXIT_NO_DISPLAY;
+    }
     ShutdownSockets();
     CHttp::ShutdownAll();
     CParamTable::Clear();

@@ -26,7 +26,8 @@ enum TrainerExit : int {
     EXIT_DATA_BROKEN = 3,      // an archive is damaged, cut short or holds content that
                                // cannot be used, or the problem file is too large or holds
                                // too few usable records
-    EXIT_NO_DISPLAY = 4,       // no display to show the window on, and no headless run asked
+    EXIT_NO_DISPLAY = 4,       // no display to show the window on (none named, or the one
+                               // named cannot be reached), and no headless run asked
 };
 
 // The data files the trainer cannot start without, in the order they are checked.

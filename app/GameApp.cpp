@@ -201,6 +201,10 @@ CAppWindow::~CAppWindow() {
     Stop();
 }
 
+void CAppWindow::OnCreateFailed() {
+    Shell().windowFailed = 1;
+}
+
 int CAppWindow::OnPreCreate(WindowOptions& options) {
     options.caption = SjisText("Tobi-Rekゾルフェン 無料版");
     options.className = "TOBIREKZOLFENKAMURAPPFREE";

@@ -127,6 +127,7 @@ public:
     ~CAppWindow() override;
 
     int OnPreCreate(WindowOptions& options) override;
+    void OnCreateFailed() override;
     void ApplicationMain() override;
 
 private:

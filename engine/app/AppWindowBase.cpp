@@ -54,6 +54,7 @@ void CAppWindowBase::RunWindowThread() {
         return;
     }
     if (m_window.Create(options) != 0) {
+        OnCreateFailed();
         return;
     }
     m_windowThread.store(GetCurrentThreadId());

@@ -49,6 +49,8 @@ public:
     virtual int OnPreCreate(WindowOptions& options);
     // Nonzero aborts after the window exists.
     virtual int OnCreate() { return 0; }
+    // The window could not be made; the thread ends after this.
+    virtual void OnCreateFailed() {}
     // Called after the main returned.
     virtual int OnExit() { return 0; }
     // Nonzero refuses a close request.
