@@ -1,12 +1,16 @@
 #include "screens/drill/TableScene.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/DataCheck.h"
 #include "app/GameApp.h"
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
+#include "app/SharedPictures.h"
 #include "app/SjisText.h"
 #include "app/Widgets.h"
 #include "data/FilePath.h"
@@ -312,11 +316,18 @@ void CTableScene::ShowQuestion() {
 void CTableScene::WaitQuestionReady() {
     MenuCheck();
     if (!resultPicturesBuilt) {
-        // While the player reads the question, in a frame of its own rather than the one that
-        // lays out the question: judging then opens the window without drawing.
-        CResultWindow::BuildPictures(wallView, OutcomeOf(questionHand), handResult,
-                                     questionHand.situation.roundWind,
-                                     questionHand.situation.seatWind);
+        // While the player reads the question, after the frame that lays it out: the window is
+        // made here only to find the pictures it will show, which are then built one in each
+        // spare frame of the wait, so that judging opens the window without drawing and no
+        // frame of the wait builds them all. A picture still unbuilt at judging is built then.
+        std::vector<std::function<void()>> builds;
+        {
+            const CSharedPictures::CDeferral deferral(builds);
+            CResultWindow::BuildPictures(wallView, OutcomeOf(questionHand), handResult,
+                                         questionHand.situation.roundWind,
+                                         questionHand.situation.seatWind);
+        }
+        for (std::function<void()>& build : builds) GetOwner()->QueueSpareWork(std::move(build));
         resultPicturesBuilt = true;
     }
     if (handPanel->phase < CQuestionHandPanel::PHASE_LANDED) return;
