@@ -200,6 +200,9 @@ void CTableScene::BuildSessionScreen() {
 }
 
 void CTableScene::WaitIntroPanel() {
+    // In the page's first frame of waiting rather than in the frame of the first question,
+    // which has its own work to do.
+    if (!problemsSurveyed) SurveyProblems();
     if (introPanel->result != CQuizIntroPanel::kStarted) return;
     state = QS_RESET;
     introPanel->Kill();
@@ -214,15 +217,24 @@ void CTableScene::ResetSession() {
     state = QS_NEXT_QUESTION;
 }
 
+void CTableScene::SurveyProblems() {
+    int error = 0;
+    surveyStatus = problemFile.Survey(ResolvePath(PROBLEM_FILE_NAME), &error);
+    surveyError = error;
+    problemsSurveyed = true;
+}
+
 int CTableScene::ProblemPicker() {
     const std::string path = ResolvePath(PROBLEM_FILE_NAME);
     if (problemList.empty()) {
-        // Surveyed again for every test: the file may have been replaced since start-up.
-        int error = 0;
-        const int status = problemFile.Survey(path, &error);
+        // Surveyed again for every test: the file may have been replaced since start-up. A
+        // record that changed after the survey is refused when it is loaded, below.
+        if (!problemsSurveyed) SurveyProblems();
+        problemsSurveyed = false;
+        const int status = surveyStatus;
         if (status != PROBLEM_FILE_OK) {
             ErrorOut("ProblemPickerに失敗 問題ファイルが使えない(%d)", status);
-            problemFault = ProblemFileFaultText(path, problemFile, status, error);
+            problemFault = ProblemFileFaultText(path, problemFile, status, surveyError);
             return kNoProblem;
         }
         problemList = DrawProblemSet(problemFile.GetRecordCount());

@@ -15,6 +15,7 @@
 #include "app/SpriteRenderer.h"
 #include "app/Widgets.h"
 #include "data/ParamTable.h"
+#include "data/QuestionHand.h"
 #include "draw/TextFastPlane.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillCommon.h"
@@ -158,6 +159,22 @@ TEST_F(QuestionPanelsTest, TheResultWindowsPicturesAreBuiltOneInEachFrameOfTheWa
     app.RunFrames(1);
     app.Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+}
+
+// The problem file is surveyed in the rules page's first frame of waiting, not in the frame
+// that lays out the first question; the next test surveys it again.
+TEST_F(QuestionPanelsTest, TheProblemFileIsSurveyedWhileTheRulesPageWaits) {
+    app.Start();
+    ASSERT_TRUE(ToTheRules(app));
+    CTableScene* scene = Questions();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->problemsSurveyed);
+    EXPECT_EQ(scene->surveyStatus, PROBLEM_FILE_OK);
+    EXPECT_GT(scene->problemFile.GetRecordCount(), 0);
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    EXPECT_FALSE(scene->problemsSurveyed) << "the survey was used for this test";
+    EXPECT_EQ(scene->problemList.size(), static_cast<size_t>(kQuestionsPerTest));
 }
 
 // The clock ticks every frame and, with the centre's blinking marker, is all that changes while
