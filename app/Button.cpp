@@ -248,9 +248,10 @@ CButtonSized::CButtonSized(ButtonPosition position, const std::string& label, in
         {fontSize, m_width, m_height, static_cast<int32_t>(colourA), static_cast<int32_t>(colourB)},
         label);
     m_faces = CSharedPictures::Get<std::array<CFastPlane, 3>>(
-        facesKey, [&](std::array<CFastPlane, 3>& built) {
+        facesKey, [label, fontSize, width = m_width, height = m_height, colourA,
+                   colourB](std::array<CFastPlane, 3>& built) {
             CFastPlane* planes[3] = {&built[0], &built[1], &built[2]};
-            BuildLabelFaces(planes, label, fontSize, m_width, m_height, colourA, colourB);
+            BuildLabelFaces(planes, label, fontSize, width, height, colourA, colourB);
         });
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "app/CrashReport.h"
 #include "app/SceneManager.h"
@@ -118,9 +119,11 @@ int CGameApp::Loop() {
     while (IsRunning()) {
         const uint32_t frameStart = platform::NowMs();
         RunFrame();
-        // A frame with time to spare decodes one picture queued for a page to come, so that
-        // the page does not decode it in the frame that opens it.
-        if (platform::NowMs() - frameStart < kPrewarmBelowMs) m_images.PrewarmNext();
+        // A frame with time to spare does one piece of work queued for a page to come, so
+        // that the page does not do it in the frame that opens it.
+        if (platform::NowMs() - frameStart < kPrewarmBelowMs && !RunSpareWork()) {
+            m_images.PrewarmNext();
+        }
         platform::SleepMs(0);
         timer.WaitFrame();
         g_callbackApplication = this;
@@ -130,6 +133,19 @@ int CGameApp::Loop() {
     }
     m_sceneHost = nullptr;
     return 0;
+}
+
+void CGameApp::QueueSpareWork(std::function<void()> work) {
+    m_spareWork.push_back(std::move(work));
+}
+
+bool CGameApp::RunSpareWork() {
+    if (m_spareWork.empty()) return false;
+    // Taken off first: the work may queue more.
+    std::function<void()> work = std::move(m_spareWork.front());
+    m_spareWork.pop_front();
+    work();
+    return true;
 }
 
 void CGameApp::LoadSplash() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,7 +49,8 @@ public:
     // The longest step the play clock takes in one frame: a loop blocked longer (a modal
     // box, a stopped process) does not count the rest.
     static constexpr uint32_t kMaxPlayStepMs = 100;
-    // A frame whose work took less than this decodes one picture queued to be prewarmed.
+    // A frame whose work took less than this runs one piece of work queued for a page to come
+    // (QueueSpareWork), or else decodes one picture queued to be prewarmed.
     static constexpr uint32_t kPrewarmBelowMs = 8;
 
     CGameApp(const CLockedOwningPtr<CGameData>& gameData, const AppSettings& settings);
@@ -80,6 +83,12 @@ public:
     // Frames run so far.
     uint32_t GetFrameNumber() const { return m_frameNumber; }
 
+    // Work for a page to come (building a picture it shows), run one piece in each frame with
+    // time to spare, in the order queued and before the pictures queued to be prewarmed, so
+    // that the page does not do it in the frame that opens it.
+    void QueueSpareWork(std::function<void()> work);
+    size_t GetSpareWorkCount() const { return m_spareWork.size(); }
+
     // Window operations of the scenes (application thread).
     void SendCloseMessage();
     void ShowWindowWithRegion(const std::optional<platform::WindowRegion>& region);
@@ -98,6 +107,8 @@ private:
     void RunFrame();
     void TickPlayClock();
     void ReadLinks();
+    // Runs the first piece of queued spare work: false when none was left.
+    bool RunSpareWork();
 
     // Members in the order they are made.
     std::string m_recordFilePath;
@@ -113,6 +124,7 @@ private:
     CGameApp* m_self = nullptr;
     CSeList* m_seList = nullptr;
 
+    std::deque<std::function<void()>> m_spareWork;
     CFrameObserver* m_observer = nullptr;
     CSceneHost* m_sceneHost = nullptr;
     uint32_t m_playClock = 0;

@@ -62,6 +62,20 @@ std::size_t CSharedPictures::Count() {
     return store.pictures.size();
 }
 
+std::vector<std::function<void()>>*& CSharedPictures::DeferredList() {
+    thread_local std::vector<std::function<void()>>* list = nullptr;
+    return list;
+}
+
+CSharedPictures::CDeferral::CDeferral(std::vector<std::function<void()>>& later)
+    : m_outer(DeferredList()) {
+    DeferredList() = &later;
+}
+
+CSharedPictures::CDeferral::~CDeferral() {
+    DeferredList() = m_outer;
+}
+
 std::shared_ptr<void> CSharedPictures::Find(std::type_index type, const std::string& key) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> guard(store.lock);

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 #include "draw/FastPlane.h"
 
@@ -31,8 +33,29 @@ public:
         if (std::shared_ptr<void> found = Find(type, key)) {
             return std::static_pointer_cast<Picture>(found);
         }
+        if (std::vector<std::function<void()>>* later = DeferredList()) {
+            later->push_back([key, build]() mutable { Get<Picture>(key, build); });
+            auto nothing = [](Picture&) {};
+            return Make<Picture>(nothing);
+        }
         return std::static_pointer_cast<Picture>(Keep(type, key, Make<Picture>(build)));
     }
+
+    // While one lives, requests on its thread for a picture not built yet build nothing: each
+    // gets an empty picture that is not kept, and the building is added to the list, to be
+    // run later (each item builds and keeps its picture, if no one did meanwhile). For the
+    // pictures of a window made only to find what it will show: the builds then go one by one
+    // into spare frames. A build must hold copies of what it reads.
+    class CDeferral {
+    public:
+        explicit CDeferral(std::vector<std::function<void()>>& later);
+        ~CDeferral();
+        CDeferral(const CDeferral&) = delete;
+        CDeferral& operator=(const CDeferral&) = delete;
+
+    private:
+        std::vector<std::function<void()>>* m_outer;
+    };
 
     // A key of numbers and a text: the numbers' bytes, a head of fixed length, then the text.
     static std::string KeyOf(std::initializer_list<int32_t> numbers, std::string_view text);
@@ -59,6 +82,7 @@ private:
         for (CFastPlane& plane : planes) plane.DetachOwner();
     }
 
+    static std::vector<std::function<void()>>*& DeferredList();
     static std::shared_ptr<void> Find(std::type_index type, const std::string& key);
     // The picture kept for the key: this one, or one that another thread kept first.
     static std::shared_ptr<void> Keep(std::type_index type, const std::string& key,

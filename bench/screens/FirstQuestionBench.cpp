@@ -85,6 +85,7 @@ public:
 // What one opening of the rules page and the first question cost.
 struct Opening {
     double rulesMs = 0;
+    double rulesWaitMs = 0;
     double questionMs = 0;
     double floorMs = 0;
     double rulesPictures = 0;
@@ -114,7 +115,11 @@ const char* OpenFirstQuestion(TimedRun& run, Opening& opening, int reading = 2) 
     opening.rulesMs = run.longest;
     if (!toRules) return "the rules page did not come";
     const size_t pendingBefore = run.app.App().GetImageManager().GetPendingCount();
-    run.app.RunFrames(2);
+    // The page's first two frames of waiting for the player, timed too: work moved out of the
+    // frame that opens it may land there.
+    run.Reset();
+    if (!run.Frame() || !run.Frame()) return "the rules page did not wait";
+    opening.rulesWaitMs = run.longest;
     run.Reset();
     const bool toQuestion =
         run.Enter() &&
@@ -158,11 +163,13 @@ Spread SpreadOf(std::vector<double> values) {
 // argument is the frames the title and the menu are each looked at before Enter: 2, a pace
 // no player keeps, and 30, a second each.
 // Counters: the median, least and greatest of "rules_first_ms" and "question_first_ms" (the
-// longest frame of each opening), "frame_ms" (the peer: one frame's budget at 30 frames a
-// second, the longest a page may take to show without a hitch) and "budget_share", the
+// longest frame of each opening), the median and greatest of "rules_wait_ms" (the longer of the
+// rules page's first two frames after it opened), "frame_ms" (the peer: one frame's budget at 30
+// frames a second, the longest a page may take to show without a hitch) and "budget_share", the
 // longest median of the two over that budget.
 void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
     std::vector<double> rules;
+    std::vector<double> rulesWaiting;
     std::vector<double> questions;
     for (auto _ : state) {
         int channel[2];
@@ -198,6 +205,7 @@ void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
         }
         state.SetIterationTime(std::max(opening.rulesMs, opening.questionMs) / 1000.0);
         rules.push_back(opening.rulesMs);
+        rulesWaiting.push_back(opening.rulesWaitMs);
         questions.push_back(opening.questionMs);
     }
     const Spread rule = SpreadOf(rules);
@@ -205,6 +213,9 @@ void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
     state.counters["rules_first_ms"] = rule.median;
     state.counters["rules_first_min"] = rule.least;
     state.counters["rules_first_max"] = rule.greatest;
+    const Spread waiting = SpreadOf(rulesWaiting);
+    state.counters["rules_wait_ms"] = waiting.median;
+    state.counters["rules_wait_max"] = waiting.greatest;
     state.counters["question_first_ms"] = question.median;
     state.counters["question_first_min"] = question.least;
     state.counters["question_first_max"] = question.greatest;

@@ -44,6 +44,17 @@ private:
     int32_t m_layer;
 };
 
+// The shared picture of a text in a font; the layer is not part of the picture.
+std::shared_ptr<CTextFastPlane> SharedTextPlane(const std::string& text, int fontSize, int face,
+                                                int lineHeight) {
+    const CFontTextWidget::Options options = FontTextOptions(fontSize, face, 0, lineHeight);
+    // Everything the picture depends on.
+    const std::string key = CSharedPictures::KeyOf({fontSize, face, lineHeight}, text);
+    return CSharedPictures::Get<CTextFastPlane>(key, [text, options](CTextFastPlane& picture) {
+        CFontTextWidget::RenderText(picture, text, options);
+    });
+}
+
 }  // namespace
 
 CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x, int y,
@@ -55,10 +66,10 @@ CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x
 
 CTaskObject* AddSharedText(CTaskObject* parent, const std::string& text, int x, int y, int fontSize,
                            int face, int layer, int lineHeight) {
-    const CFontTextWidget::Options options = FontTextOptions(fontSize, face, layer, lineHeight);
-    // Everything the picture depends on.
-    const std::string key = CSharedPictures::KeyOf({fontSize, face, lineHeight}, text);
-    std::shared_ptr<CTextFastPlane> plane = CSharedPictures::Get<CTextFastPlane>(
-        key, [&](CTextFastPlane& picture) { CFontTextWidget::RenderText(picture, text, options); });
-    return CTaskObject::AttachTo(parent, new CPlaneWidget(std::move(plane), x, y, layer));
+    return CTaskObject::AttachTo(
+        parent, new CPlaneWidget(SharedTextPlane(text, fontSize, face, lineHeight), x, y, layer));
+}
+
+void PrepareSharedText(const std::string& text, int fontSize, int face, int lineHeight) {
+    SharedTextPlane(text, fontSize, face, lineHeight);
 }

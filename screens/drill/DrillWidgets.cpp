@@ -67,7 +67,7 @@ void BuildTitlePlate(CFastPlane& plate, const std::string& title) {
 
 CViewTitlePlate::CViewTitlePlate(int x, int y, const std::string& title)
     : plate(CSharedPictures::Get<CFastPlane>(
-          title, [&](CFastPlane& picture) { BuildTitlePlate(picture, title); })),
+          title, [title](CFastPlane& picture) { BuildTitlePlate(picture, title); })),
       x(x),
       y(y) {}
 

@@ -23,6 +23,8 @@ constexpr int kTableX = 79;
 constexpr int kTableY = 360;
 constexpr int kTableFontSize = 20;
 constexpr int kTableLineHeight = 24;
+// Dealer's ron, non-dealer's ron, dealer's tsumo, non-dealer's tsumo.
+constexpr int kScoreTables = 4;
 constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
 constexpr int kMeldBoxX = 75;
@@ -178,6 +180,15 @@ void CFuMeldBox::AddTexts(const std::string& name, const std::string& valueText)
 void CFuMeldBox::Draw() {
     DrawFrameBox(GetOwner()->GetSpriteRenderer(), x, y, width, HEIGHT, fillColour, 0xFF808080, 0,
                  kBoxLayer);
+}
+
+void CFuPage::QueueTables(CGameApp* app) {
+    for (int index = 0; index < kScoreTables; ++index) {
+        app->QueueSpareWork([index] {
+            PrepareSharedText(CParamTable::GetStringIndexed("SCORE_TABLE", index), kTableFontSize,
+                              FACE_MINCHO, kTableLineHeight);
+        });
+    }
 }
 
 CFuPage::CFuPage(const CHandResult& result, bool tsumo)

@@ -39,15 +39,36 @@ int Hundredths(int32_t ms) {
     return r / 10 + (r % 10 > 5 ? 1 : 0);
 }
 
+// The rules page's texts, from the parameter table.
+struct IntroText {
+    const char* key;
+    int x, y, fontSize, face, lineHeight;
+};
+// The rules are sized so that every convention the judge uses among them fits above the start
+// button.
+// clang-format off
+constexpr IntroText kIntroTexts[] = {
+    {"SCORE_TITLE", 294, 120, 36, FACE_MINCHO, 0},
+    {"SCORE_RULE", 128, 176, 22, FACE_P_MINCHO, 27},
+};
+// clang-format on
+
 }  // namespace
 
+void CQuizIntroPanel::QueueTexts(CGameApp* app) {
+    for (const IntroText& row : kIntroTexts) {
+        app->QueueSpareWork([row] {
+            PrepareSharedText(CParamTable::GetString(row.key), row.fontSize, row.face,
+                              row.lineHeight);
+        });
+    }
+}
+
 CQuizIntroPanel::CQuizIntroPanel() {
-    AddFontText(this, CParamTable::GetString("SCORE_TITLE"), 294, 120, 36, FACE_MINCHO,
-                kIntroLayer);
-    // Sized so that the rules, every convention the judge uses among them, fit above the
-    // start button.
-    AddFontText(this, CParamTable::GetString("SCORE_RULE"), 128, 176, 22, FACE_P_MINCHO,
-                kIntroLayer, 27);
+    for (const IntroText& row : kIntroTexts) {
+        AddSharedText(this, CParamTable::GetString(row.key), row.x, row.y, row.fontSize, row.face,
+                      kIntroLayer, row.lineHeight);
+    }
     const ButtonSize startSize{384, 64};
     AttachTo(this, new CButtonSized({192, 540}, SjisText("開始する(Enter)"), DIK_RETURN,
                                     &startClicked, nullptr, &startSize, 20, 0x798AA6, 0x43546C));

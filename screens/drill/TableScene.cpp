@@ -1,12 +1,16 @@
 #include "screens/drill/TableScene.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/DataCheck.h"
 #include "app/GameApp.h"
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
+#include "app/SharedPictures.h"
 #include "app/SjisText.h"
 #include "app/Widgets.h"
 #include "data/FilePath.h"
@@ -196,6 +200,9 @@ void CTableScene::BuildSessionScreen() {
 }
 
 void CTableScene::WaitIntroPanel() {
+    // In the page's first frame of waiting rather than in the frame of the first question,
+    // which has its own work to do.
+    if (!problemsSurveyed) SurveyProblems();
     if (introPanel->result != CQuizIntroPanel::kStarted) return;
     state = QS_RESET;
     introPanel->Kill();
@@ -210,15 +217,24 @@ void CTableScene::ResetSession() {
     state = QS_NEXT_QUESTION;
 }
 
+void CTableScene::SurveyProblems() {
+    int error = 0;
+    surveyStatus = problemFile.Survey(ResolvePath(PROBLEM_FILE_NAME), &error);
+    surveyError = error;
+    problemsSurveyed = true;
+}
+
 int CTableScene::ProblemPicker() {
     const std::string path = ResolvePath(PROBLEM_FILE_NAME);
     if (problemList.empty()) {
-        // Surveyed again for every test: the file may have been replaced since start-up.
-        int error = 0;
-        const int status = problemFile.Survey(path, &error);
+        // Surveyed again for every test: the file may have been replaced since start-up. A
+        // record that changed after the survey is refused when it is loaded, below.
+        if (!problemsSurveyed) SurveyProblems();
+        problemsSurveyed = false;
+        const int status = surveyStatus;
         if (status != PROBLEM_FILE_OK) {
             ErrorOut("ProblemPickerに失敗 問題ファイルが使えない(%d)", status);
-            problemFault = ProblemFileFaultText(path, problemFile, status, error);
+            problemFault = ProblemFileFaultText(path, problemFile, status, surveyError);
             return kNoProblem;
         }
         problemList = DrawProblemSet(problemFile.GetRecordCount());
@@ -312,11 +328,18 @@ void CTableScene::ShowQuestion() {
 void CTableScene::WaitQuestionReady() {
     MenuCheck();
     if (!resultPicturesBuilt) {
-        // While the player reads the question, in a frame of its own rather than the one that
-        // lays out the question: judging then opens the window without drawing.
-        CResultWindow::BuildPictures(wallView, OutcomeOf(questionHand), handResult,
-                                     questionHand.situation.roundWind,
-                                     questionHand.situation.seatWind);
+        // While the player reads the question, after the frame that lays it out: the window is
+        // made here only to find the pictures it will show, which are then built one in each
+        // spare frame of the wait, so that judging opens the window without drawing and no
+        // frame of the wait builds them all. A picture still unbuilt at judging is built then.
+        std::vector<std::function<void()>> builds;
+        {
+            const CSharedPictures::CDeferral deferral(builds);
+            CResultWindow::BuildPictures(wallView, OutcomeOf(questionHand), handResult,
+                                         questionHand.situation.roundWind,
+                                         questionHand.situation.seatWind);
+        }
+        for (std::function<void()>& build : builds) GetOwner()->QueueSpareWork(std::move(build));
         resultPicturesBuilt = true;
     }
     if (handPanel->phase < CQuestionHandPanel::PHASE_LANDED) return;

@@ -76,12 +76,17 @@ public:
     // when the problem file gives no hand that the test has not asked yet.
     static constexpr int kNoProblem = -1;
     int ProblemPicker();
+    void SurveyProblems();
 
     int32_t state = QS_BUILD_SCREEN;
     int32_t questionNumber = 0;
     int32_t problemIndex = 0;
     std::vector<int> problemList;
-    CProblemFile problemFile;  // surveyed when a test starts
+    CProblemFile problemFile;  // surveyed while the rules page waits, for the test it starts
+    // Whether problemFile was surveyed for the test to come, and with what outcome.
+    bool problemsSurveyed = false;
+    int32_t surveyStatus = 0;
+    int32_t surveyError = 0;
     std::string problemFault;
     CQuestionCounterPanel* counterPanel = nullptr;
     CFontTextWidget* answerDisplay = nullptr;

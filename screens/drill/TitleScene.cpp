@@ -11,6 +11,8 @@
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillButton.h"
 #include "screens/drill/DrillCommon.h"
+#include "screens/drill/FuPage.h"
+#include "screens/drill/QuestionPanels.h"
 
 namespace {
 
@@ -61,9 +63,11 @@ CTitleScene::CTitleScene() {
     promptX = kTitleCorner + (pictureWidth - promptWidth) / 2;
     promptY = pictureHeight - kPromptRise;
     versionPlane = MakeText("Version " + GetVersionText() + "\n", 16, 0, 0);
-    // While the title and the menu wait for the player: the pictures of the test's rules page
-    // (the table, the keypad), then those of its first question (the centre, the tiles, the
-    // dora indicators).
+    // While the title and the menu wait for the player: the texts of the test's rules page and
+    // the score tables of the result window, the pictures of the rules page (the table, the
+    // keypad), then those of its first question (the centre, the tiles, the dora indicators).
+    CQuizIntroPanel::QueueTexts(GetOwner());
+    CFuPage::QueueTables(GetOwner());
     GetOwner()->GetImageManager().QueuePrewarm({kTablePictureSet, CDrillButton::kImageSet,
                                                 kCentrePlateSet, kCentreWindSet, kMiddleTileSet,
                                                 kSmallTileSet, kDoraPictureSet});

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,47 @@ TEST_F(SharedPicturesTest, AKeyFindsItsPictureOfItsTypeOnlyWhileSharing) {
     EXPECT_EQ(painter.builds, 5);
 }
 
+// Under a deferral a missing picture is not built: the request gets an empty picture of its
+// own, and the build waits in the list until it is run; a picture already kept is found as ever.
+TEST_F(SharedPicturesTest, ADeferralPutsOffTheBuildsOfMissingPicturesToTheList) {
+    auto builds = std::make_shared<int>(0);
+    // Holds copies of what it reads, as a deferred build must.
+    auto request = [builds](const std::string& key, uint32_t colour) {
+        return CSharedPictures::Get<CFastPlane>(key, [builds, colour](CFastPlane& plane) {
+            ++*builds;
+            plane.CreateSurfaceByType(4, 1, ARGB8888);
+            plane.SetFillColor(colour);
+            plane.Clear();
+        });
+    };
+    const std::shared_ptr<CFastPlane> red = request("red", 0xFF0000);
+    std::vector<std::function<void()>> later;
+    std::shared_ptr<CFastPlane> blue, redAgain;
+    {
+        const CSharedPictures::CDeferral deferral(later);
+        blue = request("blue", 0x0000FF);
+        redAgain = request("red", 0xFF0000);
+    }
+    EXPECT_EQ(*builds, 1) << "only the picture built before the deferral";
+    EXPECT_EQ(redAgain, red);
+    ASSERT_EQ(later.size(), 1u);
+    int width = -1, height = -1;
+    blue->GetSize(width, height);
+    EXPECT_EQ(width, 0) << "the stand-in of a deferred picture is empty";
+    EXPECT_EQ(CSharedPictures::Count(), 1u) << "a stand-in is not kept";
+
+    // After the deferral requests build again; the deferred build keeps the picture once.
+    later.front()();
+    EXPECT_EQ(*builds, 2);
+    EXPECT_EQ(CSharedPictures::Count(), 2u);
+    const std::shared_ptr<CFastPlane> built = request("blue", 0x0000FF);
+    EXPECT_NE(built, blue);
+    EXPECT_EQ(PixelAt(*built, 3) & 0xFFFFFF, 0x0000FFu);
+    later.front()();
+    EXPECT_EQ(*builds, 2) << "a deferred build of a picture kept meanwhile builds nothing";
+    EXPECT_EQ(request("blue", 0x0000FF), built);
+}
+
 TEST_F(SharedPicturesTest, KeysOfDifferentNumbersOrTextsDiffer) {
     // clang-format off
     struct Row { const char* what; std::string a; std::string b; bool same; };
@@ -148,9 +190,9 @@ TEST(SharedPicturesInAProgram, TextButtonsShowWhatButtonsBuiltAnewShow) {
     uint8_t clicked = 0;
     auto frameOf = [&](const Row& row) {
         const ButtonSize size{row.width, row.height};
-        CButtonSized* button =
-            harness.Attach(new CButtonSized({300, 300}, SjisText(row.label), kNoKey, &clicked,
-                                            nullptr, &size, row.fontSize, row.colourA, row.colourB));
+        CButtonSized* button = harness.Attach(
+            new CButtonSized({300, 300}, SjisText(row.label), kNoKey, &clicked, nullptr, &size,
+                             row.fontSize, row.colourA, row.colourB));
         EXPECT_TRUE(app.RunFrames(1));
         std::vector<uint32_t> frame = app.FramePixels();
         button->Kill();

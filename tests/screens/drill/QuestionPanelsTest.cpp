@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "app/SceneManager.h"
+#include "app/SharedPictures.h"
 #include "app/SpriteRenderer.h"
 #include "app/Widgets.h"
+#include "data/ParamTable.h"
+#include "data/QuestionHand.h"
 #include "draw/TextFastPlane.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillCommon.h"
@@ -30,6 +34,8 @@ constexpr int kHundredthsX = 940;
 constexpr int kAnswerX = 434;
 constexpr int kAnswerLayer = 41;
 constexpr int kCentreLayer = 2;
+constexpr int kRulesX = 128;
+constexpr int kIntroLayer = 505;
 
 class QuestionPanelsTest : public ::testing::Test {
 protected:
@@ -89,6 +95,88 @@ protected:
     AppHarness app;
 };
 
+// The rules page's texts and the result window's score tables are the largest texts of a test:
+// they are built while the title and the menu wait, so the frames that open the rules page and
+// the window only show them. Each is found at the menu already, and the rules page shows what
+// the text renderer draws for its text.
+TEST_F(QuestionPanelsTest, TheRulesTextsAndScoreTablesAreBuiltBeforeTheRulesPageOpens) {
+    CSharedPictures::Clear();
+    app.Start();
+    ASSERT_TRUE(ToTheMenu(app));
+    EXPECT_EQ(app.App().GetSpareWorkCount(), 0u) << "the title and the menu did all of it";
+    const size_t atTheMenu = CSharedPictures::Count();
+    // clang-format off
+    struct Row { std::string text; int fontSize; int face; int lineHeight; };
+    const Row rows[] = {
+        {CParamTable::GetString("SCORE_TITLE"), 36, FACE_MINCHO, 0},
+        {CParamTable::GetString("SCORE_RULE"), 22, FACE_P_MINCHO, 27},
+        {CParamTable::GetStringIndexed("SCORE_TABLE", 0), 20, FACE_MINCHO, 24},
+        {CParamTable::GetStringIndexed("SCORE_TABLE", 1), 20, FACE_MINCHO, 24},
+        {CParamTable::GetStringIndexed("SCORE_TABLE", 2), 20, FACE_MINCHO, 24},
+        {CParamTable::GetStringIndexed("SCORE_TABLE", 3), 20, FACE_MINCHO, 24},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        ASSERT_FALSE(row.text.empty());
+        PrepareSharedText(row.text, row.fontSize, row.face, row.lineHeight);
+        EXPECT_EQ(CSharedPictures::Count(), atTheMenu)
+            << row.text.substr(0, 24) << " was not built";
+    }
+
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_INTRO));
+    app.RunFrames(2);
+    CTextFastPlane* rules = TextAt(kRulesX, kIntroLayer);
+    ASSERT_NE(rules, nullptr);
+    CFontTextWidget::Options options;
+    options.fontSize = 22;
+    options.faceIndex = FACE_P_MINCHO;
+    options.lineHeight = 27;
+    CFontTextWidget widget(CParamTable::GetString("SCORE_RULE"), 0, 0, options);
+    EXPECT_EQ(PlanePixels(*rules), PlanePixels(*widget.GetPlane()));
+}
+
+// The result window's pictures are found in the first frame of the wait for the hand to land
+// and built one in each spare frame after it, instead of all in that frame; the window still
+// shows them (its pixels are checked by the result window's tests).
+TEST_F(QuestionPanelsTest, TheResultWindowsPicturesAreBuiltOneInEachFrameOfTheWait) {
+    CSharedPictures::Clear();
+    app.Start();
+    ASSERT_TRUE(ToTheRules(app));
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_WAIT_READY));
+    ASSERT_EQ(app.App().GetSpareWorkCount(), 0u);
+    app.RunFrames(1);
+    const size_t queued = app.App().GetSpareWorkCount();
+    ASSERT_GT(queued, 2u) << "the window's pictures wait to be built";
+    app.RunFrames(1);
+    EXPECT_EQ(app.App().GetSpareWorkCount(), queued - 1);
+    app.RunFrames(1);
+    EXPECT_EQ(app.App().GetSpareWorkCount(), queued - 2);
+    ASSERT_TRUE(
+        app.RunUntil([&] { return app.App().GetSpareWorkCount() == 0; }, static_cast<int>(queued)));
+    app.Tap(DIK_1);
+    app.RunFrames(1);
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+}
+
+// The problem file is surveyed in the rules page's first frame of waiting, not in the frame
+// that lays out the first question; the next test surveys it again.
+TEST_F(QuestionPanelsTest, TheProblemFileIsSurveyedWhileTheRulesPageWaits) {
+    app.Start();
+    ASSERT_TRUE(ToTheRules(app));
+    CTableScene* scene = Questions();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->problemsSurveyed);
+    EXPECT_EQ(scene->surveyStatus, PROBLEM_FILE_OK);
+    EXPECT_GT(scene->problemFile.GetRecordCount(), 0);
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    EXPECT_FALSE(scene->problemsSurveyed) << "the survey was used for this test";
+    EXPECT_EQ(scene->problemList.size(), static_cast<size_t>(kQuestionsPerTest));
+}
+
 // The clock ticks every frame and, with the centre's blinking marker, is all that changes while
 // the player thinks: each frame recomposes (and presents) those boxes alone. The answer display
 // was rendered anew every frame, which recomposed its area every frame too; it is rendered
@@ -104,10 +192,11 @@ TEST_F(QuestionPanelsTest, AWaitingQuestionRecomposesItsClockAndBlinkingMarkerAl
         EXPECT_FALSE(rects.empty()) << "frame " << frame << ": the clock changed";
         const RECT boxes[] = {Widened(BoxOfLayer(kClockLayer)), Widened(BoxOfLayer(kCentreLayer))};
         for (const RECT& rect : rects) {
-            const bool inside = std::any_of(std::begin(boxes), std::end(boxes), [&](const RECT& box) {
-                return rect.left >= box.left && rect.top >= box.top && rect.right <= box.right &&
-                       rect.bottom <= box.bottom;
-            });
+            const bool inside =
+                std::any_of(std::begin(boxes), std::end(boxes), [&](const RECT& box) {
+                    return rect.left >= box.left && rect.top >= box.top &&
+                           rect.right <= box.right && rect.bottom <= box.bottom;
+                });
             EXPECT_TRUE(inside) << "frame " << frame << ": " << rect.left << "," << rect.top << " "
                                 << rect.right << "," << rect.bottom << " changed";
         }
@@ -151,8 +240,12 @@ TEST_F(QuestionPanelsTest, TheClockShowsTheTextRenderersPicturesOfTheTime) {
         ASSERT_EQ(scene->state, QS_ENTER_ANSWER);
         const AnswerTimeTexts texts =
             FormatAnswerTime(static_cast<int32_t>(app.App().GetPlayClockMs() - scene->time));
-        struct Shown { int x, fontSize; const std::string& text; };
-        const Shown shown[] = {{kSecondsX, 40, texts.seconds}, {kHundredthsX, 30, texts.hundredths}};
+        struct Shown {
+            int x, fontSize;
+            const std::string& text;
+        };
+        const Shown shown[] = {{kSecondsX, 40, texts.seconds},
+                               {kHundredthsX, 30, texts.hundredths}};
         for (const Shown& part : shown) {
             CTextFastPlane* plane = TextAt(part.x, kClockLayer);
             ASSERT_NE(plane, nullptr) << "frame " << frame << " x " << part.x;
