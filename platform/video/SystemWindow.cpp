@@ -101,6 +101,15 @@ int SystemWindow::Create(const CreateParams& params) {
             m_error = SDL_GetError();
             return 1;
         }
+        // A display that is named but out of reach makes SDL fall back to an in-memory
+        // driver of its own choosing, where the window would run unseen for ever.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (FindDisplay() == DISPLAY_VISIBLE && driver != nullptr &&
+            (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            m_error = "the display cannot be reached";
+            return 1;
+        }
         m_videoStarted = true;
     }
     // Before the window exists: an outside destruction can come at any time after it does.

@@ -127,16 +127,22 @@ TEST_F(ProgramTest, WithoutADisplayTheStartIsRefusedOnStandardErrorWithFour) {
 TEST_F(ProgramTest, ADisplayNamedButOutOfReachEndsTheStartWithFourOnStandardError) {
     // A fixed bug: the window could not be made, and the run ended with 0 as if played.
     const std::string errors = (folder.Native() / "stderr.txt").string();
-    const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(errorFd, 0);
-    const pid_t child = Start({"SDL_VIDEODRIVER=x11"}, errorFd);
-    close(errorFd);
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 4);
-    const std::vector<uint8_t> said = folder.Get("stderr.txt");
-    EXPECT_NE(std::string(said.begin(), said.end()).find("ウィンドウを作れませんでした"),
-              std::string::npos);
-    EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock"));
+    // Named by its driver, or by a display nobody serves (the video library then fell back to
+    // an in-memory display on its own, and the run went on unseen for ever).
+    for (const std::string& display : {std::string("SDL_VIDEODRIVER=x11"),
+                                       std::string("DISPLAY=:4711")}) {
+        const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(errorFd, 0);
+        const pid_t child = Start({display}, errorFd);
+        close(errorFd);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 4) << display;
+        const std::vector<uint8_t> said = folder.Get("stderr.txt");
+        EXPECT_NE(std::string(said.begin(), said.end()).find("ウィンドウを作れませんでした"),
+                  std::string::npos)
+            << display;
+        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << display;
+    }
 }
 
 TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLockBehind) {
