@@ -69,6 +69,9 @@ void PlayToTheEnd(platform::AudioMixer& mixer, const std::vector<int16_t>& sampl
     EXPECT_TRUE(platform::IsAudioOutputPaused()) << "the output rests once the sound ended";
 }
 
+// A tenth of a second of the 44.1 kHz stereo output.
+constexpr std::ptrdiff_t kStereoSamplesIn100Ms = 4410 * 2;
+
 std::vector<int16_t> ReadSamples(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -167,8 +170,11 @@ TEST(AudioDeviceTest, AQuietOutputClosesItsDeviceAndTheNextSoundOpensItFromItsFi
     std::filesystem::remove(path);
     auto start = std::find_if(written.begin(), written.end(), [](int16_t s) { return s != 0; });
     ASSERT_NE(written.end(), start);
-    // The sound starts with the opened device's first buffer, and nothing of it is lost.
-    EXPECT_EQ(start, written.begin());
+    // The sound starts within the reopened device's first buffers (a device opens paused, and
+    // the disk driver writes the silence of a paused device, so a loaded machine may see one
+    // before the sound resumes it), well before the second the first opening rested, and
+    // nothing of it is lost.
+    EXPECT_LT(start - written.begin(), kStereoSamplesIn100Ms);
     ASSERT_GE(size_t(written.end() - start), samples.size());
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), start));
 }
