@@ -87,6 +87,16 @@ void CSessionTable::LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue)
     m_toTell.push_back(handle);
 }
 
+bool CSessionTable::ForgetLetGo(uint32_t handle) {
+    const auto letGo = m_letGo.find(handle);
+    if (letGo == m_letGo.end()) {
+        return false;
+    }
+    Forget(letGo->second.get());
+    m_letGo.erase(letGo);
+    return true;
+}
+
 bool CSessionTable::LetStaleConnectionGo(uint32_t except) {
     // Connection numbers grow with the time of the first bytes: the oldest come first.
     const uint32_t now = platform::NowMs();
@@ -251,21 +261,9 @@ void CSessionTable::Refuse(uint32_t handle) {
 }
 
 CMessageQueue* CSessionTable::FindQueue(uint32_t handle, bool& anonymous) {
-    const auto bound = m_handleToSession.find(handle);
-    anonymous = bound == m_handleToSession.end();
-    if (!anonymous) {
-        const auto queue = m_sessionQueues.find(bound->second);
-        if (queue != m_sessionQueues.end()) {
-            return queue->second.get();
-        }
-    } else {
-        const auto number = m_handleToConnection.find(handle);
-        if (number != m_handleToConnection.end()) {
-            const auto queue = m_connectionQueues.find(number->second);
-            if (queue != m_connectionQueues.end()) {
-                return queue->second.get();
-            }
-        }
+    anonymous = m_handleToSession.count(handle) == 0;
+    if (CMessageQueue* queue = QueueOf(handle)) {
+        return queue;
     }
     UnbindHandle(handle);
     anonymous = true;
@@ -300,10 +298,7 @@ CMessageQueue* CSessionTable::QueueOf(uint32_t handle) const {
 
 CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::size_t n) {
     // A connection the table let go: the server hears of it now, and closes it.
-    const auto letGo = m_letGo.find(handle);
-    if (letGo != m_letGo.end()) {
-        Forget(letGo->second.get());
-        m_letGo.erase(letGo);
+    if (ForgetLetGo(handle)) {
         return nullptr;
     }
     const bool served = Feed(handle, static_cast<const uint8_t*>(bytes), n) != nullptr;
@@ -404,33 +399,14 @@ CMessageQueue* CSessionTable::Merge(uint32_t handle, uint32_t sessionId) {
 }
 
 void CSessionTable::ResetConnection(uint32_t handle) {
-    CMessageQueue* queue = nullptr;
-    const auto bound = m_handleToSession.find(handle);
-    if (bound != m_handleToSession.end()) {
-        const auto found = m_sessionQueues.find(bound->second);
-        if (found != m_sessionQueues.end()) {
-            queue = found->second.get();
-        }
-    } else {
-        const auto number = m_handleToConnection.find(handle);
-        if (number != m_handleToConnection.end()) {
-            const auto found = m_connectionQueues.find(number->second);
-            if (found != m_connectionQueues.end()) {
-                queue = found->second.get();
-            }
-        }
-    }
-    if (queue != nullptr) {
+    if (CMessageQueue* queue = QueueOf(handle)) {
         queue->Reset();
         Recount(queue);
     }
 }
 
 void CSessionTable::CloseConnection(uint32_t handle) {
-    const auto letGo = m_letGo.find(handle);
-    if (letGo != m_letGo.end()) {
-        Forget(letGo->second.get());
-        m_letGo.erase(letGo);
+    if (ForgetLetGo(handle)) {
         return;
     }
     // Bytes of the ended connection cannot be completed by the next one.

@@ -92,6 +92,8 @@ private:
     // Keeps `queue`, emptied, for a live connection the table lets go on its own, and notes
     // the connection for the closer.
     void LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue);
+    // Forgets the queue kept for a connection let go; false when the connection is none.
+    bool ForgetLetGo(uint32_t handle);
     // Lets the oldest anonymous connection go that has presented no id within
     // kRecordTimeoutMs, other than `except`; false when there is none.
     bool LetStaleConnectionGo(uint32_t except);
