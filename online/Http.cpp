@@ -34,6 +34,8 @@ struct ProcessState {
     bool resetPending = false;
     // Requests under way: more than one when a pump started another from inside a transfer.
     int requestsRunning = 0;
+    // The session was asked to end while a transfer used it: it ends when none does.
+    bool sessionEndPending = false;
     HttpFailureCounters counters;
 };
 
@@ -110,10 +112,14 @@ public:
     }
     ~RequestScope() {
         m_http.m_busy = false;
-        --State().requestsRunning;
+        ProcessState& state = State();
+        --state.requestsRunning;
         if (m_http.m_shutdownPending) {
             m_http.m_shutdownPending = false;
             m_http.Shutdown();
+        }
+        if (state.requestsRunning == 0 && state.sessionEndPending) {
+            EndSession();
         }
     }
     RequestScope(const RequestScope&) = delete;
@@ -169,6 +175,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
     request.target = objectName != nullptr ? objectName : "";
     request.verb = verb != nullptr && verb[0] != '\0' ? verb : "GET";
     const bool safeToRepeat = IsSafeToRepeat(std::string(request.verb), body);
+    request.repeatable = safeToRepeat;
     request.headers = HeaderLines(extraHeaders, body != nullptr);
     request.body = body != nullptr ? &bodyText : nullptr;
     request.maxReplyBytes = kMaxHttpReplyBytes;
@@ -246,8 +253,14 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
                         stop = true;
                         break;
                     default:
+                        // The answer began, so the server has the request: one it may have
+                        // acted on is not sent twice.
                         ++state.counters.ReadFailures;
-                        failed = true;
+                        if (safeToRepeat) {
+                            failed = true;
+                        } else {
+                            stop = true;
+                        }
                         break;
                 }
             }
@@ -305,10 +318,7 @@ void CHttp::Shutdown() {
     }
     CloseConnection();
     ONLINE_TRACE("CHttp::Shutdown");
-    // The session stays while a transfer that a pump interrupted still uses it.
-    if (State().requestsRunning == 0) {
-        EndSession();
-    }
+    EndSessionWhenUnused();
 }
 
 CHttp* CHttp::Instance(const std::string& hostName) {
@@ -329,14 +339,22 @@ void CHttp::InstanceDelete() {
 void CHttp::ShutdownAll() {
     DeleteInstances("CHttp::ShutdownAll");
     ONLINE_TRACE("CHttp::ShutdownAll");
+    EndSessionWhenUnused();
+}
+
+void CHttp::EndSessionWhenUnused() {
+    // A transfer that a pump interrupted still uses the session: it ends when that returns.
     if (State().requestsRunning == 0) {
         EndSession();
+    } else {
+        State().sessionEndPending = true;
     }
 }
 
 void CHttp::EndSession() {
     // A connection holds the session's shared handle: none may outlive it.
     ProcessState& state = State();
+    state.sessionEndPending = false;
     for (auto& entry : state.registry) {
         if (entry.second != nullptr && !entry.second->m_busy) {
             entry.second->CloseConnection();
@@ -384,5 +402,6 @@ void CHttp::ResetProcessState() {
     state.session.reset();
     state.firstRequestPending = true;
     state.resetPending = false;
+    state.sessionEndPending = false;
     state.counters = HttpFailureCounters{};
 }

@@ -1,7 +1,9 @@
 #include "online/MessageQueue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "data/BitCodec.h"
@@ -21,12 +23,37 @@ constexpr uint32_t kNoSessionId = 0x2A2A2A2A;  // "****"
 // What a queue and each of its map entries cost beside their bytes, as HeldBytes counts it.
 constexpr std::size_t kQueueShareBytes = 4096;
 constexpr std::size_t kEntryShareBytes = 64;
-// A received-bytes buffer at least this large that is mostly empty gives its memory back.
+// A buffer at least this large that is mostly empty gives its memory back.
 constexpr std::size_t kShrinkAboveBytes = 64 * 1024;
 
 // Empties a buffer and gives its memory back (clear keeps it), leaving `keep` in it.
-void Release(std::string& buffer, const std::string& keep = std::string()) {
+void Release(std::string& buffer, std::string_view keep = std::string_view()) {
     std::string(keep).swap(buffer);
+}
+
+// The heap a buffer keeps: its capacity, not its size (a short text lives in the object).
+std::size_t KeptBytes(const std::string& buffer) {
+    static const std::size_t inPlace = std::string().capacity();
+    return buffer.capacity() > inPlace ? buffer.capacity() + 1 : 0;
+}
+
+// What a buffer keeps once it has grown to hold `size` bytes: twice what it had at least,
+// so that a record fed a byte at a time is copied a bounded number of times.
+std::size_t GrownCapacity(const std::string& buffer, std::size_t size) {
+    return size > buffer.capacity() ? std::max(size, 2 * buffer.capacity()) : buffer.capacity();
+}
+
+// Appends with the growth GrownCapacity says.
+void Grow(std::string& buffer, const char* bytes, std::size_t n) {
+    buffer.reserve(GrownCapacity(buffer, buffer.size() + n));
+    buffer.append(bytes, n);
+}
+
+// Gives back the memory of a buffer that holds far less than it keeps.
+void Trim(std::string& buffer) {
+    if (buffer.capacity() > kShrinkAboveBytes && buffer.size() < buffer.capacity() / 4) {
+        Release(buffer, buffer);
+    }
 }
 
 // The decimal number at the front of [at, end); false when it passes 32 bits.
@@ -66,17 +93,11 @@ uint32_t SessionIdOf(const uint8_t bytes[4]) {
     return id == kNoSessionId ? 0 : id;
 }
 
-CMessageQueue::CMessageQueue() {
-    m_incoming.reserve(1024);
-    m_outgoing.reserve(1024);
-    m_encoded.reserve(1024);
-}
-
 bool CMessageQueue::Append(std::string& buffer, const void* bytes, std::size_t n) {
     if (n > kMaxBufferBytes - buffer.size()) {
         return false;
     }
-    buffer.append(static_cast<const char*>(bytes), n);
+    Grow(buffer, static_cast<const char*>(bytes), n);
     return true;
 }
 
@@ -100,6 +121,7 @@ bool CMessageQueue::QueueOutgoing() {
     entry = m_outgoing;
     ++m_nextSendNumber;
     m_outgoing.clear();
+    Trim(m_outgoing);
     return true;
 }
 
@@ -186,6 +208,7 @@ std::size_t CMessageQueue::Encode(uint8_t* dst, std::size_t max, bool force) {
     const std::size_t count = std::min(max, m_encoded.size());
     std::memcpy(dst, m_encoded.data(), count);
     m_encoded.erase(0, count);
+    Trim(m_encoded);
     return count;
 }
 
@@ -253,8 +276,11 @@ bool CMessageQueue::KeepReply(uint32_t number, std::string payload) {
                 bytes -= entry->second.size();
             }
         }
+        // The early ones' own share, entries and acknowledgements counted as HeldBytes does.
+        const std::size_t held = bytes + count * 2 * kEntryShareBytes;
         if (count + 1 >= kMaxMessages ||
-            payload.size() > kMaxReplyBytes - kMaxBufferBytes - bytes) {
+            payload.size() > kMaxReplyBytes - kMaxBufferBytes - bytes || held > m_earlyShare ||
+            payload.size() + 2 * kEntryShareBytes > m_earlyShare - held) {
             return false;
         }
     }
@@ -269,45 +295,34 @@ bool CMessageQueue::KeepReply(uint32_t number, std::string payload) {
 }
 
 void CMessageQueue::Feed(const void* bytes, std::size_t n) {
-    // Received bytes are taken whole; only an overlong incomplete record is dropped below.
-    m_incoming.append(static_cast<const char*>(bytes), n);
-    // Decoded records are cut off in one go at the end; `consumed` is where the rest starts
-    // (the terminating zero of the last record decoded stays in front).
-    std::size_t consumed = 0;
+    // Only an incomplete record is kept: whole records are decoded where they lie.
+    const char* at = static_cast<const char*>(bytes);
+    const char* const end = at + n;
     bool decoded = false;
-    bool incomplete = false;
-    for (;;) {
-        const std::size_t start = m_incoming.find_first_not_of('\0', consumed);
-        if (start == std::string::npos) {
-            m_incoming.assign(1, '\0');
-            consumed = 0;
-            break;
+    while (const auto* zero = static_cast<const char*>(std::memchr(at, 0, end - at))) {
+        if (!m_incoming.empty()) {
+            // The rest of the record begun by an earlier feed.
+            Grow(m_incoming, at, zero - at);
+            DecodeRecord(m_incoming.data(), m_incoming.size());
+            Release(m_incoming);
+            decoded = true;
+        } else if (zero > at) {
+            DecodeRecord(at, zero - at);
+            decoded = true;
         }
-        // The part of an incomplete record that an earlier call searched holds no zero.
-        const std::size_t end = m_incoming.find('\0', std::max(start, m_scanFrom));
-        if (end == std::string::npos) {
-            // One zero stays in front of the incomplete record; filler before it goes.
-            consumed = start > 0 ? start - 1 : 0;
-            m_scanFrom = m_incoming.size() - consumed;
-            incomplete = true;
-            break;
+        at = zero + 1;
+    }
+    if (at < end) {
+        // A record that passes the bound can never be whole: it goes.
+        if (m_incoming.size() + (end - at) > kMaxBufferBytes) {
+            Release(m_incoming);
+        } else if (m_incoming.empty()) {
+            Release(m_incoming, std::string_view(at, end - at));
+        } else {
+            Grow(m_incoming, at, end - at);
         }
-        m_scanFrom = 0;
-        DecodeRecord(m_incoming.data() + start, end - start);
-        decoded = true;
-        consumed = end;
     }
-    m_incoming.erase(0, consumed);
-    if (m_incoming.size() > kMaxBufferBytes) {
-        Release(m_incoming, std::string(1, '\0'));
-        incomplete = false;
-    } else if (m_incoming.capacity() > kShrinkAboveBytes &&
-               m_incoming.size() < m_incoming.capacity() / 4) {
-        // A long record went through: its room is not kept for a connection that is idle.
-        Release(m_incoming, m_incoming);
-    }
-    if (!incomplete) {
-        m_scanFrom = 0;
+    if (m_incoming.empty()) {
         m_incompleteSinceMs.reset();
     } else if (decoded || !m_incompleteSinceMs) {
         m_incompleteSinceMs = platform::NowMs();
@@ -325,8 +340,7 @@ void CMessageQueue::Feed(const void* bytes, std::size_t n) {
 }
 
 void CMessageQueue::DropIncompleteRecord() {
-    Release(m_incoming, std::string(1, '\0'));
-    m_scanFrom = 0;
+    Release(m_incoming);
     m_incompleteSinceMs.reset();
 }
 
@@ -360,19 +374,18 @@ void CMessageQueue::TakeReply(std::string& out) {
 
 void CMessageQueue::Reset() {
     Release(m_incoming);
-    m_scanFrom = 0;
     m_incompleteSinceMs.reset();
     Release(m_outgoing);
     Release(m_encoded);
 }
 
 std::size_t CMessageQueue::HeldBytes() const {
-    return kQueueShareBytes + m_incoming.size() + m_outgoing.size() + m_encoded.size() +
+    return kQueueShareBytes + KeptBytes(m_incoming) + KeptBytes(m_outgoing) + KeptBytes(m_encoded) +
            m_replyBytes + m_pendingBytes +
            kEntryShareBytes * (m_replies.size() + m_pending.size() + m_acks.size());
 }
 
-std::size_t CMessageQueue::MostGrowthOfFeed(const void* bytes, std::size_t n) {
+std::size_t CMessageQueue::MostGrowthOfFeed(const void* bytes, std::size_t n) const {
     const auto* data = static_cast<const char*>(bytes);
     // A record ends at a zero after its last byte; a zero at the front may end one begun
     // by an earlier feed.
@@ -382,23 +395,30 @@ std::size_t CMessageQueue::MostGrowthOfFeed(const void* bytes, std::size_t n) {
             ++records;
         }
     }
-    return n + records * 2 * kEntryShareBytes;
+    // The payloads and the record left incomplete at the end are parts of the bytes, and
+    // the buffer of a record they end is freed.
+    if (records > 0) {
+        return n + records * 2 * kEntryShareBytes;
+    }
+    // Else only the buffer of the incomplete record grows (or goes, past the bound).
+    const std::size_t size = m_incoming.size() + n;
+    if (n == 0 || size > kMaxBufferBytes) {
+        return 0;
+    }
+    const std::size_t kept = m_incoming.empty() ? size + 1 : GrownCapacity(m_incoming, size) + 1;
+    return kept - std::min(kept, KeptBytes(m_incoming));
 }
 
 uint32_t CMessageQueue::ExtractSessionId() const {
-    // At most one zero byte stands before an incomplete record (Feed), so this looks at a
-    // few bytes only.
-    const std::size_t start = m_incoming.find_first_not_of('\0');
-    if (start != std::string::npos && m_incoming.size() - start >= kIdBytes &&
-        std::memchr(m_incoming.data() + start, 0, kIdBytes) == nullptr) {
-        return SessionIdOf(reinterpret_cast<const uint8_t*>(m_incoming.data() + start));
+    // The incomplete record holds no zero byte (Feed).
+    if (m_incoming.size() >= kIdBytes) {
+        return SessionIdOf(reinterpret_cast<const uint8_t*>(m_incoming.data()));
     }
     return m_lastSenderId;
 }
 
 void CMessageQueue::MergeFrom(const CMessageQueue& other) {
     m_incoming = other.m_incoming;
-    m_scanFrom = other.m_scanFrom;
     m_incompleteSinceMs = other.m_incompleteSinceMs;
     m_outgoing = other.m_outgoing;
     m_encoded = other.m_encoded;

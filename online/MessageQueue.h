@@ -32,7 +32,7 @@ public:
     // The session request record, which a client sends before its first message.
     static constexpr uint8_t kSessionRequest[] = {0x10, 0x10, 0x10, 0x10, 0x00};
 
-    CMessageQueue();
+    CMessageQueue() = default;
 
     // Adds payload bytes to the message being built; false (nothing added) when it would
     // pass the bound or holds a zero byte, which no record may carry.
@@ -76,12 +76,18 @@ public:
     std::size_t ReplyCount() const { return m_replies.size(); }
     std::size_t ReplyBytes() const { return m_replyBytes; }
     std::size_t IncomingBytes() const { return m_incoming.size(); }
-    // The bytes this queue holds for its peer: its buffers, the payloads of the received and
-    // the unacknowledged messages, and a share for each entry and the queue itself.
+    // The bytes this queue holds for its peer: what its buffers keep (their capacity, not
+    // their size), the payloads of the received and the unacknowledged messages, and a share
+    // for each entry and the queue itself.
     std::size_t HeldBytes() const;
-    // The most HeldBytes can grow by when these bytes are fed: the bytes themselves, and for
-    // each record they end an entry of its own and one for its acknowledgement.
-    static std::size_t MostGrowthOfFeed(const void* bytes, std::size_t n);
+    // The most HeldBytes can grow by when these bytes are fed: the bytes themselves and for
+    // each record they end an entry of its own and one for its acknowledgement, or what the
+    // buffer of a record they leave incomplete grows by.
+    std::size_t MostGrowthOfFeed(const void* bytes, std::size_t n) const;
+    // Messages that come before the one awaited (which cannot be handed out yet) are kept
+    // only while they, with an entry and an acknowledgement each, hold no more than
+    // `heldBytes`; the others are not acknowledged, so their sender sends them again.
+    void LimitEarlyReplies(std::size_t heldBytes) { m_earlyShare = heldBytes; }
     uint32_t NextSendNumber() const { return m_nextSendNumber; }
     uint32_t NextReplyNumber() const { return m_nextReplyNumber; }
 
@@ -98,10 +104,8 @@ private:
     // Forgets the received messages numbered below the next one to hand out.
     void DropRepliesHandedOut();
 
+    // The bytes of the incomplete record, if any (no zero among them).
     std::string m_incoming;
-    // Where the search for the end of the incomplete record in `m_incoming` goes on: the
-    // bytes before it were searched by an earlier Feed.
-    std::size_t m_scanFrom = 0;
     std::optional<uint32_t> m_incompleteSinceMs;
     std::string m_outgoing;
     std::string m_encoded;
@@ -114,6 +118,7 @@ private:
     std::map<uint32_t, std::string> m_replies;
     std::size_t m_replyBytes = 0;    // payload bytes in `m_replies`
     std::size_t m_pendingBytes = 0;  // payload bytes in `m_pending`
+    std::size_t m_earlyShare = SIZE_MAX;
     uint32_t m_nextSendNumber = 0;
     uint32_t m_nextReplyNumber = 0;
     std::set<uint32_t> m_acks;

@@ -1,5 +1,7 @@
 #include "online/ProxyObjects.h"
 
+#include <unistd.h>
+
 #include "platform/Process.h"
 
 bool ProxyObjects::Open(const ProxyObjectNames& names) {
@@ -18,6 +20,19 @@ void ProxyObjects::Close() {
     eventB.Close();
 }
 
+ProxyClient IdentifyProxyClient(int id) {
+    return ProxyClient{id, platform::ProcessStartTicks(id)};
+}
+
+bool ProxyClientRuns(const ProxyClient& client) {
+    // Our parent is alive, so no later process has its id.
+    if (getppid() == client.id) {
+        return true;
+    }
+    return platform::IsProcessRunning(client.id) &&
+           (client.startTicks == 0 || platform::ProcessStartTicks(client.id) == client.startTicks);
+}
+
 void RemoveProxyObjectNames(const ProxyObjectNames& names) {
     platform::RemoveOwnSharedObject(platform::SHARED_MEMORY, names.mapping);
     platform::RemoveOwnSharedObject(platform::SHARED_EVENT, names.eventA);
@@ -26,19 +41,13 @@ void RemoveProxyObjectNames(const ProxyObjectNames& names) {
 
 namespace {
 
-// Slack for the two clocks compared below (process start times are read to a tick or so).
-constexpr int64_t kClockSlackMs = 2000;
-
 // Whether the process of the object's name may be the client that made it: it runs, and it
-// did not start after the object was last changed (then its id was given to it again after
-// the client ended). When the times cannot be read, it may.
+// holds the object (a client holds its objects for as long as they bear its name; a process
+// given its id after it ended holds none of them). No time is compared, so a step of the
+// clock changes nothing. When the process cannot be looked into, it may be the client.
 bool MayBeTheClient(int client, platform::SharedObjectKind kind, const std::string& name) {
-    if (!platform::IsProcessRunning(client)) {
-        return false;
-    }
-    const int64_t started = platform::ProcessStartUnixMs(client);
-    const int64_t changed = platform::SharedObjectModifiedUnixMs(kind, name);
-    return started < 0 || changed < 0 || started <= changed + kClockSlackMs;
+    return platform::IsProcessRunning(client) &&
+           platform::SharedObjectUseBy(client, kind, name) != platform::OBJECT_NOT_IN_USE;
 }
 
 }  // namespace

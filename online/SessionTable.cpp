@@ -44,6 +44,7 @@ void CSessionTable::DropConnectionEntries(uint32_t handle) {
     const auto found = m_handleToConnection.find(handle);
     if (found != m_handleToConnection.end()) {
         m_connectionToHandle.erase(found->second);
+        m_connectionSinceMs.erase(found->second);
         m_handleToConnection.erase(found);
     }
 }
@@ -74,6 +75,70 @@ void CSessionTable::Bind(uint32_t handle, uint32_t sessionId) {
     m_sessionToHandle[sessionId] = handle;
 }
 
+void CSessionTable::LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue) {
+    // Nothing of it is served again: what it held for its peer goes now.
+    *queue = CMessageQueue();
+    Recount(queue.get());
+    std::unique_ptr<CMessageQueue>& kept = m_letGo[handle];
+    if (kept) {
+        Forget(kept.get());
+    }
+    kept = std::move(queue);
+    m_toTell.push_back(handle);
+}
+
+bool CSessionTable::ForgetLetGo(uint32_t handle) {
+    const auto letGo = m_letGo.find(handle);
+    if (letGo == m_letGo.end()) {
+        return false;
+    }
+    Forget(letGo->second.get());
+    m_letGo.erase(letGo);
+    return true;
+}
+
+bool CSessionTable::LetStaleConnectionGo(uint32_t except) {
+    // Connection numbers grow with the time of the first bytes: the oldest come first.
+    const uint32_t now = platform::NowMs();
+    for (const auto& [number, since] : m_connectionSinceMs) {
+        if (now - since <= kRecordTimeoutMs) {
+            return false;
+        }
+        const uint32_t handle = m_connectionToHandle.at(number);
+        if (handle == except) {
+            continue;
+        }
+        const auto queue = m_connectionQueues.find(number);
+        std::unique_ptr<CMessageQueue> kept =
+            queue != m_connectionQueues.end() ? std::move(queue->second) : nullptr;
+        if (kept) {
+            m_connectionQueues.erase(queue);
+        }
+        DropConnectionEntries(handle);
+        if (kept) {
+            LetGo(handle, std::move(kept));
+        }
+        return true;
+    }
+    return false;
+}
+
+void CSessionTable::TellLetGo() {
+    if (m_telling) {
+        return;
+    }
+    m_telling = true;
+    while (!m_toTell.empty()) {
+        const uint32_t handle = m_toTell.front();
+        m_toTell.erase(m_toTell.begin());
+        // The server may have heard meanwhile (it closed it, or Dispatch answered null).
+        if (m_closer && m_letGo.count(handle) != 0) {
+            m_closer(handle);
+        }
+    }
+    m_telling = false;
+}
+
 void CSessionTable::Recount(const CMessageQueue* queue) {
     std::size_t& held = m_heldBy[queue];
     m_held -= held;
@@ -95,6 +160,9 @@ std::size_t CSessionTable::HeldBytes() const {
         held += entry.second->HeldBytes();
     }
     for (const auto& entry : m_connectionQueues) {
+        held += entry.second->HeldBytes();
+    }
+    for (const auto& entry : m_letGo) {
         held += entry.second->HeldBytes();
     }
     return held;
@@ -158,7 +226,7 @@ void CSessionTable::SweepSilentRecords() {
     }
 }
 
-bool CSessionTable::MakeRoomForBytes(std::size_t more) {
+bool CSessionTable::MakeRoomForBytes(std::size_t more, uint32_t feeding) {
     if (m_held <= kMaxHeldBytes && more <= kMaxHeldBytes - m_held) {
         return true;
     }
@@ -170,7 +238,7 @@ bool CSessionTable::MakeRoomForBytes(std::size_t more) {
     }
     SweepSilentRecords();
     while (m_held > kMaxHeldBytes || more > kMaxHeldBytes - m_held) {
-        if (!DropOldestFreeSession()) {
+        if (!LetStaleConnectionGo(feeding) && !DropOldestFreeSession()) {
             return false;
         }
     }
@@ -193,44 +261,58 @@ void CSessionTable::Refuse(uint32_t handle) {
 }
 
 CMessageQueue* CSessionTable::FindQueue(uint32_t handle, bool& anonymous) {
-    const auto bound = m_handleToSession.find(handle);
-    anonymous = bound == m_handleToSession.end();
-    if (!anonymous) {
-        const auto queue = m_sessionQueues.find(bound->second);
-        if (queue != m_sessionQueues.end()) {
-            return queue->second.get();
-        }
-    } else {
-        const auto number = m_handleToConnection.find(handle);
-        if (number != m_handleToConnection.end()) {
-            const auto queue = m_connectionQueues.find(number->second);
-            if (queue != m_connectionQueues.end()) {
-                return queue->second.get();
-            }
-        }
+    anonymous = m_handleToSession.count(handle) == 0;
+    if (CMessageQueue* queue = QueueOf(handle)) {
+        return queue;
     }
     UnbindHandle(handle);
     anonymous = true;
-    // Every anonymous connection is live: a new one waits for room.
-    if (m_connectionQueues.size() >= kMaxConnections) {
+    // A new connection waits for room unless one that had its time for an id gives way.
+    if (m_connectionQueues.size() >= kMaxConnections && !LetStaleConnectionGo(handle)) {
         return nullptr;
     }
     const int32_t number = m_nextConnectionNumber++;
     m_handleToConnection[handle] = number;
     m_connectionToHandle[number] = handle;
+    m_connectionSinceMs[number] = platform::NowMs();
     auto& queue = m_connectionQueues[number];
     queue = std::make_unique<CMessageQueue>();
+    queue->LimitEarlyReplies(kEarlyShareBytes);
     Recount(queue.get());
     return queue.get();
 }
 
+CMessageQueue* CSessionTable::QueueOf(uint32_t handle) const {
+    const auto bound = m_handleToSession.find(handle);
+    if (bound != m_handleToSession.end()) {
+        const auto queue = m_sessionQueues.find(bound->second);
+        return queue != m_sessionQueues.end() ? queue->second.get() : nullptr;
+    }
+    const auto number = m_handleToConnection.find(handle);
+    if (number != m_handleToConnection.end()) {
+        const auto queue = m_connectionQueues.find(number->second);
+        return queue != m_connectionQueues.end() ? queue->second.get() : nullptr;
+    }
+    return nullptr;
+}
+
 CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::size_t n) {
+    // A connection the table let go: the server hears of it now, and closes it.
+    if (ForgetLetGo(handle)) {
+        return nullptr;
+    }
+    const bool served = Feed(handle, static_cast<const uint8_t*>(bytes), n) != nullptr;
+    TellLetGo();
+    // The closer may have called back in: the queue as it stands now.
+    return served ? QueueOf(handle) : nullptr;
+}
+
+CMessageQueue* CSessionTable::Feed(uint32_t handle, const uint8_t* data, std::size_t n) {
     if (platform::NowMs() - m_lastSweepMs >= kSweepIntervalMs) {
         SweepSilentRecords();
     }
     bool anonymous = false;
     CMessageQueue* queue = FindQueue(handle, anonymous);
-    const auto* data = static_cast<const uint8_t*>(bytes);
     while (n > 1 && data[0] == 0 && data[1] == 0) {
         ++data;
         --n;
@@ -239,7 +321,7 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
         return nullptr;
     }
     Recount(queue);
-    if (!MakeRoomForBytes(CMessageQueue::MostGrowthOfFeed(data, n))) {
+    if (!MakeRoomForBytes(queue->MostGrowthOfFeed(data, n), handle)) {
         Refuse(handle);
         return nullptr;
     }
@@ -281,53 +363,52 @@ CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::
         return queue;
     }
     // Only a session this table handed out: an id made up or guessed ahead opens nothing.
-    const auto existing = m_sessionQueues.find(id);
-    if (existing == m_sessionQueues.end()) {
+    if (m_sessionQueues.count(id) == 0) {
         DropConnection(handle);
         return nullptr;
     }
+    return Merge(handle, id);
+}
+
+CMessageQueue* CSessionTable::Merge(uint32_t handle, uint32_t sessionId) {
+    const int32_t number = m_handleToConnection.at(handle);
+    std::unique_ptr<CMessageQueue> own = std::move(m_connectionQueues.at(number));
+    m_connectionQueues.erase(number);
+    DropConnectionEntries(handle);
+    std::unique_ptr<CMessageQueue>& session = m_sessionQueues.at(sessionId);
+    // The connection keeps its queue, which the server may hold: the session's state goes
+    // into it, merged with what the connection brought, and it becomes the session's queue.
+    std::swap(*own, *session);
+    own->MergeFrom(*session);
+    std::unique_ptr<CMessageQueue> old = std::move(session);
+    session = std::move(own);
     // The client is back while its old connection is still held (the server has not seen
-    // that one end): the session moves to the new connection and the old one is let go.
-    const auto holder = m_sessionToHandle.find(id);
+    // that one end): the session moves to the new connection and the old one is let go,
+    // keeping the queue it was given.
+    const auto holder = m_sessionToHandle.find(sessionId);
     if (holder != m_sessionToHandle.end()) {
-        const uint32_t old = holder->second;
-        UnbindHandle(old);
-        if (m_closer) {
-            m_closer(old);
-        }
+        const uint32_t previous = holder->second;
+        UnbindHandle(previous);
+        LetGo(previous, std::move(old));
+    } else {
+        Forget(old.get());
     }
-    CMessageQueue* session = existing->second.get();
-    session->MergeFrom(*queue);
-    DropConnection(handle);
-    Bind(handle, id);
-    Recount(session);
-    return session;
+    Bind(handle, sessionId);
+    Recount(session.get());
+    return session.get();
 }
 
 void CSessionTable::ResetConnection(uint32_t handle) {
-    CMessageQueue* queue = nullptr;
-    const auto bound = m_handleToSession.find(handle);
-    if (bound != m_handleToSession.end()) {
-        const auto found = m_sessionQueues.find(bound->second);
-        if (found != m_sessionQueues.end()) {
-            queue = found->second.get();
-        }
-    } else {
-        const auto number = m_handleToConnection.find(handle);
-        if (number != m_handleToConnection.end()) {
-            const auto found = m_connectionQueues.find(number->second);
-            if (found != m_connectionQueues.end()) {
-                queue = found->second.get();
-            }
-        }
-    }
-    if (queue != nullptr) {
+    if (CMessageQueue* queue = QueueOf(handle)) {
         queue->Reset();
         Recount(queue);
     }
 }
 
 void CSessionTable::CloseConnection(uint32_t handle) {
+    if (ForgetLetGo(handle)) {
+        return;
+    }
     // Bytes of the ended connection cannot be completed by the next one.
     ResetConnection(handle);
     if (m_handleToSession.count(handle) != 0) {

@@ -6,20 +6,27 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "online/MessageQueue.h"
 
 // The server side of the session opening: gives each new connection its own message queue,
-// answers a session request with a fresh session id, and merges the queue of a client that
-// returns with an id into its session's queue, so a session outlives its connections.
+// answers a session request with a fresh session id, and merges the session of a client that
+// returns with an id into its connection's queue, so a session outlives its connections.
 // Session ids are drawn from an unpredictable source, so no connection can name a session it
 // was not given; a connection may only return to a session this table handed out. A client
 // that returns while the table still holds its old connection (the server has not seen the
-// drop yet) takes its session over, and the old connection is closed.
-// The queue Dispatch returned stays valid while its connection is live: the anonymous
-// connections, the sessions and the bytes all queues hold are bounded, and at a bound only a
-// session without a connection gives way (the oldest); otherwise the new connection, or the
-// data that would pass the bound, is refused.
+// drop yet) takes its session over, and the old connection is let go.
+// A connection keeps the queue Dispatch first gave it, the same object, while it is live:
+// also through the merge into its session, which brings the session's state into that queue.
+// The connection is live until the server closes it (CloseConnection) or Dispatch answers it
+// with null. One the table lets go on its own (its session taken over, or a connection that
+// gave way at a bound) keeps its queue, emptied, until then; the closer, if set, is told.
+// The anonymous connections, the sessions and the bytes all queues hold are bounded. At a
+// bound an anonymous connection that has presented no id within kRecordTimeoutMs gives way
+// first (the oldest), then a session without a connection (the oldest); otherwise the new
+// connection, or the data that would pass the bound, is refused. Messages that come before
+// the one awaited count against their own queue's share (kEarlyShareBytes), not the bound.
 class CSessionTable {
 public:
     static constexpr std::size_t kMaxConnections = 1024;
@@ -31,8 +38,12 @@ public:
     // most every kSweepIntervalMs, by any Dispatch.
     static constexpr uint32_t kRecordTimeoutMs = 3000;
     static constexpr uint32_t kSweepIntervalMs = 250;
+    // The held bytes each queue may give to messages that came before the one awaited: with
+    // every queue the table can hold at its share, half the bound is left.
+    static constexpr std::size_t kEarlyShareBytes = 16 * 1024;
 
-    // Closes a connection of the server's (by its handle) that the table has let go.
+    // Closes a connection of the server's (by its handle) that the table has let go. It may
+    // call back into the table.
     using ConnectionCloser = std::function<void(uint32_t handle)>;
 
     // Fills a 32-bit value with unpredictable bits; false when it cannot.
@@ -43,19 +54,21 @@ public:
     // A fresh session id: every byte 0x20..0xFF, never "****" (no id), never one that names
     // a session of this table. 0 when the source gives none.
     uint32_t NextSessionId();
-    // Called with the handle of a connection whose session a returning client took over.
+    // Called, at the end of the Dispatch that let them go, with the handles of connections
+    // the table has let go on its own.
     void SetConnectionCloser(ConnectionCloser closer) { m_closer = std::move(closer); }
 
-    // Feeds the bytes of one connection into its queue and returns that queue (its
-    // session's once bound), or null when the connection is refused: it presents an id this
-    // table did not hand out, no id could be drawn, or a bound leaves no room for it or its
-    // data. A refused connection is let go (its session, if any, waits for the client to
-    // return); the caller closes it.
+    // Feeds the bytes of one connection into its queue and returns that queue, or null when
+    // the connection is refused: it presents an id this table did not hand out, no id could
+    // be drawn, a bound leaves no room for it or its data, or the table let it go before. A
+    // refused connection is let go (its session, if any, waits for the client to return);
+    // the caller closes it.
     CMessageQueue* Dispatch(uint32_t handle, const void* bytes, std::size_t n);
     // Empties the byte buffers of the connection's queue.
     void ResetConnection(uint32_t handle);
     // The connection has ended: its session (if any) waits for the client to return on
-    // another connection; an anonymous connection's queue goes.
+    // another connection; an anonymous connection's queue goes, as does the one kept for a
+    // connection the table let go.
     void CloseConnection(uint32_t handle);
 
     std::size_t SessionCount() const { return m_sessionQueues.size(); }
@@ -66,12 +79,26 @@ public:
     uint32_t SessionOf(uint32_t handle) const;
 
 private:
+    // Dispatch but for telling the closer.
+    CMessageQueue* Feed(uint32_t handle, const uint8_t* data, std::size_t n);
+    // The queue of a connection that is bound or anonymous; null for any other.
+    CMessageQueue* QueueOf(uint32_t handle) const;
     CMessageQueue* FindQueue(uint32_t handle, bool& anonymous);
     void UnbindHandle(uint32_t handle);
     void DropConnectionEntries(uint32_t handle);
     // Drops an anonymous connection: its entries and its queue.
     void DropConnection(uint32_t handle);
     void Bind(uint32_t handle, uint32_t sessionId);
+    // Keeps `queue`, emptied, for a live connection the table lets go on its own, and notes
+    // the connection for the closer.
+    void LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue);
+    // Forgets the queue kept for a connection let go; false when the connection is none.
+    bool ForgetLetGo(uint32_t handle);
+    // Lets the oldest anonymous connection go that has presented no id within
+    // kRecordTimeoutMs, other than `except`; false when there is none.
+    bool LetStaleConnectionGo(uint32_t except);
+    // Tells the closer of the connections let go, unless a call further out does.
+    void TellLetGo();
     // Makes room for one more session by dropping the oldest one without a connection; false
     // when every session has one.
     bool MakeRoomForSession();
@@ -81,13 +108,16 @@ private:
     bool DropOldestFreeSession();
     // Null (the queue is dropped) when there is no room for another session.
     CMessageQueue* AddSession(uint32_t sessionId, std::unique_ptr<CMessageQueue> queue);
+    // Moves the session of a returning client into the queue of its connection.
+    CMessageQueue* Merge(uint32_t handle, uint32_t sessionId);
     // Keeps the table's count of held bytes true for one queue, or forgets it.
     void Recount(const CMessageQueue* queue);
     void Forget(const CMessageQueue* queue);
     // Drops the records that have been incomplete past kRecordTimeoutMs.
     void SweepSilentRecords();
-    // Frees what may go until `more` bytes fit in the bound; false when they cannot.
-    bool MakeRoomForBytes(std::size_t more);
+    // Frees what may go until `more` bytes fit in the bound (the connection `feeding` gives
+    // way to none); false when they cannot.
+    bool MakeRoomForBytes(std::size_t more, uint32_t feeding);
     // Lets a connection go that the table refuses.
     void Refuse(uint32_t handle);
 
@@ -99,6 +129,12 @@ private:
     std::map<int32_t, uint32_t> m_connectionToHandle;
     std::map<uint32_t, std::unique_ptr<CMessageQueue>> m_sessionQueues;
     std::map<int32_t, std::unique_ptr<CMessageQueue>> m_connectionQueues;
+    // When each anonymous connection's first bytes came; numbers grow with it.
+    std::map<int32_t, uint32_t> m_connectionSinceMs;
+    // The emptied queues of live connections the table let go, until the server hears.
+    std::map<uint32_t, std::unique_ptr<CMessageQueue>> m_letGo;
+    std::vector<uint32_t> m_toTell;     // connections let go, for the closer
+    bool m_telling = false;             // the closer is being called
     std::deque<uint32_t> m_sessionAge;  // session ids, oldest first
     std::map<const CMessageQueue*, std::size_t> m_heldBy;  // as last counted
     std::size_t m_held = 0;                                // their sum

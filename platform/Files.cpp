@@ -684,42 +684,59 @@ int KeepAside(std::string_view path, std::string_view suffix, int limit, std::st
     const auto numbered = [&](int number) {
         return native + std::string(suffix) + std::to_string(number);
     };
-    const auto taken = [&](int number) { return lstat(numbered(number).c_str(), &info) == 0; };
-    // The names a file can be kept under: a folder at a name is not ours to move or remove.
-    std::vector<int> names;
-    std::vector<int> folders;
-    for (int number = 1; number <= limit; ++number) {
-        if (taken(number) && S_ISDIR(info.st_mode)) {
-            folders.push_back(number);
-        } else {
-            names.push_back(number);
-        }
-    }
-    // Folders at every name: the first free name above them.
+    // A folder at a numbered name is not ours to move or remove: the names a file is kept
+    // under run on past it, so that `limit` files are kept whatever folders stand there.
+    // Names above the first `limit` are looked at too, for files kept there before.
     constexpr int kSpareNames = 100;
-    for (int number = limit + 1; names.empty() && number <= limit + kSpareNames; ++number) {
-        if (!taken(number) && errno == ENOENT) {
+    std::vector<int> names;  // the first `limit` names that hold no folder
+    std::vector<int> files;  // the names that hold a kept file, newest (lowest) first
+    int firstFolder = 0;
+    for (int number = 1; number <= limit + kSpareNames; ++number) {
+        if (lstat(numbered(number).c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                return errno;
+            }
+            if (static_cast<int>(names.size()) < limit) {
+                names.push_back(number);
+            }
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            firstFolder = firstFolder == 0 ? number : firstFolder;
+            continue;
+        }
+        if (static_cast<int>(names.size()) < limit) {
             names.push_back(number);
         }
+        files.push_back(number);
     }
     if (names.empty()) {
         return EISDIR;
     }
-    std::size_t free = 0;
-    while (free < names.size() && taken(names[free])) {
-        ++free;
-    }
-    // The names this keeping runs through; a folder among them cost the player a kept file.
-    const int reach = free < names.size() ? names[free] : limit;
-    if (free == names.size()) {
-        free = names.size() - 1;
-        if (unlink(numbered(names[free]).c_str()) != 0) {
+    // The new file takes the first name and the kept ones the names after it, in order; the
+    // oldest of them go when there are more than the names left.
+    const std::size_t staying = std::min(files.size(), names.size() - 1);
+    for (std::size_t at = files.size(); at > staying; --at) {
+        if (unlink(numbered(files[at - 1]).c_str()) != 0) {
             return errno;
         }
     }
+    // files[at] is never below names[at]: it moves up by one name when it stands there (the
+    // newest files, all at their names), else down or not at all. Those moving down go
+    // first, lowest first, then those moving up, highest first, so none lands on another.
     // rename moves a link itself and never opens what it names.
-    for (std::size_t at = free; at > 0; --at) {
-        if (rename(numbered(names[at - 1]).c_str(), numbered(names[at]).c_str()) != 0) {
+    std::size_t risers = 0;
+    while (risers < staying && files[risers] == names[risers]) {
+        ++risers;
+    }
+    for (std::size_t at = risers; at < staying; ++at) {
+        if (files[at] != names[at + 1] &&
+            rename(numbered(files[at]).c_str(), numbered(names[at + 1]).c_str()) != 0) {
+            return errno;
+        }
+    }
+    for (std::size_t at = risers; at > 0; --at) {
+        if (rename(numbered(files[at - 1]).c_str(), numbered(names[at]).c_str()) != 0) {
             return errno;
         }
     }
@@ -727,8 +744,9 @@ int KeepAside(std::string_view path, std::string_view suffix, int limit, std::st
         return errno;
     }
     kept = FromNativePath(numbered(names[0]));
-    if (passedOver != nullptr && !folders.empty() && folders.front() <= reach) {
-        *passedOver = FromNativePath(numbered(folders.front()));
+    // A folder below the last name now holding a file stood in the way of one.
+    if (passedOver != nullptr && firstFolder != 0 && firstFolder < names[staying]) {
+        *passedOver = FromNativePath(numbered(firstFolder));
     }
     return 0;
 }

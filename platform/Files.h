@@ -135,11 +135,11 @@ ReplaceResult ReplaceFile(std::string_view path, const void* data, std::size_t s
                           int* error = nullptr, ReplaceAccess access = KEEP_OR_OWNER_ONLY);
 
 // Moves what stands at `path` aside as "<path><suffix>1" (a link moves as the link; nothing is
-// followed or copied). What was kept before moves up one number, and what stands at
-// "<path><suffix><limit>" is removed to make room, so 1 is always the newest and at most
-// `limit` are kept. A folder at one of the numbered names is neither moved nor removed: that
-// number is passed over, and `passedOver` (when given) receives the first such name (program
-// spelling); when folders hold all `limit` names, the first free name above them is taken.
+// followed or copied). What was kept before moves up one number and the oldest goes, so 1 is
+// always the newest and the `limit` newest are kept. A folder at one of the numbered names is
+// neither moved nor removed nor counted: that number is passed over and the kept files go on
+// past it (with folders at all `limit` names, they are kept above them), and `passedOver`
+// (when given) receives the first such name (program spelling) below the last one used.
 // 0 with `kept` set to the new name (program spelling), or the error number (ENOENT: nothing
 // stands at `path`); on failure `path` stays where it was.
 int KeepAside(std::string_view path, std::string_view suffix, int limit, std::string& kept,

@@ -33,11 +33,24 @@ constexpr char kAnswerNothing = 'N';
 constexpr int kHeldDescriptors = 64;
 std::atomic<int> g_held[kHeldDescriptors];
 std::once_flag g_forkHandlerOnce;
+// Held from before a descriptor is made until it is recorded, and from before it is forgotten
+// until it is closed: a fork waits meanwhile, so no copy gets a descriptor it does not drop
+// (one made before the lock is taken shares the lock once it is).
+pthread_mutex_t g_forkGuard = PTHREAD_MUTEX_INITIALIZER;
+
+void HoldForks() {
+    pthread_mutex_lock(&g_forkGuard);
+}
+
+void AllowForks() {
+    pthread_mutex_unlock(&g_forkGuard);
+}
 
 // In the forked child, before anything else runs there: each descriptor is pointed at the
 // null device, so it no longer refers to the lock or the socket yet stays a descriptor of the
 // copied object. Only async-signal-safe calls.
 void DropHeldInChild() {
+    AllowForks();
     const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     for (std::atomic<int>& slot : g_held) {
         const int fd = slot.load();
@@ -51,7 +64,7 @@ void DropHeldInChild() {
 void InstallForkHandler() {
     std::call_once(g_forkHandlerOnce, [] {
         for (std::atomic<int>& slot : g_held) slot.store(-1);
-        pthread_atfork(nullptr, nullptr, DropHeldInChild);
+        pthread_atfork(HoldForks, AllowForks, DropHeldInChild);
     });
 }
 
@@ -70,11 +83,26 @@ void RemoveHeld(int fd) {
     }
 }
 
+// Makes a descriptor with `make` and records it: -1 (none kept) when either fails.
+template <typename Make>
+int MakeHeld(Make make) {
+    HoldForks();
+    int fd = make();
+    if (fd >= 0 && !AddHeld(fd)) {
+        close(fd);
+        fd = -1;
+    }
+    AllowForks();
+    return fd;
+}
+
 // Closes a descriptor of a held lock, forgetting it first.
 void CloseHeld(int& fd) {
     if (fd < 0) return;
+    HoldForks();
     RemoveHeld(fd);
     close(fd);
+    AllowForks();
     fd = -1;
 }
 
@@ -129,22 +157,21 @@ int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
     if (base.empty()) return NO_LOCK_FILE;
     const std::string lockPath = base + ".lock";
     InstallForkHandler();
-    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Recorded before the lock is taken, so that no copy forked meanwhile keeps it.
+    int fd = MakeHeld(
+        [&] { return open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600); });
     if (fd < 0) return NO_LOCK_FILE;
     // Only a lock file of this user's own counts: one that another user made and holds must
     // not keep every start out.
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-        close(fd);
+        CloseHeld(fd);
         return NO_LOCK_FILE;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return errno == EWOULDBLOCK ? HELD_ELSEWHERE : NO_LOCK_FILE;
-    }
-    if (!AddHeld(fd)) {
-        close(fd);
-        return NO_LOCK_FILE;
+        const int error = errno;
+        CloseHeld(fd);
+        return error == EWOULDBLOCK ? HELD_ELSEWHERE : NO_LOCK_FILE;
     }
     m_lockFd = fd;
 
@@ -153,21 +180,25 @@ int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
     sockaddr_un address;
     if (FillAddress(m_socketPath, address)) {
         unlink(m_socketPath.c_str());
-        m_socketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_socketFd >= 0 && !AddHeld(m_socketFd)) {
-            close(m_socketFd);
-            m_socketFd = -1;
-        }
+        m_socketFd =
+            MakeHeld([] { return socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); });
         if (m_socketFd >= 0 &&
             bind(m_socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             CloseHeld(m_socketFd);
         }
     }
-    if (m_socketFd >= 0 && pipe2(m_wakeFds, O_CLOEXEC) == 0) {
-        if (AddHeld(m_wakeFds[0]) && AddHeld(m_wakeFds[1])) {
+    if (m_socketFd >= 0) {
+        HoldForks();
+        if (pipe2(m_wakeFds, O_CLOEXEC) == 0 && !(AddHeld(m_wakeFds[0]) && AddHeld(m_wakeFds[1]))) {
+            for (int& wake : m_wakeFds) {
+                RemoveHeld(wake);
+                close(wake);
+                wake = -1;
+            }
+        }
+        AllowForks();
+        if (m_wakeFds[0] >= 0) {
             m_listener = std::thread([this] { Listen(); });
-        } else {
-            for (int& wake : m_wakeFds) CloseHeld(wake);
         }
     }
     return ACQUIRED;

@@ -141,22 +141,6 @@ uint64_t ProcessStartTicks(int id) {
     return std::strtoull(fields[kStartTimeField].c_str(), nullptr, 10);
 }
 
-int64_t ProcessStartUnixMs(int id) {
-    const uint64_t ticks = ProcessStartTicks(id);
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    double uptimeSeconds = 0;
-    std::ifstream uptime("/proc/uptime");
-    if (ticks == 0 || ticksPerSecond <= 0 || !(uptime >> uptimeSeconds)) {
-        return -1;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    const auto ageMs = static_cast<int64_t>(uptimeSeconds * 1000) -
-                       static_cast<int64_t>(ticks * 1000 / static_cast<uint64_t>(ticksPerSecond));
-    return nowMs - ageMs;
-}
-
 int StartDetached(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0].empty()) return 1;
     const int child = StartProcess(arguments[0], arguments, PROGRAM_ON_SEARCH);

@@ -52,8 +52,5 @@ bool IsProcessRunning(int id);
 // When the process of that id started, in clock ticks after boot: the same value for as long
 // as it lives, and another for a later process given the same id. 0 when there is none.
 uint64_t ProcessStartTicks(int id);
-// When it started, in milliseconds of the wall clock (since 1970), to within a tick or so;
-// -1 when there is no such process.
-int64_t ProcessStartUnixMs(int id);
 
 }  // namespace platform

@@ -5,9 +5,12 @@
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -18,6 +21,8 @@ constexpr std::size_t kMaxSharedNameBytes = 200;
 // (a named semaphore) under "sem." and its name.
 constexpr char kSharedObjectFolder[] = "/dev/shm";
 constexpr char kEventFilePrefix[] = "sem.";
+// More mappings than any process of ours has: the most of /proc/<id>/maps that is read.
+constexpr long kMaxMappingLines = 1000000;
 
 std::string FileNameOf(SharedObjectKind kind, const std::string& name) {
     return kind == SHARED_EVENT ? kEventFilePrefix + name : name;
@@ -69,16 +74,64 @@ std::vector<std::string> ListOwnSharedObjects(SharedObjectKind kind, const std::
     return names;
 }
 
-int64_t SharedObjectModifiedUnixMs(SharedObjectKind kind, const std::string& name) {
-    if (!IsSharedObjectName(name)) {
-        return -1;
-    }
+int SharedObjectUseBy(int process, SharedObjectKind kind, const std::string& name) {
     const std::string path = std::string(kSharedObjectFolder) + "/" + FileNameOf(kind, name);
-    struct stat info {};
-    if (!StatOwnPlainFile(AT_FDCWD, path.c_str(), info)) {
-        return -1;
+    struct stat object {};
+    if (process <= 0 || !IsSharedObjectName(name) ||
+        !StatOwnPlainFile(AT_FDCWD, path.c_str(), object)) {
+        return OBJECT_NOT_IN_USE;
     }
-    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    const std::string proc = "/proc/" + std::to_string(process);
+    const auto isObject = [&object](const struct stat& info) {
+        return info.st_dev == object.st_dev && info.st_ino == object.st_ino;
+    };
+    // The descriptors first: the maker of a memory object holds one from its making until it
+    // is mapped, and its mapping is looked for after.
+    DIR* descriptors = opendir((proc + "/fd").c_str());
+    if (descriptors == nullptr) {
+        return errno == ENOENT ? OBJECT_NOT_IN_USE : OBJECT_USE_UNKNOWN;
+    }
+    bool held = false;
+    while (const dirent* entry = readdir(descriptors)) {
+        struct stat info {};
+        if (entry->d_name[0] != '.' && fstatat(dirfd(descriptors), entry->d_name, &info, 0) == 0 &&
+            isObject(info)) {
+            held = true;
+            break;
+        }
+    }
+    closedir(descriptors);
+    if (held) {
+        return OBJECT_IN_USE;
+    }
+    // "start-end perms offset major:minor inode path", one mapping a line.
+    std::FILE* maps = std::fopen((proc + "/maps").c_str(), "re");
+    if (maps == nullptr) {
+        return errno == ENOENT ? OBJECT_NOT_IN_USE : OBJECT_USE_UNKNOWN;
+    }
+    int use = OBJECT_NOT_IN_USE;
+    char line[4096];
+    for (long lines = 0; lines < kMaxMappingLines && std::fgets(line, sizeof line, maps); ++lines) {
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long inode = 0;
+        if (std::strchr(line, '\n') == nullptr && !std::feof(maps)) {
+            // A path longer than the line: the rest of it is skipped.
+            int c = 0;
+            while ((c = std::fgetc(maps)) != EOF && c != '\n') {
+            }
+        }
+        if (std::sscanf(line, "%*s %*s %*s %x:%x %lu", &major, &minor, &inode) == 3 &&
+            makedev(major, minor) == object.st_dev && inode == object.st_ino) {
+            use = OBJECT_IN_USE;
+            break;
+        }
+    }
+    if (use != OBJECT_IN_USE && std::ferror(maps)) {
+        use = OBJECT_USE_UNKNOWN;
+    }
+    std::fclose(maps);
+    return use;
 }
 
 bool RemoveOwnSharedObject(SharedObjectKind kind, const std::string& name) {

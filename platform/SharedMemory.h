@@ -28,9 +28,13 @@ enum SharedObjectKind {
 // The names of this user's objects of a kind that begin with `prefix`. Another user's
 // objects, and anything that is not a plain object (a link), are never listed.
 std::vector<std::string> ListOwnSharedObjects(SharedObjectKind kind, const std::string& prefix);
-// When an object of this user was last changed (made, sized or written), in milliseconds of
-// the wall clock (since 1970); -1 when there is no such object of this user.
-int64_t SharedObjectModifiedUnixMs(SharedObjectKind kind, const std::string& name);
+// Whether the process of that id holds an object of this user: a descriptor of it or a mapping.
+enum SharedObjectUse {
+    OBJECT_IN_USE = 0,
+    OBJECT_NOT_IN_USE = 1,  // also when there is no such process or object
+    OBJECT_USE_UNKNOWN = 2  // the process's descriptors or mappings cannot be read
+};
+int SharedObjectUseBy(int process, SharedObjectKind kind, const std::string& name);
 // Removes the name of an object of this user, for an owner that can no longer do it (a
 // process that was killed). False when there is no such object of this user.
 bool RemoveOwnSharedObject(SharedObjectKind kind, const std::string& name);

@@ -46,10 +46,23 @@ void Decode(const uint8_t* data, size_t size) {
         id = nextId++;
         return true;
     });
+    // The queue each live connection was given, as a server keeps it: the same one while the
+    // connection lives (the sanitizer sees one freed under it). One let go is closed.
+    CMessageQueue* given[4] = {};
+    table.SetConnectionCloser([&table, &given](uint32_t handle) {
+        table.CloseConnection(handle);
+        given[handle] = nullptr;
+    });
     for (size_t at = 0; at < size; at += piece) {
         const uint32_t handle = data[at] % 4;
-        if (table.Dispatch(handle, data + at, std::min(piece, size - at)) == nullptr) {
+        CMessageQueue* queue = table.Dispatch(handle, data + at, std::min(piece, size - at));
+        if (queue == nullptr) {
             table.CloseConnection(handle);
+        }
+        Check(queue == nullptr || given[handle] == nullptr || queue == given[handle]);
+        given[handle] = queue;
+        for (CMessageQueue* held : given) {
+            Check(held == nullptr || held->PendingCount() <= CMessageQueue::kMaxMessages);
         }
     }
     Check(table.HeldBytes() <= CSessionTable::kMaxHeldBytes);

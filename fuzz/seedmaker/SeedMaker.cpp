@@ -439,6 +439,24 @@ std::vector<Seed> AllSeeds() {
         add("online", "message_queue_fuzzer", "records", records);
     }
 
+    // The server's table in pieces of 8 bytes, each on the connection its first byte names
+    // (byte % 4): connection 1 asks for a session and gets the first id, "    ", then
+    // connection 0 comes back with it, the id split over two reads.
+    {
+        const std::string pieces[] = {
+            std::string("G\0\0\0\0\0\0\0", 8),             // piece size 8; connection 3
+            std::string("\x01\0\x10\x10\x10\x10\0\0", 8),  // connection 1: the request
+            std::string("\0\0\0\0\0\0  ", 8),              // connection 0: half the id
+            std::string("  p1$1$x", 8),                    // the other half, a message
+            std::string(8, '\0'),
+        };
+        Bytes returning;
+        for (const std::string& piece : pieces) {
+            Append(returning, ToBytes(piece));
+        }
+        add("online", "message_queue_fuzzer", "returning", returning);
+    }
+
     {
         ProxyRequest get;
         get.pumpMessages = true;

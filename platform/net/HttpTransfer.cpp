@@ -1,8 +1,15 @@
 #include "platform/net/HttpTransfer.h"
 
 #include <curl/curl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <map>
 
 #include "platform/net/CurlGlobal.h"
 #include "platform/net/HostName.h"
@@ -13,6 +20,8 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr long kTooManyRequests = 429;
+
+std::atomic<std::size_t> g_liveSessions{0};
 
 bool IsTokenCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -115,6 +124,72 @@ bool IsSameOrigin(const char* location, const HttpRequest& request) {
 
 }  // namespace
 
+struct HttpConnection::Sockets {
+    // The segments with data each open socket had received before the request now sent on
+    // it (by the end of the last transfer, or once a new one was ready to send).
+    std::map<int, uint32_t> receivedBefore;
+    int opened = -1;  // the socket this transfer opened; -1 none
+    bool answerBegan = false;
+    int sends = 0;  // of this transfer
+    bool repeatable = true;
+
+    // The segments with data a socket has received (TLS records included; the end of the
+    // connection carries none); false when that cannot be told.
+    static bool Received(int socket, uint32_t& segments) {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+            size < offsetof(tcp_info, tcpi_data_segs_in) + sizeof info.tcpi_data_segs_in) {
+            return false;
+        }
+        segments = info.tcpi_data_segs_in;
+        return true;
+    }
+    // Whether a byte has come on the socket since the request was sent on it; when that
+    // cannot be told, one may have.
+    bool AnswerCame(int socket) {
+        uint32_t segments = 0;
+        if (!Received(socket, segments)) {
+            return true;
+        }
+        const auto before = receivedBefore.find(socket);
+        return segments != (before != receivedBefore.end() ? before->second : 0);
+    }
+    void MarkSent(int socket) {
+        uint32_t segments = 0;
+        receivedBefore[socket] = Received(socket, segments) ? segments : 0;
+    }
+
+    static int OnOpened(void* context, curl_socket_t socket, curlsocktype) {
+        static_cast<Sockets*>(context)->opened = socket;
+        return CURL_SOCKOPT_OK;
+    }
+    static int OnClose(void* context, curl_socket_t socket) {
+        auto* sockets = static_cast<Sockets*>(context);
+        if (sockets->AnswerCame(socket)) {
+            sockets->answerBegan = true;
+        }
+        sockets->receivedBefore.erase(socket);
+        if (sockets->opened == socket) {
+            sockets->opened = -1;
+        }
+        return close(socket);
+    }
+    // Before each send of the request, also the transfer library's own on a fresh connection
+    // when a kept one turned out to have ended.
+    static int OnReadyToSend(void* context, char*, char*, int, int) {
+        auto* sockets = static_cast<Sockets*>(context);
+        if (sockets->sends++ > 0 && !sockets->repeatable && sockets->answerBegan) {
+            return CURL_PREREQFUNC_ABORT;
+        }
+        // What a new connection received before it could send (a TLS handshake) is no answer.
+        if (sockets->opened >= 0) {
+            sockets->MarkSent(sockets->opened);
+        }
+        return CURL_PREREQFUNC_OK;
+    }
+};
+
 std::string PercentEncoded(std::string_view text, PercentKeep keep) {
     std::string encoded;
     encoded.reserve(text.size());
@@ -151,17 +226,24 @@ HttpSession::HttpSession() {
     if (share != nullptr) {
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        ++g_liveSessions;
     }
     m_share = share;
 }
 
 HttpSession::~HttpSession() {
-    if (m_share != nullptr) {
-        curl_share_cleanup(static_cast<CURLSH*>(m_share));
+    // The library refuses to free a share that a connection still uses.
+    if (m_share != nullptr && curl_share_cleanup(static_cast<CURLSH*>(m_share)) == CURLSHE_OK) {
+        --g_liveSessions;
     }
 }
 
-HttpConnection::HttpConnection(HttpSession& session) : m_share(session.m_share) {
+std::size_t HttpSession::LiveCount() {
+    return g_liveSessions.load();
+}
+
+HttpConnection::HttpConnection(HttpSession& session)
+    : m_share(session.m_share), m_sockets(std::make_unique<Sockets>()) {
     EnsureCurl();
     if (m_share != nullptr) {
         m_handle = curl_easy_init();
@@ -208,6 +290,15 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(request.maxReplyBytes));
+    // A connection keeps the close callback it was made with, through later transfers.
+    Sockets& sockets = *m_sockets;
+    sockets.repeatable = request.repeatable;
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &Sockets::OnOpened);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &sockets);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Sockets::OnClose);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &sockets);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &Sockets::OnReadyToSend);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &sockets);
     if (request.body != nullptr) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -237,15 +328,28 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long>(left, 1)));
         }
         reply.clear();
+        sockets.opened = -1;
+        sockets.answerBegan = false;
+        sockets.sends = 0;
         const CURLcode code = curl_easy_perform(curl);
         status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        // The connection kept for the next transfer: what came on it so far is not its answer.
+        curl_socket_t kept = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &kept) == CURLE_OK &&
+            kept != CURL_SOCKET_BAD) {
+            if (sockets.AnswerCame(kept)) {
+                sockets.answerBegan = true;
+            }
+            sockets.MarkSent(kept);
+        }
         if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             outcome = HTTP_TOO_LARGE;
             break;
         }
         if (code != CURLE_OK) {
-            outcome = status != 0 ? HTTP_READ_FAILED : HTTP_SEND_FAILED;
+            // A status line, or any byte before it (the library reads a cut one as nothing).
+            outcome = status != 0 || sockets.answerBegan ? HTTP_READ_FAILED : HTTP_SEND_FAILED;
             break;
         }
         char* target = nullptr;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,9 @@ namespace platform::net {
 enum HttpOutcome {
     HTTP_DONE = 0,         // a whole answer, whatever its status (HttpConnection::Status)
     HTTP_REFUSED = 1,      // the request could not be formed: host, target, verb or headers
-    HTTP_SEND_FAILED = 2,  // no reply: the connection, the sending or the reply's head failed
-    HTTP_READ_FAILED = 3,  // the reply broke off
+    HTTP_SEND_FAILED = 2,  // no byte of an answer came: connecting or sending failed, or the
+                           // connection ended before the answer began
+    HTTP_READ_FAILED = 3,  // the answer began (a byte of it came) and broke off
     HTTP_BAD_STATUS = 4,   // a whole answer that asks to try later: 5xx or 429
     HTTP_TOO_LARGE = 5,    // the reply is longer than the request allows
 };
@@ -30,6 +32,10 @@ struct HttpRequest {
     std::size_t maxReplyBytes = 0;
     uint32_t timeoutMs = 0;        // for the whole transfer, real time; 0 none
     std::function<void()> onData;  // called after each piece of the reply arrives
+    // False for a request the server may have acted on: once a byte of its answer has come,
+    // it is not sent again, not even by the transfer library on a connection kept from
+    // before that turns out to have ended.
+    bool repeatable = true;
 };
 
 // Which bytes PercentEncoded keeps as they are; every other byte becomes "%XX".
@@ -52,6 +58,9 @@ public:
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
     bool IsValid() const { return m_share != nullptr; }
+    // Sessions whose shared state is held: the open ones, and any ended while a connection
+    // still used it (that state can then never be freed).
+    static std::size_t LiveCount();
 
 private:
     friend class HttpConnection;
@@ -77,10 +86,14 @@ public:
     // The status of the last answer Perform read (after its redirects); 0 when none came.
     long Status() const { return m_status; }
 
+    // What came in on each of the connection's sockets, to tell whether an answer began.
+    struct Sockets;
+
 private:
     void* m_handle = nullptr;
     void* m_share = nullptr;
     long m_status = 0;
+    std::unique_ptr<Sockets> m_sockets;
 };
 
 }  // namespace platform::net

@@ -718,6 +718,11 @@ TEST_F(PlayStatsFile, AnUnreadFileBlocksTheSaveOnlyWhileItIsThere) {
     fs::remove(NativePath());
     EXPECT_EQ(0, stats->Save(kPlayStatsKey)) << stats->SaveFailureText();
     EXPECT_EQ(stats->PlayCount(), CPlayStats(ProgramPath()).PlayCount());
+    // The file there now is the one just saved: a later set is saved over it as usual.
+    stats->ResetSession();
+    PlayPerfectSet(*stats);
+    EXPECT_EQ(0, stats->CommitSession()) << stats->SaveFailureText();
+    EXPECT_EQ(stats->PlayCount(), CPlayStats(ProgramPath()).PlayCount());
 }
 
 TEST_F(PlayStatsFile, CommitAddsTheSessionToTheTotalsAndSaves) {

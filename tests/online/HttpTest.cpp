@@ -7,6 +7,7 @@
 #include "online/Http.h"
 #include "online/TraceLog.h"
 #include "platform/Clock.h"
+#include "platform/net/HttpTransfer.h"
 #include "tests/online/LoopbackHttpServer.h"
 #include "tests/platform/SteppingClock.h"
 
@@ -182,6 +183,49 @@ TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotRepeatedAfterAnAnswer) {
     }
 }
 
+// A request not safe to repeat whose answer broke off after its status line was sent again
+// until its budget ran out (6 times in the first 5 s, 53 in two minutes): a server that had
+// answered 200 acted on it every time. Once any byte of an answer has come, it is not sent
+// again, by this client or by the transfer library on a connection kept from before.
+TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotSentAgainOnceItsAnswerBegan) {
+    const std::string okHead = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789";
+    const std::string busyHead = "HTTP/1.1 503 Busy\r\nContent-Length: 100\r\n\r\n0123456789";
+    // clang-format off
+    struct Case { const char* name; const char* verb; const char* body; bool keptConnection; std::string answer; std::size_t requests; };
+    const std::vector<Case> cases = {
+        {"A200HeadAndPartOfItsBody",        "POST", "u=1",   false, okHead,                          1},
+        {"A503HeadAndPartOfItsBody",        "POST", "u=1",   false, busyHead,                        1},
+        {"AHeadWithoutItsEnd",              "POST", "u=1",   false, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n", 1},
+        {"AStatusLineCutShort",             "POST", "",      false, "HTTP/1.1 2",                    1},
+        {"OneByte",                         "POST", "u=1",   false, "H",                             1},
+        {"OnAKeptConnectionAStatusLineCut", "POST", "u=1",   true,  "HTTP/1.1 2",                    1},
+        {"OnAKeptConnectionPartOfABody",    "POST", "u=1",   true,  okHead,                          1},
+        {"APutWithoutABody",                "PUT",  nullptr, false, okHead,                          1},
+        {"AGetIsSentAgain",                 "GET",  nullptr, false, okHead,                          2},
+        {"AGetCutInItsStatusLine",          "GET",  nullptr, false, "HTTP/1.1 2",                    2},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        CHttp* http = CHttp::Instance(kHost);
+        std::string reply;
+        if (c.keptConnection) {
+            m_server.Script({ScriptedReply::Answer("warm")});
+            ASSERT_EQ(Get(reply), 0) << c.name;
+        }
+        m_server.Script({ScriptedReply::Raw(c.answer), ScriptedReply::Answer("again")});
+        const std::size_t before = m_server.RequestCount();
+        reply = "old";
+        EXPECT_EQ(http->Request(false, reply, "/act", m_server.Port(), nullptr, c.verb, c.body,
+                                false, MessagePump()),
+                  c.requests == 1 ? 1 : 0)
+            << c.name;
+        EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.name;
+        EXPECT_EQ(reply, c.requests == 1 ? "" : "again") << c.name;
+        m_server.Script({});
+    }
+}
+
 // A request made from the pump through the object whose transfer was running reset that
 // transfer's handle: the outer request crashed in the transfer. A request through another
 // object that failed made the outer one, answered in full, count as failed and start over.
@@ -204,11 +248,14 @@ TEST_F(HttpClient, ARequestFromThePumpCannotDisturbTheTransferUnderWay) {
         const uint16_t innerPort = c.innerReachesServer ? m_server.Port() : ClosedPort();
         int innerResult = -1;
         std::string innerReply;
+        const std::size_t sessionsBefore = platform::net::HttpSession::LiveCount();
+        std::size_t sessionsAfterInner = 0;
         const MessagePump pump = [&] {
             if (innerResult < 0) {
                 innerResult = CHttp::Instance(c.innerHost)
                                   ->Request(true, innerReply, "/inner", innerPort, nullptr, "GET",
                                             nullptr, false, MessagePump());
+                sessionsAfterInner = platform::net::HttpSession::LiveCount();
             }
         };
         std::string reply;
@@ -220,6 +267,11 @@ TEST_F(HttpClient, ARequestFromThePumpCannotDisturbTheTransferUnderWay) {
         EXPECT_EQ(innerResult, c.innerResult) << c.name;
         EXPECT_EQ(innerReply, c.innerResult == 0 ? "inner" : "") << c.name;
         EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.name;
+        // The inner request kept to the one session the outer transfer uses: none was ended
+        // under it (its shared state then stays held for good) and no second one opened.
+        EXPECT_EQ(sessionsAfterInner, sessionsBefore + 1) << c.name;
+        CHttp::ShutdownAll();
+        EXPECT_EQ(platform::net::HttpSession::LiveCount(), sessionsBefore) << c.name;
         m_server.Script({});
     }
 }
@@ -230,9 +282,11 @@ TEST_F(HttpClient, ATeardownFromThePumpWaitsForTheTransferUnderWay) {
     // clang-format off
     struct Case { const char* name; std::function<void()> teardown; std::size_t instancesAfter; bool sessionAfter; };
     const Case cases[] = {
-        {"ShutdownAll", [] { CHttp::ShutdownAll(); }, 0, true},
+        // A fixed bug: the registry was emptied but the session stayed open after the transfer.
+        {"ShutdownAll", [] { CHttp::ShutdownAll(); }, 0, false},
         {"InstanceDelete", [] { CHttp::InstanceDelete(); }, 0, true},
         {"ShutdownOfTheBusyObject", [] { CHttp::Instance(kHost)->Shutdown(); }, 1, false},
+        {"ShutdownOfAnotherObject", [] { CHttp::Instance("localhost")->Shutdown(); }, 2, false},
     };
     // clang-format on
     const std::string big(1 << 20, 'p');

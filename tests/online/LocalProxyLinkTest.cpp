@@ -123,6 +123,35 @@ TEST(ProxyRecords, TheClientOfAnObjectName) {
     }
 }
 
+// The proxy's own watch of its client: a process given the client's id after the client ended
+// is not the client, and the proxy must not go on serving as if it were.
+TEST(ProxyClient, AProcessThatTookTheClientsIdIsNotTheClient) {
+    const int ended = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
+    ASSERT_TRUE(platform::WaitProcess(ended, 10000));
+    const int running =
+        platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    ASSERT_GT(running, 0);
+    const ProxyClient client = IdentifyProxyClient(running);
+    EXPECT_EQ(client.id, running);
+    EXPECT_NE(client.startTicks, 0u);
+    EXPECT_EQ(client.startTicks, platform::ProcessStartTicks(running));
+    // clang-format off
+    struct Case { const char* name; ProxyClient client; bool runs; };
+    const Case cases[] = {
+        {"TheClientItself",                  client,                                  true},
+        {"AProcessThatStartedAfterTheClient", ProxyClient{running, client.startTicks - 1}, false},
+        {"AProcessThatStartedAtAnotherTime", ProxyClient{running, client.startTicks + 1}, false},
+        {"NoStartToTellThemApart",           ProxyClient{running, 0},                 true},
+        {"TheClientEnded",                   IdentifyProxyClient(ended),              false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProxyClientRuns(c.client), c.runs) << c.name;
+    }
+    platform::KillProcess(running);
+    EXPECT_FALSE(ProxyClientRuns(client));
+}
+
 // After a kill -9 of the client, the mapping and both events stayed in /dev/shm although the
 // proxy ended: nobody was left to remove them. Then the proxy looked for its client only
 // between requests: killed during a request that kept getting 503, the objects stayed for
@@ -195,7 +224,8 @@ bool MakeOld(const std::string& fileName) {
 
 // A client that is gone leaves objects nobody removes; the next client of the same user
 // removes those whose client no longer runs, and nothing else. Objects whose client's id
-// another process has taken since stayed for as long as that process ran.
+// another process has taken since stayed for as long as that process ran; they go, whether
+// they look made before that process started or after (the clock may have stepped).
 TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
     const int ended = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
     ASSERT_TRUE(platform::WaitProcess(ended, 10000));
@@ -203,11 +233,11 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
         platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
     ASSERT_GT(running, 0);
     const ProxyObjectNames stale = MakeProxyObjectNames(kProxyBaseName, "planted.test", ended);
-    const ProxyObjectNames live = MakeProxyObjectNames(kProxyBaseName, "planted.test", running);
+    const ProxyObjectNames taken = MakeProxyObjectNames(kProxyBaseName, "planted.test", running);
     const ProxyObjectNames reused = MakeProxyObjectNames(kProxyBaseName, "reused.test", running);
     const std::string lookAlike =
         std::string(kProxyBaseName) + " planted.test x" + std::to_string(ended) + " File Mapping";
-    for (const ProxyObjectNames& names : {stale, live, reused}) {
+    for (const ProxyObjectNames& names : {stale, taken, reused}) {
         ASSERT_TRUE(Plant(platform::SHARED_MEMORY, names.mapping));
         ASSERT_TRUE(Plant(platform::SHARED_EVENT, names.eventA));
         ASSERT_TRUE(Plant(platform::SHARED_EVENT, names.eventB));
@@ -232,18 +262,54 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
     EXPECT_FALSE(fs::exists("/dev/shm/" + reused.mapping));
     EXPECT_FALSE(fs::exists("/dev/shm/sem." + reused.eventA));
     EXPECT_FALSE(fs::exists("/dev/shm/sem." + reused.eventB));
-    EXPECT_EQ(ProxyObjectsOf(running).size(), 3u);
+    EXPECT_EQ(ProxyObjectsOf(running), std::vector<std::string>());
     EXPECT_TRUE(fs::exists("/dev/shm/" + lookAlike));
     if (root) {
         EXPECT_TRUE(fs::exists("/dev/shm/" + foreign));
         shm_unlink(("/" + foreign).c_str());
     }
     link->Shutdown();
-    shm_unlink(("/" + live.mapping).c_str());
-    sem_unlink(("/" + live.eventA).c_str());
-    sem_unlink(("/" + live.eventB).c_str());
     shm_unlink(("/" + lookAlike).c_str());
     platform::KillProcess(running);
+}
+
+// The start-up sweep took a client for gone when its process had started after the objects'
+// last change by the wall clock: a forward step of the clock of 10 s or more made a live
+// client's objects look older than the client, and they were removed (its next request then
+// failed after 50 s). A client that holds its objects keeps them, whatever the clock did.
+TEST_F(ProxyLink, AStartLeavesTheObjectsOfALiveClientWhateverTheClockDid) {
+    // The client's proxy outlives the client at the end and becomes this process's child.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const fs::path idFile = m_state.Native() / "live.id";
+    const int client = platform::StartProcess(
+        ProgramFolder() + "/proxy_client",
+        {"proxy_client", ProgramFolder() + "/TobiRekProxy", "live.test", idFile.string()},
+        platform::PROGRAM_AT_PATH);
+    ASSERT_GT(client, 0);
+    for (int i = 0; i < 2000 && !fs::exists(idFile); ++i) {
+        usleep(5000);
+    }
+    int proxy = 0;
+    std::ifstream(idFile) >> proxy;
+    ASSERT_GT(proxy, 0);
+    std::vector<std::string> objects = ProxyObjectsOf(client);
+    std::sort(objects.begin(), objects.end());
+    ASSERT_EQ(objects.size(), 3u);
+    // The clock stepped an hour forward after the objects were made.
+    for (const std::string& object : objects) {
+        ASSERT_TRUE(MakeOld(object)) << object;
+    }
+
+    LocalProxyLink* link = LocalProxyLink::Instance("sweeper.test");
+    EXPECT_TRUE(link->IsRunning());
+    std::vector<std::string> after = ProxyObjectsOf(client);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, objects);
+    link->Shutdown();
+
+    platform::KillProcess(client);
+    EXPECT_TRUE(platform::WaitProcess(proxy, 10000));
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(ProxyLink, TheProxySeesTheRecordTheLinkWrote) {

@@ -8,6 +8,7 @@
 #include "online/MessageQueue.h"
 #include "online/SessionTable.h"
 #include "platform/Clock.h"
+#include "tests/online/HeapInUse.h"
 #include "tests/online/RecordText.h"
 #include "tests/platform/SteppingClock.h"
 
@@ -105,7 +106,7 @@ TEST_F(SessionTable, ASessionRequestBindsTheConnectionToAFreshId) {
 
 TEST_F(SessionTable, AReturningClientIsMergedIntoItsSession) {
     CSessionTable table;
-    CMessageQueue* session = Dispatch(table, 1, kSessionRequest);
+    ASSERT_NE(Dispatch(table, 1, kSessionRequest), nullptr);
     const std::string id = IdText(table.SessionOf(1));
     Dispatch(table, 1, Message(id, 0, "zero"));
     table.CloseConnection(1);
@@ -113,14 +114,17 @@ TEST_F(SessionTable, AReturningClientIsMergedIntoItsSession) {
     EXPECT_EQ(table.SessionCount(), 1u);
 
     // The new connection's first read ends on a record boundary.
-    EXPECT_EQ(Dispatch(table, 2, Message(id, 1, "one")), session);
+    CMessageQueue* second = Dispatch(table, 2, Message(id, 1, "one"));
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(table.SessionOf(2), SessionIdOf(reinterpret_cast<const uint8_t*>(id.data())));
     EXPECT_EQ(table.ConnectionCount(), 0u);
     table.CloseConnection(2);
     // And a third one's first read stops inside a record.
-    EXPECT_EQ(Dispatch(table, 3, id + "p2$3$tw"), session);
-    EXPECT_EQ(Dispatch(table, 3, std::string("o") + std::string(1, '\0')), session);
-    EXPECT_EQ(TakeAll(*session), (std::vector<std::string>{"zero", "one", "two"}));
+    CMessageQueue* third = Dispatch(table, 3, id + "p2$3$tw");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(Dispatch(table, 3, std::string("o") + std::string(1, '\0')), third);
+    EXPECT_EQ(table.SessionCount(), 1u);
+    EXPECT_EQ(TakeAll(*third), (std::vector<std::string>{"zero", "one", "two"}));
 }
 
 // The takeover: ids were a counter, and a connection could present any id, so an attacker
@@ -196,9 +200,10 @@ TEST_F(SessionTable, AClientBackBeforeItsOldConnectionEndsTakesItsSessionOver) {
 
         const std::string bytes =
             c.firstRead.empty() ? Message(IdText(id), 1, "one") : IdText(id) + c.firstRead;
-        EXPECT_EQ(Dispatch(table, 2, bytes), session) << c.name;
+        CMessageQueue* queue = Dispatch(table, 2, bytes);
+        ASSERT_NE(queue, nullptr) << c.name;
         if (!c.firstRead.empty()) {
-            EXPECT_EQ(Dispatch(table, 2, std::string("e") + std::string(1, '\0')), session);
+            EXPECT_EQ(Dispatch(table, 2, std::string("e") + std::string(1, '\0')), queue);
         }
         EXPECT_EQ(table.SessionOf(2), id) << c.name;
         EXPECT_EQ(table.SessionOf(1), 0u) << c.name;
@@ -206,12 +211,86 @@ TEST_F(SessionTable, AClientBackBeforeItsOldConnectionEndsTakesItsSessionOver) {
             << c.name;
         EXPECT_EQ(table.SessionCount(), 1u) << c.name;
         EXPECT_EQ(table.ConnectionCount(), 0u) << c.name;
-        EXPECT_EQ(TakeAll(*session), (std::vector<std::string>{"zero", "one"})) << c.name;
+        EXPECT_EQ(TakeAll(*queue), (std::vector<std::string>{"zero", "one"})) << c.name;
+        // The old connection's queue stays for it, emptied, until the server closes it.
+        EXPECT_EQ(session->ReplyCount(), 0u) << c.name;
         // The server sees the old connection end later: the session stays with the new one.
         table.CloseConnection(1);
         EXPECT_EQ(table.SessionOf(2), id) << c.name;
-        EXPECT_EQ(Dispatch(table, 2, Message(IdText(id), 2, "two")), session) << c.name;
-        EXPECT_EQ(TakeAll(*session), std::vector<std::string>{"two"}) << c.name;
+        EXPECT_EQ(Dispatch(table, 2, Message(IdText(id), 2, "two")), queue) << c.name;
+        EXPECT_EQ(TakeAll(*queue), std::vector<std::string>{"two"}) << c.name;
+    }
+}
+
+// A returning client's first bytes went to an anonymous queue that the merge then destroyed
+// while its connection stayed live: the server's queue was freed under it (a use-after-free
+// in PendingCount) when the id record came split over two reads, or after a "****" message.
+// A closer that drained the old connection through Dispatch bound it again, and closing it
+// then left the session to be dropped under the new one. The queue a connection is given
+// stays its queue, with the session's state, while it is live.
+TEST_F(SessionTable, AConnectionKeepsItsQueueThroughTheMergeIntoItsSession) {
+    // clang-format off
+    struct Case { const char* name; bool splitId; bool oldHeld; bool drainingCloser; };
+    const Case cases[] = {
+        {"TheIdRecordSplitOverTwoReads",          true,  false, false},
+        {"ANoIdMessageBeforeTheOneWithTheId",     false, false, false},
+        {"TheIdSplitWhileTheOldConnectionIsHeld", true,  true,  false},
+        {"ACloserThatDrainsTheOldConnection",     false, true,  true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CSessionTable table;
+        std::string id;
+        std::vector<uint32_t> closed;
+        CMessageQueue* drained = nullptr;
+        table.SetConnectionCloser([&](uint32_t old) {
+            closed.push_back(old);
+            if (c.drainingCloser) {
+                // What was still in the old connection's socket.
+                drained = Dispatch(table, old, Message(id, 7, "late"));
+            }
+        });
+        CMessageQueue* old = Dispatch(table, 1, kSessionRequest);
+        ASSERT_NE(old, nullptr) << c.name;
+        id = IdText(table.SessionOf(1));
+        ASSERT_EQ(Dispatch(table, 1, Message(id, 0, "zero")), old) << c.name;
+        ASSERT_EQ(TakeAll(*old), std::vector<std::string>{"zero"}) << c.name;
+        // What the server has for the client, kept until it is acknowledged.
+        ASSERT_TRUE(old->AppendOutgoing("m", 1));
+        ASSERT_TRUE(old->QueueOutgoing());
+        if (!c.oldHeld) {
+            table.CloseConnection(1);
+        }
+
+        const std::string first = c.splitId ? id.substr(0, 2) : Message("****", 0, "x");
+        const std::string second =
+            c.splitId ? id.substr(2) + "p1$3$one" + std::string(1, '\0') : Message(id, 1, "one");
+        CMessageQueue* queue = Dispatch(table, 2, first);
+        ASSERT_NE(queue, nullptr) << c.name;
+        EXPECT_EQ(Dispatch(table, 2, second), queue) << c.name;
+        // The queue the server was given first holds the session now.
+        EXPECT_EQ(queue->PendingCount(), 1u) << c.name;
+        EXPECT_EQ(TakeAll(*queue), std::vector<std::string>{"one"}) << c.name;
+        EXPECT_EQ(IdText(table.SessionOf(2)), id) << c.name;
+        EXPECT_EQ(closed, c.oldHeld ? std::vector<uint32_t>{1} : std::vector<uint32_t>{}) << c.name;
+        if (c.oldHeld) {
+            // Let go: nothing more of it is taken, and the server closes it.
+            if (!c.drainingCloser) {
+                EXPECT_EQ(Dispatch(table, 1, Message(id, 8, "later")), nullptr) << c.name;
+            }
+            EXPECT_EQ(drained, nullptr) << c.name;
+            table.CloseConnection(1);
+        }
+        EXPECT_EQ(IdText(table.SessionOf(2)), id) << c.name;
+        EXPECT_EQ(table.SessionOf(1), 0u) << c.name;
+        // Room made for other sessions never takes one whose connection is live.
+        for (uint32_t handle = 100; handle < 100 + CSessionTable::kMaxSessions; ++handle) {
+            Dispatch(table, handle, kSessionRequest);
+        }
+        EXPECT_EQ(IdText(table.SessionOf(2)), id) << c.name;
+        EXPECT_EQ(Dispatch(table, 2, Message(id, 2, "two")), queue) << c.name;
+        EXPECT_EQ(TakeAll(*queue), std::vector<std::string>{"two"}) << c.name;
+        EXPECT_EQ(queue->PendingCount(), 1u) << c.name;
     }
 }
 
@@ -303,8 +382,9 @@ TEST_F(SessionTable, AtTheBoundsOnlySessionsWithoutAConnectionGiveWay) {
         if (c.closed > 0) {
             // The oldest free session went; the next one's client can still return.
             EXPECT_EQ(Dispatch(table, 5000, Message(IdText(firstClosedId), 0, "back")), nullptr);
-            EXPECT_EQ(Dispatch(table, 5001, Message(IdText(queues[2]->SessionId()), 0, "back")),
-                      queues[2]);
+            const uint32_t secondClosedId = queues[2]->SessionId();
+            EXPECT_NE(Dispatch(table, 5001, Message(IdText(secondClosedId), 0, "back")), nullptr);
+            EXPECT_EQ(table.SessionOf(5001), secondClosedId);
         }
     }
 
@@ -323,12 +403,142 @@ TEST_F(SessionTable, AtTheBoundsOnlySessionsWithoutAConnectionGiveWay) {
     EXPECT_NE(Dispatch(table, CSessionTable::kMaxConnections, std::string(1, '\0')), nullptr);
 }
 
+// 1,024 connections that each sent one byte held every anonymous slot for good: a new client
+// and a returning one were still refused 3.5 s later, with the attackers silent. A connection
+// that has not presented an id within the time an incomplete record is kept gives way to a
+// newcomer (the oldest first); its server is told, and its queue stays until it is closed.
+TEST_F(SessionTable, ConnectionsThatPresentNoIdInTimeGiveWayToNewcomers) {
+    // clang-format off
+    struct Case { const char* name; uint32_t silentMs; bool returning; bool served; };
+    const Case cases[] = {
+        {"ANewClientWhileTheyMayStillSendAnId",     CSessionTable::kRecordTimeoutMs,       false, false},
+        {"ANewClientAfterThat",                     CSessionTable::kRecordTimeoutMs + 500, false, true},
+        {"AReturningClientAfterThat",               CSessionTable::kRecordTimeoutMs + 500, true,  true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CSessionTable table;
+        std::vector<uint32_t> closed;
+        table.SetConnectionCloser([&closed](uint32_t handle) { closed.push_back(handle); });
+        // The returning client's session; its connection has ended.
+        const uint32_t client = 50000;
+        ASSERT_NE(Dispatch(table, client, kSessionRequest), nullptr) << c.name;
+        const std::string id = IdText(table.SessionOf(client));
+        table.CloseConnection(client);
+        std::vector<CMessageQueue*> silent;
+        for (uint32_t handle = 0; handle < CSessionTable::kMaxConnections; ++handle) {
+            silent.push_back(Dispatch(table, handle, "A"));
+            ASSERT_NE(silent.back(), nullptr) << c.name << handle;
+        }
+        m_clock.Advance(c.silentMs);
+        const std::string bytes = c.returning ? Message(id, 0, "back") : kSessionRequest;
+        CMessageQueue* newcomer = Dispatch(table, 60000, bytes);
+        ASSERT_EQ(newcomer != nullptr, c.served) << c.name;
+        if (!c.served) {
+            EXPECT_EQ(closed, std::vector<uint32_t>{}) << c.name;
+            continue;
+        }
+        EXPECT_NE(table.SessionOf(60000), 0u) << c.name;
+        if (c.returning) {
+            EXPECT_EQ(IdText(table.SessionOf(60000)), id) << c.name;
+            EXPECT_EQ(TakeAll(*newcomer), std::vector<std::string>{"back"}) << c.name;
+        }
+        // The oldest gave way; its queue stays valid until its server closes it.
+        EXPECT_EQ(closed, std::vector<uint32_t>{0}) << c.name;
+        EXPECT_EQ(silent[0]->IncomingBytes(), 0u) << c.name;
+        EXPECT_EQ(Dispatch(table, 0, "B"), nullptr) << c.name;
+        table.CloseConnection(0);
+        EXPECT_EQ(table.ConnectionCount(), CSessionTable::kMaxConnections - 1) << c.name;
+        // A newcomer without an id yet takes the free place; the next takes the next oldest.
+        EXPECT_NE(Dispatch(table, 60001, "C"), nullptr) << c.name;
+        EXPECT_NE(Dispatch(table, 60002, kSessionRequest), nullptr) << c.name;
+        EXPECT_EQ(closed, (std::vector<uint32_t>{0, 1})) << c.name;
+    }
+
+    // At the bound on bytes as well: anonymous connections that hold a megabyte each and
+    // present no id give way once their time for one is up.
+    CSessionTable table;
+    const std::string heavy =
+        Message("****", 0, std::string(CMessageQueue::kMaxBufferBytes - 64, 'h'));
+    uint32_t handle = 0;
+    for (; Dispatch(table, handle, heavy) != nullptr; ++handle) {
+        ASSERT_LT(handle, 100u);
+    }
+    table.CloseConnection(handle);
+    const std::string newcomer = kSessionRequest + heavy;
+    EXPECT_EQ(Dispatch(table, 1000, newcomer), nullptr);
+    table.CloseConnection(1000);
+    m_clock.Advance(CSessionTable::kRecordTimeoutMs + 1);
+    EXPECT_NE(Dispatch(table, 1001, newcomer), nullptr);
+    EXPECT_NE(table.SessionOf(1001), 0u);
+}
+
+// One peer holding about 72 MB of early messages (numbers after the one awaited, which the
+// server cannot take yet) in 24 sessions kept every new client out. Early messages are kept
+// only within their own connection's share; past it they are not acknowledged, so their
+// sender sends them again later.
+TEST_F(SessionTable, EarlyMessagesCountAgainstTheirOwnConnectionsShare) {
+    CSessionTable table;
+    const std::size_t largest = CMessageQueue::kMaxBufferBytes - 64;
+    for (uint32_t handle = 0; handle < 30; ++handle) {
+        CMessageQueue* queue = Dispatch(table, handle, kSessionRequest);
+        for (unsigned number = 1; number <= 3 && queue != nullptr; ++number) {
+            const std::size_t room = CSessionTable::kMaxHeldBytes - table.HeldBytes();
+            if (room < 3000) {
+                break;
+            }
+            queue =
+                Dispatch(table, handle,
+                         Message("****", number, std::string(std::min(largest, room - 1500), 'e')));
+        }
+        ASSERT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes) << handle;
+        if (queue != nullptr) {
+            EXPECT_LE(queue->ReplyBytes(), CSessionTable::kEarlyShareBytes) << handle;
+        }
+    }
+    // The peer stays connected; a new client and a returning one are served all the same.
+    ASSERT_NE(Dispatch(table, 100, kSessionRequest), nullptr);
+    const std::string id = IdText(table.SessionOf(100));
+    table.CloseConnection(100);
+    CMessageQueue* back = Dispatch(table, 101, Message(id, 0, "back"));
+    ASSERT_NE(back, nullptr);
+    // Small early messages are kept, within the share.
+    EXPECT_EQ(Dispatch(table, 101, Message(id, 2, "two")), back);
+    EXPECT_EQ(Dispatch(table, 101, Message(id, 1, "one")), back);
+    EXPECT_EQ(TakeAll(*back), (std::vector<std::string>{"back", "one", "two"}));
+}
+
+// The bytes were counted by the buffers' used size: reads of 3.9 MiB that ended in a record of
+// almost 1 MiB each kept a 3.9 MiB buffer, 241 MB in all for 64 MiB counted.
+TEST_F(SessionTable, TheBytesCountedAreWhatTheBuffersKeep) {
+    // Records of no meaning (a message record cannot be read from them), then one that
+    // goes on past the read.
+    std::string read;
+    for (int i = 0; i < 46; ++i) {
+        read += std::string(65535, 'z') + std::string(1, '\0');
+    }
+    read += "****p0$2000000$" + std::string(CMessageQueue::kMaxBufferBytes - 200, 'x');
+    const int64_t before = HeapInUse();
+    {
+        CSessionTable table;
+        for (uint32_t handle = 0; handle < 80; ++handle) {
+            Dispatch(table, handle, read);
+            ASSERT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes) << handle;
+        }
+        EXPECT_GT(table.ConnectionCount(), 32u);
+        // The table's own maps come beside what it counts.
+        EXPECT_LT(HeapInUse() - before,
+                  static_cast<int64_t>(CSessionTable::kMaxHeldBytes + (1 << 20)));
+    }
+}
+
 // 1,024 sessions each holding 4 MiB of replies and a 1 MiB incomplete record, and 1,024
 // anonymous connections with 1 MiB each, held 6 GB: each queue was bounded, the table was not.
 TEST_F(SessionTable, TheBytesOfAllQueuesTogetherAreBounded) {
     const std::string payload(CMessageQueue::kMaxBufferBytes - 64, 'r');
-    // Replies 0..3 are all kept (the awaited one and three early ones), then a record that
-    // never ends. A bound connection's records are not checked for their id.
+    // Replies 0..3 (the awaited one is kept, early ones only within their small share),
+    // then a record that never ends. A bound connection's records are not checked for their
+    // id.
     std::vector<std::string> pieces;
     for (unsigned number = 0; number < 4; ++number) {
         pieces.push_back(Message("****", number, payload));
@@ -338,7 +548,7 @@ TEST_F(SessionTable, TheBytesOfAllQueuesTogetherAreBounded) {
 
     // A few more than the bound can hold; past it, each one that comes has to push an older
     // one out, which proves nothing more.
-    const std::size_t perSession = pieces.size() * payload.size();
+    const std::size_t perSession = 2 * payload.size();
     const auto attackers = static_cast<uint32_t>(CSessionTable::kMaxHeldBytes / perSession + 4);
     CSessionTable sessions;
     std::size_t refused = 0;

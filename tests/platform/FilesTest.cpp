@@ -658,7 +658,7 @@ TEST_F(FilesOnDisk, KeepAsidePassesOverFoldersAtTheKeptNames) {
     // clang-format off
     const std::vector<Row> rows = {
         // A fixed bug: a folder at the last name stopped every keeping, so no save happened.
-        {"a folder at the last name, the rest full", {1, 2, 3, 4}, {5},             1, 5, {1, 2, 3, 4}},
+        {"a folder at the last name, the rest full", {1, 2, 3, 4}, {5},             1, 5, {1, 2, 3, 4, 6}},
         {"a folder among the names",                 {1, 3},       {2},             1, 2, {1, 3, 4}},
         {"a folder above the first free name",       {1},          {4},             1, 0, {1, 2}},
         {"the first name free, a folder above",      {},           {3},             1, 0, {1}},
@@ -690,6 +690,57 @@ TEST_F(FilesOnDisk, KeepAsidePassesOverFoldersAtTheKeptNames) {
             if (fs::is_regular_file(m_native / ("s.dat.bad" + std::to_string(n)))) files.push_back(n);
         }
         EXPECT_EQ(files, row.after) << row.name;
+    }
+}
+
+// Folders at all five kept names sent each refused file to the first free name above them:
+// ".bad6", ".bad7" and on up to ".bad105", every one kept. The folders are passed over and
+// the five newest files kept; the oldest goes.
+TEST_F(FilesOnDisk, KeepAsideKeepsTheFiveNewestWhateverFoldersStandAtTheNames) {
+    struct Row {
+        const char* name;
+        std::vector<int> folders;  // numbered names holding a folder
+        std::vector<int> files;    // numbered names holding a file kept before ("kept <n>")
+        std::vector<int> after;    // the numbers holding a file after the eight keepings
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {"folders at every name",                {1, 2, 3, 4, 5}, {},              {6, 7, 8, 9, 10}},
+        {"folders at every name, files past",    {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11, 12, 40}, {6, 7, 8, 9, 10}},
+        {"a folder at the last name",            {5},             {},              {1, 2, 3, 4, 6}},
+        {"files left past the names",            {},              {6, 7},          {1, 2, 3, 4, 5}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        for (int n = 1; n <= 120; ++n) fs::remove_all(m_native / ("s.dat.bad" + std::to_string(n)));
+        for (int n : row.folders)
+            fs::create_directory(m_native / ("s.dat.bad" + std::to_string(n)));
+        for (int n : row.files)
+            m_scratch.Put("s.dat.bad" + std::to_string(n), "kept " + std::to_string(n));
+        constexpr int kKeepings = 8;
+        for (int i = 1; i <= kKeepings; ++i) {
+            m_scratch.Put("s.dat", "refused " + std::to_string(i));
+            std::string kept;
+            ASSERT_EQ(platform::KeepAside(m_program + "s.dat", ".bad", 5, kept), 0)
+                << row.name << i;
+            EXPECT_EQ(kept, m_program + "s.dat.bad" + std::to_string(row.after[0]))
+                << row.name << i;
+        }
+        std::vector<int> files;
+        for (int n = 1; n <= 120; ++n) {
+            if (fs::is_regular_file(m_native / ("s.dat.bad" + std::to_string(n))))
+                files.push_back(n);
+        }
+        EXPECT_EQ(files, row.after) << row.name;
+        // Newest first, at the names that are no folder.
+        for (std::size_t at = 0; at < row.after.size() && at < files.size(); ++at) {
+            EXPECT_EQ(Contents("s.dat.bad" + std::to_string(row.after[at])),
+                      "refused " + std::to_string(kKeepings - static_cast<int>(at)))
+                << row.name << at;
+        }
+        for (int n : row.folders) {
+            EXPECT_TRUE(fs::is_directory(m_native / ("s.dat.bad" + std::to_string(n)))) << row.name;
+        }
     }
 }
 

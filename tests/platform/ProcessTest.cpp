@@ -52,22 +52,14 @@ TEST(Process, TheStartTimeTellsAProcessFromALaterOneOfTheSameId) {
     EXPECT_GT(own, 0u);
     EXPECT_EQ(platform::ProcessStartTicks(getpid()), own);
     EXPECT_EQ(platform::ProcessStartTicks(0), 0u);
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    const int64_t ownMs = platform::ProcessStartUnixMs(getpid());
-    EXPECT_LE(ownMs, now + 1000);
-    EXPECT_GT(ownMs, now - 24 * 3600 * 1000);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int later =
         platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
     ASSERT_GT(later, 0);
     EXPECT_GT(platform::ProcessStartTicks(later), own);
-    EXPECT_GE(platform::ProcessStartUnixMs(later), ownMs);
     platform::KillProcess(later);
     EXPECT_EQ(platform::ProcessStartTicks(later), 0u);
-    EXPECT_EQ(platform::ProcessStartUnixMs(later), -1);
 }
 
 TEST(Process, AWaitEndsByTheClockAndAKillCollects) {

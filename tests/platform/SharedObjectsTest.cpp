@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/NamedEvent.h"
+#include "platform/Process.h"
 #include "platform/SharedMemory.h"
 #include "tests/platform/SteppingClock.h"
 
@@ -128,6 +129,50 @@ TEST(SharedObjects, OnlyOurOwnPlainObjectsAreListedAndRemoved) {
     }
     fs::remove(MemoryFile(prefix + "link"));
     fs::remove(target);
+}
+
+// Who holds an object is told by the process's descriptors and mappings, not by any time.
+TEST(SharedObjects, AProcessUsesAnObjectItHoldsADescriptorOrAMappingOf) {
+    const std::string prefix = TestName("used ");
+    platform::SharedMemory mapped;
+    ASSERT_EQ(mapped.Create(prefix + "mapped", 16), platform::SHARED_OK);
+    platform::NamedEvent event;
+    ASSERT_EQ(event.Create(prefix + "event"), platform::SHARED_OK);
+    // Made and let go, as a killed client leaves it; and one still only open.
+    const int left = shm_open(("/" + prefix + "left").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(left, 0);
+    close(left);
+    const int open = shm_open(("/" + prefix + "open").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(open, 0);
+    const int other =
+        platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    ASSERT_GT(other, 0);
+    const int ended = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
+    ASSERT_TRUE(platform::WaitProcess(ended, 10000));
+    // clang-format off
+    struct Case { const char* name; int process; platform::SharedObjectKind kind; std::string object; int use; };
+    const Case cases[] = {
+        {"MappedMemory",            getpid(), platform::SHARED_MEMORY, "mapped",  platform::OBJECT_IN_USE},
+        {"AnOpenEvent",             getpid(), platform::SHARED_EVENT,  "event",   platform::OBJECT_IN_USE},
+        {"ADescriptorOnly",         getpid(), platform::SHARED_MEMORY, "open",    platform::OBJECT_IN_USE},
+        {"LetGo",                   getpid(), platform::SHARED_MEMORY, "left",    platform::OBJECT_NOT_IN_USE},
+        {"AnotherProcess",          other,    platform::SHARED_MEMORY, "mapped",  platform::OBJECT_NOT_IN_USE},
+        {"AnotherProcessAnEvent",   other,    platform::SHARED_EVENT,  "event",   platform::OBJECT_NOT_IN_USE},
+        {"AnEndedProcess",          ended,    platform::SHARED_MEMORY, "mapped",  platform::OBJECT_NOT_IN_USE},
+        {"NoSuchObject",            getpid(), platform::SHARED_MEMORY, "absent",  platform::OBJECT_NOT_IN_USE},
+        {"TheOtherKindsName",       getpid(), platform::SHARED_EVENT,  "mapped",  platform::OBJECT_NOT_IN_USE},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::SharedObjectUseBy(c.process, c.kind, prefix + c.object), c.use)
+            << c.name;
+    }
+    close(open);
+    EXPECT_EQ(platform::SharedObjectUseBy(getpid(), platform::SHARED_MEMORY, prefix + "open"),
+              platform::OBJECT_NOT_IN_USE);
+    shm_unlink(("/" + prefix + "open").c_str());
+    shm_unlink(("/" + prefix + "left").c_str());
+    platform::KillProcess(other);
 }
 
 TEST(NamedEvent, ASetWakesOneWaitAndTheWaitTimesOutByTheClock) {

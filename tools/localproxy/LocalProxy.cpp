@@ -9,8 +9,6 @@
 // client's objects, which nobody else would, and ends: a request under way has nobody left
 // to answer.
 
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -25,7 +23,6 @@
 
 #include "online/Http.h"
 #include "online/ProxyObjects.h"
-#include "platform/Process.h"
 #include "platform/net/HostName.h"
 
 namespace {
@@ -37,8 +34,8 @@ struct Options {
     std::string serverName;
     int pollMs = 0;
     int clientId = 0;
-    // When the client started (ProcessStartTicks); 0 when it could not be read.
-    uint64_t clientStart = 0;
+    // Read once the options are known.
+    ProxyClient client;
 };
 
 // A decimal number in 1..limit, nothing else.
@@ -75,15 +72,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
            options.pollMs > 0 && options.clientId > 0;
 }
 
-bool ClientRuns(const Options& options) {
-    if (getppid() == options.clientId) {
-        return true;
-    }
-    return platform::IsProcessRunning(options.clientId) &&
-           (options.clientStart == 0 ||
-            platform::ProcessStartTicks(options.clientId) == options.clientStart);
-}
-
 // Looks for the client every poll period while a request runs, which may take minutes.
 class ClientWatch {
 public:
@@ -92,7 +80,7 @@ public:
               std::unique_lock<std::mutex> lock(m_mutex);
               while (!m_done) {
                   m_wake.wait_for(lock, std::chrono::milliseconds(options.pollMs));
-                  if (!m_done && !ClientRuns(options)) {
+                  if (!m_done && !ProxyClientRuns(options.client)) {
                       // Nobody waits for the request's reply: the proxy ends at once, and its
                       // mapping with it.
                       RemoveProxyObjectNames(names);
@@ -147,7 +135,7 @@ int main(int argc, char** argv) {
     }
     // Read while the client (our parent) surely runs, to tell it later from a process that
     // is given its id after it ends.
-    options.clientStart = platform::ProcessStartTicks(options.clientId);
+    options.client = IdentifyProxyClient(options.clientId);
     const ProxyObjectNames names =
         MakeProxyObjectNames(options.baseName, options.serverName, options.clientId);
     ProxyObjects objects;
@@ -162,7 +150,7 @@ int main(int argc, char** argv) {
             break;
         }
         if (waited == platform::NamedEvent::TIMED_OUT) {
-            if (!ClientRuns(options)) {
+            if (!ProxyClientRuns(options.client)) {
                 objects.Close();
                 RemoveProxyObjectNames(names);
                 break;
