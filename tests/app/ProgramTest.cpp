@@ -18,6 +18,7 @@
 
 #include "platform/Files.h"
 #include "tests/app/VirtualDisplay.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
 
 extern char** environ;
@@ -71,27 +72,6 @@ protected:
         return false;
     }
 
-    static int ExitCode(pid_t child) {
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
-
-    // The exit code, or -2 after the child was killed for running past the limit.
-    static int ExitCodeWithin(pid_t child, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -2;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
     ScratchFolder folder;
 };
 
@@ -102,9 +82,9 @@ TEST_F(ProgramTest, SigtermEndsTheRunCleanlyAndASecondStartEndsWithOne) {
     // Let it reach its frames.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const pid_t second = Start();
-    EXPECT_EQ(ExitCode(second), 1);
+    EXPECT_EQ(ChildExitCode(second), 1);
     ASSERT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(ExitCode(first), 0);
+    EXPECT_EQ(ChildExitCode(first), 0);
     EXPECT_FALSE(folder.Exists("scoredrill/exception.txt"));
 }
 
@@ -117,7 +97,7 @@ TEST_F(ProgramTest, WithoutADisplayTheStartIsRefusedOnStandardErrorWithFour) {
     const pid_t child = Start({}, errorFd);
     close(errorFd);
     ASSERT_GT(child, 0);
-    EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 4);
+    EXPECT_EQ(ChildExitCode(child), 4);
     const std::vector<uint8_t> said = folder.Get("stderr.txt");
     EXPECT_NE(std::string(said.begin(), said.end()).find("SDL_VIDEODRIVER=dummy"),
               std::string::npos);
@@ -136,7 +116,7 @@ TEST_F(ProgramTest, ADisplayNamedButOutOfReachEndsTheStartWithFourOnStandardErro
         const pid_t child = Start({display}, errorFd);
         close(errorFd);
         ASSERT_GT(child, 0);
-        EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 4) << display;
+        EXPECT_EQ(ChildExitCode(child), 4) << display;
         const std::vector<uint8_t> said = folder.Get("stderr.txt");
         EXPECT_NE(std::string(said.begin(), said.end()).find("ウィンドウを作れませんでした"),
                   std::string::npos)
@@ -165,7 +145,7 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLock
         ASSERT_NE(window, 0u) << "the window never showed";
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         display.DestroyWindow(window);
-        EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 0) << "delay " << delayMs;
+        EXPECT_EQ(ChildExitCode(child), 0) << "delay " << delayMs;
         EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << "delay " << delayMs;
     }
 }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/platform/ChildWait.h"
+
 extern char** environ;
 
 namespace {
@@ -56,7 +58,8 @@ VirtualDisplay::~VirtualDisplay() {
     if (m_display != nullptr) XCloseDisplay(Native(m_display));
     if (m_server != 0) {
         kill(m_server, SIGTERM);
-        waitpid(m_server, nullptr, 0);
+        int status = 0;
+        WaitForChild(m_server, status, std::chrono::seconds(10));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/FileLockHolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
@@ -534,7 +535,8 @@ TEST_F(FilesOnDisk, ReplaceFileRemovesTheTemporariesAKilledWriterLeft) {
     const pid_t child = fork();
     if (child == 0) _exit(0);
     ASSERT_GT(child, 0);
-    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    int status = 0;
+    ASSERT_TRUE(WaitForChild(child, status));
     const std::string dead = std::to_string(child);
     struct Row {
         std::string name;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/InstanceLock.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -61,7 +62,7 @@ TEST_F(InstanceLockTest, LaterStartInAnotherProcessAsksTheHolderForwardAndEndsWi
         _exit(platform::RequestFront("SCORE", m_folder) == 0 ? 1 : 20);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WaitForChild(child, status)) << "the later start did not end";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
 
@@ -126,7 +127,7 @@ TEST_F(InstanceLockTest, AForkedCopyThatOutlivesTheHolderHoldsNothing) {
     ASSERT_EQ(read(pidPipe[0], &copy, sizeof copy), static_cast<ssize_t>(sizeof copy));
     close(pidPipe[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WaitForChild(holder, status)) << "the holder did not end";
     ASSERT_TRUE(WIFSIGNALED(status));
 
     // A fixed bug: the copy kept the lock and the request socket, so every later start asked it
