@@ -38,6 +38,10 @@ void ShowPlayStatsNotice(const std::string& text) {
     platform::ShowMessageBox(kPlayStatsCaption, text, platform::MESSAGE_BOX_WARNING);
 }
 
+// A fatal signal ends the run through the crash guard with the same code as a fatal error
+// that the loop catches.
+static_assert(platform::CRASH_EXIT_CODE == EXIT_FATAL_ERROR);
+
 }  // namespace
 
 int RunTrainer(const TrainerSettings& settings) {
@@ -89,6 +93,8 @@ int RunTrainer(const TrainerSettings& settings) {
         platform::ShowMessageBox(kDataCheckCaption, kNoWindowText, platform::MESSAGE_BOX_ERROR);
         exitCode = EXIT_NO_DISPLAY;
     }
+    // The loop ended under the "続行不能" box: no normal end.
+    if (exitCode == EXIT_NORMAL && Shell().fatalError != 0) exitCode = EXIT_FATAL_ERROR;
     ShutdownSockets();
     CHttp::ShutdownAll();
     CParamTable::Clear();

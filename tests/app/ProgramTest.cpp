@@ -1,6 +1,6 @@
-// The scoredrill program itself, started as a process: SIGTERM ends it cleanly, a second start
-// ends at once with exit code 1, a window destroyed from outside ends it cleanly, and a start
-// without a display is refused.
+// The scoredrill program itself, started as a process: SIGTERM ends it cleanly, a fatal signal
+// ends it with its report, a second start ends at once with exit code 1, a window destroyed
+// from outside ends it cleanly, and a start without a display is refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -148,6 +148,19 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLock
         EXPECT_EQ(ChildExitCode(child), 0) << "delay " << delayMs;
         EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << "delay " << delayMs;
     }
+}
+
+TEST_F(ProgramTest, AFatalSignalEndsTheRunWithFiveAndItsReport) {
+    // A fixed bug: the crash guard ended the run with 3, the code of damaged data.
+    const pid_t child = Start();
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitUntilRunning());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(kill(child, SIGSEGV), 0);
+    EXPECT_EQ(ChildExitCode(child), 5);
+    const std::vector<uint8_t> report = folder.Get("scoredrill/exception.txt");
+    EXPECT_NE(std::string(report.begin(), report.end()).find("例外コード：0000000b"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -535,7 +535,8 @@ TEST(StartupTest, ExceptionInTheLoopWritesTheReportShowsTheBoxAndEndsWithoutTheL
         AppHarness app;
         app.Start();
         EXPECT_FALSE(app.RunFrames(10)) << row.kind;
-        EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL) << row.kind;
+        // A fixed bug: the run ended with 0, a normal end.
+        EXPECT_EQ(app.WaitForExit(), EXIT_FATAL_ERROR) << row.kind;
         const std::vector<AppHarness::Box> boxes = app.Boxes();
         ASSERT_EQ(boxes.size(), 1u) << row.kind;
         EXPECT_EQ(boxes[0].caption, "続行不能");
