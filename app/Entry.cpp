@@ -16,6 +16,7 @@
 #include "online/Http.h"
 #include "online/SocketConnection.h"
 #include "platform/CrashGuard.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/MessageBox.h"
@@ -79,7 +80,9 @@ int RunTrainer(const TrainerSettings& settings) {
     int exitCode = CheckDataFiles(folder, boxText);
     if (exitCode != EXIT_NORMAL) {
         platform::ShowMessageBox(kDataCheckCaption, boxText, platform::MESSAGE_BOX_ERROR);
-    } else {
+    } else if (!platform::IsEndRequested()) {
+        // An end signal that came before here ends the run as a closed window does; one that
+        // comes later reaches the window as the end of the session.
         // A statistics file that cannot be taken is told in a box, where the player sees it.
         SetPlayStatsNoticeHandler(ShowPlayStatsNotice);
         CLockedOwningPtr<CGameData> gameData(new CGameData);

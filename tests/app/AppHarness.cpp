@@ -10,6 +10,7 @@
 #include "app/SceneManager.h"
 #include "data/IniFile.h"
 #include "draw/FastDraw.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/image/PngWriter.h"
@@ -37,6 +38,8 @@ AppHarness::~AppHarness() {
     platform::SetQuestionBoxHandler(nullptr);
     platform::SetClock(nullptr);
     if (CSeList* list = CSeList::Instance()) list->SetPlayObserver(nullptr);
+    // A test that asked this run to end (as a TERM does) leaves the next run none.
+    platform::ClearEndRequest();
 }
 
 void AppHarness::Prepare() {
@@ -129,7 +132,9 @@ void AppHarness::EndStuckRun(std::unique_lock<std::mutex>& lock, const std::stri
     m_closedByHarness = true;
     m_free = true;
     m_changed.notify_all();
-    // The window's close button; the event queue takes it from any thread.
+    // As a TERM would: a start ends after its data check, a window closes. The window's close
+    // button too; the event queue takes it from any thread.
+    platform::RequestEnd();
     if (m_app != nullptr && m_app->GetWindowHandle() != nullptr) {
         m_app->GetWindowHandle()->SimulateCloseButton();
     }

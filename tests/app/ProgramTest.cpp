@@ -1,6 +1,6 @@
-// The scoredrill program itself, started as a process: SIGTERM ends it cleanly, a fatal signal
-// ends it with its report, a second start ends at once with exit code 1, a window destroyed
-// from outside ends it cleanly, and a start without a display is refused.
+// The scoredrill program itself, started as a process: SIGTERM ends it cleanly at any point,
+// a fatal signal ends it with its report, a second start ends at once with exit code 1, a
+// window destroyed from outside ends it cleanly, and a start without a display is refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,11 +12,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/InstanceLock.h"
 #include "tests/app/VirtualDisplay.h"
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
@@ -68,6 +71,28 @@ protected:
         for (int i = 0; i < 600; ++i) {
             if (folder.Exists(std::string(kInstance) + ".sock")) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Polls `done` until it holds, at most `limit`.
+    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // True when the process has a handler of its own for SIGTERM.
+    static bool CatchesTerm(pid_t child) {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return ((caught >> (SIGTERM - 1)) & 1) != 0;
         }
         return false;
     }
@@ -147,6 +172,61 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLock
         display.DestroyWindow(window);
         EXPECT_EQ(ChildExitCode(child), 0) << "delay " << delayMs;
         EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << "delay " << delayMs;
+    }
+}
+
+TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) {
+    // A fixed bug: a TERM that came after the video library had taken the signal and before the
+    // loop took quit requests was lost; the trainer went on and held the lock, so every later
+    // start ended with 1. Each row sends the TERM some time after a point of the start.
+    enum Point {
+        CATCHING,      // the program has a handler for TERM (before that the signal ends it)
+        LOCKED,        // it holds the lock: the data check runs
+        WINDOW_MADE,   // its window exists, not shown yet: the display and the loop's set-up
+        WINDOW_SHOWN,  // the title is shown: the first frames
+    };
+    struct Row {
+        Point point;
+        int delayMs;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {CATCHING, 0}, {CATCHING, 5}, {CATCHING, 30}, {CATCHING, 100},
+        {LOCKED, 0}, {LOCKED, 20}, {LOCKED, 100}, {LOCKED, 250}, {LOCKED, 500}, {LOCKED, 1000}, {LOCKED, 2000},
+        {WINDOW_MADE, 0}, {WINDOW_MADE, 10}, {WINDOW_MADE, 50}, {WINDOW_MADE, 200},
+        {WINDOW_SHOWN, 0}, {WINDOW_SHOWN, 100},
+    };
+    // clang-format on
+    const char* names[] = {"handler in place", "lock taken", "window made", "window shown"};
+    VirtualDisplay display;
+    for (const Row& row : rows) {
+        const std::string name =
+            std::string(names[row.point]) + " + " + std::to_string(row.delayMs) + " ms";
+        const bool onDisplay = row.point == WINDOW_MADE || row.point == WINDOW_SHOWN;
+        if (onDisplay && !display.IsOpen()) {
+            std::printf("skipped %s: no Xvfb to show the window on\n", name.c_str());
+            continue;
+        }
+        const pid_t child = onDisplay ? Start({"DISPLAY=" + display.Name()}) : Start();
+        ASSERT_GT(child, 0) << name;
+        const std::function<bool()> reached[] = {
+            [&] { return CatchesTerm(child); },
+            [&] { return folder.Exists(std::string(kInstance) + ".sock"); },
+            [&] { return display.WindowOf(child, VirtualDisplay::MADE) != 0; },
+            [&] { return display.WindowOf(child, VirtualDisplay::SHOWN) != 0; },
+        };
+        const bool there = WaitUntil(reached[row.point], kChildLimit);
+        EXPECT_TRUE(there) << name << ": the start never got there";
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.delayMs));
+        kill(child, SIGTERM);
+        EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(30)), 0) << name;
+        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
+        // The lock is free for the next start.
+        platform::InstanceLock next;
+        EXPECT_EQ(next.Acquire(kInstance, folder.Native().string()),
+                  platform::InstanceLock::ACQUIRED)
+            << name;
+        EXPECT_FALSE(folder.Exists("scoredrill/exception.txt")) << name;
     }
 }
 

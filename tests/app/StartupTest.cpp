@@ -25,6 +25,7 @@
 #include "engine/Exception.h"
 #include "online/Http.h"
 #include "online/SocketConnection.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/KeyCodes.h"
@@ -482,6 +483,31 @@ TEST(StartupTest, EndOfSessionClosesTheProgramThroughTheQuitScene) {
     EXPECT_FALSE(app.RunFrames(5));
     EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL);
     EXPECT_EQ(app.Frames().back().scene, QUIT);
+}
+
+TEST(StartupTest, AnEndRequestBeforeOrDuringTheStartEndsTheRunAsAClosedWindowDoes) {
+    // What a TERM does (the program turns it into this request): before the window exists
+    // the run ends after the data check, without a window; later, through the quit scene.
+    for (const bool beforeTheStart : {true, false}) {
+        const char* name = beforeTheStart ? "before the start" : "after the first frame";
+        AppHarness app;
+        if (beforeTheStart) platform::RequestEnd();
+        app.Start();
+        if (!beforeTheStart) platform::RequestEnd();
+        EXPECT_FALSE(app.RunFrames(10)) << name;
+        EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL) << name;
+        EXPECT_EQ(app.Frames().empty(), beforeTheStart) << name;
+        if (!beforeTheStart) {
+            EXPECT_EQ(app.Frames().back().scene, QUIT) << name;
+        }
+        EXPECT_TRUE(app.Boxes().empty()) << name;
+        EXPECT_EQ(Shell().exitPageFlag, 0) << name;
+        // The lock is free for the next start.
+        platform::InstanceLock next;
+        EXPECT_EQ(next.Acquire(AppHarness::Options().instanceName),
+                  platform::InstanceLock::ACQUIRED)
+            << name;
+    }
 }
 
 TEST(StartupTest, PlayClockDoesNotCountTimeTheLoopWasBlocked) {

@@ -63,7 +63,7 @@ VirtualDisplay::~VirtualDisplay() {
     }
 }
 
-std::uint64_t VirtualDisplay::ShownWindowOf(pid_t process) {
+std::uint64_t VirtualDisplay::WindowOf(pid_t process, WindowState state) {
     Display* display = Native(m_display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0;
@@ -84,8 +84,8 @@ std::uint64_t VirtualDisplay::ShownWindowOf(pid_t process) {
             value != nullptr && format == 32 && items == 1 &&
             static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == process) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
+            if (state == MADE || (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                                  attributes.map_state == IsViewable)) {
                 found = children[i];
             }
         }
