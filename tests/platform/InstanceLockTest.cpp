@@ -251,6 +251,31 @@ TEST_F(LockFolderTest, AFolderOthersCanWriteOrOwnIsNoPlaceForTheLock) {
     }
 }
 
+TEST_F(LockFolderTest, ARuntimeFolderIsUsedThroughNoLinkAnotherUserCouldRepoint) {
+    // A fixed bug: the folder was checked through its resolved path and then used through the
+    // one given, so the owner of a link on the way could move the lock elsewhere at any time.
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    const std::string mine = m_shared + "/mine";
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((mine + "/run").c_str(), 0700), 0);
+    const std::string theirs = m_shared + "/theirs";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    std::filesystem::create_directory_symlink(mine, theirs + "/link");
+    ASSERT_EQ(lchown((theirs + "/link").c_str(), kOtherUser, kOtherUser), 0);
+    std::filesystem::create_directory_symlink(mine, m_shared + "/link");
+    // clang-format off
+    const struct { const char* name; std::string runtime; std::string used; } rows[] = {
+        {"through another user's link", theirs + "/link/run",   m_own},
+        {"through a link of our own",   m_shared + "/link/run", mine + "/run"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ScopedEnvironment set("XDG_RUNTIME_DIR", row.runtime.c_str());
+        EXPECT_EQ(platform::InstanceLockFolder(), row.used) << row.name;
+    }
+}
+
 TEST_F(LockFolderTest, APrivateRuntimeFolderIsUsedAndAnOpenOneIsPassedOver) {
     const std::string runtime = m_shared + "/run";
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
