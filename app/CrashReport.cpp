@@ -81,12 +81,14 @@ std::string FaultBoxText() {
 
 void ReportOutOfMemory(const char* description) {
     Shell().exitPageFlag = 1;
+    Shell().fatalError = 1;
     AppendDescribed(kManagementKind, description);
     platform::ShowMessageBox(kCaption, OutOfMemoryBoxText(), platform::MESSAGE_BOX_ERROR);
 }
 
 void ReportException(const char* description) {
     Shell().exitPageFlag = 1;
+    Shell().fatalError = 1;
     AppendDescribed(kDrawingKind, description);
     platform::ShowMessageBox(kCaption, FaultBoxText(), platform::MESSAGE_BOX_ERROR);
 }

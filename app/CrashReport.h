@@ -15,15 +15,17 @@ void PrepareCrashReports();
 // then written, the box still follows).
 const std::string& CrashReportPath();
 
-// Out of memory in the frame loop: sets the exit-page flag, appends the management-memory
-// report with the exception's description and shows the box.
+// Out of memory in the frame loop: sets the exit-page flag and the fatal-error flag (the run
+// ends with EXIT_FATAL_ERROR), appends the management-memory report with the exception's
+// description and shows the box.
 void ReportOutOfMemory(const char* description);
-// Any other exception that leaves the frame loop: the drawing-memory report with the
-// exception's text, and its box.
+// Any other exception that leaves the frame loop: the same flags, the drawing-memory report
+// with the exception's text, and its box.
 void ReportException(const char* description);
 // A fatal signal (through the crash guard): the drawing-memory report with the signal as
 // the code, its si_code as the flags and the fault address. Called from a signal handler:
-// plain system calls only, and the box text goes to standard error.
+// plain system calls only, and the box text goes to standard error; the crash guard then ends
+// the process with its CRASH_EXIT_CODE, which is EXIT_FATAL_ERROR.
 void ReportFault(const platform::FaultInfo& fault);
 
 // The box texts ("続行不能"), by kind, for the current record-file flag.

@@ -16,6 +16,7 @@
 #include "online/Http.h"
 #include "online/SocketConnection.h"
 #include "platform/CrashGuard.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/MessageBox.h"
@@ -37,6 +38,10 @@ constexpr char kAlreadyRunningText[] =
 void ShowPlayStatsNotice(const std::string& text) {
     platform::ShowMessageBox(kPlayStatsCaption, text, platform::MESSAGE_BOX_WARNING);
 }
+
+// A fatal signal ends the run through the crash guard with the same code as a fatal error
+// that the loop catches.
+static_assert(platform::CRASH_EXIT_CODE == EXIT_FATAL_ERROR);
 
 }  // namespace
 
@@ -75,7 +80,9 @@ int RunTrainer(const TrainerSettings& settings) {
     int exitCode = CheckDataFiles(folder, boxText);
     if (exitCode != EXIT_NORMAL) {
         platform::ShowMessageBox(kDataCheckCaption, boxText, platform::MESSAGE_BOX_ERROR);
-    } else {
+    } else if (!platform::IsEndRequested()) {
+        // An end signal that came before here ends the run as a closed window does; one that
+        // comes later reaches the window as the end of the session.
         // A statistics file that cannot be taken is told in a box, where the player sees it.
         SetPlayStatsNoticeHandler(ShowPlayStatsNotice);
         CLockedOwningPtr<CGameData> gameData(new CGameData);
@@ -89,6 +96,8 @@ int RunTrainer(const TrainerSettings& settings) {
         platform::ShowMessageBox(kDataCheckCaption, kNoWindowText, platform::MESSAGE_BOX_ERROR);
         exitCode = EXIT_NO_DISPLAY;
     }
+    // The loop ended under the "続行不能" box: no normal end.
+    if (exitCode == EXIT_NORMAL && Shell().fatalError != 0) exitCode = EXIT_FATAL_ERROR;
     ShutdownSockets();
     CHttp::ShutdownAll();
     CParamTable::Clear();

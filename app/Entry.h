@@ -28,6 +28,8 @@ enum TrainerExit : int {
                                // too few usable records
     EXIT_NO_DISPLAY = 4,       // no display to show the window on (none named, or the one
                                // named cannot be reached), and no headless run asked
+    EXIT_FATAL_ERROR = 5,      // the run was ended by a fatal error ("続行不能": out of memory,
+                               // an exception or a fatal signal), after its crash report
 };
 
 // The data files the trainer cannot start without, in the order they are checked.

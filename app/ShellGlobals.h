@@ -22,6 +22,7 @@ struct ShellGlobals {
     std::string cpLink;          // opened by the caption bar's banner and the menus
     std::string thanksLink;      // opened at exit unless the exit-page flag is set
     uint8_t exitPageFlag = 0;    // a crash report was written: open no link at exit
+    uint8_t fatalError = 0;      // a fatal error ended the loop: the run ends with an error
     uint8_t windowFailed = 0;    // the window could not be made: the run ends with an error
     uint8_t recordFileFlag = 0;  // selects the text of the crash box
     int32_t mouseClickTime = 0;  // seconds since 1970 of the last mouse press

@@ -76,20 +76,30 @@ endfunction()
 # A libFuzzer target; the test build runs each for a short time through CTest, starting from
 # the checked-in SEEDS folders (read only) and the corpus it grows in the build folder. Each
 # run takes a new random seed, which libFuzzer prints ("INFO: Seed: n"): replay a failure with
-# -seed=n, or with the input it writes beside the corpus. One input that runs longer than
-# MJ_FUZZ_INPUT_SECONDS fails the run (libFuzzer's own limit, 20 minutes, never fires in a
-# short run): the slowest seeds take a fraction of a second even under the sanitizers.
+# -seed=n, or with the input it writes beside the corpus. One input that uses more than
+# MJ_FUZZ_INPUT_SECONDS of processor time fails the run (fuzz/InputTimeLimit.cpp, wrapped
+# around the target's entry): the slowest seeds take a fraction of a second even under the
+# sanitizers. Processor time, not the wall clock, so that a loaded machine (waiting for a
+# processor, the allocator giving memory back) fails no run; libFuzzer's own wall-clock limit
+# stays as MJ_FUZZ_HANG_SECONDS, for an input that hangs without working.
 set(MJ_FUZZ_INPUT_SECONDS 5)
+set(MJ_FUZZ_HANG_SECONDS 120)
+# mj_fuzz_target(NAME SOURCES ... [DEPS ...]): the program alone, with the time limit.
+function(mj_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/InputTimeLimit.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${MJ_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer -Wl,--wrap=LLVMFuzzerTestOneInput)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
 function(mj_add_fuzzer name)
   cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS;SEEDS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 15)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${MJ_WARNINGS} -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  mj_fuzz_target(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
   set(seeds "")
@@ -98,10 +108,11 @@ function(mj_add_fuzzer name)
     list(APPEND seeds ${folder})
   endforeach()
   add_test(NAME fuzz.${name}
-           COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=${MJ_FUZZ_INPUT_SECONDS}
+           COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=${MJ_FUZZ_HANG_SECONDS}
                    -rss_limit_mb=2048
                    -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${corpus} ${seeds})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300
+                       ENVIRONMENT MJ_FUZZ_CPU_SECONDS=${MJ_FUZZ_INPUT_SECONDS})
 endfunction()
 
 # mj_folder_sources(OUT FOLDER)

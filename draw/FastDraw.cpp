@@ -39,9 +39,15 @@ CWindow* ThreadWindow() {
     return CAppManager::Instance()->GetMyWindow();
 }
 
+// A close asked for before the application installed its callbacks (an end signal during
+// start-up) waits for them instead of being lost; removing the callbacks forgets it.
+bool closePending = false;
+
 void CallClose() {
     if (onClose != nullptr) {
         onClose();
+    } else {
+        closePending = true;
     }
 }
 
@@ -60,6 +66,9 @@ void SetWindowCallbacks(WindowCallback repaint, WindowCallback close) {
     callbackThread = repaint != nullptr ? std::this_thread::get_id() : std::thread::id();
     static std::once_flag installed;
     std::call_once(installed, [] { platform::SetBoxClosedHandler(RepaintAfterBox); });
+    const bool pending = closePending;
+    closePending = false;
+    if (pending && close != nullptr) close();
 }
 
 void SetScreenCursor(ScreenCursor cursor) {

@@ -133,7 +133,8 @@ private:
 
 // What the display's window hook calls: the application's repaint and close callbacks
 // (null: none) and the cursor the screens want shown. The application installs them once its
-// loop runs and sets the cursor every frame.
+// loop runs and sets the cursor every frame. A close that came while there was no close
+// callback is called at once when one is installed.
 using WindowCallback = void (*)();
 void SetWindowCallbacks(WindowCallback onRepaint, WindowCallback onClose);
 enum ScreenCursor : int {

@@ -1,7 +1,10 @@
 # cmake -DBUILD=<build folder> -DCTEST=<ctest> -P CheckFuzzRuns.cmake
-# Fails unless every fuzz run of the build can fail on one slow input (a -timeout of at most
-# MAX_SECONDS, so that a run of a few seconds cannot pass over it) and starts from a seed
-# folder of the source tree that holds at least one input.
+# Fails unless every fuzz run of the build can fail on one slow input and starts from a seed
+# folder of the source tree that holds at least one input. A slow input is one that uses more
+# than MJ_FUZZ_CPU_SECONDS of processor time (at most MAX_SECONDS, so that a run of a few
+# seconds cannot pass over it); the wall clock, which a loaded machine stretches, only bounds
+# an input that hangs (a -timeout below the run's own CTest limit, so that libFuzzer, not CTest,
+# ends it and keeps the input). The memory limit (-rss_limit_mb) stays on every run.
 set(MAX_SECONDS 10)
 execute_process(COMMAND ${CTEST} --show-only=json-v1 WORKING_DIRECTORY ${BUILD}
                 OUTPUT_VARIABLE json RESULT_VARIABLE status)
@@ -18,14 +21,37 @@ foreach(i RANGE ${last})
     continue()
   endif()
   math(EXPR runs "${runs} + 1")
+  set(cpuSeconds "")
+  set(runLimit 1500)  # CTest's own default
+  string(JSON propertyCount LENGTH "${json}" tests ${i} properties)
+  math(EXPR lastProperty "${propertyCount} - 1")
+  foreach(p RANGE ${lastProperty})
+    string(JSON property GET "${json}" tests ${i} properties ${p} name)
+    if(property STREQUAL "TIMEOUT")
+      string(JSON runLimit GET "${json}" tests ${i} properties ${p} value)
+    elseif(property STREQUAL "ENVIRONMENT")
+      string(JSON variables LENGTH "${json}" tests ${i} properties ${p} value)
+      math(EXPR lastVariable "${variables} - 1")
+      foreach(v RANGE ${lastVariable})
+        string(JSON variable GET "${json}" tests ${i} properties ${p} value ${v})
+        if(variable MATCHES "^MJ_FUZZ_CPU_SECONDS=([0-9]+)$")
+          set(cpuSeconds ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  string(REGEX REPLACE "\\..*" "" runLimit "${runLimit}")
   string(JSON argc LENGTH "${json}" tests ${i} command)
   math(EXPR lastArg "${argc} - 1")
-  set(timeout "")
+  set(hangSeconds "")
+  set(memoryLimit FALSE)
   set(seeded FALSE)
   foreach(a RANGE 1 ${lastArg})
     string(JSON arg GET "${json}" tests ${i} command ${a})
     if(arg MATCHES "^-timeout=([0-9]+)$")
-      set(timeout ${CMAKE_MATCH_1})
+      set(hangSeconds ${CMAKE_MATCH_1})
+    elseif(arg MATCHES "^-rss_limit_mb=[1-9][0-9]*$")
+      set(memoryLimit TRUE)
     elseif(IS_DIRECTORY "${arg}")
       # A folder of the build (the growing corpus) is no seed folder; the build path is
       # compared as text, since it may hold characters a regular expression reads otherwise.
@@ -39,8 +65,14 @@ foreach(i RANGE ${last})
       endif()
     endif()
   endforeach()
-  if(timeout STREQUAL "" OR timeout EQUAL 0 OR timeout GREATER MAX_SECONDS)
-    string(APPEND faults "\n  ${name}: no -timeout of 1 to ${MAX_SECONDS} seconds")
+  if(cpuSeconds STREQUAL "" OR cpuSeconds EQUAL 0 OR cpuSeconds GREATER MAX_SECONDS)
+    string(APPEND faults "\n  ${name}: no MJ_FUZZ_CPU_SECONDS of 1 to ${MAX_SECONDS} seconds")
+  endif()
+  if(hangSeconds STREQUAL "" OR hangSeconds EQUAL 0 OR NOT hangSeconds LESS runLimit)
+    string(APPEND faults "\n  ${name}: no -timeout below its CTest limit (${runLimit} s)")
+  endif()
+  if(NOT memoryLimit)
+    string(APPEND faults "\n  ${name}: no -rss_limit_mb")
   endif()
   if(NOT seeded)
     string(APPEND faults "\n  ${name}: no seed folder with inputs")
@@ -52,4 +84,5 @@ endif()
 if(faults)
   message(FATAL_ERROR "fuzz runs that cannot fail or start from nothing:${faults}")
 endif()
-message(STATUS "${runs} fuzz runs, each with a timeout and seeds")
+message(STATUS "${runs} fuzz runs, each with a processor time limit, a hang limit, a memory "
+               "limit and seeds")

@@ -19,7 +19,7 @@ using FaultHandler = void (*)(const FaultInfo& fault);
 // faults, aborts): the first runs the handler, then the process ends with exit code
 // CRASH_EXIT_CODE. Later calls replace the handler. The calling thread also gets an
 // alternate signal stack, so that its stack overflow is reported too.
-inline constexpr int CRASH_EXIT_CODE = 3;
+inline constexpr int CRASH_EXIT_CODE = 5;
 void InstallCrashGuard(FaultHandler handler);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -466,33 +467,102 @@ bool MakeNativeFolders(const std::string& native) {
     }
 }
 
-bool IsPrivateFolder(const std::string& native) {
+namespace {
+
+// The most links a walk follows, as the system's own limit (ELOOP) does.
+constexpr int kMaxLinksFollowed = 40;
+
+bool IsTrustedOwner(const struct stat& info) {
+    return info.st_uid == geteuid() || info.st_uid == 0;
+}
+
+// A folder whose entries only this user or the system can change: theirs, and writable by no
+// one else, unless it is sticky (as /tmp is), where others cannot move what is not theirs.
+bool IsTrustedFolder(const struct stat& info) {
+    const bool open = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
+    return S_ISDIR(info.st_mode) && IsTrustedOwner(info) && !open;
+}
+
+// The names of a path, in order, without the empty ones and ".".
+void AppendNames(const std::string& path, std::vector<std::string>& names) {
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        std::string name = path.substr(at, slash - at);
+        if (!name.empty() && name != ".") names.push_back(std::move(name));
+        at = slash + 1;
+    }
+}
+
+}  // namespace
+
+std::string PrivateFolderPath(const std::string& native, MissingFolders missing) {
+    if (native.empty() || native[0] != '/') {
+        return std::string();
+    }
     struct stat info {};
-    if (native.empty() || lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return false;
+    if (lstat("/", &info) != 0 || !IsTrustedFolder(info)) {
+        return std::string();
     }
-    char* resolved = realpath(native.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return false;
-    }
-    const std::string real = resolved;
-    std::free(resolved);
-    // Whoever may write into a folder above could move this one away and put another there.
-    for (std::size_t slash = real.rfind('/'); slash != std::string::npos;
-         slash = slash == 0 ? std::string::npos : real.rfind('/', slash - 1)) {
-        const std::string above = slash == 0 ? std::string("/") : real.substr(0, slash);
-        if (stat(above.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            return false;
+    // Names still to walk, the next one last.
+    std::vector<std::string> pending;
+    AppendNames(native, pending);
+    std::reverse(pending.begin(), pending.end());
+    // The part walked so far: no link in it, every folder on it trusted ("" is the root).
+    std::string walked;
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == "..") {
+            walked.erase(walked.empty() ? 0 : walked.rfind('/'));
+            continue;
         }
-        const bool trusted = info.st_uid == geteuid() || info.st_uid == 0;
-        const bool open =
-            (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
-        if (!trusted || open) {
-            return false;
+        const std::string next = walked + "/" + name;
+        if (lstat(next.c_str(), &info) != 0) {
+            if (errno != ENOENT || missing != MAKE_MISSING) {
+                return std::string();
+            }
+            // Made inside a trusted folder, so no one else can have put another there meanwhile
+            // (in a sticky one, what another user made first is theirs and refused below).
+            if ((mkdir(next.c_str(), S_IRWXU) != 0 && errno != EEXIST) ||
+                lstat(next.c_str(), &info) != 0) {
+                return std::string();
+            }
         }
+        if (S_ISLNK(info.st_mode)) {
+            // A link at the folder's own place is refused; one on the way is followed where
+            // only this user or the system could have put it or could change it (it lies in a
+            // trusted folder, and is theirs).
+            if (pending.empty() || !IsTrustedOwner(info) || ++links > kMaxLinksFollowed) {
+                return std::string();
+            }
+            std::vector<char> target(PATH_MAX + 1);
+            const ssize_t length = readlink(next.c_str(), target.data(), target.size());
+            if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+                return std::string();
+            }
+            const std::string to(target.data(), static_cast<std::size_t>(length));
+            if (to[0] == '/') {
+                walked.clear();
+            }
+            std::vector<std::string> names;
+            AppendNames(to, names);
+            pending.insert(pending.end(), names.rbegin(), names.rend());
+            continue;
+        }
+        if (!IsTrustedFolder(info)) {
+            return std::string();
+        }
+        walked = next;
     }
-    return true;
+    // The folder itself: this user's own, and no one else may put anything in it.
+    if (walked.empty() || lstat(walked.c_str(), &info) != 0 || info.st_uid != geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return std::string();
+    }
+    return walked;
 }
 
 std::string UserStateFolder(std::string_view name) {
@@ -508,7 +578,7 @@ std::string UserStateFolder(std::string_view name) {
         folder += '/';
         folder += name;
     }
-    return MakeNativeFolders(folder) && IsPrivateFolder(folder) ? folder : std::string();
+    return PrivateFolderPath(folder, MAKE_MISSING);
 }
 
 std::FILE* OpenStream(std::string_view path, const char* mode) {

@@ -56,19 +56,25 @@ bool MakeDirectory(std::string_view path);
 // exists afterwards.
 bool MakeNativeFolders(const std::string& native);
 
-// True when no other user can put, swap or take anything in the native folder: a real
-// folder (not a link) owned by this user and writable by nobody else, every folder above it
-// (links among them resolved) owned by this user or the system and writable by nobody else,
-// unless it is sticky (as /tmp is), where others cannot move what is not theirs.
-bool IsPrivateFolder(const std::string& native);
+// The native folder's path with no link in it, when no other user can put, swap or take
+// anything in the folder or on the way to it, now or later: a real folder (not a link) owned
+// by this user and writable by nobody else; every folder on the way owned by this user or the
+// system and writable by nobody else, unless it is sticky (as /tmp is), where others cannot
+// move what is not theirs; and every link on the way this user's or the system's, in such a
+// folder (a link that another user could repoint is refused, whatever it points at now).
+// Empty otherwise. Folders missing on the way are made (owner-only) under MAKE_MISSING.
+// Callers use the path returned, never the one given: it cannot be changed under them.
+enum MissingFolders { KEEP_MISSING, MAKE_MISSING };
+std::string PrivateFolderPath(const std::string& native, MissingFolders missing = KEEP_MISSING);
 
 // The per-user folder for state the program keeps between runs (logs, crash reports, the
 // instance lock): "$XDG_STATE_HOME/<name>" when that is absolute, else
-// "~/.local/state/<name>", created with mode 0700 when missing. Native spelling; empty when
-// no such folder can be found or made, or when the one found is not private
-// (IsPrivateFolder): a folder of another user's, or a link at its place, is never used, and
-// what would have gone there is dropped. A folder of ours that others may write into is left
-// as it is, not narrowed: what they could already have put in it would stay.
+// "~/.local/state/<name>", created with mode 0700 when missing. Native spelling, as
+// PrivateFolderPath gives it (no link in it); empty when no such folder can be found or made,
+// or when the one found is not private: a folder of another user's, a link at its place, or a
+// link on the way another user could repoint is never used, and what would have gone there is
+// dropped. A folder of ours that others may write into is left as it is, not narrowed: what
+// they could already have put in it would stay.
 inline constexpr std::string_view kStateFolderName = "scoredrill";
 std::string UserStateFolder(std::string_view name = kStateFolderName);
 

@@ -134,8 +134,10 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 }  // namespace
 
 std::string InstanceLockFolder() {
+    // Each folder is used through the path the check gives, in which no link can be changed.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && IsPrivateFolder(runtime)) return runtime;
+    const std::string privateRuntime = runtime != nullptr ? PrivateFolderPath(runtime) : "";
+    if (!privateRuntime.empty()) return privateRuntime;
     // The state folder is used only where it is private.
     const std::string state = UserStateFolder();
     if (!state.empty()) return state;
@@ -144,7 +146,7 @@ std::string InstanceLockFolder() {
     const std::string shared = ToNativePath(TemporaryDirectory());
     const std::string own = shared + "scoredrill-" + std::to_string(geteuid());
     if (mkdir(own.c_str(), S_IRWXU) != 0 && errno != EEXIST) return std::string();
-    return IsPrivateFolder(own) ? own : std::string();
+    return PrivateFolderPath(own);
 }
 
 InstanceLock::~InstanceLock() {

@@ -1,10 +1,13 @@
 // The trainer's program: one run from the folder it was started from.
 #include "app/Entry.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/video/MessageBox.h"
 #include "screens/drill/DrillScreens.h"
 
 int main() {
+    // First of all: a TERM at any point of the start ends the run as it does during play.
+    platform::CatchEndSignals();
     // Before any thread: the boxes must show their Japanese text whatever locale is set.
     platform::UseReadableTextLocale();
     RegisterDrillScreens();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/EndSignals.h"
 #include "platform/video/ForeignDestroyWatch.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/KeyboardTranslation.h"
@@ -96,6 +97,9 @@ int SystemWindow::Create(const CreateParams& params) {
     m_owner = std::this_thread::get_id();
     // The program ends through its own close handling, never because the last window closed.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // End signals are the program's own (EndSignals): a handler of the library's would take
+    // them over, and one that arrives before the loop listens was lost.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!m_videoStarted) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             m_error = SDL_GetError();
@@ -134,6 +138,7 @@ int SystemWindow::Create(const CreateParams& params) {
     // as a close, where Xlib would end the process at the next call that names the window.
     m_nativeId = 0;
     m_goneNoticed = false;
+    m_endNoticed = false;
     NoticeForeignDestroy();
     if (m_nativeId != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StopTextInput();
@@ -212,6 +217,11 @@ void SystemWindow::TranslatePending() {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Translate(&event);
     NoticeForeignDestroy();
+    // An end signal reads as the end of the session, once, whenever it came.
+    if (!m_endNoticed && IsEndRequested()) {
+        m_endNoticed = true;
+        Queue(WM_QUERYENDSESSION);
+    }
 }
 
 void SystemWindow::NoticeForeignDestroy() {

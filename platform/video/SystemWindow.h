@@ -161,6 +161,7 @@ private:
     std::atomic<uint32_t> m_windowId{0};
     uint64_t m_nativeId = 0;  // the X window, 0 on other displays
     bool m_goneNoticed = false;
+    bool m_endNoticed = false;  // the end request was turned into a WM_QUERYENDSESSION
     std::atomic<bool> m_videoStarted{false};
     std::thread::id m_owner;
     Procedure* m_procedure = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "app/SceneManager.h"
 #include "data/IniFile.h"
 #include "draw/FastDraw.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/image/PngWriter.h"
@@ -36,6 +38,8 @@ AppHarness::~AppHarness() {
     platform::SetQuestionBoxHandler(nullptr);
     platform::SetClock(nullptr);
     if (CSeList* list = CSeList::Instance()) list->SetPlayObserver(nullptr);
+    // A test that asked this run to end (as a TERM does) leaves the next run none.
+    platform::ClearEndRequest();
 }
 
 void AppHarness::Prepare() {
@@ -82,7 +86,7 @@ void AppHarness::Start() {
         m_changed.notify_all();
     });
     std::unique_lock<std::mutex> lock(m_lock);
-    WaitParked(lock);
+    WaitParked(lock, "the start reached no frame and did not end");
 }
 
 void AppHarness::OnFrameEnd(CGameApp& app) {
@@ -102,7 +106,11 @@ void AppHarness::OnFrameEnd(CGameApp& app) {
 
     std::unique_lock<std::mutex> lock(m_lock);
     m_app = &app;
-    if (m_free) return;
+    if (m_free) {
+        ++m_freeFrames;
+        m_changed.notify_all();
+        return;
+    }
     if (m_budget > 0 && --m_budget > 0) return;
     m_parked = true;
     m_changed.notify_all();
@@ -110,9 +118,34 @@ void AppHarness::OnFrameEnd(CGameApp& app) {
     m_parked = false;
 }
 
-bool AppHarness::WaitParked(std::unique_lock<std::mutex>& lock) {
-    m_changed.wait(lock, [this] { return (m_parked && m_budget == 0) || m_ended; });
+bool AppHarness::WaitParked(std::unique_lock<std::mutex>& lock, const char* what) {
+    if (!m_changed.wait_for(lock, kWaitLimit,
+                            [this] { return (m_parked && m_budget == 0) || m_ended; })) {
+        EndStuckRun(lock,
+                    std::string(what) + " within " + std::to_string(kWaitLimit.count()) + " s");
+    }
     return !m_ended;
+}
+
+void AppHarness::EndStuckRun(std::unique_lock<std::mutex>& lock, const std::string& what) {
+    ADD_FAILURE() << what << "; the harness closes the run";
+    m_closedByHarness = true;
+    m_free = true;
+    m_changed.notify_all();
+    // As a TERM would: a start ends after its data check, a window closes. The window's close
+    // button too; the event queue takes it from any thread.
+    platform::RequestEnd();
+    if (m_app != nullptr && m_app->GetWindowHandle() != nullptr) {
+        m_app->GetWindowHandle()->SimulateCloseButton();
+    }
+    if (m_changed.wait_for(lock, kWaitLimit, [this] { return m_ended; })) return;
+    // A thread that is stuck cannot be taken down from here, and this object cannot go while
+    // it runs: the suite ends, naming the test.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "%s.%s: %s, and the run did not end when closed either\n",
+                 test != nullptr ? test->test_suite_name() : "?",
+                 test != nullptr ? test->name() : "?", what.c_str());
+    std::abort();
 }
 
 bool AppHarness::RunFrames(int n) {
@@ -122,7 +155,7 @@ bool AppHarness::RunFrames(int n) {
     // The thread parks again only once the budget is used up.
     m_budget = n;
     m_changed.notify_all();
-    return WaitParked(lock);
+    return WaitParked(lock, "a frame did not end");
 }
 
 bool AppHarness::RunUntil(const std::function<bool()>& done, int maxFrames) {
@@ -137,6 +170,7 @@ int AppHarness::Finish() {
     if (IsRunning()) {
         Window()->SimulateCloseButton();
         std::lock_guard<std::mutex> guard(m_lock);
+        m_freeFrames = 0;
         m_free = true;
         m_changed.notify_all();
     }
@@ -145,13 +179,24 @@ int AppHarness::Finish() {
 
 int AppHarness::WaitForExit() {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (!m_free) m_freeFrames = 0;
         m_free = true;
         m_changed.notify_all();
+        // A run that plays on is counted in frames too, so that a loaded machine does not
+        // stretch the wait; time bounds a run that plays no frames.
+        m_changed.wait_for(lock, kWaitLimit,
+                           [this] { return m_ended || m_freeFrames > kFramesToEnd; });
+        if (!m_ended) {
+            EndStuckRun(lock, "the run did not end by itself within " +
+                                  std::to_string(kWaitLimit.count()) + " s or " +
+                                  std::to_string(kFramesToEnd) + " frames");
+        }
     }
+    // The thread has done its last work once it marked the end.
     if (m_entry.joinable()) m_entry.join();
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_exitCode;
+    return m_closedByHarness ? kClosedByHarness : m_exitCode;
 }
 
 bool AppHarness::IsRunning() const {

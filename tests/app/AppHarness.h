@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,10 @@ class CSceneManager;
 // time (33 or 34 ms a frame, nothing sleeps), the one random generator is seeded, links are
 // never opened, and every message box is recorded (and answered OK). Between frames the
 // application thread waits inside the loop, so the test may read anything of it.
+//
+// Every wait for the trainer is bounded: a start that reaches no frame, a frame that does not
+// end, or a run that was to end by itself and plays on, fails the test that waited, and the run
+// is then closed; only a run that cannot be closed either ends the suite (with that message).
 // The pixels in which two frames differ: "" when none, else how many and where the first is.
 std::string FrameDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
 
@@ -83,6 +88,14 @@ public:
     ~AppHarness() override;
     AppHarness(const AppHarness&) = delete;
     AppHarness& operator=(const AppHarness&) = delete;
+
+    // How long one wait for the trainer may take (a start under the sanitizers on a loaded
+    // machine takes a few seconds), and how many frames a run that is to end by itself may
+    // play first (the quit scene closes the window within a few).
+    static constexpr std::chrono::seconds kWaitLimit{60};
+    static constexpr int kFramesToEnd = 300;
+    // What WaitForExit and Finish give for a run that did not end as it should and was closed.
+    static constexpr int kClosedByHarness = -2;
 
     // Starts the run and returns after its first frame, or when it ended without one.
     void Start();
@@ -140,8 +153,12 @@ public:
 
 private:
     void Prepare();
-    // Waits until the application thread parks or the run ends; true when parked.
-    bool WaitParked(std::unique_lock<std::mutex>& lock);
+    // Waits until the application thread parks or the run ends; true when parked. `what` names
+    // the wait in the failure when it runs past kWaitLimit.
+    bool WaitParked(std::unique_lock<std::mutex>& lock, const char* what);
+    // A wait ran past its bound: the test fails with `what`, and the run is closed and waited
+    // for once more; a run that does not end then either stops the suite.
+    void EndStuckRun(std::unique_lock<std::mutex>& lock, const std::string& what);
     platform::SystemWindow* Window();
 
     Options m_options;
@@ -155,7 +172,9 @@ private:
     CGameApp* m_app = nullptr;
     bool m_parked = false;
     bool m_ended = false;
-    bool m_free = false;  // frames run without stopping (the run is being ended)
+    bool m_free = false;   // frames run without stopping (the run is being ended)
+    int m_freeFrames = 0;  // frames run since then
+    bool m_closedByHarness = false;
     int m_budget = 0;
     int m_exitCode = -1;
     int m_mouseX = 0;

@@ -1,6 +1,6 @@
-// The scoredrill program itself, started as a process: SIGTERM ends it cleanly, a second start
-// ends at once with exit code 1, a window destroyed from outside ends it cleanly, and a start
-// without a display is refused.
+// The scoredrill program itself, started as a process: SIGTERM ends it cleanly at any point,
+// a fatal signal ends it with its report, a second start ends at once with exit code 1, a
+// window destroyed from outside ends it cleanly, and a start without a display is refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,12 +12,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/InstanceLock.h"
 #include "tests/app/VirtualDisplay.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
 
 extern char** environ;
@@ -71,25 +75,26 @@ protected:
         return false;
     }
 
-    static int ExitCode(pid_t child) {
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+    // Polls `done` until it holds, at most `limit`.
+    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
-    // The exit code, or -2 after the child was killed for running past the limit.
-    static int ExitCodeWithin(pid_t child, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -2;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // True when the process has a handler of its own for SIGTERM.
+    static bool CatchesTerm(pid_t child) {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return ((caught >> (SIGTERM - 1)) & 1) != 0;
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
     }
 
     ScratchFolder folder;
@@ -102,9 +107,9 @@ TEST_F(ProgramTest, SigtermEndsTheRunCleanlyAndASecondStartEndsWithOne) {
     // Let it reach its frames.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const pid_t second = Start();
-    EXPECT_EQ(ExitCode(second), 1);
+    EXPECT_EQ(ChildExitCode(second), 1);
     ASSERT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(ExitCode(first), 0);
+    EXPECT_EQ(ChildExitCode(first), 0);
     EXPECT_FALSE(folder.Exists("scoredrill/exception.txt"));
 }
 
@@ -117,7 +122,7 @@ TEST_F(ProgramTest, WithoutADisplayTheStartIsRefusedOnStandardErrorWithFour) {
     const pid_t child = Start({}, errorFd);
     close(errorFd);
     ASSERT_GT(child, 0);
-    EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 4);
+    EXPECT_EQ(ChildExitCode(child), 4);
     const std::vector<uint8_t> said = folder.Get("stderr.txt");
     EXPECT_NE(std::string(said.begin(), said.end()).find("SDL_VIDEODRIVER=dummy"),
               std::string::npos);
@@ -136,7 +141,7 @@ TEST_F(ProgramTest, ADisplayNamedButOutOfReachEndsTheStartWithFourOnStandardErro
         const pid_t child = Start({display}, errorFd);
         close(errorFd);
         ASSERT_GT(child, 0);
-        EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 4) << display;
+        EXPECT_EQ(ChildExitCode(child), 4) << display;
         const std::vector<uint8_t> said = folder.Get("stderr.txt");
         EXPECT_NE(std::string(said.begin(), said.end()).find("ウィンドウを作れませんでした"),
                   std::string::npos)
@@ -165,9 +170,77 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLock
         ASSERT_NE(window, 0u) << "the window never showed";
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         display.DestroyWindow(window);
-        EXPECT_EQ(ExitCodeWithin(child, std::chrono::seconds(30)), 0) << "delay " << delayMs;
+        EXPECT_EQ(ChildExitCode(child), 0) << "delay " << delayMs;
         EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << "delay " << delayMs;
     }
+}
+
+TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) {
+    // A fixed bug: a TERM that came after the video library had taken the signal and before the
+    // loop took quit requests was lost; the trainer went on and held the lock, so every later
+    // start ended with 1. Each row sends the TERM some time after a point of the start.
+    enum Point {
+        CATCHING,      // the program has a handler for TERM (before that the signal ends it)
+        LOCKED,        // it holds the lock: the data check runs
+        WINDOW_MADE,   // its window exists, not shown yet: the display and the loop's set-up
+        WINDOW_SHOWN,  // the title is shown: the first frames
+    };
+    struct Row {
+        Point point;
+        int delayMs;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {CATCHING, 0}, {CATCHING, 5}, {CATCHING, 30}, {CATCHING, 100},
+        {LOCKED, 0}, {LOCKED, 20}, {LOCKED, 100}, {LOCKED, 250}, {LOCKED, 500}, {LOCKED, 1000}, {LOCKED, 2000},
+        {WINDOW_MADE, 0}, {WINDOW_MADE, 10}, {WINDOW_MADE, 50}, {WINDOW_MADE, 200},
+        {WINDOW_SHOWN, 0}, {WINDOW_SHOWN, 100},
+    };
+    // clang-format on
+    const char* names[] = {"handler in place", "lock taken", "window made", "window shown"};
+    VirtualDisplay display;
+    for (const Row& row : rows) {
+        const std::string name =
+            std::string(names[row.point]) + " + " + std::to_string(row.delayMs) + " ms";
+        const bool onDisplay = row.point == WINDOW_MADE || row.point == WINDOW_SHOWN;
+        if (onDisplay && !display.IsOpen()) {
+            std::printf("skipped %s: no Xvfb to show the window on\n", name.c_str());
+            continue;
+        }
+        const pid_t child = onDisplay ? Start({"DISPLAY=" + display.Name()}) : Start();
+        ASSERT_GT(child, 0) << name;
+        const std::function<bool()> reached[] = {
+            [&] { return CatchesTerm(child); },
+            [&] { return folder.Exists(std::string(kInstance) + ".sock"); },
+            [&] { return display.WindowOf(child, VirtualDisplay::MADE) != 0; },
+            [&] { return display.WindowOf(child, VirtualDisplay::SHOWN) != 0; },
+        };
+        const bool there = WaitUntil(reached[row.point], kChildLimit);
+        EXPECT_TRUE(there) << name << ": the start never got there";
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.delayMs));
+        kill(child, SIGTERM);
+        EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(30)), 0) << name;
+        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
+        // The lock is free for the next start.
+        platform::InstanceLock next;
+        EXPECT_EQ(next.Acquire(kInstance, folder.Native().string()),
+                  platform::InstanceLock::ACQUIRED)
+            << name;
+        EXPECT_FALSE(folder.Exists("scoredrill/exception.txt")) << name;
+    }
+}
+
+TEST_F(ProgramTest, AFatalSignalEndsTheRunWithFiveAndItsReport) {
+    // A fixed bug: the crash guard ended the run with 3, the code of damaged data.
+    const pid_t child = Start();
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitUntilRunning());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(kill(child, SIGSEGV), 0);
+    EXPECT_EQ(ChildExitCode(child), 5);
+    const std::vector<uint8_t> report = folder.Get("scoredrill/exception.txt");
+    EXPECT_NE(std::string(report.begin(), report.end()).find("例外コード：0000000b"),
+              std::string::npos);
 }
 
 }  // namespace

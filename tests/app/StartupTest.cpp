@@ -25,6 +25,7 @@
 #include "engine/Exception.h"
 #include "online/Http.h"
 #include "online/SocketConnection.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/KeyCodes.h"
@@ -484,6 +485,31 @@ TEST(StartupTest, EndOfSessionClosesTheProgramThroughTheQuitScene) {
     EXPECT_EQ(app.Frames().back().scene, QUIT);
 }
 
+TEST(StartupTest, AnEndRequestBeforeOrDuringTheStartEndsTheRunAsAClosedWindowDoes) {
+    // What a TERM does (the program turns it into this request): before the window exists
+    // the run ends after the data check, without a window; later, through the quit scene.
+    for (const bool beforeTheStart : {true, false}) {
+        const char* name = beforeTheStart ? "before the start" : "after the first frame";
+        AppHarness app;
+        if (beforeTheStart) platform::RequestEnd();
+        app.Start();
+        if (!beforeTheStart) platform::RequestEnd();
+        EXPECT_FALSE(app.RunFrames(10)) << name;
+        EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL) << name;
+        EXPECT_EQ(app.Frames().empty(), beforeTheStart) << name;
+        if (!beforeTheStart) {
+            EXPECT_EQ(app.Frames().back().scene, QUIT) << name;
+        }
+        EXPECT_TRUE(app.Boxes().empty()) << name;
+        EXPECT_EQ(Shell().exitPageFlag, 0) << name;
+        // The lock is free for the next start.
+        platform::InstanceLock next;
+        EXPECT_EQ(next.Acquire(AppHarness::Options().instanceName),
+                  platform::InstanceLock::ACQUIRED)
+            << name;
+    }
+}
+
 TEST(StartupTest, PlayClockDoesNotCountTimeTheLoopWasBlocked) {
     AppHarness app;
     app.Start();
@@ -535,7 +561,8 @@ TEST(StartupTest, ExceptionInTheLoopWritesTheReportShowsTheBoxAndEndsWithoutTheL
         AppHarness app;
         app.Start();
         EXPECT_FALSE(app.RunFrames(10)) << row.kind;
-        EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL) << row.kind;
+        // A fixed bug: the run ended with 0, a normal end.
+        EXPECT_EQ(app.WaitForExit(), EXIT_FATAL_ERROR) << row.kind;
         const std::vector<AppHarness::Box> boxes = app.Boxes();
         ASSERT_EQ(boxes.size(), 1u) << row.kind;
         EXPECT_EQ(boxes[0].caption, "続行不能");

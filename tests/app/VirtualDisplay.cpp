@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/platform/ChildWait.h"
+
 extern char** environ;
 
 namespace {
@@ -56,11 +58,12 @@ VirtualDisplay::~VirtualDisplay() {
     if (m_display != nullptr) XCloseDisplay(Native(m_display));
     if (m_server != 0) {
         kill(m_server, SIGTERM);
-        waitpid(m_server, nullptr, 0);
+        int status = 0;
+        WaitForChild(m_server, status, std::chrono::seconds(10));
     }
 }
 
-std::uint64_t VirtualDisplay::ShownWindowOf(pid_t process) {
+std::uint64_t VirtualDisplay::WindowOf(pid_t process, WindowState state) {
     Display* display = Native(m_display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0;
@@ -81,8 +84,8 @@ std::uint64_t VirtualDisplay::ShownWindowOf(pid_t process) {
             value != nullptr && format == 32 && items == 1 &&
             static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == process) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
+            if (state == MADE || (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                                  attributes.map_state == IsViewable)) {
                 found = children[i];
             }
         }

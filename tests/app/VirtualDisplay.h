@@ -18,8 +18,10 @@ public:
     // ":<number>", for DISPLAY.
     const std::string& Name() const { return m_name; }
 
-    // The shown top-level window of a process, 0 until it has one.
-    std::uint64_t ShownWindowOf(pid_t process);
+    // A top-level window of a process, 0 until it has one: only a shown one, or any it made.
+    enum WindowState { SHOWN, MADE };
+    std::uint64_t WindowOf(pid_t process, WindowState state);
+    std::uint64_t ShownWindowOf(pid_t process) { return WindowOf(process, SHOWN); }
 
     // What a window manager or "xdotool windowclose" does: the window is destroyed under its
     // program.

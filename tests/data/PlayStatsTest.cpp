@@ -23,6 +23,7 @@
 #include "platform/Random.h"
 #include "tests/data/PlayStatsSamples.h"
 #include "tests/engine/ErrorCapture.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -573,7 +574,7 @@ TEST_F(PlayStatsFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
     }
     ASSERT_GT(child, 0);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WaitForChild(child, status)) << "the killed save did not end";
     ASSERT_EQ(WEXITSTATUS(status), 0);
     ASSERT_EQ(1, std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
     CPlayStats stats(ProgramPath());

@@ -259,6 +259,28 @@ TEST(FastDrawTest, HookRepaintsOncePerBurstAndHoldsAfterReactivation) {
     SetWindowCallbacks(nullptr, nullptr);
 }
 
+TEST(FastDrawTest, ACloseBeforeTheCallbacksAreInstalledWaitsForThem) {
+    // A fixed bug: the end of the session (a TERM) during start-up came before the application
+    // installed its callbacks and was lost; the trainer went on and held its lock.
+    static int closes = 0;
+    closes = 0;
+    SetWindowCallbacks(nullptr, nullptr);
+    Screen screen;
+    EXPECT_EQ(screen.draw->OnMessage(nullptr, WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_EQ(screen.draw->OnMessage(nullptr, WM_QUERYENDSESSION, 0, 0), 1);
+    SetWindowCallbacks([] {}, [] { ++closes; });
+    EXPECT_EQ(closes, 1) << "called once when installed";
+    SetWindowCallbacks([] {}, [] { ++closes; });
+    EXPECT_EQ(closes, 1) << "and not again";
+    // Removing the callbacks forgets a close that came meanwhile.
+    SetWindowCallbacks(nullptr, nullptr);
+    screen.draw->OnMessage(nullptr, WM_QUERYENDSESSION, 0, 0);
+    SetWindowCallbacks(nullptr, nullptr);
+    SetWindowCallbacks([] {}, [] { ++closes; });
+    EXPECT_EQ(closes, 1);
+    SetWindowCallbacks(nullptr, nullptr);
+}
+
 TEST(FastDrawTest, ListenersRunInOrderAndDisabledOnesAreSkipped) {
     struct Recorder : CDrawListener {
         explicit Recorder(std::string& log, char tag) : log(log), tag(tag) {}

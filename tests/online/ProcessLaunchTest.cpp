@@ -11,6 +11,7 @@
 
 #include "online/ProcessLaunch.h"
 #include "platform/Files.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -45,7 +46,7 @@ protected:
     // What the probe received, after waiting for it to end.
     std::vector<std::string> ProbeArguments(int id) {
         int status = -1;
-        EXPECT_EQ(waitpid(id, &status, 0), id);
+        EXPECT_TRUE(WaitForChild(id, status)) << "the probe did not end";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         std::ifstream in(m_scratch.Native() / "args", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)),
@@ -83,7 +84,7 @@ TEST_F(Launch, WithoutAFolderTheProgramIsLookedUpAndAMissingOneFails) {
     const int id = LaunchProcess("", "true", "");
     ASSERT_NE(id, 0);
     int status = -1;
-    EXPECT_EQ(waitpid(id, &status, 0), id);
+    EXPECT_TRUE(WaitForChild(id, status)) << "true did not end";
     EXPECT_EQ(LaunchProcess("", "no-such-program-here", ""), 0);
     EXPECT_EQ(LaunchProcess(platform::ExecutableFolder(), "no-such-program-here", ""), 0);
 }

@@ -20,8 +20,10 @@
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/FileLockHolder.h"
 #include "tests/platform/FileSizeLimit.h"
+#include "tests/platform/OtherUser.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -445,7 +447,103 @@ TEST(FilesTest, OnlyAPrivateStateFolderIsUsed) {
         const std::string found = platform::UserStateFolder("drill");
         EXPECT_EQ(found, row.used ? leaf(state).string() : std::string()) << row.name;
         if (row.leafMode != 0) EXPECT_EQ(ModeOf(leaf(state)), row.leafMode) << row.name;
-        EXPECT_EQ(platform::IsPrivateFolder(leaf(state).string()), row.used) << row.name;
+        EXPECT_EQ(platform::PrivateFolderPath(leaf(state).string()),
+                  row.used ? leaf(state).string() : std::string())
+            << row.name;
+    }
+}
+
+// A fixed bug: the state folder was checked through its resolved path and then used through
+// the one given, so a link on the way that another user owns could be repointed at any time
+// after the check: one "ln -sfn" sent the crash report and the logs into that user's file.
+// The player is a second user here, and the owner of the links a third.
+TEST(FilesTest, AStateFolderAnotherUserCouldRepointIsNeverUsed) {
+    if (OtherUserChild::RootNeeded()) GTEST_SKIP() << "taking another user's ids needs root";
+    ScratchFolder folder;
+    const fs::path base = folder.Native();
+    const auto give = [](const fs::path& path, uid_t owner, mode_t mode) {
+        chmod(path.c_str(), mode);
+        lchown(path.c_str(), owner, owner);
+    };
+    const auto link = [&](const fs::path& target, const fs::path& at, uid_t owner) {
+        const fs::path fresh = at.string() + ".new";
+        fs::create_directory_symlink(target, fresh);
+        lchown(fresh.c_str(), owner, owner);
+        fs::rename(fresh, at);  // what "ln -sfn" does
+    };
+    chmod(base.c_str(), 0755);
+    const uid_t player = kFirstUser;
+    const uid_t other = kSecondUser;
+    const fs::path mine = base / "mine";
+    const fs::path state = mine / "state";
+    fs::create_directories(state);
+    give(mine, player, 0700);
+    give(state, player, 0700);
+    link(state, mine / "link", player);
+    link(mine, mine / "home", player);
+    // Another user's folder, open to all: links to the player's folders and a trap beside them,
+    // folders of the names the trainer uses with a file in each that anyone may write.
+    const fs::path theirs = base / "theirs";
+    fs::create_directory(theirs);
+    give(theirs, other, 0755);
+    link(state, theirs / "link", other);
+    link(mine, theirs / "home", other);
+    const fs::path trap = theirs / "trap";
+    for (const fs::path& leaf : {trap / "scoredrill", trap / "state" / "scoredrill"}) {
+        fs::create_directories(leaf);
+        for (fs::path up = leaf; up != theirs; up = up.parent_path()) give(up, other, 0777);
+        const fs::path file = leaf / "exception.txt";
+        std::ofstream(file).close();
+        give(file, other, 0666);
+    }
+    fs::create_directories(trap / ".local");
+    fs::create_directory_symlink(trap / "state", trap / ".local" / "state");
+    struct Row {
+        const char* name;
+        const char* variable;  // XDG_STATE_HOME or HOME
+        fs::path value;
+        fs::path used;  // the folder handed out: empty when none
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the state home is another user's link",   "XDG_STATE_HOME", theirs / "link", {}},
+        {"the home is another user's link",         "HOME",           theirs / "home", {}},
+        {"the state home is the player's own link", "XDG_STATE_HOME", mine / "link",   state / "scoredrill"},
+        {"the home is the player's own link",       "HOME",           mine / "home",   mine / ".local" / "state" / "scoredrill"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        for (const char* leaf : {"scoredrill", "state/scoredrill"}) {
+            fs::resize_file(trap / leaf / "exception.txt", 0);
+        }
+        // The folder is found at the start, as the crash report's is, and written to later.
+        std::string found;
+        OtherUserChild child(
+            player,
+            [&] {
+                unsetenv("XDG_STATE_HOME");
+                setenv(row.variable, row.value.c_str(), 1);
+                found = platform::UserStateFolder();
+                return found;
+            },
+            [&] {
+                const std::string file = found + "/exception.txt";
+                return found.empty() ? 0
+                                     : platform::AppendToNativeFile(file.c_str(), "report\n", 7);
+            });
+        EXPECT_EQ(child.Prepared(), row.used.string()) << row.name;
+        // The other user points their links at the trap.
+        link(trap, theirs / "link", other);
+        link(trap, theirs / "home", other);
+        EXPECT_EQ(child.Proceed(), 0) << row.name;
+        EXPECT_EQ(fs::file_size(trap / "scoredrill" / "exception.txt"), 0u) << row.name;
+        EXPECT_EQ(fs::file_size(trap / "state" / "scoredrill" / "exception.txt"), 0u) << row.name;
+        if (!row.used.empty()) {
+            EXPECT_EQ(fs::file_size(row.used / "exception.txt"), 7u) << row.name;
+            fs::remove(row.used / "exception.txt");
+        }
+        link(state, theirs / "link", other);
+        link(mine, theirs / "home", other);
     }
 }
 
@@ -534,7 +632,8 @@ TEST_F(FilesOnDisk, ReplaceFileRemovesTheTemporariesAKilledWriterLeft) {
     const pid_t child = fork();
     if (child == 0) _exit(0);
     ASSERT_GT(child, 0);
-    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    int status = 0;
+    ASSERT_TRUE(WaitForChild(child, status));
     const std::string dead = std::to_string(child);
     struct Row {
         std::string name;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/InstanceLock.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -62,7 +63,7 @@ TEST_F(InstanceLockTest, LaterStartInAnotherProcessAsksTheHolderForwardAndEndsWi
         _exit(platform::RequestFront("SCORE", m_folder) == 0 ? 1 : 20);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WaitForChild(child, status)) << "the later start did not end";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
 
@@ -127,7 +128,7 @@ TEST_F(InstanceLockTest, AForkedCopyThatOutlivesTheHolderHoldsNothing) {
     ASSERT_EQ(read(pidPipe[0], &copy, sizeof copy), static_cast<ssize_t>(sizeof copy));
     close(pidPipe[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WaitForChild(holder, status)) << "the holder did not end";
     ASSERT_TRUE(WIFSIGNALED(status));
 
     // A fixed bug: the copy kept the lock and the request socket, so every later start asked it
@@ -295,6 +296,31 @@ TEST_F(LockFolderTest, AFolderOthersCanWriteOrOwnIsNoPlaceForTheLock) {
         platform::InstanceLock lock;
         EXPECT_EQ(lock.Acquire("SCORE"), platform::InstanceLock::NO_LOCK_FILE) << row.name;
         EXPECT_EQ(access((made + "/SCORE.lock").c_str(), F_OK), -1) << row.name;
+    }
+}
+
+TEST_F(LockFolderTest, ARuntimeFolderIsUsedThroughNoLinkAnotherUserCouldRepoint) {
+    // A fixed bug: the folder was checked through its resolved path and then used through the
+    // one given, so the owner of a link on the way could move the lock elsewhere at any time.
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    const std::string mine = m_shared + "/mine";
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((mine + "/run").c_str(), 0700), 0);
+    const std::string theirs = m_shared + "/theirs";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    std::filesystem::create_directory_symlink(mine, theirs + "/link");
+    ASSERT_EQ(lchown((theirs + "/link").c_str(), kOtherUser, kOtherUser), 0);
+    std::filesystem::create_directory_symlink(mine, m_shared + "/link");
+    // clang-format off
+    const struct { const char* name; std::string runtime; std::string used; } rows[] = {
+        {"through another user's link", theirs + "/link/run",   m_own},
+        {"through a link of our own",   m_shared + "/link/run", mine + "/run"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ScopedEnvironment set("XDG_RUNTIME_DIR", row.runtime.c_str());
+        EXPECT_EQ(platform::InstanceLockFolder(), row.used) << row.name;
     }
 }
 

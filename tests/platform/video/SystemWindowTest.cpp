@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/EndSignals.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/Keyboard.h"
 #include "platform/video/KeyboardTranslation.h"
@@ -284,6 +286,32 @@ TEST_F(SystemWindowTest, SystemEventsBecomeTheirMessages) {
     EXPECT_EQ(m_recorder.seen[1].id, WM_SIZE);
     EXPECT_EQ(m_recorder.seen[1].wparam, unsigned{SIZE_RESTORED});
     EXPECT_EQ(m_recorder.seen[2].id, WM_QUERYENDSESSION);
+}
+
+TEST_F(SystemWindowTest, AnEndSignalReadsAsTheEndOfTheSessionOnceWheneverItCame) {
+    // A fixed bug: the video library took TERM over and turned it into an event the program
+    // dropped before its loop ran; the signals are the program's own now.
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE));
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &before), 0);
+    platform::CatchEndSignals();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_TRUE(platform::IsEndRequested());
+    EXPECT_EQ(Drain(), std::vector<unsigned>{WM_QUERYENDSESSION});
+    EXPECT_TRUE(Drain().empty()) << "once";
+    // A window made later still hears of it.
+    platform::SystemWindow later;
+    platform::SystemWindow::CreateParams params;
+    params.title = "later";
+    params.width = 32;
+    params.height = 32;
+    ASSERT_EQ(later.Create(params), 0) << later.LastError();
+    platform::WindowMessage message;
+    std::vector<unsigned> ids;
+    while (later.PeekMessage(message)) ids.push_back(message.id);
+    EXPECT_EQ(ids, std::vector<unsigned>{WM_QUERYENDSESSION});
+    sigaction(SIGTERM, &before, nullptr);
+    platform::ClearEndRequest();
 }
 
 TEST_F(SystemWindowTest, PostedMessagesComeFirstInOrderAndQuitComesLast) {

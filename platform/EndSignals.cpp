@@ -1,0 +1,45 @@
+#include "platform/EndSignals.h"
+
+#include <signal.h>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+// Lock-free, so that the handler may set it.
+std::atomic<bool> g_endRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr int kEndSignals[] = {SIGTERM, SIGINT};
+
+void OnEndSignal(int) {
+    g_endRequested.store(true);
+}
+
+}  // namespace
+
+void CatchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    // A system call the signal interrupts goes on: the request is looked at by the program's
+    // own checks, not by the calls that happen to be running.
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kEndSignals) sigaction(signal, &action, nullptr);
+}
+
+bool IsEndRequested() {
+    return g_endRequested.load();
+}
+
+void RequestEnd() {
+    g_endRequested.store(true);
+}
+
+void ClearEndRequest() {
+    g_endRequested.store(false);
+}
+
+}  // namespace platform
