@@ -8,7 +8,7 @@
 #include "online/MessageQueue.h"
 #include "online/SessionTable.h"
 #include "platform/Clock.h"
-#include "tests/online/HeapInUse.h"
+#include "tests/platform/HeapPeak.h"
 #include "tests/online/RecordText.h"
 #include "tests/platform/SteppingClock.h"
 
@@ -518,7 +518,8 @@ TEST_F(SessionTable, TheBytesCountedAreWhatTheBuffersKeep) {
         read += std::string(65535, 'z') + std::string(1, '\0');
     }
     read += "****p0$2000000$" + std::string(CMessageQueue::kMaxBufferBytes - 200, 'x');
-    const int64_t before = HeapInUse();
+    ASSERT_TRUE(HeapPeak::Available());
+    const HeapPeak heap;
     {
         CSessionTable table;
         for (uint32_t handle = 0; handle < 80; ++handle) {
@@ -527,8 +528,7 @@ TEST_F(SessionTable, TheBytesCountedAreWhatTheBuffersKeep) {
         }
         EXPECT_GT(table.ConnectionCount(), 32u);
         // The table's own maps come beside what it counts.
-        EXPECT_LT(HeapInUse() - before,
-                  static_cast<int64_t>(CSessionTable::kMaxHeldBytes + (1 << 20)));
+        EXPECT_LT(heap.Held(), static_cast<int64_t>(CSessionTable::kMaxHeldBytes + (1 << 20)));
     }
 }
 

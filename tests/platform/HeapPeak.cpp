@@ -162,3 +162,7 @@ HeapPeak::HeapPeak() : m_base((Available(), g_held.load())) {
 int64_t HeapPeak::Bytes() const {
     return g_peak.load() - m_base;
 }
+
+int64_t HeapPeak::Held() const {
+    return g_held.load() - m_base;
+}

@@ -19,6 +19,8 @@ public:
     // False only where neither way of counting works (the sanitizer refused its hooks).
     static bool Available();
     int64_t Bytes() const;
+    // What is held now beyond what was held when the object was made.
+    int64_t Held() const;
 
 private:
     int64_t m_base;
