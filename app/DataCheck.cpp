@@ -19,9 +19,8 @@
 #include "draw/ImageLoader.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
-#include "platform/audio/RiffReader.h"
 #include "sound/SeList.h"
-#include "sound/WaveChunks.h"
+#include "sound/WaveStaticSound.h"
 
 namespace {
 
@@ -77,15 +76,14 @@ const char* EntryContentFault(const std::string& name, const std::uint8_t* data,
         return nullptr;
     }
     if (HasExtension(name, ".wav")) {
-        platform::RiffReader riff;
-        WaveChunks chunks;
-        WAVEFORMATEX format;
-        if (riff.OpenMemory(data, size) != 0 ||
-            DescendWaveFormat(riff, "CheckDataFiles", chunks, format) != 0 ||
-            !DescendWaveData(riff, "CheckDataFiles", chunks)) {
-            return "音の形式が読めません";
+        switch (CWaveStaticSound::CheckData(data, size)) {
+            case SOUND_DATA_PLAYABLE:
+                return nullptr;
+            case SOUND_DATA_SILENT:
+                return "鳴らせる音がありません";
+            default:
+                return "音の形式が読めません";
         }
-        return nullptr;
     }
     return nullptr;
 }

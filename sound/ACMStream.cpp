@@ -53,10 +53,11 @@ int CACMStream::Open(const char* fileName) {
     }
     m_destinationFormat = FromPcmFormat(m_decoder.Format());
     m_destinationBlockSize = m_destinationFormat.nBlockAlign;
-    // The decoder's own count is exact; the header arithmetic is only an estimate.
-    if (m_decoder.FrameCount() > 0) {
+    // The decoder's count is nearer than the header arithmetic, but a claim all the same: the
+    // length positions a stream, and the static sound reads to the real end whatever it says.
+    if (m_decoder.ClaimedFrames() > 0) {
         m_length = static_cast<int>(std::min<uint64_t>(
-            m_decoder.FrameCount() * 1000 / m_destinationFormat.nSamplesPerSec, INT32_MAX));
+            m_decoder.ClaimedFrames() * 1000 / m_destinationFormat.nSamplesPerSec, INT32_MAX));
     }
     SetCurrentPos(0);
     return 0;

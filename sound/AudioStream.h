@@ -11,7 +11,8 @@ public:
     // 0 on success.
     virtual int Open(const char* fileName) = 0;
     virtual int Close() = 0;
-    // Milliseconds, -1 where the reader cannot tell.
+    // Milliseconds, -1 where the reader cannot tell. A compressed stream's length is what its
+    // header claims, which its data may not back: Read tells where the sound really ends.
     virtual int GetLength() = 0;
     virtual int SetCurrentPos(int ms) = 0;
     virtual int GetCurrentPos() = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sound/WaveOutput.h"
+
 namespace {
 
 constexpr int kPanLeft = -10000;
@@ -81,6 +83,11 @@ int CSeList::EffectVolume(int number, int extra) const {
     }
     int volume = extra + volumeLevel * 300 + m_effects[number].adjustment * 100 - 2700;
     return std::max(volume, kSilence);
+}
+
+uint64_t CSeList::GetHeldBytes() {
+    CWaveOutput* output = m_provider.GetWaveOutput();
+    return output != nullptr ? output->GetStaticBytes() : 0;
 }
 
 COwningPtr<CSound> CSeList::GetSound(int number) {

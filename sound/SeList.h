@@ -70,6 +70,8 @@ public:
     // The sound of an effect (a null sound for numbers without one).
     COwningPtr<CSound> GetSound(int number);
     const std::set<int>& GetPlaying() const { return m_playing; }
+    // Bytes of samples the effects hold together; never more than CWaveOutput::kMaxStaticBytes.
+    uint64_t GetHeldBytes();
 
     // 0..9, 9 at start; 0 silences every effect. The options screen sets it directly.
     int32_t volumeLevel = 9;

@@ -187,14 +187,10 @@ int CPrimarySoundBuffer::GetFormat(WAVEFORMATEX* format) {
 int CSecondarySoundBuffer::Create(const WAVEFORMATEX* format, uint32_t bytes, bool clear,
                                   CSoundSettings* settings) {
     m_buffer.reset();
-    if (!m_device || !m_device->GetInterface() || !format ||
-        format->wFormatTag != WAVE_FORMAT_PCM) {
+    if (!m_device || !m_device->GetInterface() || !format || !IsBufferFormat(*format)) {
         return 1;
     }
     platform::PcmFormat pcm = ToPcmFormat(*format);
-    if (pcm.BlockAlign() != format->nBlockAlign) {
-        return 1;
-    }
     m_buffer = m_device->GetInterface()->CreateBuffer(pcm, bytes);
     if (!m_buffer) {
         return 1;
@@ -226,6 +222,12 @@ COwningPtr<CSoundBuffer> CSecondarySoundBuffer::Duplicate() {
     copy->m_panControl = m_panControl;
     copy->m_frequencyControl = m_frequencyControl;
     return COwningPtr<CSoundBuffer>(copy);
+}
+
+bool IsBufferFormat(const WAVEFORMATEX& format) {
+    const platform::PcmFormat pcm = ToPcmFormat(format);
+    return format.wFormatTag == WAVE_FORMAT_PCM && pcm.IsSupported() &&
+           pcm.BlockAlign() == format.nBlockAlign;
 }
 
 int PauseBuffer(CSoundBuffer& buffer, int& pauseCount) {

@@ -49,6 +49,10 @@ public:
     virtual int Restore() = 0;
 };
 
+// Whether the device's buffers take samples of this format (integer PCM the mixer plays, its
+// block alignment what its channels and bits make).
+bool IsBufferFormat(const WAVEFORMATEX& format);
+
 // Nested pausing of a buffer: the first pause of a playing buffer stops it, every further
 // pause needs one more resume, and the last resume plays the buffer again.
 int PauseBuffer(CSoundBuffer& buffer, int& pauseCount);

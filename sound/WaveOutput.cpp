@@ -28,6 +28,18 @@ int CWaveOutput::UnregisterSound(CSound* sound) {
     return 0;
 }
 
+bool CWaveOutput::ReserveStaticBytes(uint64_t bytes) {
+    if (bytes > kMaxStaticBytes - m_staticBytes) {
+        return false;
+    }
+    m_staticBytes += bytes;
+    return true;
+}
+
+void CWaveOutput::ReleaseStaticBytes(uint64_t bytes) {
+    m_staticBytes -= std::min(bytes, m_staticBytes);
+}
+
 CWaveOutputDirectSound::CWaveOutputDirectSound(CDirectSound* device) : m_device(device) {
     if (!device) {
         throw CRuntimeException(

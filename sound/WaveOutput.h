@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 
 #include "engine/OwningPtr.h"
@@ -26,8 +27,18 @@ public:
     // 0; 1 not registered.
     virtual int UnregisterSound(CSound* sound);
 
+    // What the decoded samples of the static sounds of one output may hold together: the
+    // sound list's effects, which the build ships at some 2.4 MB. A sound that would take the
+    // output past it is refused, so that a set of many sounds cannot grow without end.
+    static constexpr uint64_t kMaxStaticBytes = uint64_t{64} << 20;
+    uint64_t GetStaticBytes() const { return m_staticBytes; }
+    // Takes room for a sound's samples: false, and nothing taken, past the bound.
+    bool ReserveStaticBytes(uint64_t bytes);
+    void ReleaseStaticBytes(uint64_t bytes);
+
 protected:
     std::list<CSound*> m_sounds;
+    uint64_t m_staticBytes = 0;
     COwningPtr<CSoundSettings> m_settings;
 };
 

@@ -1,10 +1,61 @@
 #include "sound/WaveStaticSound.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "data/DataFile.h"
 #include "engine/ErrorOutput.h"
 #include "sound/WaveOutput.h"
 #include "sound/WaveStreamFactory.h"
+
+namespace {
+
+// Decoded samples gather in pieces of this size until the stream ends, and only then is the
+// buffer made, of the size they came to: what a header claims never sizes memory.
+constexpr uint32_t kPieceBytes = 256 * 1024;
+
+struct DecodedSamples {
+    std::vector<std::vector<uint8_t>> pieces;
+    uint64_t bytes = 0;
+    bool cut = false;  // the stream went on past the limit
+};
+
+// Reads the stream to its end or to `limit` bytes; false when a read fails.
+bool DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded) {
+    for (;;) {
+        const uint32_t room =
+            static_cast<uint32_t>(std::min<uint64_t>(kPieceBytes, limit - decoded.bytes));
+        if (room == 0) {
+            uint8_t probe[64];
+            decoded.cut = stream.Read(probe, sizeof probe) > 0;
+            return true;
+        }
+        std::vector<uint8_t> piece(room);
+        uint32_t filled = 0;
+        while (filled < room) {
+            const int read = stream.Read(piece.data() + filled, room - filled);
+            // Compared unsigned, so that -1 counts as a failure too.
+            if (static_cast<uint32_t>(read) > room - filled) {
+                return false;
+            }
+            if (read == 0) {
+                break;
+            }
+            filled += static_cast<uint32_t>(read);
+        }
+        piece.resize(filled);
+        decoded.bytes += filled;
+        if (filled > 0) {
+            decoded.pieces.push_back(std::move(piece));
+        }
+        if (filled < room) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
 
 CWaveStaticSound::CWaveStaticSound(CWaveOutput* output)
     : m_buffer(new CNullSoundBuffer), m_output(output) {
@@ -25,47 +76,62 @@ int CWaveStaticSound::Load(const std::string& fileName) {
     }
     COwningPtr<CSoundSettings> settings = m_output->GetSettings();
     COwningPtr<CAudioStream> stream = settings->GetStreamFactory()->Open(name);
-    const WAVEFORMATEX* format = stream->GetFormat();
-    if (!format) {
+    if (!stream->GetFormat()) {
         return 0;
     }
-    uint64_t size = uint64_t(stream->GetLength() < 0 ? 0 : stream->GetLength()) *
-                    format->nAvgBytesPerSec / 1000;
+    const WAVEFORMATEX format = *stream->GetFormat();
+    DecodedSamples decoded;
+    if (!DecodeStream(*stream, kMaxBytes, decoded)) {
+        ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
+        return 3;
+    }
+    // The file's bytes go before the buffer comes.
+    stream.Release();
+    const platform::PcmFormat pcm = ToPcmFormat(format);
+    const uint32_t block = pcm.BlockAlign();
     // Whole blocks only: a partial frame at the end would shift every later mix.
-    if (format->nBlockAlign) {
-        size -= size % format->nBlockAlign;
+    const uint32_t size = static_cast<uint32_t>(block ? decoded.bytes - decoded.bytes % block : 0);
+    if (decoded.cut && pcm.AverageBytesPerSecond() != 0) {
+        ErrorOut("CWaveStaticSound::Load %sが長すぎるので%u秒で切りました", name.c_str(),
+                 kMaxBytes / pcm.AverageBytesPerSecond());
+    }
+    if (size != 0 && !m_output->ReserveStaticBytes(size)) {
+        ErrorOut("CWaveStaticSound::Load %sを読み込みませんでした（音の合計が%lluMBを超えます）",
+                 name.c_str(), static_cast<unsigned long long>(CWaveOutput::kMaxStaticBytes >> 20));
+        return 1;
     }
     COwningPtr<CSoundBuffer> buffer = m_output->CreateBuffer();
-    if (size == 0 || size > UINT32_MAX ||
-        buffer->Create(format, static_cast<uint32_t>(size), false, settings.GetRaw()) != 0) {
+    if (size == 0 || buffer->Create(&format, size, false, settings.GetRaw()) != 0) {
         ErrorOut("CWaveStaticSound::Load サウンドバッファの作成に失敗！");
-        m_buffer.Reset(new CNullSoundBuffer);
+        m_output->ReleaseStaticBytes(size);
         return 1;
     }
     m_buffer = buffer;
-    void* part = nullptr;
-    uint32_t partSize = 0;
-    if (m_buffer->Lock(0, static_cast<uint32_t>(size), &part, &partSize, nullptr, nullptr) != 0) {
-        ErrorOut("CWaveStaticSound::Load GetBuffer()->Lock()に失敗！");
-        return 2;
-    }
-    int read = stream->Read(part, partSize);
-    if (static_cast<uint32_t>(read) > partSize) {
-        ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
-        m_buffer->Unlock(part, partSize, nullptr, 0);
-        return 3;
-    }
-    // A stream that ends early leaves silence, not whatever the buffer held.
-    std::memset(static_cast<uint8_t*>(part) + read, platform::SilenceByte(format->wBitsPerSample),
-                partSize - static_cast<uint32_t>(read));
-    if (m_buffer->Unlock(part, partSize, nullptr, 0) != 0) {
-        ErrorOut("CWaveStaticSound::Load GetBuffer()->Unlock()に失敗！");
-        return 4;
+    m_heldBytes = size;
+    uint32_t offset = 0;
+    for (std::vector<uint8_t>& piece : decoded.pieces) {
+        const uint32_t bytes = std::min(static_cast<uint32_t>(piece.size()), size - offset);
+        if (bytes == 0) {
+            break;
+        }
+        void* part = nullptr;
+        uint32_t partSize = 0;
+        if (m_buffer->Lock(offset, bytes, &part, &partSize, nullptr, nullptr) != 0) {
+            ErrorOut("CWaveStaticSound::Load GetBuffer()->Lock()に失敗！");
+            return 2;
+        }
+        std::memcpy(part, piece.data(), std::min(partSize, bytes));
+        if (m_buffer->Unlock(part, partSize, nullptr, 0) != 0) {
+            ErrorOut("CWaveStaticSound::Load GetBuffer()->Unlock()に失敗！");
+            return 4;
+        }
+        offset += bytes;
+        std::vector<uint8_t>().swap(piece);
     }
     WAVEFORMATEX bufferFormat{};
     m_bytesPerSecond = m_buffer->GetFormat(&bufferFormat) == 0 ? bufferFormat.nAvgBytesPerSec : 0;
     m_fileName = name;
-    m_length = m_bytesPerSecond ? static_cast<int>(size * 1000 / m_bytesPerSecond) : 0;
+    m_length = m_bytesPerSecond ? static_cast<int>(uint64_t(size) * 1000 / m_bytesPerSecond) : 0;
     return 0;
 }
 
@@ -74,6 +140,8 @@ int CWaveStaticSound::Close() {
         Stop();
     }
     m_buffer.Reset(new CNullSoundBuffer);
+    m_output->ReleaseStaticBytes(m_heldBytes);
+    m_heldBytes = 0;
     m_fileName.clear();
     m_bytesPerSecond = 0;
     return 0;
@@ -161,4 +229,19 @@ int CWaveStaticSound::Restore() {
     }
     std::string name = m_fileName;
     return Load(name);
+}
+
+int CWaveStaticSound::CheckData(const uint8_t* data, uint32_t size) {
+    CWaveStreamFactory factory;
+    COwningPtr<CAudioStream> stream = factory.OpenAs(CDataFile::MemoryBlockName(data, size), "wav");
+    const WAVEFORMATEX* format = stream->GetFormat();
+    if (!format || !IsBufferFormat(*format)) {
+        return SOUND_DATA_UNREADABLE;
+    }
+    // One block of samples is something to play; what a sound decodes to past it is cut to
+    // the bound when it loads, never refused.
+    uint8_t first[64];
+    const uint32_t block = std::min<uint32_t>(format->nBlockAlign, sizeof first);
+    return stream->Read(first, block) == static_cast<int>(block) ? SOUND_DATA_PLAYABLE
+                                                                 : SOUND_DATA_SILENT;
 }

@@ -9,15 +9,34 @@
 
 class CWaveOutput;
 
+// What CWaveStaticSound::CheckData finds in a sound file's bytes.
+enum SoundDataCheck {
+    SOUND_DATA_PLAYABLE = 0,
+    SOUND_DATA_UNREADABLE = 1,  // no reader takes them, or their format cannot be played
+    SOUND_DATA_SILENT = 2,      // they decode to no sample
+};
+
 // A wave sound decoded whole into one buffer when it is opened.
 class CWaveStaticSound : public CBufferedSound {
 public:
+    // The most decoded samples one sound holds, some 95 seconds of CD sound: a sound that
+    // decodes to more is cut there. Loading holds the samples twice at most (the pieces they
+    // are decoded into, then the buffer), so one sound costs at most this beyond its samples.
+    static constexpr uint32_t kMaxBytes = 16u << 20;
+
+    // Whether the bytes of a sound file (as an archive entry holds them) give a static sound
+    // something to play: read as Load reads them, up to the first block of samples. See
+    // SoundDataCheck.
+    static int CheckData(const uint8_t* data, uint32_t size);
+
     explicit CWaveStaticSound(CWaveOutput* output);
     ~CWaveStaticSound() override;
 
     int Open(const std::string& fileName) override { return Load(fileName); }
-    // 0 (also for an empty name or a file no reader takes); 1 buffer not made; 2 lock;
-    // 3 read; 4 unlock.
+    // Decodes the whole stream, and then makes a buffer of what it decoded to (cut at
+    // kMaxBytes), whatever length the stream claims. 0 (also for an empty name or a file no
+    // reader takes); 1 buffer not made (nothing decoded, or the output's bound on the samples
+    // of its static sounds reached); 2 lock; 3 read; 4 unlock.
     int Load(const std::string& fileName);
     int Close() override;
     int Play() override;
@@ -51,5 +70,7 @@ private:
     bool m_loop = false;
     uint32_t m_bytesPerSecond = 0;
     int m_length = 0;
+    // The room this sound's buffer takes of the output's bound.
+    uint32_t m_heldBytes = 0;
     CWaveOutput* m_output;
 };

@@ -8,14 +8,19 @@ COwningPtr<CAudioStream> CWaveStreamFactory::Open(const std::string& fileName) {
     std::string resolved = ResolvePath(fileName);
     std::string extension = GetExtension(resolved);
     LowerCasePath(extension);
+    return OpenAs(resolved, extension);
+}
+
+COwningPtr<CAudioStream> CWaveStreamFactory::OpenAs(const std::string& name,
+                                                    const std::string& extension) {
     if (extension == "wav") {
         COwningPtr<CAudioStream> wave(new CWaveStream);
-        if (wave->Open(resolved.c_str()) == 0) {
+        if (wave->Open(name.c_str()) == 0) {
             return wave;
         }
     }
     COwningPtr<CAudioStream> compressed(new CACMStream);
-    if (compressed->Open(resolved.c_str()) == 0) {
+    if (compressed->Open(name.c_str()) == 0) {
         return compressed;
     }
     return COwningPtr<CAudioStream>(new CNullWaveStream);

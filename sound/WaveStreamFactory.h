@@ -12,4 +12,7 @@ public:
     virtual ~CWaveStreamFactory() = default;
     // Never empty.
     virtual COwningPtr<CAudioStream> Open(const std::string& fileName);
+    // As Open for a file of that extension (lower case), with the name used as it is: a memory
+    // block's name has no extension to go by.
+    COwningPtr<CAudioStream> OpenAs(const std::string& name, const std::string& extension);
 };

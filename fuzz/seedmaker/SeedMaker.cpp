@@ -34,6 +34,7 @@
 #include "screens/table/PlayerCard.h"
 #include "tests/data/PlayStatsSamples.h"
 #include "tests/platform/audio/SmfBuilder.h"
+#include "tests/sound/WaveBytes.h"
 
 namespace {
 
@@ -371,6 +372,12 @@ std::vector<Seed> AllSeeds() {
         }
         add("sound", "compressed_audio_fuzzer", "ms_adpcm", CompressedWave(2, 2, 512, extra, 3));
     }
+    // MP3 waves whose information frame claims 900,000 and 40,000 frames, one silent frame
+    // all they hold; and the claim with nothing after it that decodes.
+    add("sound", "static_sound_fuzzer", "mp3_claim_900000", wavebytes::ClaimingMp3Wave(900000));
+    add("sound", "static_sound_fuzzer", "mp3_claim_40000", wavebytes::ClaimingMp3Wave(40000));
+    add("sound", "static_sound_fuzzer", "mp3_claim_no_frame",
+        wavebytes::ClaimingMp3Wave(900000, false));
     add("sound", "wave_reader_fuzzer", "tempo_tune",
         SmfBuilder(96)
             .Tempo(0, 500000)

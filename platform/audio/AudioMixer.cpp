@@ -142,17 +142,20 @@ int AudioBuffer::Unlock(void* first, uint32_t firstSize, void* second, uint32_t 
         return AUDIO_INVALID;
     }
     m_locked = false;
+    // The copy goes with the lock: a buffer filled once would otherwise keep a second copy of
+    // its bytes for its whole life.
+    const std::vector<uint8_t> staging = std::move(m_staging);
     uint32_t head = std::min(m_lockBytes, m_size - m_lockOffset);
     uint32_t tail = m_lockBytes - head;
-    if (firstSize > head || (second && (second != m_staging.data() + head || secondSize > tail))) {
+    if (firstSize > head || (second && (second != staging.data() + head || secondSize > tail))) {
         return AUDIO_INVALID;
     }
     if (m_storage->lost) {
         return AUDIO_LOST;
     }
-    std::memcpy(m_storage->bytes.data() + m_lockOffset, m_staging.data(), firstSize);
+    std::memcpy(m_storage->bytes.data() + m_lockOffset, staging.data(), firstSize);
     if (second && secondSize > 0) {
-        std::memcpy(m_storage->bytes.data(), m_staging.data() + head, secondSize);
+        std::memcpy(m_storage->bytes.data(), staging.data() + head, secondSize);
     }
     return AUDIO_OK;
 }

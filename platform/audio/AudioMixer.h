@@ -60,7 +60,7 @@ public:
 
 // A sound buffer in the mixer: a ring of PCM bytes with a play cursor and a write cursor.
 // Any thread may call it; the mixer's lock guards everything, and Lock hands out a copy that
-// Unlock writes back, so the render never sees a half-written block.
+// Unlock writes back and lets go of, so the render never sees a half-written block.
 class AudioBuffer {
 public:
     ~AudioBuffer();

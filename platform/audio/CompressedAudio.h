@@ -29,8 +29,10 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
 
     const PcmFormat& Format() const { return m_format; }
-    // Frames of decoded PCM; 0 when the decoder cannot tell.
-    uint64_t FrameCount() const { return m_frames; }
+    // Frames of PCM as the file's header claims them (an MP3 information frame, a frame count
+    // of the WAVE file), or as the decoder guesses them from the size; 0 when it cannot tell.
+    // Only a claim: the data may decode to far fewer, so nothing is sized by it.
+    uint64_t ClaimedFrames() const { return m_frames; }
 
     // Up to `bytes` bytes of PCM; fewer, and finally 0, only at the real end of the stream.
     uint64_t Read(void* destination, uint64_t bytes);

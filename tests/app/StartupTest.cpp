@@ -32,6 +32,7 @@
 #include "platform/video/MessageBox.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/sound/WaveBytes.h"
 
 namespace {
 
@@ -321,6 +322,17 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
         {"sound that is no wave", "audio.qzd",
          [&](Entries& e) { ArchiveInput& w = EntryOf(e, sound); std::fill_n(w.content.begin(), 12, 'x'); },
          [&] { return sound + " の音の形式が読めません"; }},
+        {"sound with fmt but no data chunk", "audio.qzd",
+         [&](Entries& e) { ArchiveInput& w = EntryOf(e, sound); w.content = wavebytes::RenameChunk(w.content, "data", "junk"); },
+         [&] { return sound + " の音の形式が読めません"; }},
+        {"sound of no samples", "audio.qzd",
+         [&](Entries& e) { ArchiveInput& w = EntryOf(e, sound); w.content = wavebytes::EmptiedWave(w.content); },
+         [&] { return sound + " の鳴らせる音がありません"; }},
+        // An MP3 wave whose information frame claims 900,000 frames, with nothing after it
+        // that decodes: it passed the check, and the effect was silent.
+        {"click sound of a claim and no frame", "audio.qzd",
+         [](Entries& e) { EntryOf(e, "se\\click.wav").content = wavebytes::ClaimingMp3Wave(900000, false); },
+         [] { return std::string("se\\click.wav の音の形式が読めません"); }},
     };
     // clang-format on
     for (const Row& row : rows) {

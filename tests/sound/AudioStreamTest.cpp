@@ -15,6 +15,7 @@
 #include "sound/WaveStreamFactory.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/sound/WaveBytes.h"
 
 namespace {
 
@@ -149,16 +150,6 @@ TEST_F(AudioStreamTest, TheFactoryChoosesByExtensionAndRefusesWhatNoReaderTakes)
     EXPECT_EQ(layout.data, ReadAll(*clipped, 4096));
 }
 
-// The file with the first chunk id `from` renamed `to`.
-std::vector<uint8_t> RenameChunk(std::vector<uint8_t> file, const char* from, const char* to) {
-    auto at = std::search(file.begin(), file.end(), from, from + 4);
-    EXPECT_NE(file.end(), at) << from;
-    if (at != file.end()) {
-        std::copy(to, to + 4, at);
-    }
-    return file;
-}
-
 bool Contains(const std::vector<std::string>& messages, const std::string& message) {
     return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
@@ -190,7 +181,7 @@ TEST_F(AudioStreamTest, EachStepOfTheWaveWalkIsReportedByItsReader) {
             ErrorCapture errors;
             CWaveStream stream;
             const std::string name =
-                m_files.Put("walk.wav", RenameChunk(MakeWav(pcm), row.from, row.to));
+                m_files.Put("walk.wav", wavebytes::RenameChunk(MakeWav(pcm), row.from, row.to));
             EXPECT_EQ(2, stream.Open(name.c_str()));
             EXPECT_TRUE(
                 Contains(errors.Messages(), std::string("CWaveStream::Initialize ") + row.reason));
@@ -199,7 +190,7 @@ TEST_F(AudioStreamTest, EachStepOfTheWaveWalkIsReportedByItsReader) {
             ErrorCapture errors;
             CACMStream stream;
             const std::string name =
-                m_files.Put("walk.wav", RenameChunk(MakeWav(adpcm), row.from, row.to));
+                m_files.Put("walk.wav", wavebytes::RenameChunk(MakeWav(adpcm), row.from, row.to));
             EXPECT_EQ(2, stream.Open(name.c_str()));
             const std::vector<std::string> messages = errors.Messages();
             EXPECT_TRUE(
@@ -224,23 +215,6 @@ std::string WriteCompressed(SoundFiles& files, const std::string& name, int form
     sf_writef_short(file, samples.data(), sf_count_t(samples.size() / channels));
     sf_close(file);
     return files.ProgramName(name);
-}
-
-// Every sample of a file as libsndfile itself decodes it: the reference for our stream.
-std::vector<int16_t> DecodeWithLibsndfile(const std::string& nativePath) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(nativePath.c_str(), SFM_READ, &info);
-    std::vector<int16_t> samples;
-    if (!file) {
-        return samples;
-    }
-    std::vector<int16_t> block(4096 * static_cast<size_t>(info.channels));
-    sf_count_t got;
-    while ((got = sf_readf_short(file, block.data(), 4096)) > 0) {
-        samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
-    }
-    sf_close(file);
-    return samples;
 }
 
 std::vector<int16_t> Sine(uint32_t frames, int channels) {

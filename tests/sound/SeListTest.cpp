@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
+#include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "platform/Files.h"
 #include "platform/audio/AudioDevice.h"
 #include "sound/SeList.h"
+#include "sound/WaveOutput.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {
@@ -151,6 +155,61 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
     CSeList noList("param\\missing.txt");
     noList.PlaySe(0);
     EXPECT_EQ(SOUND_NULL, noList.GetSound(0)->GetType());
+}
+
+// The bytes of samples a RIFF WAVE file holds, read field by field: its data chunk, in
+// whole blocks of its format.
+uint64_t WaveSampleBytes(const std::vector<uint8_t>& file) {
+    const auto little = [&file](size_t at, int count) {
+        uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i) value = value << 8 | file[at + i];
+        return value;
+    };
+    uint32_t block = 0;
+    for (size_t at = 12; at + 8 <= file.size(); at += 8 + ((little(at + 4, 4) + 1) & ~1u)) {
+        const std::string id(file.begin() + at, file.begin() + at + 4);
+        if (id == "fmt ") block = little(at + 20, 2);
+        if (id == "data" && block != 0) {
+            const uint64_t size = std::min<uint64_t>(little(at + 4, 4), file.size() - at - 8);
+            return size - size % block;
+        }
+    }
+    ADD_FAILURE() << "no samples in a wave file";
+    return 0;
+}
+
+// The effects the build ships, loaded as the program loads them: the list holds their samples
+// and nothing more, a small part of the bound on all effects together.
+TEST(SeListShippedTest, TheShippedEffectsHoldTheirSamplesWellWithinTheBound) {
+    const std::string folder = platform::ExecutableFolder();
+    if (!std::filesystem::exists(platform::ToNativePath(folder) + "/audio.qzd")) {
+        // The thread sanitizer's build makes no data files.
+        GTEST_SKIP() << "no audio.qzd beside the tests: this build makes no data files";
+    }
+    OfflineMixer mixer;
+    const std::string oldBase = GetBaseDirectory();
+    SetBaseDirectory(folder.c_str());
+    uint64_t expected = 0;
+    int sounds = 0;
+    {
+        CDataFile list;
+        ASSERT_EQ(READ_OK, list.Read(CSeList::kListFile));
+        std::istringstream lines(std::string(list.GetData(), list.GetData() + list.GetSize()));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line[0] == '/' || line.find(',') == std::string::npos) continue;
+            CDataFile sound;
+            const std::string name = line.substr(0, line.find(','));
+            ASSERT_EQ(READ_OK, sound.Read(name)) << name;
+            expected += WaveSampleBytes(
+                std::vector<uint8_t>(sound.GetData(), sound.GetData() + sound.GetSize()));
+            ++sounds;
+        }
+    }
+    CSeList list;
+    SetBaseDirectory(oldBase.c_str());
+    EXPECT_GT(sounds, 80);
+    EXPECT_EQ(expected, list.GetHeldBytes());
+    EXPECT_LT(list.GetHeldBytes() * 10, CWaveOutput::kMaxStaticBytes);
 }
 
 }  // namespace

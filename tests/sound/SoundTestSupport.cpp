@@ -1,5 +1,7 @@
 #include "tests/sound/SoundTestSupport.h"
 
+#include <sndfile.h>
+
 #include "platform/Files.h"
 #include "platform/audio/AudioDevice.h"
 
@@ -88,6 +90,22 @@ std::vector<int16_t> ExpectedStereo(const std::vector<uint8_t>& pcm, uint16_t ch
         out.push_back(channels == 2 ? values[1] : values[0]);
     }
     return out;
+}
+
+std::vector<int16_t> DecodeWithLibsndfile(const std::string& nativePath) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(nativePath.c_str(), SFM_READ, &info);
+    std::vector<int16_t> samples;
+    if (!file) {
+        return samples;
+    }
+    std::vector<int16_t> block(4096 * static_cast<size_t>(info.channels));
+    sf_count_t got;
+    while ((got = sf_readf_short(file, block.data(), 4096)) > 0) {
+        samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
+    }
+    sf_close(file);
+    return samples;
 }
 
 OfflineMixer::OfflineMixer() : m_mixer(platform::AcquireAudioMixer()) {

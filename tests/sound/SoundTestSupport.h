@@ -30,6 +30,9 @@ std::vector<uint8_t> PatternPcm(uint16_t channels, uint16_t bits, uint32_t frame
 std::vector<int16_t> ExpectedStereo(const std::vector<uint8_t>& pcm, uint16_t channels,
                                     uint16_t bits);
 
+// Every sample of a file as libsndfile itself decodes it: the reference for our streams.
+std::vector<int16_t> DecodeWithLibsndfile(const std::string& nativePath);
+
 // The process's mixer, rendered by hand (the tests select the offline backend).
 class OfflineMixer {
 public:

@@ -12,7 +12,9 @@
 #include "sound/WaveStaticSound.h"
 #include "sound/WaveStreamFactory.h"
 #include "tests/engine/ErrorCapture.h"
+#include "tests/platform/HeapPeak.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/sound/WaveBytes.h"
 
 namespace {
 
@@ -215,42 +217,201 @@ TEST_F(WaveStaticSoundTest, ActivationRestoresOnlyStaticSounds) {
     EXPECT_EQ(ExpectedStereo(pcm, 1, 8), m_mixer.Render(882));
 }
 
-// A stream that promises more than it delivers.
-class ShortStream : public CAudioStream {
+// A stream that claims 100 ms and delivers `total` bytes of 0xC0 (8-bit mono), or without end.
+class ClaimingStream : public CAudioStream {
 public:
+    explicit ClaimingStream(uint64_t total) : m_left(total) {}
     int Open(const char*) override { return 0; }
     int Close() override { return 0; }
     int GetLength() override { return 100; }
     int SetCurrentPos(int) override { return 0; }
     int GetCurrentPos() override { return 0; }
     int Read(void* destination, uint32_t bytes) override {
-        uint32_t n = std::min<uint32_t>(bytes, 441);
+        const uint32_t n = uint32_t(std::min<uint64_t>(std::min<uint32_t>(bytes, 441), m_left));
         std::memset(destination, 0xC0, n);
+        m_left -= n;
         return int(n);
     }
     const WAVEFORMATEX* GetFormat() override { return &m_format; }
 
+    static constexpr uint64_t kEndless = UINT64_MAX;
+
 private:
+    uint64_t m_left;
     WAVEFORMATEX m_format{WAVE_FORMAT_PCM, 1, 44100, 44100, 1, 8, 0};
 };
 
-class ShortStreamFactory : public CWaveStreamFactory {
+class ClaimingStreamFactory : public CWaveStreamFactory {
 public:
+    explicit ClaimingStreamFactory(uint64_t total) : m_total(total) {}
     COwningPtr<CAudioStream> Open(const std::string&) override {
-        return COwningPtr<CAudioStream>(new ShortStream);
+        return COwningPtr<CAudioStream>(new ClaimingStream(m_total));
     }
+
+private:
+    uint64_t m_total;
 };
 
-TEST_F(WaveStaticSoundTest, AShortReadLeavesSilenceBehindIt) {
+// The sound is what the stream delivered, in short reads, not the length it claimed padded
+// with silence.
+TEST_F(WaveStaticSoundTest, AStreamThatEndsBeforeItsClaimedLengthGivesWhatItDelivered) {
     m_provider.GetSettings()->SetStreamFactory(
-        COwningPtr<CWaveStreamFactory>(new ShortStreamFactory));
+        COwningPtr<CWaveStreamFactory>(new ClaimingStreamFactory(1323)));
     COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
     ASSERT_EQ(0, sound->Open("anything.wav"));
+    EXPECT_EQ(1323u, Platform(sound)->Size());
+    EXPECT_EQ(30, sound->GetLength());
     sound->Play();
     std::vector<int16_t> out = m_mixer.Render(4410);
-    EXPECT_EQ(int16_t(0x40 * 256), out[2 * 440]);
-    EXPECT_EQ(0, out[2 * 441]);  // 8-bit silence is 0x80, the middle
-    EXPECT_EQ(0, out[2 * 4409]);
+    EXPECT_EQ(int16_t(0x40 * 256), out[2 * 1322]);
+    EXPECT_EQ(0, out[2 * 1323]);
+    EXPECT_FALSE(sound->IsPlaying());
+}
+
+// A sound that decodes past the bound of one static sound is cut there, and says so.
+TEST_F(WaveStaticSoundTest, AnEndlessStreamIsCutAtTheBoundOfOneSound) {
+    m_provider.GetSettings()->SetStreamFactory(
+        COwningPtr<CWaveStreamFactory>(new ClaimingStreamFactory(ClaimingStream::kEndless)));
+    ErrorCapture errors;
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
+    ASSERT_EQ(0, sound->Open("endless.wav"));
+    EXPECT_EQ(CWaveStaticSound::kMaxBytes, Platform(sound)->Size());
+    EXPECT_EQ(int(uint64_t(CWaveStaticSound::kMaxBytes) * 1000 / 44100), sound->GetLength());
+    const std::vector<std::string> messages = errors.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ("CWaveStaticSound::Load endless.wavが長すぎるので" +
+                  std::to_string(CWaveStaticSound::kMaxBytes / 44100) + "秒で切りました",
+              messages.back());
+}
+
+// Fixed bugs: an 892-byte MP3 wave whose information frame claims 900,000 frames took a
+// buffer of the claimed length, 4 GB, and a staging copy of it as large; with 40,000 frames
+// 184 MB twice. The sound holds what its frames decode to, as libsndfile itself decodes them.
+TEST_F(WaveStaticSoundTest, ASoundHoldsWhatItsDataDecodeToWhateverItsHeaderClaims) {
+    WavLayout pcm;
+    pcm.data = PatternPcm(1, 16, 4410, 3);
+    std::vector<uint8_t> bigChunk = MakeWav(pcm);
+    for (int i = 40; i < 44; ++i) bigChunk[i] = 0xFF;  // the data chunk claims 4 GB
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint32_t blockAlign;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"MP3 wave claiming 40,000 frames",       wavebytes::ClaimingMp3Wave(40000),  4},
+        {"MP3 wave claiming 900,000 frames",      wavebytes::ClaimingMp3Wave(900000), 4},
+        {"PCM wave whose data chunk claims 4 GB", bigChunk,                           2},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = m_files.Put("claim.wav", row.file);
+        const std::vector<int16_t> reference =
+            DecodeWithLibsndfile(m_files.NativePath("claim.wav"));
+        ASSERT_FALSE(reference.empty());
+        const uint32_t bytes = uint32_t(reference.size() * 2);
+        COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
+        ASSERT_EQ(0, sound->Open(name));
+        ASSERT_NE(nullptr, Platform(sound));
+        EXPECT_EQ(bytes, Platform(sound)->Size());
+        EXPECT_EQ(int(uint64_t(bytes) * 1000 / (44100 * row.blockAlign)), sound->GetLength());
+        EXPECT_EQ(bytes, m_provider.GetWaveOutput()->GetStaticBytes());
+    }
+}
+
+// What a sound costs while it loads: its decoded samples twice at most (the pieces it decodes
+// into, then the buffer), never a staging copy kept beside the buffer, and little for a claim.
+TEST_F(WaveStaticSoundTest, LoadingHoldsLittleMoreThanTheDecodedSamples) {
+    if (!HeapPeak::Available()) {
+        GTEST_SKIP() << "the heap is counted through the sanitizer's hooks";
+    }
+    constexpr uint32_t kSoundBytes = 1 << 20;
+    constexpr int kSounds = 8;
+    constexpr int64_t kSlack = 1 << 20;
+    const std::string name = PutWav("mb.wav", 2, 16, PatternPcm(2, 16, kSoundBytes / 4, 1));
+    const std::string claim = m_files.Put("claim.wav", wavebytes::ClaimingMp3Wave(900000));
+    std::vector<COwningPtr<CSound>> sounds;
+    for (int i = 0; i < kSounds; ++i) sounds.push_back(m_provider.CreateWaveEx(0, false));
+    {
+        HeapPeak peak;
+        for (COwningPtr<CSound>& sound : sounds) ASSERT_EQ(0, sound->Open(name));
+        EXPECT_LE(peak.Bytes(), int64_t{kSounds + 1} * kSoundBytes + kSlack);
+    }
+    {
+        COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
+        HeapPeak peak;
+        ASSERT_EQ(0, sound->Open(claim));
+        EXPECT_LE(peak.Bytes(), kSlack);
+    }
+}
+
+// The static sounds of one output (all the effects of the sound list) hold at most its bound
+// together: past it a sound is refused, and a closed sound gives its room back.
+TEST_F(WaveStaticSoundTest, TheSoundsOfOneOutputNeverHoldMoreThanItsBound) {
+    constexpr uint32_t kSoundBytes = 8 << 20;
+    constexpr int kKept = int(CWaveOutput::kMaxStaticBytes / kSoundBytes);
+    const std::string name = PutWav("big.wav", 2, 16, PatternPcm(2, 16, kSoundBytes / 4, 2));
+    // The output lives as long as a sound of it: this one keeps it to the end.
+    COwningPtr<CSound> keeper = m_provider.CreateWaveEx(0, false);
+    std::vector<COwningPtr<CSound>> sounds;
+    for (int i = 0; i < kKept; ++i) {
+        sounds.push_back(m_provider.CreateWaveEx(0, false));
+        ASSERT_EQ(0, sounds.back()->Open(name)) << i;
+    }
+    CWaveOutputDirectSound* output = m_provider.GetWaveOutput();
+    EXPECT_EQ(uint64_t{kKept} * kSoundBytes, output->GetStaticBytes());
+    ErrorCapture errors;
+    COwningPtr<CSound> refused = m_provider.CreateWaveEx(0, false);
+    EXPECT_EQ(1, refused->Open(name));
+    EXPECT_EQ(1, refused->Play());
+    EXPECT_LE(output->GetStaticBytes(), CWaveOutput::kMaxStaticBytes);
+    const std::vector<std::string> messages = errors.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(),
+              "CWaveStaticSound::Load " + name + "を読み込みませんでした（音の合計が" +
+                  std::to_string(CWaveOutput::kMaxStaticBytes >> 20) + "MBを超えます）");
+    sounds.back()->Close();
+    EXPECT_EQ(0, refused->Open(name));
+    EXPECT_EQ(uint64_t{kKept} * kSoundBytes, output->GetStaticBytes());
+    sounds.clear();
+    refused.Release();
+    EXPECT_EQ(0u, output->GetStaticBytes());
+}
+
+// Whether an archive entry's bytes give a static sound anything to play, as the start-up check
+// asks before the sound list loads them.
+TEST(WaveStaticSoundCheckTest, AnEntryIsPlayableWhenItDecodesToSamples) {
+    WavLayout pcm;
+    pcm.data = PatternPcm(1, 16, 100, 4);
+    const std::vector<uint8_t> wave = MakeWav(pcm);
+    WavLayout odd = pcm;
+    odd.bits = 12;
+    WavLayout many = pcm;
+    many.channels = 3;
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+    } rows[] = {
+        {"PCM wave",                             wave,                                         SOUND_DATA_PLAYABLE},
+        {"MP3 wave claiming more than it holds", wavebytes::ClaimingMp3Wave(900000),           SOUND_DATA_PLAYABLE},
+        {"fmt but no data chunk",                wavebytes::RenameChunk(wave, "data", "junk"), SOUND_DATA_UNREADABLE},
+        {"data but no fmt chunk",                wavebytes::RenameChunk(wave, "fmt ", "junk"), SOUND_DATA_UNREADABLE},
+        {"not a wave",                           std::vector<uint8_t>(300, 'x'),               SOUND_DATA_UNREADABLE},
+        {"12-bit samples",                       MakeWav(odd),                                 SOUND_DATA_UNREADABLE},
+        {"three channels",                       MakeWav(many),                                SOUND_DATA_UNREADABLE},
+        {"PCM wave of no samples",               wavebytes::EmptiedWave(wave),                 SOUND_DATA_SILENT},
+        {"MP3 wave of a claim and no frame",     wavebytes::ClaimingMp3Wave(900000, false),    SOUND_DATA_UNREADABLE},
+    };
+    // clang-format on
+    ErrorCapture errors;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.result,
+                  CWaveStaticSound::CheckData(row.bytes.data(), uint32_t(row.bytes.size())))
+            << row.name;
+    }
 }
 
 }  // namespace
