@@ -323,9 +323,7 @@ TEST_F(WaveStaticSoundTest, ASoundHoldsWhatItsDataDecodeToWhateverItsHeaderClaim
 // What a sound costs while it loads: its decoded samples twice at most (the pieces it decodes
 // into, then the buffer), never a staging copy kept beside the buffer, and little for a claim.
 TEST_F(WaveStaticSoundTest, LoadingHoldsLittleMoreThanTheDecodedSamples) {
-    if (!HeapPeak::Available()) {
-        GTEST_SKIP() << "the heap is counted through the sanitizer's hooks";
-    }
+    ASSERT_TRUE(HeapPeak::Available());
     constexpr uint32_t kSoundBytes = 1 << 20;
     constexpr int kSounds = 8;
     constexpr int64_t kSlack = 1 << 20;
