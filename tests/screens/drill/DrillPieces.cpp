@@ -1,7 +1,10 @@
 #include "tests/screens/drill/DrillPieces.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
@@ -26,6 +29,20 @@ CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
     question.doraIndicators = parsedSituation.dora;
     question.uraIndicators = parsedSituation.ura;
     return question;
+}
+
+std::string ShippedProblemFile() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / PROBLEM_FILE_NAME)
+        .string();
+}
+
+std::vector<uint8_t> ShippedProblemRecord(int index) {
+    std::vector<uint8_t> record(PROBLEM_RECORD_SIZE);
+    if (!ReadProblemRecord(ShippedProblemFile(), index, record.data())) {
+        ADD_FAILURE() << "record " << index << " of " << ShippedProblemFile() << " unread";
+        record.clear();
+    }
+    return record;
 }
 
 std::vector<uint8_t> WidestProblemRecord() {

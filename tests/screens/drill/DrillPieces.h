@@ -15,6 +15,11 @@
 CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
                          const std::string& situation);
 
+// The problem file the build wrote beside the tests, and its record `index` (a test failure
+// and an empty record when it cannot be read).
+std::string ShippedProblemFile();
+std::vector<uint8_t> ShippedProblemRecord(int index);
+
 // A problem record of the widest hand the file holds: four quads called from the three other
 // seats (2m, 9m, 1p, 9p) and a pair of 9s, won by ron by the South seat in an East round.
 std::vector<uint8_t> WidestProblemRecord();
