@@ -252,20 +252,6 @@ protected:
     CWallView* view = nullptr;
 };
 
-CHandResult WithYaku(std::initializer_list<int> yaku, int fu, int han, bool closed, bool tsumo,
-                     bool dealer) {
-    CHandResult result;
-    for (int id : yaku) result.yaku |= YakuBit(id);
-    result.fu = fu;
-    result.han = han;
-    result.i_mzn = closed ? 1 : 0;
-    result.i_tsm = tsumo ? 1 : 0;
-    result.i_oya = dealer ? 1 : 0;
-    for (int id : yaku) result.i_ykm |= IsYakumanYaku(id) ? 1 : 0;
-    result.scalias = ScoreClass(fu, han, false);
-    return result;
-}
-
 TEST_F(PageTest, TheResultPageWritesWhatAScorerWritesDown) {
     CHandResult yakuman = WithYaku({YAKU_DAISANGEN, YAKU_TSUUIISOU}, 50, 26, false, false, false);
     CHandResult counted = WithYaku(
