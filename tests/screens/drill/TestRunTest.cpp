@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -610,6 +611,59 @@ TEST_F(TestRunTest, ShippedFirstTurnAndMultipleYakumanQuestionsShowWhatTheJudgeC
         ASSERT_EQ(Questions()->state, QS_TAB_RESULT);
     }
     EXPECT_EQ(app->Finish(), 0);
+}
+
+TEST_F(TestRunTest, AltF4AtAQuestionEndsTheProgramWhateverItsTiming) {
+    // Each row: keys going down (capital) and up (small), A and R the left and right Alt, F
+    // the F4 key, "|" where a frame runs. F4 alone is the question's way back to the menu.
+    // A fixed bug: Alt let go before the frame that saw F4 go down read up there, so Alt+F4
+    // pressed and released quickly went to the menu (3 of 17 tries in the real window).
+    // clang-format off
+    struct Row { const char* what; const char* keys; };
+    const Row rows[] = {
+        {"held as a person holds it",                 "A|F|f|a|"},
+        {"pressed and released within one frame",     "AFfa|"},
+        {"Alt a frame ahead, the rest within one",    "A|Ffa|"},
+        {"Alt let go before F4, a frame apart",       "A|Fa|f|"},
+        {"right Alt a frame ahead, the rest in one",  "R|Ffr|"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NewProgram();
+        app->Start();
+        ASSERT_TRUE(ToTheFirstQuestion());
+        const size_t asked = app->Frames().size();
+        bool running = true;
+        for (const char* step = row.keys; *step != 0 && running; ++step) {
+            if (*step == '|') {
+                running = app->RunFrames(1);
+                continue;
+            }
+            const int key = std::toupper(*step) == 'A'   ? DIK_LMENU
+                            : std::toupper(*step) == 'R' ? DIK_RMENU
+                                                         : DIK_F4;
+            if (std::isupper(*step)) {
+                app->KeyDown(key);
+            } else {
+                app->KeyUp(key);
+            }
+        }
+        // The quit scene closes the window within a few frames.
+        const bool ended = !(running && app->RunFrames(10));
+        const std::vector<AppHarness::FrameRecord>& frames = app->Frames();
+        ASSERT_GT(frames.size(), asked);
+        const bool toTheMenu =
+            std::any_of(frames.begin() + static_cast<std::ptrdiff_t>(asked), frames.end(),
+                        [](const AppHarness::FrameRecord& frame) { return frame.scene == MENU; });
+        EXPECT_FALSE(toTheMenu);
+        EXPECT_EQ(frames.back().scene, QUIT);
+        if (!ended) {
+            ADD_FAILURE() << "still running";
+            continue;  // the next program closes this one
+        }
+        EXPECT_EQ(app->WaitForExit(), 0);
+    }
 }
 
 TEST_F(TestRunTest, AProblemFileDamagedDuringARunIsToldAndTheTestGoesBackToTheMenu) {
