@@ -217,14 +217,18 @@ bool IsHaitei(const CountFacts& f) {
 bool IsFirstTurnWin(const CountFacts& f) {
     return OnlyFlag(f, WIN_FIRST_TURN, kLastTileWins | WIN_FIRST_TURN);
 }
+// The first-turn yaku of the win, -1 when it has none.
+int FirstTurnYakuOf(const CountFacts& f) {
+    return IsFirstTurnWin(f) ? FirstTurnYaku({f.riichiKind, f.flags, f.roundWind, f.seatWind}) : -1;
+}
 bool IsRenhou(const CountFacts& f) {
-    return IsFirstTurnWin(f) && !IsTsumo(f);
+    return FirstTurnYakuOf(f) == YAKU_RENHOU;
 }
 bool IsTenhou(const CountFacts& f) {
-    return IsFirstTurnWin(f) && IsTsumo(f) && f.seatWind == KIND_EAST;
+    return FirstTurnYakuOf(f) == YAKU_TENHOU;
 }
 bool IsChiihou(const CountFacts& f) {
-    return IsFirstTurnWin(f) && IsTsumo(f) && f.seatWind != KIND_EAST;
+    return FirstTurnYakuOf(f) == YAKU_CHIIHOU;
 }
 
 // A triplet of the wind as the round or the seat wind, and as both.
@@ -478,6 +482,11 @@ void ResetResult(CHandResult& result) {
 }
 
 }  // namespace
+
+int FirstTurnYaku(const WinSituation& situation) {
+    if (!situation.Has(WIN_TSUMO)) return YAKU_RENHOU;
+    return situation.seatWind == KIND_EAST ? YAKU_TENHOU : YAKU_CHIIHOU;
+}
 
 const char* EvaluateStatusText(int status) {
     switch (status) {

@@ -54,6 +54,10 @@ struct WinSituation {
     }
 };
 
+// The yaku of a win in the first go-round without calls: 人和 for a ron, whoever wins; 天和 for
+// the dealer's draw, 地和 for another seat's. The first-turn flag itself is not looked at.
+int FirstTurnYaku(const WinSituation& situation);
+
 // Scores one finished winning hand: fills result with the best reading (score class, then
 // han, then fu; on a full tie the earlier reading stays). The concealed tiles include the
 // winning tile; 255 entries are skipped (also among the indicators). On a refused input the

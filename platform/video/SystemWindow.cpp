@@ -22,6 +22,10 @@ struct SystemWindow::NativeWindow {
 
 namespace {
 
+// Keys held with another key to change what it does.
+constexpr unsigned kModifierKeys[] = {DIK_LMENU,    DIK_RMENU,  DIK_LCONTROL,
+                                      DIK_RCONTROL, DIK_LSHIFT, DIK_RSHIFT};
+
 // A user event whose only purpose is to end a wait for events.
 Uint32 WakeEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
@@ -393,7 +397,14 @@ void SystemWindow::Translate(const void* raw) {
                 wasDown = dik != 0 && m_keys[dik] != 0;
                 if (dik != 0) {
                     m_keys[dik] = down ? 0x80 : 0;
-                    if (down) m_keysDownSinceTake[dik] = 0x80;
+                    if (down) {
+                        m_keysDownSinceTake[dik] = 0x80;
+                        // The next read shows the chord as it was pressed, even when the
+                        // modifier is let go before it: Alt+F4 is not F4 alone.
+                        for (const unsigned modifier : kModifierKeys) {
+                            m_keysDownSinceTake[modifier] |= m_keys[modifier];
+                        }
+                    }
                 }
                 alt = m_keys[DIK_LMENU] != 0 || m_keys[DIK_RMENU] != 0 || dik == DIK_LMENU ||
                       dik == DIK_RMENU;

@@ -123,7 +123,8 @@ public:
     // 256 entries indexed by DIK code, 0x80 while the key is down.
     const uint8_t* KeyTable() const { return m_keys; }
     // Copies the key table, with every key that went down since the last take counted as
-    // down, so a press and release between two reads is still seen once.
+    // down, so a press and release between two reads is still seen once; so is a modifier
+    // (Alt, Control, Shift) that was held when such a key went down.
     void TakeKeyState(uint8_t* table);
     void GetMousePosition(int& x, int& y) const;
     bool IsMouseInside() const;

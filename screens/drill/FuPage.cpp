@@ -34,6 +34,11 @@ constexpr int kItemY = 218;
 constexpr int kItemStep = 128;
 constexpr int kWaitStep = 144;
 constexpr int kSevenPairsFuRow = 50;
+// The limit rows of the score tables: the single yakuman's, then one row for each multiple up
+// to the fourfold one.
+constexpr int kYakumanRow = 6;
+constexpr int kTableYakumanMultiples = 4;
+constexpr int kNoRow = -1;
 constexpr int kPairWidth = 66;
 constexpr int kMeldWidth = 136;
 constexpr int kMaxTableHan = 4;
@@ -265,12 +270,14 @@ CFuPage::CFuPage(const CHandResult& result, bool tsumo)
         }
     }
     AddSharedText(this, paymentText, 199, 656, 36, FACE_MINCHO, kTableLayer, 24);
-    classIndex = result.i_ykm != 0 ? 6
-                 : han >= 13       ? 4
-                 : han >= 11       ? 3
-                 : han >= 8        ? 2
-                 : han >= 6        ? 1
-                                   : 0;
+    if (result.i_ykm != 0) {
+        // The table's yakuman rows go on by multiple below the single one; past them nothing
+        // is lit rather than a row of another figure.
+        const int multiple = result.scalias - SCORE_YAKUMAN + 1;
+        classIndex = multiple <= kTableYakumanMultiples ? kYakumanRow + multiple - 1 : kNoRow;
+    } else {
+        classIndex = han >= 13 ? 4 : han >= 11 ? 3 : han >= 8 ? 2 : han >= 6 ? 1 : 0;
+    }
 }
 
 void CFuPage::Draw() {
@@ -281,7 +288,7 @@ void CFuPage::Draw() {
     if (han <= kMaxTableHan) {
         renderer.AddFillRect(75 + 70 * han, 382, 64, 264, 0x60800000, 4, 514);
         renderer.AddFillRect(72, 360 + 24 * ((fu + 9) / 10), 356, 20, 0x60008000, 4, 512);
-    } else {
+    } else if (classIndex != kNoRow) {
         renderer.AddFillRect(468, 408 + 24 * classIndex, 240, 20, 0x60008000, 4, 512);
     }
 }

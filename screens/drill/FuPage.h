@@ -29,6 +29,7 @@ public:
 
     int32_t han;
     int32_t fu;
+    // The lit limit row: 0..4 mangan to counted yakuman, 6 on for yakuman by multiple; -1 none.
     int32_t classIndex = 0;
     bool noYaku;
     // What the page wrote, for its readers.

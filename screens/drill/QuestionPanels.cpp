@@ -49,7 +49,7 @@ struct IntroText {
 // clang-format off
 constexpr IntroText kIntroTexts[] = {
     {"SCORE_TITLE", 294, 120, 36, FACE_MINCHO, 0},
-    {"SCORE_RULE", 128, 176, 22, FACE_P_MINCHO, 27},
+    {"SCORE_RULE", 128, 176, 20, FACE_P_MINCHO, 25},
 };
 // clang-format on
 

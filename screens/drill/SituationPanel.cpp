@@ -8,6 +8,8 @@
 #include "app/Widgets.h"
 #include "data/QuestionHand.h"
 #include "draw/TextFastPlane.h"
+#include "mahjong/HandEvaluation.h"
+#include "mahjong/Scoring.h"
 #include "platform/Random.h"
 #include "screens/drill/DrillCommon.h"
 #include "screens/drill/DrillWidgets.h"
@@ -52,22 +54,23 @@ CSituationPanel::CSituationPanel(const CQuestionHand& hand) {
     addRow(hand.situation.riichiKind != 0 ? hand.uraIndicators : std::vector<Tile>(), kUraRowY);
 
     int y = kFirstLabelY;
-    auto label = [&](const char* text) {
-        children.push_back(
-            AddFontText(this, SjisText(text), kLabelX, y, 32, FACE_MINCHO, kLabelLayer));
+    auto label = [&](const std::string& text) {
+        children.push_back(AddFontText(this, text, kLabelX, y, 32, FACE_MINCHO, kLabelLayer));
         y += kLabelStep;
     };
     const WinSituation& situation = hand.situation;
     if (situation.riichiKind == 1 || situation.riichiKind == 2) {
         children.push_back(AttachTo(this, new CRiichiStickWidget));
-        label(situation.riichiKind == 1 ? "リーチ" : "ダブリー");
+        label(SjisText(situation.riichiKind == 1 ? "リーチ" : "ダブリー"));
     }
-    if (situation.Has(WIN_IPPATSU)) label("一発");
-    if (situation.Has(WIN_HOUTEI)) label("河底撈魚");
-    if (situation.Has(WIN_HAITEI)) label("海底撈月");
-    if (situation.Has(WIN_CHANKAN)) label("槍槓");
-    if (situation.Has(WIN_RINSHAN)) label("嶺上開花");
-    label(situation.Has(WIN_TSUMO) ? "ツモ" : "ロン");
+    if (situation.Has(WIN_IPPATSU)) label(SjisText("一発"));
+    if (situation.Has(WIN_HOUTEI)) label(SjisText("河底撈魚"));
+    if (situation.Has(WIN_HAITEI)) label(SjisText("海底撈月"));
+    if (situation.Has(WIN_CHANKAN)) label(SjisText("槍槓"));
+    if (situation.Has(WIN_RINSHAN)) label(SjisText("嶺上開花"));
+    // Named as the judge counts it: the same first turn is 天和, 地和 or 人和 by seat and way.
+    if (situation.Has(WIN_FIRST_TURN)) label(YakuName(FirstTurnYaku(situation)));
+    label(SjisText(situation.Has(WIN_TSUMO) ? "ツモ" : "ロン"));
 }
 
 void CSituationPanel::Draw() {

@@ -10,7 +10,7 @@ class CQuestionHand;
 class CTextFastPlane;
 
 // The question's dora and ura-dora indicators and the circumstances of the win that change the
-// score (riichi, 一発, the last-tile and kan wins, ron or tsumo).
+// score (riichi, 一発, the last-tile and kan wins, the first-turn wins, ron or tsumo).
 class CSituationPanel : public CTaskObject {
 public:
     static constexpr int INDICATOR_PLACES = 5;

@@ -395,6 +395,54 @@ TEST_F(SystemWindowTest, AKeyTappedBetweenTwoReadsIsSeenDownOnce) {
     EXPECT_EQ(table[DIK_1], 0);
 }
 
+TEST_F(SystemWindowTest, AModifierHeldWhenAKeyWentDownReadsDownWithThatKey) {
+    // Each row: a modifier and a key, what happens before a first read and between it and a
+    // second ("M" the modifier down, "m" up, "K" the key down, "k" up), and whether the
+    // second read shows the modifier down. The key went down since the first read in every
+    // row, so the second read shows it down; a third read shows both up.
+    // A fixed bug: Alt held at one read and let go with F4 tapped before the next read up, so
+    // Alt+F4 pressed and released quickly read as F4 alone (the question's menu key).
+    // clang-format off
+    struct Row { const char* what; unsigned modifier; unsigned key; const char* before;
+                 const char* between; bool modifierRead; };
+    const Row rows[] = {
+        {"held across both reads",               DIK_LMENU,    DIK_F4, "M", "K",    true},
+        {"let go with the key tapped",           DIK_LMENU,    DIK_F4, "M", "Kkm",  true},
+        {"let go while the key is down",         DIK_LMENU,    DIK_F4, "M", "Kmk",  true},
+        {"all between the reads",                DIK_LMENU,    DIK_F4, "",  "MKkm", true},
+        {"right Alt let go with the key tapped", DIK_RMENU,    DIK_F4, "M", "Kkm",  true},
+        {"Control let go with the key tapped",   DIK_LCONTROL, DIK_C,  "M", "Kkm",  true},
+        {"Shift let go with the key tapped",     DIK_RSHIFT,   DIK_A,  "M", "Kkm",  true},
+        {"let go before the key went down",      DIK_LMENU,    DIK_F4, "M", "mKk",  false},
+    };
+    // clang-format on
+    platform::KeyboardDevice keyboard(&m_window, true);
+    ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto play = [&](const char* steps) {
+            for (const char* step = steps; *step != 0; ++step) {
+                const bool modifier = *step == 'M' || *step == 'm';
+                m_window.SimulateKey(modifier ? row.modifier : row.key,
+                                     *step == 'M' || *step == 'K');
+            }
+            Drain();
+        };
+        uint8_t table[256];
+        play(row.before);
+        ASSERT_EQ(keyboard.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
+        play(row.between);
+        ASSERT_EQ(keyboard.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
+        EXPECT_EQ(table[row.key], 0x80);
+        EXPECT_EQ(table[row.modifier], row.modifierRead ? 0x80 : 0);
+        if (std::strchr(row.between, 'k') == nullptr) play("k");
+        if (std::strchr(row.between, 'm') == nullptr) play("m");
+        ASSERT_EQ(keyboard.GetState(table), platform::KeyboardDevice::KEYBOARD_OK);
+        EXPECT_EQ(table[row.key], 0);
+        EXPECT_EQ(table[row.modifier], 0);
+    }
+}
+
 struct RegionRow {
     const char* what;
     platform::WindowRegion region;

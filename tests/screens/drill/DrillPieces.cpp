@@ -1,14 +1,21 @@
 #include "tests/screens/drill/DrillPieces.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <sstream>
 
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
 #include "app/SpriteRenderer.h"
+#include "data/ParamTable.h"
 #include "draw/FastPlane.h"
 #include "draw/SurfaceInfo.h"
+#include "mahjong/Scoring.h"
 #include "platform/video/KeyCodes.h"
+#include "screens/drill/FuPage.h"
 #include "screens/drill/TableScene.h"
 #include "tests/mahjong/HandNotation.h"
 
@@ -26,6 +33,55 @@ CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
     question.doraIndicators = parsedSituation.dora;
     question.uraIndicators = parsedSituation.ura;
     return question;
+}
+
+CHandResult WithYaku(std::initializer_list<int> yaku, int fu, int han, bool closed, bool tsumo,
+                     bool dealer) {
+    CHandResult result;
+    for (int id : yaku) result.yaku |= YakuBit(id);
+    result.fu = fu;
+    result.han = han;
+    result.i_mzn = closed ? 1 : 0;
+    result.i_tsm = tsumo ? 1 : 0;
+    result.i_oya = dealer ? 1 : 0;
+    for (int id : yaku) result.i_ykm |= IsYakumanYaku(id) ? 1 : 0;
+    result.scalias = ScoreClass(fu, han, false);
+    return result;
+}
+
+std::string LitLimitRow(AppHarness& app, const CFuPage& page) {
+    constexpr uint32_t kRowLight = 0x60008000;
+    constexpr int kLimitColumnX = 468;
+    constexpr int kTableTop = 360;
+    constexpr int kTableLine = 24;
+    constexpr size_t kLimitColumn = 39;  // bytes of a line before its limit class
+    std::vector<AppHarness::Sprite> lit;
+    for (const AppHarness::Sprite& sprite : app.Sprites()) {
+        if (sprite.plane == nullptr && sprite.colour == kRowLight && sprite.x == kLimitColumnX) {
+            lit.push_back(sprite);
+        }
+    }
+    if (lit.empty()) return "";
+    EXPECT_EQ(lit.size(), 1u) << "more than one limit row lit";
+    EXPECT_EQ((lit[0].y - kTableTop) % kTableLine, 0) << "lit between the table's lines";
+    std::istringstream table(CParamTable::GetStringIndexed("SCORE_TABLE", page.tableIndex));
+    std::string line;
+    for (int i = 0; i <= (lit[0].y - kTableTop) / kTableLine; ++i) std::getline(table, line);
+    return line.size() > kLimitColumn ? line.substr(kLimitColumn) : "";
+}
+
+std::string ShippedProblemFile() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / PROBLEM_FILE_NAME)
+        .string();
+}
+
+std::vector<uint8_t> ShippedProblemRecord(int index) {
+    std::vector<uint8_t> record(PROBLEM_RECORD_SIZE);
+    if (!ReadProblemRecord(ShippedProblemFile(), index, record.data())) {
+        ADD_FAILURE() << "record " << index << " of " << ShippedProblemFile() << " unread";
+        record.clear();
+    }
+    return record;
 }
 
 std::vector<uint8_t> WidestProblemRecord() {

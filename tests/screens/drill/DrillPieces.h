@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "data/QuestionHand.h"
+#include "mahjong/HandResult.h"
 #include "tests/app/AppHarness.h"
+
+class CFuPage;
 
 // Helpers of the drill pieces' suites: question hands written in the compact notation of the
 // mahjong tests, the way to the rules page, and the extent of what the renderer queued.
@@ -14,6 +18,21 @@
 // ParseSituation does. The concealed tiles are sorted by kind, as a decoded record has them.
 CQuestionHand QuestionOf(const std::string& hand, const std::string& win,
                          const std::string& situation);
+
+// A hand result that carries the given yaku, fu and han and the score class they make (as a
+// regular hand), with i_ykm set when a yaku is a yakuman.
+CHandResult WithYaku(std::initializer_list<int> yaku, int fu, int han, bool closed, bool tsumo,
+                     bool dealer);
+
+// The line of the fu page's score table under its limit-row light in the last frame, from
+// the table's limit column: the class and its figure. Empty when no limit row is lit (a test
+// failure when more than one light is, or the light is off the table's lines).
+std::string LitLimitRow(AppHarness& app, const CFuPage& page);
+
+// The problem file the build wrote beside the tests, and its record `index` (a test failure
+// and an empty record when it cannot be read).
+std::string ShippedProblemFile();
+std::vector<uint8_t> ShippedProblemRecord(int index);
 
 // A problem record of the widest hand the file holds: four quads called from the three other
 // seats (2m, 9m, 1p, 9p) and a pair of 9s, won by ron by the South seat in an East round.

@@ -31,6 +31,7 @@
 #include "screens/table/WallView.h"
 #include "tests/mahjong/HandNotation.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/screens/drill/DrillPieces.h"
 
 namespace {
 
@@ -153,13 +154,9 @@ TEST(Picking, ASeedReplaysTheSameTestAndATinyPoolStillEndsTheDraw) {
     EXPECT_EQ(std::count(tiny.begin(), tiny.end(), PROBLEM_FIRST_POOL_SIZE), 5);
 }
 
-std::filesystem::path ProgramFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
-
 TEST(Picking, ARecordWithoutItsIndicatorsIsRefused) {
     std::uint8_t good[PROBLEM_RECORD_SIZE];
-    ASSERT_TRUE(ReadProblemRecord((ProgramFolder() / PROBLEM_FILE_NAME).string(), 0, good));
+    ASSERT_TRUE(ReadProblemRecord(ShippedProblemFile(), 0, good));
     // clang-format off
     struct Row { const char* what; int offset; int count; bool loads; };
     const Row rows[] = {
@@ -188,7 +185,7 @@ TEST(Picking, EveryQuestionIsAUsableHandNotAskedBeforeInItsTest) {
     // A fixed bug: a refused record gave way to the 16 records after it at most, so in a file
     // of few usable hands a question had no hand or repeated the one before.
     std::uint8_t good[PROBLEM_RECORD_SIZE];
-    ASSERT_TRUE(ReadProblemRecord((ProgramFolder() / PROBLEM_FILE_NAME).string(), 0, good));
+    ASSERT_TRUE(ReadProblemRecord(ShippedProblemFile(), 0, good));
     constexpr int kRecords = PROBLEM_FIRST_POOL_SIZE + 1000;
     constexpr int kSecond = PROBLEM_FIRST_POOL_SIZE;
     // Ten usable hands in the first pool and five in the second, far apart.
@@ -254,20 +251,6 @@ protected:
     CTaskObject* root = nullptr;
     CWallView* view = nullptr;
 };
-
-CHandResult WithYaku(std::initializer_list<int> yaku, int fu, int han, bool closed, bool tsumo,
-                     bool dealer) {
-    CHandResult result;
-    for (int id : yaku) result.yaku |= YakuBit(id);
-    result.fu = fu;
-    result.han = han;
-    result.i_mzn = closed ? 1 : 0;
-    result.i_tsm = tsumo ? 1 : 0;
-    result.i_oya = dealer ? 1 : 0;
-    for (int id : yaku) result.i_ykm |= IsYakumanYaku(id) ? 1 : 0;
-    result.scalias = ScoreClass(fu, han, false);
-    return result;
-}
 
 TEST_F(PageTest, TheResultPageWritesWhatAScorerWritesDown) {
     CHandResult yakuman = WithYaku({YAKU_DAISANGEN, YAKU_TSUUIISOU}, 50, 26, false, false, false);

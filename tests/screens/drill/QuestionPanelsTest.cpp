@@ -109,7 +109,7 @@ TEST_F(QuestionPanelsTest, TheRulesTextsAndScoreTablesAreBuiltBeforeTheRulesPage
     struct Row { std::string text; int fontSize; int face; int lineHeight; };
     const Row rows[] = {
         {CParamTable::GetString("SCORE_TITLE"), 36, FACE_MINCHO, 0},
-        {CParamTable::GetString("SCORE_RULE"), 22, FACE_P_MINCHO, 27},
+        {CParamTable::GetString("SCORE_RULE"), 20, FACE_P_MINCHO, 25},
         {CParamTable::GetStringIndexed("SCORE_TABLE", 0), 20, FACE_MINCHO, 24},
         {CParamTable::GetStringIndexed("SCORE_TABLE", 1), 20, FACE_MINCHO, 24},
         {CParamTable::GetStringIndexed("SCORE_TABLE", 2), 20, FACE_MINCHO, 24},
@@ -129,9 +129,9 @@ TEST_F(QuestionPanelsTest, TheRulesTextsAndScoreTablesAreBuiltBeforeTheRulesPage
     CTextFastPlane* rules = TextAt(kRulesX, kIntroLayer);
     ASSERT_NE(rules, nullptr);
     CFontTextWidget::Options options;
-    options.fontSize = 22;
+    options.fontSize = 20;
     options.faceIndex = FACE_P_MINCHO;
-    options.lineHeight = 27;
+    options.lineHeight = 25;
     CFontTextWidget widget(CParamTable::GetString("SCORE_RULE"), 0, 0, options);
     EXPECT_EQ(PlanePixels(*rules), PlanePixels(*widget.GetPlane()));
 }

@@ -115,6 +115,15 @@ bool HasYakuBit(const CHandResult& result, int yaku) {
     return (result.yaku & YakuBit(yaku)) != 0;
 }
 
+// Whether the judge scores a double yakuman shape won in the first turn as its single form:
+// won later in the same situation the hand holds `twice`, in the first turn `once` instead.
+bool FirstTurnTurns(const char* hand, const char* win, const std::string& situation, int twice,
+                    int once) {
+    const CHandResult first = Judged(hand, win, ("first " + situation).c_str());
+    return HasYakuBit(Judged(hand, win, situation.c_str()), twice) && HasYakuBit(first, once) &&
+           !HasYakuBit(first, twice) && YakuHan(once, true) == 13;
+}
+
 TEST_F(QuestionSceneTest, TheRulesNameEveryConventionOfTheJudgeWhereRuleSetsDiffer) {
     // Each row: what the judge does where common rule sets differ, shown on a hand it judges,
     // and the words of the rules page that tell the player so.
@@ -122,6 +131,7 @@ TEST_F(QuestionSceneTest, TheRulesNameEveryConventionOfTheJudgeWhereRuleSetsDiff
     struct Row { const char* words; bool judged; };
     const CHandResult doubleWindPair = Judged("123m456p789s234s11z", "4s", "seat:E");
     const CHandResult pinfuTsumo = Judged("123m456p789s234s55p", "4s", "tsumo");
+    const CHandResult dealerFirstRon = Judged("123m456p789s234s55p", "4s", "first seat:E");
     // A closed full flush whose yaku and dora come to more than 13 han.
     const CHandResult dora = Judged("123456789m12355m", "3m", "riichi dora:9m9m9m");
     int uncapped = dora.dora + dora.ura + dora.aka;
@@ -140,6 +150,23 @@ TEST_F(QuestionSceneTest, TheRulesNameEveryConventionOfTheJudgeWhereRuleSetsDiff
         {"大四喜", Judged("222333444z55m pon:111z", "5m", "").han == 26},
         {"それぞれダブル役満", PaymentForScoreId(ScoreClass(20, 26, false), false, false) == 640},
         {"人和は役満", Judged("123m456p789s234s55p", "4s", "first").han == 13},
+        // Where rule sets give a dealer's first-turn ron nothing, the judge gives it 人和.
+        {"親の第一巡のロンも人和",
+         HasYakuBit(dealerFirstRon, YAKU_RENHOU) && dealerFirstRon.han == 13 &&
+         PaymentForScoreId(dealerFirstRon.scalias, false, true) == 480},
+        // The first-turn wins that make a double yakuman shape a single one.
+        {"天和・地和の四暗刻単騎は四暗刻",
+         FirstTurnTurns("111m444p777s999s55z", "5z", "tsumo seat:E", YAKU_SUUANKOU_TANKI, YAKU_SUUANKOU) &&
+         FirstTurnTurns("111m444p777s999s55z", "5z", "tsumo seat:W", YAKU_SUUANKOU_TANKI, YAKU_SUUANKOU) &&
+         HasYakuBit(Judged("111m444p777s999s55z", "5z", "first tsumo seat:E"), YAKU_TENHOU) &&
+         HasYakuBit(Judged("111m444p777s999s55z", "5z", "first tsumo seat:W"), YAKU_CHIIHOU)},
+        {"天和の純正九蓮宝燈は九蓮宝燈",
+         FirstTurnTurns("11123455678999m", "5m", "tsumo seat:E", YAKU_PURE_NINE_GATES, YAKU_NINE_GATES) &&
+         HasYakuBit(Judged("11123455678999m", "5m", "first tsumo seat:W"), YAKU_PURE_NINE_GATES)},
+        {"親の第一巡の国士無双十三面待ちは国士無双",
+         FirstTurnTurns("119m19p19s1234567z", "1m", "tsumo seat:E", YAKU_THIRTEEN_ORPHANS_13_SIDED, YAKU_THIRTEEN_ORPHANS) &&
+         FirstTurnTurns("119m19p19s1234567z", "1m", "seat:E", YAKU_THIRTEEN_ORPHANS_13_SIDED, YAKU_THIRTEEN_ORPHANS) &&
+         HasYakuBit(Judged("119m19p19s1234567z", "1m", "first tsumo seat:S"), YAKU_THIRTEEN_ORPHANS_13_SIDED)},
         {"發なしの緑一色も役満", HasYakuBit(Judged("234234666888s44s", "4s", ""), YAKU_RYUUIISOU)},
         {"喰いタンあり", HasYakuBit(Judged("234m567p345s66s chi:678p", "2m", ""), YAKU_TANYAO)},
         {"平和のツモ和了は２０符",
@@ -156,7 +183,10 @@ TEST_F(QuestionSceneTest, TheRulesNameEveryConventionOfTheJudgeWhereRuleSetsDiff
         if (text.text.find(SjisText("点数申告テストです")) != std::string::npos) shown = text.text;
     }
     ASSERT_FALSE(shown.empty());
-    // The page's lines wrap where the text has line feeds; the words are read across them.
+    // The page's lines wrap where the text has line feeds, a continued item's lines indented
+    // by a full-width blank; the words are read across them.
+    const std::string indent = "\n" + SjisText("　");
+    for (size_t at; (at = shown.find(indent)) != std::string::npos;) shown.erase(at, indent.size());
     shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
     for (const Row& row : rows) {
         EXPECT_TRUE(row.judged) << row.words << ": the judge does otherwise";

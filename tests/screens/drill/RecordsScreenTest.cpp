@@ -1,6 +1,7 @@
 // The records pages in the running program with statistics files at the largest figures a file
-// may hold: every value stays clear of its label and inside its frame. Frame dumps go to
-// $MJ_FRAME_DUMPS (or the scratch folder): records_max_<row>_<page>.png.
+// may hold: every value stays clear of its label and inside its frame, the figures of a frame
+// right-aligned whatever their size. Frame dumps go to $MJ_FRAME_DUMPS (or the scratch
+// folder): records_max_<row>_<page>.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,9 +43,30 @@ Extent InkOf(AppHarness& app, const CTextLabel* label) {
     return ink;
 }
 
+// The right end of a label's laid-out text in the last frame: where its runs were queued and
+// how wide they were laid out (what a right-aligned column lines up, blanks included).
+int LaidOutRight(AppHarness& app, const CTextLabel* label) {
+    int right = INT_MIN;
+    const std::vector<AppHarness::Sprite> sprites = app.Sprites();
+    for (const CMarkupLine& line : label->GetMarkup().GetLines()) {
+        for (const CMarkupCell& cell : line.cells) {
+            for (const CMarkupRun& run : cell.runs) {
+                for (const AppHarness::Sprite& sprite : sprites) {
+                    if (run.Plane() != nullptr && sprite.plane == run.Plane()) {
+                        right = std::max(right, sprite.x + run.width);
+                    }
+                }
+            }
+        }
+    }
+    return right;
+}
+
 struct Frame {
     int left;
     int right;  // exclusive
+    // The end of the frame's figures: a figure shown smaller ends where the full-size ones do.
+    int figuresRight = INT_MIN;
 };
 
 class RecordsScreenTest : public ::testing::Test {
@@ -70,8 +92,9 @@ protected:
         if (!app.RunUntil([&] { return Records() != nullptr; }, 300)) return false;
         return app.RunFrames(2);
     }
-    // Every value of the page shown clear of its label and inside the frame its label is in.
-    void ExpectEveryValueInItsPlace(const std::vector<Frame>& frames) {
+    // Every value of the page shown clear of its label and inside the frame its label is in,
+    // and the figures of a frame (the "--" of no figure aside) right-aligned in one column.
+    void ExpectEveryValueInItsPlace(std::vector<Frame> frames) {
         const std::vector<CTextLabel*>& labels = Records()->screen->labels;
         ASSERT_FALSE(labels.empty());
         for (size_t i = 0; i + 1 < labels.size(); i += 2) {
@@ -81,12 +104,18 @@ protected:
             ASSERT_LT(label.left, label.right) << "the label is not drawn";
             ASSERT_LT(value.left, value.right) << "the value is not drawn";
             EXPECT_GT(value.left, label.right) << "the value runs into its label";
-            const Frame* frame = nullptr;
-            for (const Frame& f : frames) {
+            Frame* frame = nullptr;
+            for (Frame& f : frames) {
                 if (label.left >= f.left && label.left < f.right) frame = &f;
             }
             ASSERT_NE(frame, nullptr);
             EXPECT_LE(value.right, frame->right) << "the value runs out of its frame";
+            // A field counted narrower than its format put a figure shown smaller three digits
+            // left of the full-size ones.
+            if (labels[i + 1]->GetMarkup().GetText().find("--") != std::string::npos) continue;
+            const int end = LaidOutRight(app, labels[i + 1]);
+            if (frame->figuresRight == INT_MIN) frame->figuresRight = end;
+            EXPECT_NEAR(end, frame->figuresRight, 1) << "out of its column's right alignment";
         }
     }
 

@@ -1,10 +1,12 @@
 // The situation panel and the table centre in the running program: the indicator rows and the
-// labels of the win, the centre's text, and for every seat of the winner and of the discarder
-// where the compass puts the winds and which lamp the marker lights, measured on the pictures.
+// labels of the win (those of the shipped first-turn questions too), the centre's text, and for
+// every seat of the winner and of the discarder where the compass puts the winds and which lamp the
+// marker lights, measured on the pictures.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "draw/FastPlane.h"
 #include "draw/SurfaceInfo.h"
 #include "draw/TextFastPlane.h"
+#include "mahjong/HandEvaluation.h"
+#include "mahjong/Scoring.h"
 #include "mahjong/Tile.h"
 #include "platform/Random.h"
 #include "screens/drill/DrillWidgets.h"
@@ -64,6 +68,11 @@ TEST_F(SituationTest, IndicatorRowsAndTheWinsCircumstances) {
         {"tsumo haitei dora:9m",              {"9m"},             {},     false, {"海底撈月", "ツモ"}},
         {"chankan dora:9p",                   {"9p"},             {},     false, {"槍槓", "ロン"}},
         {"riichi tsumo rinshan dora:4s ura:6s", {"4s"},           {"6s"}, true,  {"リーチ", "嶺上開花", "ツモ"}},
+        // A first-turn win was shown as an ordinary one: 人和 read as 白 1 han.
+        {"first dora:1m",                     {"1m"},             {},     false, {"人和", "ロン"}},
+        {"first seat:E dora:1m",              {"1m"},             {},     false, {"人和", "ロン"}},
+        {"first tsumo seat:E dora:1m",        {"1m"},             {},     false, {"天和", "ツモ"}},
+        {"first tsumo seat:N dora:1m",        {"1m"},             {},     false, {"地和", "ツモ"}},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -120,6 +129,73 @@ TEST_F(SituationTest, IndicatorRowsAndTheWinsCircumstances) {
         for (CTaskObject* child : panel->children) EXPECT_FALSE(child->IsAlive());
         EXPECT_FALSE(panel->SetVisible(true));
         for (CTaskObject* child : panel->children) EXPECT_TRUE(child->IsAlive());
+        for (CTaskObject* child : panel->children) child->Kill();
+        panel->Kill();
+        ASSERT_TRUE(app.RunFrames(1));
+    }
+}
+
+TEST_F(SituationTest, EveryShippedFirstTurnQuestionNamesItsWinAsTheJudgeScoresIt) {
+    // The shipped problem file's first-turn records, worked by hand from the record: a ron is
+    // 人和 whoever wins, a draw 天和 for the dealer (East) and 地和 for another seat.
+    // clang-format off
+    struct Row { int record; const char* seat; const char* label; const char* last; };
+    const Row rows[] = {
+        {8036,  "N", "人和", "ロン"}, {18608, "E", "天和", "ツモ"}, {28070, "N", "人和", "ロン"},
+        {31475, "S", "地和", "ツモ"}, {35515, "S", "地和", "ツモ"}, {49554, "S", "人和", "ロン"},
+        {49555, "N", "人和", "ロン"}, {51568, "W", "地和", "ツモ"}, {51569, "E", "人和", "ロン"},
+        {55114, "W", "人和", "ロン"}, {58478, "N", "地和", "ツモ"},
+    };
+    // clang-format on
+    // The rows are every first-turn record of the file.
+    std::ifstream file(ShippedProblemFile(), std::ios::binary);
+    std::set<int> firstTurn;
+    char record[PROBLEM_RECORD_SIZE];
+    int records = 0;
+    for (; records < PROBLEM_MAX_RECORDS && file.read(record, sizeof record); ++records) {
+        if ((static_cast<uint8_t>(record[PR_FLAGS]) & PF_FIRST_TURN) != 0)
+            firstTurn.insert(records);
+    }
+    ASSERT_GE(records, PROBLEM_MIN_RECORDS);
+    std::set<int> listed;
+    for (const Row& row : rows) listed.insert(row.record);
+    EXPECT_EQ(firstTurn, listed);
+    const char* const winds[4] = {"E", "S", "W", "N"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.record);
+        const std::vector<uint8_t> record = ShippedProblemRecord(row.record);
+        ASSERT_FALSE(record.empty());
+        CQuestionHand hand;
+        ASSERT_EQ(hand.LoadProblemRecord(record.data()), PROBLEM_OK);
+        EXPECT_STREQ(winds[(hand.situation.seatWind - KIND_EAST) & 3], row.seat);
+        CSituationPanel* panel = harness.Attach(new CSituationPanel(hand));
+        ASSERT_TRUE(app.RunFrames(1));
+        // The labels drawn, top to bottom.
+        std::vector<Label> drawn;
+        for (CTaskObject* child : panel->children) {
+            auto* text = dynamic_cast<CFontTextWidget*>(child);
+            if (text == nullptr) continue;
+            for (const AppHarness::Sprite& sprite : app.Sprites()) {
+                if (sprite.plane == text->GetPlane()) {
+                    drawn.push_back({text->GetPlane()->GetFont().GetText(), sprite.x, sprite.y});
+                }
+            }
+        }
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0].text, SjisText(row.label));
+        EXPECT_EQ(drawn[0].x, 86);
+        EXPECT_EQ(drawn[0].y, 463);
+        EXPECT_EQ(drawn[1].text, SjisText(row.last));
+        EXPECT_EQ(drawn[1].y, 463 + 32);
+        // The label is the yakuman the judge finds.
+        CHandResult result;
+        ASSERT_EQ(hand.Evaluate(result), EVAL_OK);
+        int judged = -1;
+        for (int yaku : {YAKU_TENHOU, YAKU_CHIIHOU, YAKU_RENHOU}) {
+            if ((result.yaku & YakuBit(yaku)) != 0) judged = yaku;
+        }
+        ASSERT_GE(judged, 0);
+        EXPECT_EQ(drawn[0].text, YakuName(judged));
         for (CTaskObject* child : panel->children) child->Kill();
         panel->Kill();
         ASSERT_TRUE(app.RunFrames(1));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -19,8 +20,10 @@
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
 #include "app/SjisText.h"
+#include "app/Widgets.h"
 #include "data/PlayStats.h"
 #include "data/QuestionHand.h"
+#include "draw/TextFastPlane.h"
 #include "platform/Files.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillButton.h"
@@ -30,11 +33,13 @@
 #include "screens/drill/RecordsScreen.h"
 #include "screens/drill/ResultPage.h"
 #include "screens/drill/ResultWindow.h"
+#include "screens/drill/SituationPanel.h"
 #include "screens/drill/TableScene.h"
 #include "screens/drill/TestResultsScreen.h"
 #include "sound/SeList.h"
 #include "tests/app/AppHarness.h"
 #include "tests/mahjong/HandNotation.h"
+#include "tests/screens/drill/DrillPieces.h"
 
 namespace {
 
@@ -550,6 +555,115 @@ TEST_F(TestRunTest, TheResultAndFuTabsOfEachKindOfHand) {
         ASSERT_EQ(Questions()->state, QS_TAB_RESULT) << row.name;
     }
     EXPECT_EQ(app->Finish(), 0);
+}
+
+TEST_F(TestRunTest, ShippedFirstTurnAndMultipleYakumanQuestionsShowWhatTheJudgeCounts) {
+    // Questions of the shipped problem file, each from a file of that record alone, answered
+    // right: what the situation panel says, the value judged, and the fu page's lit row.
+    // clang-format off
+    struct Row { int record; std::vector<const char*> labels; int answer; const char* litRow; };
+    const Row rows[] = {
+        // Read as 白 1 han 1300: the first turn was not shown.
+        {8036,  {"人和", "ロン"}, 32000, "役満             32000点"},
+        // A dealer's first-turn ron, 人和 here.
+        {51569, {"人和", "ロン"}, 48000, "役満             48000点"},
+        // 四暗刻単騎 on the dealer's draw: 役満 48000 was lit over 96000.
+        {655,   {"ツモ"},         96000, "ダブル役満       96000点"},
+    };
+    // clang-format on
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.record);
+        const std::vector<uint8_t> shipped = ShippedProblemRecord(row.record);
+        ASSERT_EQ(shipped.size(), static_cast<size_t>(PROBLEM_RECORD_SIZE));
+        std::array<uint8_t, PROBLEM_RECORD_SIZE> record;
+        std::copy(shipped.begin(), shipped.end(), record.begin());
+        if (i == 0) {
+            NewProgram(&record);
+            app->Start();
+            ASSERT_TRUE(ToTheFirstQuestion());
+        } else {
+            app->Folder().Put(PROBLEM_FILE_NAME, ProblemFileOf(record));
+            app->Tap(DIK_RETURN);
+            ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+        }
+        const std::string name = "shipped_" + std::to_string(row.record);
+        app->DumpFrame(name + "_question.png");
+        std::vector<std::string> labels;
+        std::vector<std::string> expected;
+        for (CTaskObject* child : Questions()->situationPanel->children) {
+            if (auto* text = dynamic_cast<CFontTextWidget*>(child)) {
+                labels.push_back(text->GetPlane()->GetFont().GetText());
+            }
+        }
+        for (const char* label : row.labels) expected.push_back(SjisText(label));
+        EXPECT_EQ(labels, expected);
+        EXPECT_EQ(CorrectAnswer(Questions()->handResult), row.answer);
+        ASSERT_TRUE(AnswerRight());
+        EXPECT_EQ(Questions()->correct, 1);
+        app->Tap(DIK_DOWN);
+        ASSERT_EQ(Questions()->state, QS_TAB_FU);
+        app->RunFrames(1);
+        app->DumpFrame(name + "_fu.png");
+        EXPECT_EQ(LitLimitRow(*app, *Questions()->resultWindow->fuPage), SjisText(row.litRow));
+        app->Tap(DIK_DOWN);
+        app->Tap(DIK_DOWN);
+        ASSERT_EQ(Questions()->state, QS_TAB_RESULT);
+    }
+    EXPECT_EQ(app->Finish(), 0);
+}
+
+TEST_F(TestRunTest, AltF4AtAQuestionEndsTheProgramWhateverItsTiming) {
+    // Each row: keys going down (capital) and up (small), A and R the left and right Alt, F
+    // the F4 key, "|" where a frame runs. F4 alone is the question's way back to the menu.
+    // A fixed bug: Alt let go before the frame that saw F4 go down read up there, so Alt+F4
+    // pressed and released quickly went to the menu (3 of 17 tries in the real window).
+    // clang-format off
+    struct Row { const char* what; const char* keys; };
+    const Row rows[] = {
+        {"held as a person holds it",                 "A|F|f|a|"},
+        {"pressed and released within one frame",     "AFfa|"},
+        {"Alt a frame ahead, the rest within one",    "A|Ffa|"},
+        {"Alt let go before F4, a frame apart",       "A|Fa|f|"},
+        {"right Alt a frame ahead, the rest in one",  "R|Ffr|"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NewProgram();
+        app->Start();
+        ASSERT_TRUE(ToTheFirstQuestion());
+        const size_t asked = app->Frames().size();
+        bool running = true;
+        for (const char* step = row.keys; *step != 0 && running; ++step) {
+            if (*step == '|') {
+                running = app->RunFrames(1);
+                continue;
+            }
+            const int key = std::toupper(*step) == 'A'   ? DIK_LMENU
+                            : std::toupper(*step) == 'R' ? DIK_RMENU
+                                                         : DIK_F4;
+            if (std::isupper(*step)) {
+                app->KeyDown(key);
+            } else {
+                app->KeyUp(key);
+            }
+        }
+        // The quit scene closes the window within a few frames.
+        const bool ended = !(running && app->RunFrames(10));
+        const std::vector<AppHarness::FrameRecord>& frames = app->Frames();
+        ASSERT_GT(frames.size(), asked);
+        const bool toTheMenu =
+            std::any_of(frames.begin() + static_cast<std::ptrdiff_t>(asked), frames.end(),
+                        [](const AppHarness::FrameRecord& frame) { return frame.scene == MENU; });
+        EXPECT_FALSE(toTheMenu);
+        EXPECT_EQ(frames.back().scene, QUIT);
+        if (!ended) {
+            ADD_FAILURE() << "still running";
+            continue;  // the next program closes this one
+        }
+        EXPECT_EQ(app->WaitForExit(), 0);
+    }
 }
 
 TEST_F(TestRunTest, AProblemFileDamagedDuringARunIsToldAndTheTestGoesBackToTheMenu) {
