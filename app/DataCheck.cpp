@@ -15,6 +15,7 @@
 #include "data/FilePath.h"
 #include "data/ListLoader.h"
 #include "data/ParamTable.h"
+#include "data/ProblemFile.h"
 #include "data/QuestionHand.h"
 #include "draw/ImageLoader.h"
 #include "platform/Cp932.h"
@@ -271,7 +272,7 @@ int CheckDataFiles(const std::string& folder, std::string& boxText) {
     const std::string problemPath = folder + "\\" + PROBLEM_FILE_NAME;
     CProblemFile problems;
     int error = 0;
-    const int status = problems.Survey(problemPath, &error);
+    const int status = problems.CheckServes(problemPath, &error);
     if (status != PROBLEM_FILE_OK) {
         boxText = ProblemFileFaultText(problemPath, problems, status, error);
         return EXIT_DATA_BROKEN;

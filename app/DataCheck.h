@@ -16,7 +16,7 @@ inline constexpr char kDataCheckCaption[] = "実行できません";
 // Entry.h (EXIT_NORMAL when all is well), with the text of the box in `boxText`.
 int CheckDataFiles(const std::string& folder, std::string& boxText);
 
-// The box text for a problem file that cannot serve a test: the result of CProblemFile::Survey
+// The box text for a problem file that cannot serve a test: the result of a survey
 // (`status`, with the error number of a failed read) on the file at `path`.
 std::string ProblemFileFaultText(const std::string& path, const CProblemFile& file, int status,
                                  int error);

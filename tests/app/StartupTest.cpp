@@ -214,6 +214,13 @@ TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
              b.resize(48 * 49600, 0);
              put(p, b); },
          "49600 問のうち出題できる問題が前半 49554 問、後半 4 問。前半 10 問、後半 5 問以上が必要です"},
+        // Records that decode but whose wall cannot show them were counted at start, and the
+        // test found no hand in play.
+        {"records without wall indicators", [&](const auto& p) {
+             Bytes b(built.begin(), built.begin() + 48 * 49560);
+             for (size_t at = 0; at < b.size(); at += 48) std::fill_n(b.begin() + at + 38, 10, 0xFF);
+             put(p, b); },
+         "49560 問のうち出題できる問題が前半 0 問、後半 0 問。前半 10 問、後半 5 問以上が必要です"},
         {"100 GB sparse", [&](const auto& p) {
              put(p, built);
              std::filesystem::resize_file(p, std::uintmax_t{100} * 1000 * 1000 * 1000); },
