@@ -1,11 +1,16 @@
 #include "app/DataCheck.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/Entry.h"
@@ -15,6 +20,7 @@
 #include "data/FilePath.h"
 #include "data/ListLoader.h"
 #include "data/ParamTable.h"
+#include "data/ProblemFile.h"
 #include "data/QuestionHand.h"
 #include "draw/ImageLoader.h"
 #include "platform/Cp932.h"
@@ -28,18 +34,17 @@ constexpr char kBrokenFolderText[] =
     "Tobi-Rekゾルフェン 無料版フォルダが壊れています。\n"
     "Tobi-Rekゾルフェン 無料版をインストールしなおして下さい。";
 
-// Entries the program reads by name, per archive; the parameter texts must give keys.
-struct RequiredEntry {
-    const char* archive;
-    const char* entry;
+// The texts the program reads; the parameter texts must give keys.
+struct RequiredText {
+    const char* name;
     bool parameterText;
 };
 // clang-format off
-constexpr RequiredEntry kRequiredEntries[] = {
-    {"param.qzd", "param.txt",   true},
-    {"param.qzd", "result.txt",  true},
-    {"param.qzd", "message.txt", true},
-    {"param.qzd", "selist.txt",  false},
+constexpr RequiredText kRequiredTexts[] = {
+    {"param\\param.txt",   true},
+    {"param\\result.txt",  true},
+    {"param\\message.txt", true},
+    {CSeList::kListFile,    false},
 };
 // clang-format on
 
@@ -48,13 +53,20 @@ bool HasExtension(const std::string& name, std::string_view extension) {
            name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
+// What an entry's name says it is: the text from its last '.'.
+std::string ExtensionOf(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
 bool IsPictureName(const std::string& name) {
     return HasExtension(name, ".psd") || HasExtension(name, ".png") || HasExtension(name, ".bmp");
 }
 
-// Why the bytes of an entry cannot serve as what its name says, or null when they can.
+// Why the bytes of an entry cannot serve as what its name says, or null when they can. A
+// picture's size in the store goes to `pictureBytes`.
 const char* EntryContentFault(const std::string& name, const std::uint8_t* data, std::uint32_t size,
-                              bool parameterText) {
+                              bool parameterText, std::uint64_t& pictureBytes) {
     if (HasExtension(name, ".txt")) {
         const std::string text = CParamTable::CleanText(data, size);
         if (text.empty()) return "文章がありません";
@@ -69,10 +81,12 @@ const char* EntryContentFault(const std::string& name, const std::uint8_t* data,
         // The header only: what size the picture has and that its pixel data fits the entry.
         CDataFile file;
         CImageLoader loader;
+        int width = 0, height = 0;
         if (file.Read(CDataFile::MemoryBlockName(data, size)) != READ_OK ||
-            loader.Detect(&file) != 0) {
+            loader.Detect(&file) != 0 || loader.GetSize(width, height) != 0) {
             return "画像の形式が読めません";
         }
+        pictureBytes = CImageManager::PictureBytes(width, height);
         return nullptr;
     }
     if (HasExtension(name, ".wav")) {
@@ -106,7 +120,7 @@ std::string EntryForPeople(const std::string& name) {
 
 // The fault of one entry's content ("<entry> ..."), empty when it serves.
 std::string CheckEntry(CArchiveSource& source, const std::string& entryName,
-                       const ArchiveEntry& entry, bool parameterText) {
+                       const ArchiveEntry& entry, bool parameterText, std::uint64_t& pictureBytes) {
     std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
     const int read = ReadArchiveEntry(source, entryName, entry, data, size);
@@ -122,25 +136,26 @@ std::string CheckEntry(CArchiveSource& source, const std::string& entryName,
         default:
             return shown + " を読み出せません";
     }
-    const char* fault = EntryContentFault(entryName, data, size, parameterText);
+    const char* fault = EntryContentFault(entryName, data, size, parameterText, pictureBytes);
     return fault == nullptr ? std::string() : shown + " の" + fault;
 }
 
-bool IsParameterText(std::string_view archive, const std::string& entry) {
-    for (const RequiredEntry& required : kRequiredEntries) {
-        if (archive == required.archive && entry == required.entry) return required.parameterText;
-    }
-    return false;
+std::string TooLargeText(const std::string& name, std::uint64_t size, const std::string& path) {
+    return DamagedText(name,
+                       "大きさが " + std::to_string(size) + " バイトで、データファイルの最大の " +
+                           std::to_string(kLargestArchive) + " バイトを超えています",
+                       path);
 }
 
-// The box text for the first damaged archive, empty when all are whole.
+// The box text for the first archive damaged in its structure, empty when all are whole.
 std::string DamagedArchiveText() {
     for (const char* name : REQUIRED_DATA_FILES) {
         if (std::string_view(name) == PROBLEM_FILE_NAME) continue;
         // Spelled as the readers resolve it, so the file checked is the one they keep open
         // and its tables are read once.
         const std::string path = ResolvePath(name);
-        switch (CheckArchiveFile(path)) {
+        std::uint64_t size = 0;
+        switch (CheckArchiveFile(path, &size)) {
             case ARCHIVE_WHOLE:
                 break;
             case ARCHIVE_UNREADABLE:
@@ -149,77 +164,138 @@ std::string DamagedArchiveText() {
                 return DamagedText(name, "中身の目録が読めません", path);
             case ARCHIVE_CUT_SHORT:
                 return DamagedText(name, "途中で切れています", path);
+            case ARCHIVE_TOO_LARGE:
+                return TooLargeText(name, size, path);
         }
-        std::string fault;
-        const bool opened = WithKeptArchive(path, [&](CArchiveSource& source) {
-            const ArchiveIndex* index = FindArchiveIndex(path, source);
-            if (index == nullptr) {
-                fault = "中身の目録が読めません";
-                return;
-            }
-            for (const RequiredEntry& required : kRequiredEntries) {
-                if (std::string_view(name) == required.archive &&
-                    index->count(required.entry) == 0) {
-                    fault = std::string(required.entry) + " がありません";
-                    return;
-                }
-            }
-            for (const auto& [entryName, entry] : *index) {
-                fault = CheckEntry(source, entryName, entry, IsParameterText(name, entryName));
-                if (!fault.empty()) return;
-            }
-        });
-        if (!opened) return DamagedText(name, "読み出せません", path);
-        if (!fault.empty()) return DamagedText(name, fault, path);
     }
     return std::string();
 }
 
-// The file names of a list file, as the sound list reads them.
+// A data name the program reads ("<folder>\<entry>", the entry of "<folder>.qzd"), and how.
+struct UsedName {
+    std::string name;
+    bool parameterText = false;
+};
+
+// The file names of the sound list by their numbers, as the sound list reads them (a number
+// listed twice keeps its last name).
 class CListedNames : public CListLoader {
 public:
-    std::vector<std::string> names;
+    std::map<int32_t, std::string> names;
 
 protected:
     int CreateObject(CListLoaderEntry*) override { return 0; }
-    void OnEntryAdded(CListLoaderEntry* entry, int32_t) override {
-        names.push_back(entry->fileName);
+    void OnEntryAdded(CListLoaderEntry* entry, int32_t number) override {
+        names[number] = entry->fileName;
     }
 };
 
-// Data names the program reads that its archives do not hold: each "<folder>\<entry>" must
-// be an entry of "<folder>.qzd" (or a loose file in its place). The box text for the first,
-// empty when all are there.
-std::string MissingNamesText(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        const std::size_t separator = name.find('\\');
+// Checks the entries the program reads by these names and adds the bytes their pictures take in
+// the store to `pictureBytes`; an entry a loose file stands in for is not read. Rows that name
+// the same data are read once (once for each kind of entry among them), and the data of the
+// rows together may not be more than the archive holds (the rows of an archive the build packs
+// never overlap), so the check reads no more of an archive than its size, however many rows
+// it lists. The box text for the first fault, empty when all serve.
+std::string UsedEntriesText(const std::vector<UsedName>& used, std::uint64_t& pictureBytes) {
+    // The names by archive, in the order first met.
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, bool>>>> archives;
+    for (const UsedName& entry : used) {
+        const std::size_t separator = entry.name.find('\\');
         if (separator == std::string::npos) continue;
-        const std::string archive = name.substr(0, separator) + ".qzd";
-        const std::string entryName = name.substr(separator + 1);
+        if (platform::FileExists(ResolvePath(entry.name.c_str()))) continue;
+        const std::string archive = entry.name.substr(0, separator) + ".qzd";
+        auto found = std::find_if(archives.begin(), archives.end(),
+                                  [&](const auto& item) { return item.first == archive; });
+        if (found == archives.end()) found = archives.insert(archives.end(), {archive, {}});
+        found->second.emplace_back(entry.name.substr(separator + 1), entry.parameterText);
+    }
+    for (const auto& named : archives) {
+        const std::string& archive = named.first;
+        const auto& entries = named.second;
         const std::string path = ResolvePath(archive.c_str());
-        bool present = platform::FileExists(ResolvePath(name.c_str()));
-        WithKeptArchive(path, [&](CArchiveSource& source) {
+        std::string fault;
+        const bool opened = WithKeptArchive(path, [&](CArchiveSource& source) {
             const ArchiveIndex* index = FindArchiveIndex(path, source);
-            present = present || (index != nullptr && index->count(entryName) != 0);
+            std::uint64_t total = 0;
+            if (index == nullptr || !source.Size(total)) {
+                fault = "中身の目録が読めません";
+                return;
+            }
+            // Each piece of data as one kind of entry reads it, with the bytes a picture of it
+            // takes in the store.
+            std::map<std::tuple<std::uint32_t, std::uint32_t, std::string, bool>, std::uint64_t>
+                checked;
+            std::set<std::pair<std::uint32_t, std::uint32_t>> bodies;
+            std::uint64_t bodyBytes = 0;
+            for (const auto& [entryName, parameterText] : entries) {
+                const auto row = index->find(entryName);
+                if (row == index->end()) {
+                    fault = EntryForPeople(entryName) + " がありません";
+                    return;
+                }
+                if (bodies.insert({row->second.offset, row->second.size}).second) {
+                    bodyBytes += row->second.size;
+                }
+            }
+            if (bodyBytes > total) {
+                fault = "中身が重なっています";
+                return;
+            }
+            for (const auto& [entryName, parameterText] : entries) {
+                const ArchiveEntry& entry = index->at(entryName);
+                const auto key = std::make_tuple(entry.offset, entry.size, ExtensionOf(entryName),
+                                                 parameterText);
+                auto done = checked.find(key);
+                if (done == checked.end()) {
+                    std::uint64_t bytes = 0;
+                    fault = CheckEntry(source, entryName, entry, parameterText, bytes);
+                    if (!fault.empty()) return;
+                    done = checked.emplace(key, bytes).first;
+                }
+                pictureBytes += done->second;
+            }
         });
-        if (!present)
-            return DamagedText(archive, EntryForPeople(entryName) + " がありません", path);
+        if (!opened) return DamagedText(archive, "読み出せません", path);
+        if (!fault.empty()) return DamagedText(archive, fault, path);
     }
     return std::string();
 }
 
-// The sounds of the sound list and the pictures of the image set, each where it is read from.
-std::string MissingListedText() {
+// The texts, the sounds of the sound list's effects and the pictures of the image set, each
+// where it is read from, and what the pictures take in the store together. The box text for the
+// first fault, empty when all serve.
+std::string UsedDataText() {
+    std::vector<UsedName> texts;
+    for (const RequiredText& text : kRequiredTexts) {
+        texts.push_back({text.name, text.parameterText});
+    }
+    std::uint64_t pictureBytes = 0;
+    std::string fault = UsedEntriesText(texts, pictureBytes);
+    if (!fault.empty()) return fault;
     CListedNames sounds;
     if (sounds.ReadList(CSeList::kListFile, true) != 0) {
         return DamagedText("param.qzd", "selist.txt の効果音の一覧が読めません",
                            ResolvePath("param.qzd"));
     }
-    std::string text = MissingNamesText(sounds.names);
-    if (!text.empty()) return text;
+    std::vector<UsedName> used;
+    for (int effect = 0; effect < CSeList::kEffectCount; ++effect) {
+        const auto listed = sounds.names.find(CSeList::ListNumberOf(effect));
+        if (listed != sounds.names.end()) used.push_back({listed->second, false});
+    }
     CImageManager images;
     images.LoadAll();
-    return MissingNamesText(images.GetPendingPaths());
+    for (const std::string& path : images.GetPendingPaths()) used.push_back({path, false});
+    fault = UsedEntriesText(used, pictureBytes);
+    if (!fault.empty()) return fault;
+    const std::uint64_t held = pictureBytes + images.GetPendingBuiltBytes();
+    if (held > CImageManager::kMaxHeldBytes) {
+        return DamagedText("image.qzd",
+                           "画像を合わせると " + std::to_string(held) +
+                               " バイトで、画像の置き場の最大の " +
+                               std::to_string(CImageManager::kMaxHeldBytes) + " バイトを超えます",
+                           ResolvePath("image.qzd"));
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -264,12 +340,12 @@ int CheckDataFiles(const std::string& folder, std::string& boxText) {
         }
     }
     boxText = DamagedArchiveText();
-    if (boxText.empty()) boxText = MissingListedText();
+    if (boxText.empty()) boxText = UsedDataText();
     if (!boxText.empty()) return EXIT_DATA_BROKEN;
     const std::string problemPath = folder + "\\" + PROBLEM_FILE_NAME;
     CProblemFile problems;
     int error = 0;
-    const int status = problems.Survey(problemPath, &error);
+    const int status = problems.CheckServes(problemPath, &error);
     if (status != PROBLEM_FILE_OK) {
         boxText = ProblemFileFaultText(problemPath, problems, status, error);
         return EXIT_DATA_BROKEN;

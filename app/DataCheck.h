@@ -8,15 +8,18 @@ class CProblemFile;
 inline constexpr char kDataCheckCaption[] = "実行できません";
 
 // The start-up check of the data files in `folder` (program spelling, no trailing separator),
-// in the order the program needs them: each file opens; each archive's tables read and every
-// entry lies within it, decodes as its kind is read (texts inflate within their bound and
-// clean to text, the parameter texts give keys, pictures and sounds have whole headers) and
-// the entries the program reads by name are there; the problem file holds the questions a
-// test asks. The pixels and samples themselves are not decoded. Returns an exit code of
-// Entry.h (EXIT_NORMAL when all is well), with the text of the box in `boxText`.
+// in the order the program needs them: each file opens; each archive is no larger than
+// kLargestArchive, its tables read and every entry lies within it; the entries the program
+// reads by name (the texts, the sounds of the sound list's effects, the image set) are there
+// and decode as their kind is read (texts inflate within their bound and clean to text, the
+// parameter texts give keys, pictures and sounds have whole headers), the pictures fit the
+// image store together; the problem file holds the questions a test asks. Each entry's data is
+// read once, and no more of an archive than its size; the pixels and samples themselves are
+// not decoded. Returns an exit code of Entry.h (EXIT_NORMAL when all is well), with the text of
+// the box in `boxText`.
 int CheckDataFiles(const std::string& folder, std::string& boxText);
 
-// The box text for a problem file that cannot serve a test: the result of CProblemFile::Survey
+// The box text for a problem file that cannot serve a test: the result of a survey
 // (`status`, with the error number of a failed read) on the file at `path`.
 std::string ProblemFileFaultText(const std::string& path, const CProblemFile& file, int status,
                                  int error);

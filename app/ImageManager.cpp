@@ -9,6 +9,7 @@
 #include "draw/FastPlane.h"
 #include "draw/PlaneBuilders.h"
 #include "draw/SurfaceInfo.h"
+#include "draw/blit/SurfaceType.h"
 #include "engine/ErrorOutput.h"
 
 namespace {
@@ -84,6 +85,38 @@ std::vector<std::string> CImageManager::GetPendingPaths() const {
     return paths;
 }
 
+uint64_t CImageManager::GetPendingBuiltBytes() const {
+    uint64_t bytes = 0;
+    for (const auto& [key, entry] : m_images) {
+        int width = 0, height = 0;
+        if (entry.pending && BuiltSize(entry.pending->build, entry.pending->size, width, height)) {
+            bytes += PictureBytes(width, height);
+        }
+    }
+    return bytes;
+}
+
+uint64_t CImageManager::PictureBytes(int width, int height) {
+    return static_cast<uint64_t>(BytesPerPixelOf(ARGB8888)) * static_cast<uint64_t>(width) *
+           static_cast<uint64_t>(height);
+}
+
+bool CImageManager::BuiltSize(Build build, int size, int& width, int& height) {
+    switch (build) {
+        case Build::BALLOON:
+            width = 128 + 64 * size;
+            height = 64 + 32 * size;
+            return true;
+        case Build::MARKER:
+            width = height = 24 + 8 * size;
+            return true;
+        case Build::TABLE:
+        case Build::NONE:
+            break;
+    }
+    return false;
+}
+
 void CImageManager::QueuePrewarm(std::initializer_list<int> sets) {
     for (const int set : sets) {
         std::vector<uint32_t> keys;
@@ -115,13 +148,14 @@ void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
         // A picture that failed part way may have left a cleared surface of its size.
         plane->Release();
     }
+    int width = 0, height = 0;
+    BuiltSize(pending.build, pending.size, width, height);
     switch (pending.build) {
         case Build::BALLOON:
-            BuildARGBPlaneA(plane, Get(14, 9, 0), 128 + 64 * pending.size, 64 + 32 * pending.size);
+            BuildARGBPlaneA(plane, Get(14, 9, 0), width, height);
             break;
         case Build::MARKER:
-            BuildARGBPlaneB(plane, 24 + 8 * pending.size, 24 + 8 * pending.size, kMarkerInner,
-                            kMarkerOuter);
+            BuildARGBPlaneB(plane, width, height, kMarkerInner, kMarkerOuter);
             break;
         case Build::TABLE:
             // The table picture carries the plain centre plate.
@@ -335,5 +369,6 @@ void CImageManager::LoadBuiltMarkers() {
 
 void CImageManager::ComposeTable() {
     const auto table = m_images.find(MakeImageKey(4, 0, 0));
-    if (table != m_images.end() && table->second.pending) table->second.pending->build = Build::TABLE;
+    if (table != m_images.end() && table->second.pending)
+        table->second.pending->build = Build::TABLE;
 }

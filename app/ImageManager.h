@@ -56,6 +56,11 @@ public:
 
     // The picture files the planes still waiting will load, in no particular order.
     std::vector<std::string> GetPendingPaths() const;
+    // Bytes the pictures built from nothing but sizes (balloons, markers) will hold once the
+    // planes still waiting are built.
+    uint64_t GetPendingBuiltBytes() const;
+    // Bytes a picture of that size holds in the store.
+    static uint64_t PictureBytes(int width, int height);
 
     // Queues the pictures of the sets still waiting for their first use, set by set in the
     // order given, to be decoded ahead of it by PrewarmNext.
@@ -81,6 +86,8 @@ private:
         int size = 0;  // which balloon or marker
     };
 
+    // The size of the built picture; false for one made from a picture of the set.
+    static bool BuiltSize(Build build, int size, int& width, int& height);
     void LoadBuiltBalloons();
     void LoadBuiltMarkers();
     void ComposeTable();

@@ -66,7 +66,8 @@ bool CMemoryArchiveSource::ReadAt(std::uint64_t offset, void* destination, std::
 bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
     std::uint64_t total = 0;
     std::uint8_t header[af::kHeaderSize];
-    if (!source.Size(total) || !source.ReadAt(0, header, sizeof(header))) {
+    if (!source.Size(total) || total > kLargestArchive ||
+        !source.ReadAt(0, header, sizeof(header))) {
         return false;
     }
     af::ApplyHeaderKey(header);
@@ -74,7 +75,7 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
     const std::uint32_t namesSize = ReadLittle32(header + af::kNameTableSize);
     const std::uint32_t rowsOffset = ReadLittle32(header + af::kIndexTableOffset);
     const std::uint32_t rowsSize = ReadLittle32(header + af::kIndexTableSize);
-    if (rowsSize % af::kIndexRowSize != 0) {
+    if (rowsSize % af::kIndexRowSize != 0 || rowsSize / af::kIndexRowSize > kMostArchiveEntries) {
         return false;
     }
     std::vector<std::uint8_t> names;
@@ -112,13 +113,18 @@ bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index) {
     }
 }
 
-ArchiveCheck CheckArchiveFile(const std::string& path) {
+ArchiveCheck CheckArchiveFile(const std::string& path, std::uint64_t* size) {
     // Through the kept file and the index cache: the reads that follow use both, so start-up
     // opens each archive and reads its tables once.
     ArchiveCheck result = ARCHIVE_UNREADABLE;
     WithKeptArchive(path, [&](CArchiveSource& source) {
         std::uint64_t total = 0;
         if (!source.Size(total)) {
+            return;
+        }
+        if (size != nullptr) *size = total;
+        if (total > kLargestArchive) {
+            result = ARCHIVE_TOO_LARGE;
             return;
         }
         const ArchiveIndex* index = FindArchiveIndex(path, source);

@@ -50,9 +50,17 @@ private:
     std::size_t m_size;
 };
 
+// The largest archive the program reads: eight times the shipped image archive. What an
+// archive's tables and the entries the program reads cost is bounded by its size.
+inline constexpr std::uint64_t kLargestArchive = std::uint64_t{64} << 20;
+// The most entries an archive may list (the shipped ones list at most 348), so that its index
+// stays small whatever names it packs.
+inline constexpr std::uint32_t kMostArchiveEntries = 16384;
+
 // Reads the header, name table and index table. False, with `index` unspecified, when any of
 // them is short, lies beyond the end of the archive or is malformed (a name without its TAB,
-// longer than 1023 bytes, or without an index row; no LF after the last name).
+// longer than 1023 bytes, or without an index row; no LF after the last name), or when the
+// archive is larger than kLargestArchive or lists more than kMostArchiveEntries entries.
 bool ReadArchiveIndex(CArchiveSource& source, ArchiveIndex& index);
 
 // What CheckArchiveFile finds.
@@ -61,12 +69,14 @@ enum ArchiveCheck {
     ARCHIVE_UNREADABLE = 1,  // the file does not open or cannot be read
     ARCHIVE_BAD_INDEX = 2,   // its tables cannot be read, or list no entry
     ARCHIVE_CUT_SHORT = 3,   // an entry lies beyond the end of the file
+    ARCHIVE_TOO_LARGE = 4,   // larger than kLargestArchive
 };
 
-// Checks an archive file before the program relies on it: its tables read cleanly and every
-// entry lies within the file, so an archive cut short is told at start-up rather than found
-// missing piece by piece later. Reads the tables only.
-ArchiveCheck CheckArchiveFile(const std::string& path);
+// Checks an archive file before the program relies on it: its size, its tables read cleanly
+// and every entry lies within the file, so an archive cut short is told at start-up rather
+// than found missing piece by piece later. Reads the tables only; `size` receives the file's
+// size when it could be taken.
+ArchiveCheck CheckArchiveFile(const std::string& path, std::uint64_t* size = nullptr);
 
 // The process-wide cache of archive indexes, keyed by the archive's path. An index enters it
 // once, when its tables were read cleanly, and stays until the process ends. Not locked.

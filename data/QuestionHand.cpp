@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -55,27 +55,34 @@ int CheckMeldSlot(const std::uint8_t* slot, int source) {
     return PROBLEM_OK;
 }
 
+// Whether a tile byte in one of the places that may be empty names no tile; 0 or 1. Each check
+// of a record runs over all its places without a branch: the survey of a file asks this of
+// every record.
+unsigned IsBadPlace(std::uint8_t tile) {
+    return static_cast<unsigned>(tile != EMPTY) & static_cast<unsigned>(!IsTileByte(tile));
+}
+
 int CheckRecord(const std::uint8_t* record, int& meldCount) {
     meldCount = 0;
     while (meldCount < PR_MELD_SLOTS && record[PR_MELDS + 4 * meldCount] != EMPTY) {
         ++meldCount;
     }
-    for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
-        const std::uint8_t tile = record[PR_CONCEALED + i];
-        if (tile != EMPTY && !IsTileByte(tile)) {
-            return PROBLEM_BAD_TILE;
-        }
-    }
-    for (int i = 0; i < 4 * meldCount; ++i) {
-        const std::uint8_t tile = record[PR_MELDS + i];
-        if (tile != EMPTY && !IsTileByte(tile)) {
-            return PROBLEM_BAD_TILE;
-        }
-    }
+    const std::uint8_t* concealed = record + PR_CONCEALED;
     const std::uint8_t winning = record[PR_WINNING_TILE];
-    if (!IsTileByte(winning) ||
-        std::find(record + PR_CONCEALED, record + PR_CONCEALED + PR_CONCEALED_PLACES, winning) ==
-            record + PR_CONCEALED + PR_CONCEALED_PLACES) {
+    unsigned badTile = 0;
+    unsigned holdsWinning = 0;
+    int total = 0;
+    for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
+        badTile |= IsBadPlace(concealed[i]);
+        holdsWinning |= static_cast<unsigned>(concealed[i] == winning);
+        total += concealed[i] != EMPTY ? 1 : 0;
+    }
+    const int meldBytes = 4 * meldCount;
+    for (int i = 0; i < meldBytes; ++i) badTile |= IsBadPlace(record[PR_MELDS + i]);
+    if (badTile != 0) {
+        return PROBLEM_BAD_TILE;
+    }
+    if (!IsTileByte(winning) || holdsWinning == 0) {
         return PROBLEM_BAD_WINNING_TILE;
     }
     if (record[PR_RIICHI] > 2) {
@@ -86,11 +93,12 @@ int CheckRecord(const std::uint8_t* record, int& meldCount) {
             return PROBLEM_BAD_WIND;
         }
     }
+    unsigned badIndicator = 0;
     for (int i = 0; i < 2 * PR_INDICATOR_PLACES; ++i) {
-        const std::uint8_t tile = record[PR_DORA + i];
-        if (tile != EMPTY && !IsTileByte(tile)) {
-            return PROBLEM_BAD_INDICATOR;
-        }
+        badIndicator |= IsBadPlace(record[PR_DORA + i]);
+    }
+    if (badIndicator != 0) {
+        return PROBLEM_BAD_INDICATOR;
     }
     for (int s = 0; s < meldCount; ++s) {
         const int status =
@@ -99,32 +107,28 @@ int CheckRecord(const std::uint8_t* record, int& meldCount) {
             return status;
         }
     }
-    // Fourteen tiles with a quad counting three; physical tiles exist once, kinds four times.
-    std::array<int, kTileKindCount> kinds{};
-    std::array<bool, 256> seen{};
-    int total = 0;
-    auto count = [&](std::uint8_t tile) {
-        ++kinds[KindOf(tile)];
-        const bool twice = seen[tile];
-        seen[tile] = true;
-        return !twice && kinds[KindOf(tile)] <= 4;
-    };
+    // Fourteen tiles with a quad counting three; physical tiles exist once (so that no kind is
+    // there more than four times): the tiles' bits, a word for each copy, are as many as the
+    // tiles placed when none repeats.
+    std::uint64_t seen[4] = {0, 0, 0, 0};
+    int placed = total;
     for (int i = 0; i < PR_CONCEALED_PLACES; ++i) {
-        const std::uint8_t tile = record[PR_CONCEALED + i];
-        if (tile != EMPTY) {
-            ++total;
-            if (!count(tile)) {
-                return PROBLEM_BAD_TILE_COUNT;
-            }
-        }
+        seen[CopyOf(concealed[i])] |= std::uint64_t{concealed[i] != EMPTY ? 1u : 0u}
+                                      << KindOf(concealed[i]);
     }
-    for (int i = 0; i < 4 * meldCount; ++i) {
+    for (int i = 0; i < meldBytes; ++i) {
         const std::uint8_t tile = record[PR_MELDS + i];
-        if (tile != EMPTY && !count(tile)) {
-            return PROBLEM_BAD_TILE_COUNT;
-        }
+        seen[CopyOf(tile)] |= std::uint64_t{tile != EMPTY ? 1u : 0u} << KindOf(tile);
+        placed += tile != EMPTY ? 1 : 0;
     }
-    return total + 3 * meldCount == 14 ? PROBLEM_OK : PROBLEM_BAD_TILE_COUNT;
+    const int distinct = std::popcount(seen[0]) + std::popcount(seen[1]) + std::popcount(seen[2]) +
+                         std::popcount(seen[3]);
+    return distinct == placed && total + 3 * meldCount == 14 ? PROBLEM_OK : PROBLEM_BAD_TILE_COUNT;
+}
+
+// The wall shows each dora indicator with the ura indicator beneath it.
+bool WallShowsIndicators(std::size_t dora, std::size_t ura) {
+    return dora > 0 && ura >= dora;
 }
 
 }  // namespace
@@ -225,94 +229,17 @@ int CQuestionHand::Evaluate(CHandResult& result) const {
 }
 
 bool CQuestionHand::HasWallIndicators() const {
-    return !doraIndicators.empty() && uraIndicators.size() >= doraIndicators.size();
+    return WallShowsIndicators(doraIndicators.size(), uraIndicators.size());
 }
 
-namespace {
-
-constexpr int kBitsPerWord = 64;
-// Records read at a time while surveying (48 KiB).
-constexpr int kSurveyChunk = 1024;
-
-int PoolOf(int index) {
-    return index < PROBLEM_FIRST_POOL_SIZE ? 0 : 1;
-}
-
-}  // namespace
-
-int CProblemFile::Survey(const std::string& path, int* error) {
-    m_bits.clear();
-    m_recordCount = 0;
-    m_fileSize = 0;
-    m_usable[0] = m_usable[1] = 0;
-    int failure = 0;
-    platform::CInputFile file;
-    std::uint64_t size = 0;
-    if (!file.Open(path, platform::FOLLOW_LINKS, &failure) || !file.Size(size)) {
-        if (error != nullptr) *error = failure != 0 ? failure : EIO;
-        return PROBLEM_FILE_UNREADABLE;
+bool IsUsableProblemRecord(const std::uint8_t* record) {
+    int meldCount = 0;
+    if (CheckRecord(record, meldCount) != PROBLEM_OK) return false;
+    std::size_t dora = 0;
+    std::size_t ura = 0;
+    for (int k = 0; k < PR_INDICATOR_PLACES; ++k) {
+        dora += record[PR_DORA + k] != EMPTY ? 1 : 0;
+        ura += record[PR_URA_DORA + k] != EMPTY ? 1 : 0;
     }
-    m_fileSize = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
-    if (size > static_cast<std::uint64_t>(PROBLEM_LARGEST_FILE)) return PROBLEM_FILE_TOO_LARGE;
-    m_recordCount = static_cast<int>(size / PROBLEM_RECORD_SIZE);
-    if (m_recordCount < PROBLEM_MIN_RECORDS) return PROBLEM_FILE_TOO_SHORT;
-    m_bits.assign(static_cast<std::size_t>(m_recordCount + kBitsPerWord - 1) / kBitsPerWord, 0);
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kSurveyChunk) * PROBLEM_RECORD_SIZE);
-    CQuestionHand hand;
-    for (int first = 0; first < m_recordCount; first += kSurveyChunk) {
-        const int count = std::min(kSurveyChunk, m_recordCount - first);
-        if (!file.Read(chunk.data(), static_cast<std::size_t>(count) * PROBLEM_RECORD_SIZE)) {
-            if (error != nullptr) *error = EIO;
-            m_recordCount = 0;
-            m_bits.clear();
-            m_usable[0] = m_usable[1] = 0;
-            return PROBLEM_FILE_UNREADABLE;
-        }
-        for (int i = 0; i < count; ++i) {
-            const std::uint8_t* record =
-                chunk.data() + static_cast<std::size_t>(i) * PROBLEM_RECORD_SIZE;
-            // Quietly: a damaged file would fill the error output with a line a record.
-            if (hand.DecodeRecord(record) != PROBLEM_OK || !hand.HasWallIndicators()) continue;
-            const int index = first + i;
-            m_bits[static_cast<std::size_t>(index / kBitsPerWord)] |= std::uint64_t{1}
-                                                                      << (index % kBitsPerWord);
-            ++m_usable[PoolOf(index)];
-        }
-    }
-    if (m_usable[0] < kFirstPoolQuestions || m_usable[1] < kSecondPoolQuestions) {
-        return PROBLEM_FILE_TOO_FEW;
-    }
-    return PROBLEM_FILE_OK;
-}
-
-bool CProblemFile::IsUsable(int index) const {
-    if (index < 0 || index >= m_recordCount) return false;
-    const std::uint64_t word = m_bits[static_cast<std::size_t>(index / kBitsPerWord)];
-    return (word >> (index % kBitsPerWord) & 1) != 0;
-}
-
-void CProblemFile::MarkRefused(int index) {
-    if (!IsUsable(index)) return;
-    m_bits[static_cast<std::size_t>(index / kBitsPerWord)] &=
-        ~(std::uint64_t{1} << (index % kBitsPerWord));
-    --m_usable[PoolOf(index)];
-}
-
-int CProblemFile::FindUsable(int index, const std::vector<int>& avoid) const {
-    if (index < 0 || index >= m_recordCount) return -1;
-    const int start = PoolOf(index) == 0 ? 0 : PROBLEM_FIRST_POOL_SIZE;
-    const int end = PoolOf(index) == 0 ? PROBLEM_FIRST_POOL_SIZE : m_recordCount;
-    const int length = end - start;
-    for (int step = 0; step < length;) {
-        const int at = start + (index - start + step) % length;
-        // A word without a usable record is passed in one step.
-        if (at % kBitsPerWord == 0 && at + kBitsPerWord <= end &&
-            m_bits[static_cast<std::size_t>(at / kBitsPerWord)] == 0) {
-            step += kBitsPerWord;
-            continue;
-        }
-        if (IsUsable(at) && std::find(avoid.begin(), avoid.end(), at) == avoid.end()) return at;
-        ++step;
-    }
-    return -1;
+    return WallShowsIndicators(dora, ura);
 }

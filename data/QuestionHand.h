@@ -18,8 +18,8 @@ inline constexpr char PROBLEM_FILE_NAME[] = "qzs.dat";
 // The fewest records a usable file holds: the first pool and one record of the second.
 inline constexpr int PROBLEM_MIN_RECORDS = PROBLEM_FIRST_POOL_SIZE + 1;
 // The most records a problem file may hold: some seventeen times what the build writes, and a
-// bound on what each start and each test reads (a file surveyed whole, every record decoded).
-// A larger file is damaged; a sparse file of many gigabytes is otherwise taken at its word.
+// bound on what a survey of the file reads (every record judged). A larger file is damaged; a
+// sparse file of many gigabytes is otherwise taken at its word.
 inline constexpr int PROBLEM_MAX_RECORDS = 1 << 20;
 inline constexpr std::int64_t PROBLEM_LARGEST_FILE =
     std::int64_t{PROBLEM_MAX_RECORDS} * PROBLEM_RECORD_SIZE;
@@ -103,43 +103,10 @@ public:
     bool HasWallIndicators() const;
 
 private:
-    friend class CProblemFile;
     // LoadProblemRecord without the message.
     int DecodeRecord(const std::uint8_t* record);
 };
 
-// Results of CProblemFile::Survey, in the order the checks run.
-enum ProblemFileStatus : int {
-    PROBLEM_FILE_OK = 0,
-    PROBLEM_FILE_UNREADABLE = 1,  // it does not open, or a read fails
-    PROBLEM_FILE_TOO_LARGE = 2,   // more bytes than PROBLEM_LARGEST_FILE
-    PROBLEM_FILE_TOO_SHORT = 3,   // fewer than PROBLEM_MIN_RECORDS records
-    PROBLEM_FILE_TOO_FEW = 4,     // a pool holds fewer usable records than a test asks of it
-};
-
-// The problem file as a test draws from it: how many records it holds and which of them make
-// a question (they decode, and carry the indicators the wall shows). One bit per record, so
-// the largest file costs 5.4 MiB.
-class CProblemFile {
-public:
-    // Reads every record of the file at `path` (the size is checked before anything is
-    // allocated). `error` receives the error number of a failed open or read.
-    int Survey(const std::string& path, int* error = nullptr);
-
-    int GetRecordCount() const { return m_recordCount; }
-    std::int64_t GetFileSize() const { return m_fileSize; }
-    // Usable records of the first pool (0) or the second (1).
-    int GetUsableCount(int pool) const { return m_usable[pool != 0 ? 1 : 0]; }
-    bool IsUsable(int index) const;
-    // A record found unusable after the survey (the file changed meanwhile).
-    void MarkRefused(int index);
-    // The first usable record at or after `index` within its pool, wrapping round at the
-    // pool's end, that `avoid` does not hold; -1 when there is none.
-    int FindUsable(int index, const std::vector<int>& avoid) const;
-
-private:
-    std::vector<std::uint64_t> m_bits;
-    int m_recordCount = 0;
-    std::int64_t m_fileSize = 0;
-    int m_usable[2] = {0, 0};
-};
+// Whether a record makes a question: it decodes (LoadProblemRecord) and the hand has its wall
+// indicators (HasWallIndicators). Decodes nothing: the survey of a file asks it of every record.
+bool IsUsableProblemRecord(const std::uint8_t* record);

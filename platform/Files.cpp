@@ -890,6 +890,35 @@ bool CInputFile::Size(std::uint64_t& size) const {
     return true;
 }
 
+namespace {
+
+FileStamp StampFrom(const struct stat& info) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
+    stamp.modifiedNs = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+}  // namespace
+
+bool StampOf(std::string_view path, FileStamp& stamp) {
+    const std::string native = ToNativePath(path);
+    struct stat info;
+    if (native.empty() || stat(native.c_str(), &info) != 0) return false;
+    stamp = StampFrom(info);
+    return true;
+}
+
+bool CInputFile::Stamp(FileStamp& stamp) const {
+    struct stat info;
+    if (m_handle < 0 || fstat(m_handle, &info) != 0) return false;
+    stamp = StampFrom(info);
+    return true;
+}
+
 bool CInputFile::Seek(std::uint64_t offset) {
     return m_handle >= 0 && offset <= static_cast<std::uint64_t>(LLONG_MAX) &&
            lseek(m_handle, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);

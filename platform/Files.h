@@ -163,6 +163,21 @@ int CommitStream(std::FILE* stream, const std::string& temporary, std::string_vi
 // Whether CInputFile::Open reads through a link at the file's place.
 enum LinkRule { FOLLOW_LINKS, REFUSE_LINKS };
 
+// What tells one version of a file from another: which file it is, its size and when it last
+// changed (to the file system's tick: a file rewritten in place to the same size within one
+// tick keeps its stamp).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at the path, through links; false when nothing can be looked at there.
+bool StampOf(std::string_view path, FileStamp& stamp);
+
 // A file opened for reading (a regular file only; folders do not open).
 class CInputFile {
 public:
@@ -176,6 +191,7 @@ public:
     bool Open(std::string_view path, LinkRule links = FOLLOW_LINKS, int* error = nullptr);
     bool IsOpen() const { return m_handle >= 0; }
     bool Size(std::uint64_t& size) const;
+    bool Stamp(FileStamp& stamp) const;
     bool Seek(std::uint64_t offset);
     // Reads exactly `count` bytes; false on an error or when the file ends first.
     bool Read(void* destination, std::size_t count);

@@ -30,7 +30,7 @@ CSeList* CSeList::Instance() {
 }
 
 CSeList::CSeList(const std::string& listFile) {
-    FillEffects();
+    FillEffects(m_effects);
     m_cache.Reset(new CSoundListCache);
     m_policy = new CListCountingPolicy;
     m_policy->capacity = kCapacity;
@@ -46,19 +46,28 @@ CSeList::CSeList(const std::string& listFile) {
     }
 }
 
-void CSeList::FillEffects() {
+int32_t CSeList::ListNumberOf(int number) {
+    struct Table {
+        Effect effects[kCapacity];
+        Table() { FillEffects(effects); }
+    };
+    static const Table table;
+    return number >= 0 && number < kEffectCount ? table.effects[number].listNumber : -1;
+}
+
+void CSeList::FillEffects(Effect (&effects)[kCapacity]) {
     const int32_t grouped[] = {126, 127, 510, 502, 506, 518, 522,
                                514, 508, 500, 504, 516, 520, 512};
     const int32_t groupAdjustments[] = {-30, -8, -1};
     int number = 0;
     for (int32_t listNumber : grouped) {
         for (int32_t adjustment : groupAdjustments) {
-            m_effects[number++] = {listNumber, adjustment};
+            effects[number++] = {listNumber, adjustment};
         }
     }
-    auto add = [this, &number](std::initializer_list<int32_t> listNumbers, int32_t adjustment) {
+    auto add = [&effects, &number](std::initializer_list<int32_t> listNumbers, int32_t adjustment) {
         for (int32_t listNumber : listNumbers) {
-            m_effects[number++] = {listNumber, adjustment};
+            effects[number++] = {listNumber, adjustment};
         }
     };
     add({302}, -8);

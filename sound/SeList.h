@@ -69,6 +69,9 @@ public:
     int EffectVolume(int number, int extra) const;
     // The sound of an effect (a null sound for numbers without one).
     COwningPtr<CSound> GetSound(int number);
+    // The number in the list file of the sound an effect plays (0 <= number < kEffectCount);
+    // -1 for any other number. The sounds of these numbers are all the list's the program reads.
+    static int32_t ListNumberOf(int number);
     const std::set<int>& GetPlaying() const { return m_playing; }
     // Bytes of samples the effects hold together; never more than CWaveOutput::kMaxStaticBytes.
     uint64_t GetHeldBytes();
@@ -81,7 +84,7 @@ private:
         int32_t listNumber = -1;
         int32_t adjustment = 0;  // dB
     };
-    void FillEffects();
+    static void FillEffects(Effect (&effects)[kCapacity]);
     void Play(int number, int extra, int pan, bool loop);
 
     CSoundProvider m_provider;

@@ -4,20 +4,27 @@
 // starts it twice, taking turns, once on the presenting path the program chooses (the plain
 // framebuffer) and once with SDL_FRAMEBUFFER_ACCELERATION=1 (the texture renderer, OpenGL,
 // which is Mesa's software renderer on a machine without a GPU).
-// Counters: "startup_ms" (the program's path), "budget_share" (that over the 0.4 s goal),
-// "texture_path_ms", "floor_ms" (floor: a bare SDL window made and one 1024 x 768 frame shown
-// in it), and "rss_mb", the resident memory on the title of the first start (before the texture
-// path brings in its libraries).
+// The argument is the problem file beside it: 0 the built one; 1 the largest the program takes
+// (PROBLEM_MAX_RECORDS records, the built ones over and over); 2 the largest with its usable
+// records only at the ends of its pools, the others hands without their wall indicators, which
+// the start-up check reads through and judges to their last byte.
+// Counters: "startup_ms" (the program's path; median, and "startup_min", "startup_max" of the
+// runs), "budget_share" (the median over the 0.4 s goal), "texture_path_ms", "floor_ms" (floor:
+// a bare SDL window made and one 1024 x 768 frame shown in it), and "rss_mb", the resident
+// memory on the title of the first start (before the texture path brings in its libraries).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,6 +34,7 @@
 #include "app/ImageManager.h"
 #include "app/SceneId.h"
 #include "bench/HeadlessTrainer.h"
+#include "data/QuestionHand.h"
 #include "draw/FastDraw.h"
 #include "platform/Files.h"
 #include "platform/video/Presenter.h"
@@ -58,8 +66,8 @@ bool ShowsTitleBand(platform::Presenter* presenter) {
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
-    if (presenter == nullptr || !presenter->ReadFrame(pixels, width, height) ||
-        width < kWidth || height < kHeight) {
+    if (presenter == nullptr || !presenter->ReadFrame(pixels, width, height) || width < kWidth ||
+        height < kHeight) {
         return false;
     }
     const uint32_t pixel = pixels[static_cast<size_t>(kBandY) * width + kBandX];
@@ -73,7 +81,8 @@ public:
     explicit TitleWatch(Clock::time_point start) : m_start(start) {}
     void OnFrameEnd(CGameApp& app) override {
         if (reached || app.GetGameData()->currentScene != TITLE) return;
-        const double now = std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+        const double now =
+            std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
         if (!ShowsTitleBand(app.GetDraw()->GetPresenter())) return;
         reached = true;
         milliseconds = now;
@@ -90,15 +99,15 @@ private:
     Clock::time_point m_start;
 };
 
-// One start to the title; false when it did not get there.
-bool StartToTitle(bool texturePath, TitleWatch& watch) {
+// One start to the title from the program folder given; false when it did not get there.
+bool StartToTitle(const std::string& folder, bool texturePath, TitleWatch& watch) {
     if (texturePath) {
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "1", 1);
     } else {
         unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
     }
     TrainerSettings settings;
-    settings.programFolder = platform::ExecutableFolder();
+    settings.programFolder = folder;
     settings.instanceName = "SCOREDRILL_BENCH";
     settings.observer = &watch;
     const int code = RunTrainer(settings);
@@ -136,12 +145,75 @@ struct StateFolder {
     std::string path;
 };
 
+// The program folder of a run: the built one, or a folder of its own with the built archives
+// and a problem file of the largest size (kind 2: usable records only at the ends of its pools),
+// put in place an hour ago.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(int kind) {
+        if (kind == 0) {
+            program = platform::ExecutableFolder();
+            return;
+        }
+        namespace fs = std::filesystem;
+        const fs::path built = platform::ToNativePath(platform::ExecutableFolder());
+        std::string pattern = (fs::temp_directory_path() / "mjstartXXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        m_folder = pattern;
+        for (const char* name : {"audio.qzd", "image.qzd", "param.qzd"}) {
+            fs::create_symlink(built / name, m_folder / name);
+        }
+        std::ifstream in(built / PROBLEM_FILE_NAME, std::ios::binary);
+        const std::vector<char> records((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        const size_t recordBytes = PROBLEM_RECORD_SIZE;
+        const size_t builtRecords = records.size() / recordBytes;
+        if (builtRecords == 0) return;
+        std::vector<char> file(static_cast<size_t>(PROBLEM_LARGEST_FILE));
+        for (size_t i = 0; i < static_cast<size_t>(PROBLEM_MAX_RECORDS); ++i) {
+            const bool firstEnd = i >= PROBLEM_FIRST_POOL_SIZE - 10 && i < PROBLEM_FIRST_POOL_SIZE;
+            const bool secondEnd = i >= static_cast<size_t>(PROBLEM_MAX_RECORDS) - 5;
+            const auto at = file.begin() + static_cast<std::ptrdiff_t>(i * recordBytes);
+            std::copy_n(
+                records.begin() + static_cast<std::ptrdiff_t>(i % builtRecords * recordBytes),
+                recordBytes, at);
+            if (kind == 2 && !firstEnd && !secondEnd) {
+                std::fill_n(at + PR_DORA, 2 * PR_INDICATOR_PLACES, static_cast<char>(0xFF));
+            }
+        }
+        std::ofstream(m_folder / PROBLEM_FILE_NAME, std::ios::binary)
+            .write(file.data(), static_cast<std::streamsize>(file.size()));
+        fs::last_write_time(m_folder / PROBLEM_FILE_NAME,
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+        program = platform::FromNativePath(m_folder.string());
+    }
+    ~ProgramFolder() {
+        std::error_code ignored;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::string program;  // empty when it could not be made
+
+private:
+    std::filesystem::path m_folder;
+};
+
+double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void BM_StartupToTitle(benchmark::State& state) {
     // Not pinned to a core: the program's threads spread as they do for a player.
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "dummy", 0);
     const StateFolder folder{PrepareTrainerBench("scoredrill-startup-bench")};
-    double framebuffer = 0;
+    const ProgramFolder program(static_cast<int>(state.range(0)));
+    if (program.program.empty()) {
+        state.SkipWithError("the program folder could not be made");
+        return;
+    }
+    std::vector<double> framebuffer;
     double texture = 0;
     double floor = 0;
     double megabytes = 0;
@@ -152,7 +224,7 @@ void BM_StartupToTitle(benchmark::State& state) {
         for (int side = 0; side < 2; ++side) {
             const bool texturePath = (side + turn) % 2 == 1;
             TitleWatch watch(Clock::now());
-            if (!StartToTitle(texturePath, watch)) {
+            if (!StartToTitle(program.program, texturePath, watch)) {
                 state.SkipWithError("the trainer did not show its title with the whole image set");
                 return;
             }
@@ -165,18 +237,27 @@ void BM_StartupToTitle(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(milliseconds[0] / 1000.0);
-        framebuffer += milliseconds[0];
+        framebuffer.push_back(milliseconds[0]);
         texture += milliseconds[1];
         floor += bare;
         ++turn;
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["startup_ms"] = framebuffer / runs;
-    state.counters["budget_share"] = framebuffer / runs / kGoalMs;
+    const double median = MedianOf(framebuffer);
+    state.counters["startup_ms"] = median;
+    state.counters["startup_min"] = *std::min_element(framebuffer.begin(), framebuffer.end());
+    state.counters["startup_max"] = *std::max_element(framebuffer.begin(), framebuffer.end());
+    state.counters["budget_share"] = median / kGoalMs;
     state.counters["texture_path_ms"] = texture / runs;
     state.counters["floor_ms"] = floor / runs;
     state.counters["rss_mb"] = megabytes;
 }
-BENCHMARK(BM_StartupToTitle)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToTitle)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Archive images from outside: the index reader and every entry read must stay inside the
-// bytes given, whatever the header, tables and entries say.
+// bytes given, whatever the header, tables and entries say, and an index lists no more entries
+// than an archive may.
 //
 // The first byte picks the form of the rest: even, a stored archive image as it is; odd, an
 // image whose header and tables are still plain, scrambled here first, so that the fuzzer can
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     ArchiveIndex index;
     if (!ReadArchiveIndex(source, index)) {
         return 0;
+    }
+    if (index.size() > kMostArchiveEntries) {
+        __builtin_trap();
     }
     int left = 64;
     for (const auto& [name, entry] : index) {

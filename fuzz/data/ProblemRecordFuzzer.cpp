@@ -1,5 +1,6 @@
-// Problem records from outside: decoding reads only its 48 bytes, and a record it accepts is
-// a hand the evaluation takes without refusing it.
+// Problem records from outside: decoding reads only its 48 bytes, a record it accepts is a
+// hand the evaluation takes without refusing it, and the survey's judgement of a record (which
+// decodes nothing) is the decoder's.
 #include <cstdint>
 #include <cstring>
 
@@ -11,7 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::memset(record, 0xFF, sizeof(record));
     std::memcpy(record, bytes, size < sizeof(record) ? size : sizeof(record));
     CQuestionHand hand;
-    if (hand.LoadProblemRecord(record) != PROBLEM_OK) {
+    const int status = hand.LoadProblemRecord(record);
+    if (IsUsableProblemRecord(record) != (status == PROBLEM_OK && hand.HasWallIndicators())) {
+        __builtin_trap();
+    }
+    if (status != PROBLEM_OK) {
         if (!hand.concealedTiles.empty() || !hand.melds.empty()) {
             __builtin_trap();
         }

@@ -200,10 +200,10 @@ void CTableScene::BuildSessionScreen() {
 }
 
 void CTableScene::WaitIntroPanel() {
-    // In the page's first frame of waiting rather than in the frame of the first question,
-    // which has its own work to do.
+    // In the page's frames of waiting rather than in the frame of the first question, which
+    // has its own work to do: a piece a frame, and the test starts once the survey is done.
     if (!problemsSurveyed) SurveyProblems();
-    if (introPanel->result != CQuizIntroPanel::kStarted) return;
+    if (introPanel->result != CQuizIntroPanel::kStarted || !problemsSurveyed) return;
     state = QS_RESET;
     introPanel->Kill();
     introPanel = nullptr;
@@ -219,7 +219,13 @@ void CTableScene::ResetSession() {
 
 void CTableScene::SurveyProblems() {
     int error = 0;
-    surveyStatus = problemFile.Survey(ResolvePath(PROBLEM_FILE_NAME), &error);
+    // A file unchanged since its last survey is taken as that survey found it.
+    int status = surveying ? PROBLEM_FILE_SURVEYING
+                           : problemFile.BeginSurvey(ResolvePath(PROBLEM_FILE_NAME), &error);
+    if (status == PROBLEM_FILE_SURVEYING) status = problemFile.ContinueSurvey(&error);
+    surveying = status == PROBLEM_FILE_SURVEYING;
+    if (surveying) return;
+    surveyStatus = status;
     surveyError = error;
     problemsSurveyed = true;
 }
@@ -227,9 +233,10 @@ void CTableScene::SurveyProblems() {
 int CTableScene::ProblemPicker() {
     const std::string path = ResolvePath(PROBLEM_FILE_NAME);
     if (problemList.empty()) {
-        // Surveyed again for every test: the file may have been replaced since start-up. A
-        // record that changed after the survey is refused when it is loaded, below.
-        if (!problemsSurveyed) SurveyProblems();
+        // Surveyed for every test (again only when the file changed since): it may have been
+        // replaced since start-up. A record that changed after the survey is refused when it is
+        // loaded, below.
+        while (!problemsSurveyed) SurveyProblems();
         problemsSurveyed = false;
         const int status = surveyStatus;
         if (status != PROBLEM_FILE_OK) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/TaskObject.h"
+#include "data/ProblemFile.h"
 #include "data/QuestionHand.h"
 #include "mahjong/HandResult.h"
 
@@ -76,6 +77,7 @@ public:
     // when the problem file gives no hand that the test has not asked yet.
     static constexpr int kNoProblem = -1;
     int ProblemPicker();
+    // The next piece of the problem file's survey for the test to come.
     void SurveyProblems();
 
     int32_t state = QS_BUILD_SCREEN;
@@ -85,6 +87,7 @@ public:
     CProblemFile problemFile;  // surveyed while the rules page waits, for the test it starts
     // Whether problemFile was surveyed for the test to come, and with what outcome.
     bool problemsSurveyed = false;
+    bool surveying = false;  // pieces of the survey are left
     int32_t surveyStatus = 0;
     int32_t surveyError = 0;
     std::string problemFault;

@@ -289,6 +289,27 @@ TEST(ImageStoreTest, PicturesAreDecodedAtTheirFirstUseOnly) {
     }
 }
 
+// What the start-up check counts before anything is decoded (the built pictures by their
+// sizes, a picture by the size its header gives) is what the store holds once they are.
+TEST(ImageStoreTest, PicturesCountedBeforeTheyAreDecodedHoldWhatTheStoreCountsAfter) {
+    SetBaseDirectory(platform::ExecutableFolder().c_str());
+    CImageManager store;
+    store.LoadAll();
+    const uint64_t balloons = 4 * (128 * 64 + 192 * 96 + 256 * 128);
+    const uint64_t markers = 4 * (24 * 24 + 32 * 32);
+    EXPECT_EQ(store.GetPendingBuiltBytes(), balloons + markers);
+    store.Get(37, 0, 0);
+    store.Get(37, 1, 0);
+    EXPECT_EQ(store.GetHeldBytes(), markers);
+    EXPECT_EQ(store.GetPendingBuiltBytes(), balloons);
+    CFastPlane* title = store.Get(0, 0, 0);
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(title->GetSize(width, height), 0);
+    EXPECT_EQ(store.GetHeldBytes(), markers + CImageManager::PictureBytes(width, height));
+    EXPECT_EQ(CImageManager::PictureBytes(4096, 4096), uint64_t{64} << 20);
+}
+
 // Pictures queued for prewarming are decoded one a call, set by set in the order given and by
 // key within a set, and a picture decoded meanwhile is passed over.
 TEST(ImageStoreTest, PrewarmingDecodesTheQueuedSetsOnePictureACallInTheirOrder) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -30,6 +31,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/MessageBox.h"
+#include "tests/data/ArchiveImages.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/sound/WaveBytes.h"
@@ -216,6 +218,13 @@ TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
              b.resize(48 * 49600, 0);
              put(p, b); },
          "49600 問のうち出題できる問題が前半 49554 問、後半 4 問。前半 10 問、後半 5 問以上が必要です"},
+        // Records that decode but whose wall cannot show them were counted at start, and the
+        // test found no hand in play.
+        {"records without wall indicators", [&](const auto& p) {
+             Bytes b(built.begin(), built.begin() + 48 * 49560);
+             for (size_t at = 0; at < b.size(); at += 48) std::fill_n(b.begin() + at + 38, 10, 0xFF);
+             put(p, b); },
+         "49560 問のうち出題できる問題が前半 0 問、後半 0 問。前半 10 問、後半 5 問以上が必要です"},
         {"100 GB sparse", [&](const auto& p) {
              put(p, built);
              std::filesystem::resize_file(p, std::uintmax_t{100} * 1000 * 1000 * 1000); },
@@ -236,17 +245,8 @@ TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
 
 // The entries of an archive image, texts inflated.
 std::vector<ArchiveInput> ArchiveEntries(const std::vector<uint8_t>& image) {
-    CMemoryArchiveSource source(image.data(), image.size());
-    ArchiveIndex index;
-    EXPECT_TRUE(ReadArchiveIndex(source, index));
     std::vector<ArchiveInput> entries;
-    for (const auto& [name, entry] : index) {
-        uint8_t* data = nullptr;
-        uint32_t size = 0;
-        EXPECT_EQ(ReadArchiveEntry(source, name, entry, data, size), READ_OK) << name;
-        entries.push_back({name, std::vector<uint8_t>(data, data + size)});
-        std::free(data);
-    }
+    EXPECT_TRUE(ReadArchiveImage(image, entries));
     return entries;
 }
 
@@ -374,6 +374,117 @@ TEST(StartupTest, ADamagedArchiveIsNamedInABoxAndEndsTheStartWithThree) {
         AppHarness app(options);
         app.Folder().Put(row.file, row.damage(BuiltDataFile(row.file)));
         app.Start();
+        ExpectOneRefusingBox(
+            app, EXIT_DATA_BROKEN,
+            "データファイル " + std::string(row.file) + " が壊れています（" + row.what + "）。",
+            (app.Folder().Native() / row.file).string(), row.name);
+    }
+}
+
+// The entries of a built archive as it stores them: texts compressed again.
+std::vector<ArchiveInput> StoredEntries(const std::string& file) {
+    return StoredArchiveEntries(BuiltDataFile(file));
+}
+
+// An entry name no program reads: "extra\\<i><extension>".
+std::string Extra(uint32_t i, const char* extension) {
+    std::string name = "extra\\";
+    name += std::to_string(i);
+    name += extension;
+    return name;
+}
+
+TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestArchive) {
+    using Bytes = std::vector<uint8_t>;
+    struct Row {
+        const char* name;
+        const char* file;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string what;  // empty: the start goes on
+    };
+    const auto put = [](const std::filesystem::path& path, const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+    // The built archive's entries as bodies, one row each, and rows of its own.
+    const auto withRows =
+        [](const std::string& file,
+           const std::function<void(std::vector<Bytes>&, std::vector<IndexRow>&)>& more) {
+            std::vector<Bytes> bodies;
+            std::vector<IndexRow> rows;
+            for (const ArchiveInput& entry : StoredEntries(file)) {
+                rows.push_back({entry.name, bodies.size(), 0});
+                bodies.push_back(entry.content);
+            }
+            more(bodies, rows);
+            return PackRows(bodies, rows);
+        };
+    // Every picture's row repointed at body `body`, `step` bytes later than the one before.
+    const auto picturesAt = [](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows, Bytes body,
+                               uint32_t step) {
+        bodies.push_back(std::move(body));
+        uint32_t skip = 0;
+        for (IndexRow& row : rows) {
+            if (row.name.size() < 4 || row.name.compare(row.name.size() - 4, 4, ".psd") != 0)
+                continue;
+            row = {row.name, bodies.size() - 1, skip};
+            skip += step;
+        }
+    };
+    size_t pictures = 0;
+    {
+        CImageManager images;
+        images.LoadAll();
+        pictures = images.GetPendingPaths().size();
+    }
+    // The built pictures' planes: three balloons and two markers.
+    constexpr uint64_t kBuiltBytes = 4 * (128 * 64 + 192 * 96 + 256 * 128 + 24 * 24 + 32 * 32);
+    const uint64_t hugeSet = pictures * uint64_t{4096} * 4096 * 4 + kBuiltBytes;
+    // clang-format off
+    const Row rows[] = {
+        // Fixed bugs: 10,000 text names that nothing reads, sharing one body of 1,052 bytes, kept
+        // the check inflating for 398 s with no window; each would inflate past the bound here.
+        {"10,000 texts nothing reads, one body", "param.qzd", [&](const auto& p) {
+             const std::string spaces(kLongestExpandedText + 1, ' ');
+             uint32_t length = 0;
+             std::unique_ptr<uint8_t[]> packed(CompressBuffer(spaces.data(), static_cast<uint32_t>(spaces.size()), length));
+             put(p, withRows("param.qzd", [&](auto& bodies, auto& rows) {
+                 bodies.emplace_back(packed.get(), packed.get() + length);
+                 for (int i = 0; i < 10000; ++i) rows.push_back({Extra(i, ".txt"), bodies.size() - 1, 0});
+             })); }, ""},
+        {"the image set sharing one small picture", "image.qzd", [&](const auto& p) {
+             put(p, withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(64, 64), 0); })); }, ""},
+        // Every picture a legal 4096 x 4096 file started, 155 of them were refused in play,
+        // questions showed no tiles and the timer ran at half speed.
+        {"the image set sharing one 4096 x 4096 picture", "image.qzd", [&](const auto& p) {
+             put(p, withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(4096, 4096), 0); })); },
+         "画像を合わせると " + std::to_string(hugeSet) + " バイトで、画像の置き場の最大の 268435456 バイトを超えます"},
+        {"pictures overlapping one another", "image.qzd", [&](const auto& p) {
+             put(p, withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(1024, 1024), 1); })); },
+         "中身が重なっています"},
+        {"one byte past the largest archive", "image.qzd", [&](const auto& p) {
+             put(p, BuiltDataFile("image.qzd"));
+             std::filesystem::resize_file(p, kLargestArchive + 1); },
+         "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています"},
+        {"more entries than an archive may list", "param.qzd", [&](const auto& p) {
+             put(p, withRows("param.qzd", [&](auto& bodies, auto& rows) {
+                 bodies.push_back(Bytes(8, 'x'));
+                 for (uint32_t i = 0; rows.size() <= kMostArchiveEntries; ++i) rows.push_back({Extra(i, ".bin"), bodies.size() - 1, 0});
+             })); }, "中身の目録が読めません"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        AppHarness::Options options;
+        options.missingFiles = {row.file};
+        AppHarness app(options);
+        row.make(app.Folder().Native() / row.file);
+        app.Start();
+        if (row.what.empty()) {
+            EXPECT_EQ(app.Finish(), EXIT_NORMAL) << row.name;
+            EXPECT_TRUE(app.Boxes().empty()) << row.name;
+            continue;
+        }
         ExpectOneRefusingBox(
             app, EXIT_DATA_BROKEN,
             "データファイル " + std::string(row.file) + " が壊れています（" + row.what + "）。",

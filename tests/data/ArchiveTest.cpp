@@ -283,7 +283,8 @@ TEST_F(ArchiveTest, WalkGoesUpTheFoldersPastBadArchives) {
 // A fixed bug: the walk went on above the base folder up to the root, so whoever could write
 // a folder above it (a shared temporary folder) could supply the program's data.
 TEST_F(ArchiveTest, WalkStopsAtTheBaseFolder) {
-    m_folder.Put("game.qzd", Build({{"param\\p.txt", ToBytes("planted")}, {"x.txt", ToBytes("x")}}));
+    m_folder.Put("game.qzd",
+                 Build({{"param\\p.txt", ToBytes("planted")}, {"x.txt", ToBytes("x")}}));
     m_folder.Put("game/param.qzd", Build({{"q.txt", ToBytes("q")}}));
     EXPECT_EQ(Read("param\\p.txt").first, READ_NOT_FOUND);
     EXPECT_EQ(Read("x.txt").first, READ_NOT_FOUND) << "no archive is named after the base";
@@ -491,6 +492,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IndexNotRows", [](Bytes& b) { SetHeaderField(b, 24, 12); }, READ_NOT_FOUND},
         DamageCase{"FewerRowsThanNames", [](Bytes& b) { SetHeaderField(b, 24, 8); },
                    READ_NOT_FOUND},
+        // An index table of more rows than an archive may list, all of them in the file.
+        DamageCase{"MoreRowsThanAnArchiveMayList",
+                   [](Bytes& b) {
+                       const std::uint32_t rows = (kMostArchiveEntries + 1) * af::kIndexRowSize;
+                       SetHeaderField(b, 20, static_cast<std::uint32_t>(b.size()));
+                       b.resize(b.size() + rows);
+                       SetHeaderField(b, 24, rows);
+                   },
+                   READ_NOT_FOUND},
         DamageCase{"NoTableEnd", [](Bytes& b) { SetNames(b, std::string("e.bin\tt.txt\tX")); },
                    READ_NOT_FOUND},
         DamageCase{"NameWithoutTab", [](Bytes& b) { SetNames(b, std::string("e.bin\tt.txtXX")); },
@@ -504,6 +514,51 @@ INSTANTIATE_TEST_SUITE_P(
                    READ_BAD_COMPRESSED},
         DamageCase{"TruncatedZlib", ShortenTextEntry, READ_BAD_COMPRESSED}),
     [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// The bytes of an archive with a size of its own: what a file of that size beginning with them
+// would give.
+class ClaimedSizeSource : public CArchiveSource {
+public:
+    ClaimedSizeSource(const Bytes& bytes, std::uint64_t size) : m_bytes(bytes), m_size(size) {}
+    bool Size(std::uint64_t& size) override {
+        size = m_size;
+        return true;
+    }
+    bool ReadAt(std::uint64_t offset, void* destination, std::size_t count) override {
+        if (offset > m_bytes.size() || count > m_bytes.size() - offset) return false;
+        std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(offset), count,
+                    static_cast<std::uint8_t*>(destination));
+        return true;
+    }
+
+private:
+    const Bytes& m_bytes;
+    std::uint64_t m_size;
+};
+
+TEST_F(ArchiveTest, AnArchiveLargerThanTheLargestIsNotRead) {
+    const Bytes image = GoodImage();
+    // clang-format off
+    struct Row { std::uint64_t size; bool read; };
+    const Row rows[] = {
+        {image.size(),        true},
+        {kLargestArchive,     true},
+        {kLargestArchive + 1, false},
+        {std::uint64_t{1} << 40, false},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        ClaimedSizeSource source(image, row.size);
+        ArchiveIndex index;
+        EXPECT_EQ(ReadArchiveIndex(source, index), row.read) << row.size;
+    }
+    // The start-up check tells it by its size, without reading its tables.
+    m_folder.Put("game/large.qzd", image);
+    std::filesystem::resize_file(m_folder.Native() / "game" / "large.qzd", kLargestArchive + 1);
+    std::uint64_t size = 0;
+    EXPECT_EQ(CheckArchiveFile(ResolvePath("large.qzd"), &size), ARCHIVE_TOO_LARGE);
+    EXPECT_EQ(size, kLargestArchive + 1);
+}
 
 TEST_F(ArchiveTest, DamagedLevelDoesNotStopTheWalk) {
     Bytes bad = GoodImage();

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "data/ProblemFile.h"
 #include "data/QuestionHand.h"
 #include "mahjong/Scoring.h"
 #include "tests/engine/ErrorCapture.h"
@@ -233,37 +235,65 @@ TEST(QuestionHandTest, DecodedHandEvaluatesToItsScoreWorkedOutByHand) {
     EXPECT_EQ(7700, 100 * PaymentForScoreId(result.scalias, result.i_tsm, result.i_oya));
 }
 
-// A problem file of `count` records, the base record where `usable` says, zeros elsewhere.
-std::vector<std::uint8_t> ProblemFile(int count, const std::function<bool(int)>& usable) {
+// A problem file of `count` records, `good` (the base record) where `usable` says, zeros
+// elsewhere.
+std::vector<std::uint8_t> ProblemFile(int count, const std::function<bool(int)>& usable,
+                                      const Record& good = BaseRecord()) {
     std::vector<std::uint8_t> bytes(static_cast<size_t>(count) * PROBLEM_RECORD_SIZE, 0);
-    const Record good = BaseRecord();
     for (int i = 0; i < count; ++i) {
         if (usable(i)) std::copy(good.begin(), good.end(), bytes.begin() + i * PROBLEM_RECORD_SIZE);
     }
     return bytes;
 }
 
+// The base record with its indicators from `dora` and `ura` on (0xFF elsewhere).
+Record WithIndicators(std::vector<std::uint8_t> dora, std::vector<std::uint8_t> ura) {
+    Record r = BaseRecord();
+    std::fill_n(r.begin() + PR_DORA, 2 * PR_INDICATOR_PLACES, 0xFF);
+    std::copy(dora.begin(), dora.end(), r.begin() + PR_DORA);
+    std::copy(ura.begin(), ura.end(), r.begin() + PR_URA_DORA);
+    return r;
+}
+
 TEST(ProblemFileTest, AFileIsDamagedWhenTooLargeTooShortOrShortOfUsableHands) {
     const int first = PROBLEM_FIRST_POOL_SIZE;
+    const auto all = [](int) { return true; };
     // clang-format off
-    struct Row { const char* what; int records; std::function<bool(int)> usable; int status; int usableFirst; int usableSecond; };
+    struct Row { const char* what; int records; std::function<bool(int)> usable; Record record; int status; int usableFirst; int usableSecond; };
     const Row rows[] = {
         // A fixed bug: 49,555 zero records started, and question 1 had no hand.
-        {"zero records",                first + 1,  [](int) { return false; },                          PROBLEM_FILE_TOO_FEW,   0,     0},
-        {"all usable",                  first + 40, [](int) { return true; },                           PROBLEM_FILE_OK,        first, 40},
-        {"one pool record short",       first + 40, [](int i) { return i >= first - 9; },               PROBLEM_FILE_TOO_FEW,   9,     40},
-        {"second pool one short",       first + 40, [=](int i) { return i < first + 4; },               PROBLEM_FILE_TOO_FEW,   first, 4},
-        {"just enough in both pools",   first + 40, [=](int i) { return i % 4999 == 7 || i >= first + 35; }, PROBLEM_FILE_OK, 10, 5},
-        {"no second pool",              first,      [](int) { return true; },                           PROBLEM_FILE_TOO_SHORT, 0,     0},
+        {"zero records",                first + 1,  [](int) { return false; },                          BaseRecord(), PROBLEM_FILE_TOO_FEW,   0,     0},
+        {"all usable",                  first + 40, all,                                                BaseRecord(), PROBLEM_FILE_OK,        first, 40},
+        {"one pool record short",       first + 40, [](int i) { return i >= first - 9; },               BaseRecord(), PROBLEM_FILE_TOO_FEW,   9,     40},
+        {"second pool one short",       first + 40, [=](int i) { return i < first + 4; },               BaseRecord(), PROBLEM_FILE_TOO_FEW,   first, 4},
+        {"just enough in both pools",   first + 40, [=](int i) { return i % 4999 == 7 || i >= first + 35; }, BaseRecord(), PROBLEM_FILE_OK, 10, 5},
+        {"usable only at the pools' ends", first + 40, [=](int i) { return (i >= first - 10 && i < first) || i >= first + 35; }, BaseRecord(), PROBLEM_FILE_OK, 10, 5},
+        {"no second pool",              first,      all,                                                BaseRecord(), PROBLEM_FILE_TOO_SHORT, 0,     0},
+        // Records that decode but whose wall cannot show them were counted at start, and the
+        // test found no hand in play.
+        {"no dora indicator",           first + 40, all, WithIndicators({}, {30}),                    PROBLEM_FILE_TOO_FEW, 0, 0},
+        {"no ura indicator",            first + 40, all, WithIndicators({33}, {}),                    PROBLEM_FILE_TOO_FEW, 0, 0},
+        {"an ura indicator short",      first + 40, all, WithIndicators({33, 4}, {30}),               PROBLEM_FILE_TOO_FEW, 0, 0},
+        {"an ura indicator under each", first + 40, all, WithIndicators({33, 4}, {30, 5}),            PROBLEM_FILE_OK, first, 40},
     };
     // clang-format on
     ScratchFolder folder;
     for (const Row& row : rows) {
-        folder.Put("qzs.dat", ProblemFile(row.records, row.usable));
+        folder.Put("qzs.dat", ProblemFile(row.records, row.usable, row.record));
+        const std::string path = (folder.Native() / "qzs.dat").string();
         CProblemFile file;
-        EXPECT_EQ(file.Survey((folder.Native() / "qzs.dat").string()), row.status) << row.what;
+        EXPECT_EQ(file.Survey(path), row.status) << row.what;
         EXPECT_EQ(file.GetUsableCount(0), row.usableFirst) << row.what;
         EXPECT_EQ(file.GetUsableCount(1), row.usableSecond) << row.what;
+        // The start-up check reads until each pool gives a test's questions; a file that does
+        // not serve is told with the whole survey's counts.
+        CProblemFile start;
+        EXPECT_EQ(start.CheckServes(path), row.status) << row.what;
+        const bool serves = row.status == PROBLEM_FILE_OK;
+        EXPECT_EQ(start.GetUsableCount(0), serves ? kFirstPoolQuestions : row.usableFirst)
+            << row.what;
+        EXPECT_EQ(start.GetUsableCount(1), serves ? kSecondPoolQuestions : row.usableSecond)
+            << row.what;
     }
 }
 
@@ -330,6 +360,135 @@ TEST(ProblemFileTest, FindUsableSkipsRefusedAndAskedRecordsWithinThePool) {
     file.MarkRefused(first + 3);
     EXPECT_EQ(file.GetUsableCount(1), 3);
     EXPECT_EQ(file.FindUsable(first, {first + 9, first + 10, first + 11}), -1);
+}
+
+TEST(ProblemFileTest, FindUsableWrapsRoundAPoolWhoseLastWordHoldsNoUsableRecord) {
+    // A word of 64 records passed in one step must lie within the pool: the first pool's last
+    // word reaches into the second, and the second's into nothing. Passing such a word whole
+    // went round the pool's end and on past the usable records at its start.
+    const int first = PROBLEM_FIRST_POOL_SIZE;
+    const int records = first + 200;  // the last word is records first + 174 .. first + 237
+    // clang-format off
+    struct Row { const char* what; std::vector<int> usable; int index; int found; };
+    const Row rows[] = {
+        {"first pool",  {3, 70, first + 100},            first - 54,  3},
+        {"second pool", {3, 70, first + 2, first + 100}, first + 146, first + 2},
+    };
+    // clang-format on
+    ScratchFolder folder;
+    for (const Row& row : rows) {
+        folder.Put("qzs.dat", ProblemFile(records, [&](int i) {
+                       return std::find(row.usable.begin(), row.usable.end(), i) !=
+                              row.usable.end();
+                   }));
+        CProblemFile file;
+        ASSERT_EQ(file.Survey((folder.Native() / "qzs.dat").string()), PROBLEM_FILE_TOO_FEW)
+            << row.what;
+        EXPECT_EQ(file.FindUsable(row.index, {}), row.found) << row.what;
+    }
+}
+
+// The problem file at `path` as if it was put in place an hour ago.
+void Settle(const std::filesystem::path& path) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+TEST(ProblemFileTest, AFileUnchangedSinceItsSurveyIsNotReadAgainAndAChangedOneIs) {
+    const int first = PROBLEM_FIRST_POOL_SIZE;
+    ScratchFolder folder;
+    const std::filesystem::path native = folder.Native() / "qzs.dat";
+    const std::string path = native.string();
+    const auto all = [](int) { return true; };
+    folder.Put("qzs.dat", ProblemFile(first + 40, all));
+    Settle(native);
+    CProblemFile surveyed;
+    ASSERT_EQ(surveyed.Survey(path), PROBLEM_FILE_OK);
+    // BeginSurvey gives the status at once when the survey is taken, else it reads on.
+    CProblemFile again;
+    EXPECT_EQ(again.BeginSurvey(path), PROBLEM_FILE_OK) << "unchanged";
+    EXPECT_EQ(again.GetUsableCount(1), 40);
+    EXPECT_TRUE(again.IsUsable(first + 39));
+    // clang-format off
+    struct Row { const char* what; std::function<void()> change; int status; };
+    const Row rows[] = {
+        {"written again, same size", [&] { folder.Put("qzs.dat", ProblemFile(first + 40, [](int i) { return i < 10; })); }, PROBLEM_FILE_TOO_FEW},
+        {"replaced by another file", [&] {
+             folder.Put("new.dat", ProblemFile(first + 40, all));
+             std::filesystem::rename(folder.Native() / "new.dat", native); }, PROBLEM_FILE_OK},
+        {"grown",                    [&] { folder.Put("qzs.dat", ProblemFile(first + 41, all)); }, PROBLEM_FILE_OK},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        row.change();
+        CProblemFile changed;
+        EXPECT_EQ(changed.BeginSurvey(path), PROBLEM_FILE_SURVEYING) << row.what;
+        EXPECT_EQ(changed.Survey(path), row.status) << row.what;
+        // Just written: it may be written again within the file system's tick, unseen, so
+        // this survey is not kept either.
+        CProblemFile fresh;
+        EXPECT_EQ(fresh.BeginSurvey(path), PROBLEM_FILE_SURVEYING) << row.what;
+        Settle(native);
+        ASSERT_EQ(fresh.Survey(path), row.status) << row.what;
+        CProblemFile kept;
+        EXPECT_EQ(kept.BeginSurvey(path), row.status) << row.what << ", settled";
+    }
+    // A record found changed after the survey tells that the file changed, whatever its stamp.
+    CProblemFile picked;
+    ASSERT_EQ(picked.BeginSurvey(path), PROBLEM_FILE_OK);
+    picked.MarkRefused(first + 3);
+    EXPECT_FALSE(picked.IsUsable(first + 3));
+    CProblemFile afterRefusal;
+    EXPECT_EQ(afterRefusal.BeginSurvey(path), PROBLEM_FILE_SURVEYING);
+}
+
+TEST(ProblemFileTest, TheLargestFileIsSurveyedInPiecesThatAgreeWithTheWholeSurvey) {
+    ScratchFolder folder;
+    const std::filesystem::path native = folder.Native() / "qzs.dat";
+    const std::string path = native.string();
+    // Usable records where the pieces meet, and at the file's end.
+    const int seam = CProblemFile::kSurveyPiece;
+    const std::vector<int> usable = {0,
+                                     9,
+                                     seam - 1,
+                                     seam,
+                                     2 * seam - 1,
+                                     2 * seam,
+                                     5 * seam + 7,
+                                     PROBLEM_MAX_RECORDS - 2,
+                                     PROBLEM_MAX_RECORDS - 1};
+    folder.Put("qzs.dat", ProblemFile(PROBLEM_MAX_RECORDS, [&](int i) {
+                   return std::find(usable.begin(), usable.end(), i) != usable.end();
+               }));
+    CProblemFile pieces;
+    int status = pieces.BeginSurvey(path);
+    int count = 0;
+    while (status == PROBLEM_FILE_SURVEYING) {
+        status = pieces.ContinueSurvey();
+        ++count;
+    }
+    EXPECT_EQ(status, PROBLEM_FILE_TOO_FEW);
+    EXPECT_EQ(count, PROBLEM_MAX_RECORDS / CProblemFile::kSurveyPiece);
+    EXPECT_EQ(pieces.ContinueSurvey(), PROBLEM_FILE_TOO_FEW) << "a survey that ended stays so";
+    CProblemFile whole;
+    ASSERT_EQ(whole.Survey(path), PROBLEM_FILE_TOO_FEW);
+    for (int i = 0; i < PROBLEM_MAX_RECORDS; ++i) {
+        const bool expected = std::find(usable.begin(), usable.end(), i) != usable.end();
+        ASSERT_EQ(pieces.IsUsable(i), expected) << i;
+        ASSERT_EQ(whole.IsUsable(i), expected) << i;
+    }
+    EXPECT_EQ(pieces.GetUsableCount(0), 2);
+    EXPECT_EQ(pieces.GetUsableCount(1), 7);
+    // A file cut short between two pieces fails the survey, as a failed read does.
+    CProblemFile cut;
+    ASSERT_EQ(cut.BeginSurvey(path), PROBLEM_FILE_SURVEYING);
+    ASSERT_EQ(cut.ContinueSurvey(), PROBLEM_FILE_SURVEYING);
+    std::filesystem::resize_file(native, std::uintmax_t{PROBLEM_RECORD_SIZE} * seam * 3 / 2);
+    int error = 0;
+    EXPECT_EQ(cut.ContinueSurvey(&error), PROBLEM_FILE_UNREADABLE);
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(cut.GetRecordCount(), 0);
+    EXPECT_FALSE(cut.IsUsable(0));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/TaskObject.h"
 #include "data/FilePath.h"
 #include "data/ParamTable.h"
+#include "data/ProblemFile.h"
 #include "data/QuestionHand.h"
 #include "mahjong/HandEvaluation.h"
 #include "mahjong/Scoring.h"
@@ -29,6 +30,7 @@
 #include "screens/drill/TableScene.h"
 #include "screens/drill/WallPage.h"
 #include "screens/table/WallView.h"
+#include "tests/engine/ErrorCapture.h"
 #include "tests/mahjong/HandNotation.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/screens/drill/DrillPieces.h"
@@ -216,6 +218,67 @@ TEST(Picking, EveryQuestionIsAUsableHandNotAskedBeforeInItsTest) {
             EXPECT_EQ(scene.problemList[static_cast<size_t>(q - 1)], index);
         }
     }
+    SetBaseDirectoryToExecutable();
+}
+
+TEST(Picking, ARecordChangedAfterTheSurveyIsTriedOnceAndGivesWayToTheNextUsableOne) {
+    // A fixed bug: a record that no longer decoded was tried again and again, the same record
+    // each time, until the tries ran out, and the test ended with the box although usable
+    // records were left.
+    std::uint8_t good[PROBLEM_RECORD_SIZE];
+    ASSERT_TRUE(ReadProblemRecord((ProgramFolder() / PROBLEM_FILE_NAME).string(), 0, good));
+    constexpr int kSecond = PROBLEM_FIRST_POOL_SIZE;
+    constexpr int kRecords = kSecond + 1000;
+    // One usable hand more in each pool than a test asks; the survey sees them all, and then
+    // one of each pool is written over.
+    // clang-format off
+    const std::set<int> usable = {5, 4000, 9000, 15000, 20000, 26000, 31000, 38000, 44000, 49000, 49553,
+                                  kSecond + 1, kSecond + 300, kSecond + 600, kSecond + 990, kSecond + 995, kSecond + 999};
+    const std::set<int> changed = {9000, kSecond + 600};
+    // clang-format on
+    std::vector<std::uint8_t> file(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE, 0);
+    for (const int index : usable) {
+        std::copy(good, good + PROBLEM_RECORD_SIZE, file.begin() + index * PROBLEM_RECORD_SIZE);
+    }
+    ScratchFolder folder;
+    SetBaseDirectory(folder.Program().c_str());
+    int changedAsked = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        folder.Put(PROBLEM_FILE_NAME, file);
+        platform::Srand(seed);
+        CTableScene scene(1);
+        while (!scene.problemsSurveyed) scene.SurveyProblems();
+        ASSERT_EQ(scene.surveyStatus, PROBLEM_FILE_OK);
+        std::vector<std::uint8_t> later = file;
+        for (const int index : changed) {
+            std::fill_n(later.begin() + index * PROBLEM_RECORD_SIZE, PROBLEM_RECORD_SIZE, 0);
+        }
+        std::fstream(folder.Native() / PROBLEM_FILE_NAME,
+                     std::ios::in | std::ios::out | std::ios::binary)
+            .write(reinterpret_cast<const char*>(later.data()),
+                   static_cast<std::streamsize>(later.size()));
+        ErrorCapture capture;
+        std::set<int> asked;
+        for (int q = 1; q <= kQuestionsPerTest; ++q) {
+            scene.questionNumber = q;
+            const int index = scene.ProblemPicker();
+            ASSERT_EQ(usable.count(index), 1u) << "seed " << seed << " question " << q;
+            ASSERT_EQ(changed.count(index), 0u) << "seed " << seed << " question " << q;
+            ASSERT_TRUE(asked.insert(index).second) << "seed " << seed << " question " << q;
+        }
+        // Each changed record that a draw came to was read once and refused.
+        int refusals = 0;
+        for (const std::string& message : capture.Messages()) {
+            refusals +=
+                message.find("CQuestionHand::LoadProblemRecord") != std::string::npos ? 1 : 0;
+        }
+        int refused = 0;
+        for (const int index : changed) refused += scene.problemFile.IsUsable(index) ? 0 : 1;
+        EXPECT_EQ(refusals, refused) << "seed " << seed;
+        changedAsked += refused;
+    }
+    // Draws went to the changed records in many of the tests.
+    EXPECT_GT(changedAsked, 20);
     SetBaseDirectoryToExecutable();
 }
 

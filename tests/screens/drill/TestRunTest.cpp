@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "app/SjisText.h"
 #include "app/Widgets.h"
 #include "data/PlayStats.h"
+#include "data/ProblemFile.h"
 #include "data/QuestionHand.h"
 #include "draw/TextFastPlane.h"
 #include "platform/Files.h"
@@ -700,6 +702,57 @@ TEST_F(TestRunTest, AProblemFileDamagedDuringARunIsToldAndTheTestGoesBackToTheMe
             << row.what;
         EXPECT_EQ(app->Finish(), 0) << row.what;
     }
+}
+
+TEST_F(TestRunTest, ALargeProblemFileIsSurveyedAPieceAFrameAndOnceWhileItIsUnchanged) {
+    // Three pieces and a little more, every record the same hand; put in place an hour ago.
+    const auto record = ProblemRecord("123m456p789s123s99p", "2s", "riichi tsumo", "8p", "1z");
+    constexpr int kRecords = 3 * CProblemFile::kSurveyPiece + 100;
+    std::vector<uint8_t> file;
+    file.reserve(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE);
+    for (int i = 0; i < kRecords; ++i) file.insert(file.end(), record.begin(), record.end());
+    AppHarness::Options options = Options();
+    options.missingFiles = {PROBLEM_FILE_NAME};
+    app.reset();
+    app = std::make_unique<AppHarness>(options);
+    app->Folder().Put(PROBLEM_FILE_NAME, file);
+    std::filesystem::last_write_time(
+        app->Folder().Native() / PROBLEM_FILE_NAME,
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    app->Start();
+    ASSERT_TRUE(WaitScene(TITLE));
+    app->Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitScene(MENU_WITH_INTRO));
+    app->RunFrames(2);
+    app->Tap(DIK_RETURN);
+    app->RunFrames(2);
+    app->Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_INTRO));
+    // Start asked for in the page's first frame of waiting: the test starts once the survey is
+    // done, a piece in each frame.
+    app->KeyDown(DIK_RETURN);
+    int frames = 0;
+    for (; frames < 20 && !Questions()->problemsSurveyed; ++frames) {
+        ASSERT_EQ(Questions()->state, QS_INTRO) << "frame " << frames;
+        app->RunFrames(1);
+        app->KeyUp(DIK_RETURN);
+    }
+    EXPECT_EQ(frames, 4);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    CTableScene* scene = Questions();
+    EXPECT_EQ(scene->problemFile.GetRecordCount(), kRecords);
+    EXPECT_EQ(scene->problemFile.GetUsableCount(1), kRecords - PROBLEM_FIRST_POOL_SIZE);
+    // The next test takes that survey in its first frame: the file has not changed since.
+    app->Tap(DIK_F4);
+    ASSERT_TRUE(WaitScene(MENU));
+    app->RunFrames(2);
+    app->Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_INTRO));
+    app->RunFrames(1);
+    EXPECT_TRUE(Questions()->problemsSurveyed);
+    EXPECT_EQ(Questions()->surveyStatus, PROBLEM_FILE_OK);
+    EXPECT_EQ(Questions()->problemFile.GetUsableCount(1), kRecords - PROBLEM_FIRST_POOL_SIZE);
+    EXPECT_EQ(app->Finish(), 0);
 }
 
 TEST_F(TestRunTest, ASaveThatFailsAtTheEndOfATestSaysWhatFailedAndWhere) {
