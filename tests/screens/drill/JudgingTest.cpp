@@ -226,7 +226,7 @@ TEST(Picking, ARecordChangedAfterTheSurveyIsTriedOnceAndGivesWayToTheNextUsableO
     // each time, until the tries ran out, and the test ended with the box although usable
     // records were left.
     std::uint8_t good[PROBLEM_RECORD_SIZE];
-    ASSERT_TRUE(ReadProblemRecord((ProgramFolder() / PROBLEM_FILE_NAME).string(), 0, good));
+    ASSERT_TRUE(ReadProblemRecord(ShippedProblemFile(), 0, good));
     constexpr int kSecond = PROBLEM_FIRST_POOL_SIZE;
     constexpr int kRecords = kSecond + 1000;
     // One usable hand more in each pool than a test asks; the survey sees them all, and then
