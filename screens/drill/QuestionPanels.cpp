@@ -57,9 +57,9 @@ constexpr IntroText kIntroTexts[] = {
 
 void CQuizIntroPanel::QueueTexts(CGameApp* app) {
     for (const IntroText& row : kIntroTexts) {
-        app->QueueSpareWork([row] {
-            PrepareSharedText(CParamTable::GetString(row.key), row.fontSize, row.face,
-                              row.lineHeight);
+        // Read here: the text is rendered on the spare builder's thread.
+        app->QueueSpareWork([row, text = CParamTable::GetString(row.key)] {
+            PrepareSharedText(text, row.fontSize, row.face, row.lineHeight);
         });
     }
 }

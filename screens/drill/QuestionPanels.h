@@ -17,7 +17,7 @@ public:
     static constexpr int32_t kToMenu = 1;
 
     CQuizIntroPanel();
-    // Queues the page's texts to be built in the application's spare frames before the page
+    // Queues the page's texts to be built by the application's spare builder before the page
     // opens; the page shows the same pictures, shared.
     static void QueueTexts(CGameApp* app);
     void Update() override;

@@ -329,9 +329,9 @@ void CTableScene::WaitQuestionReady() {
     MenuCheck();
     if (!resultPicturesBuilt) {
         // While the player reads the question, after the frame that lays it out: the window is
-        // made here only to find the pictures it will show, which are then built one in each
-        // spare frame of the wait, so that judging opens the window without drawing and no
-        // frame of the wait builds them all. A picture still unbuilt at judging is built then.
+        // made here only to find the pictures it will show, which the spare builder then builds
+        // beside the loop during the wait, so that judging opens the window without drawing and
+        // no frame of the wait builds them. A picture still unbuilt at judging is built then.
         std::vector<std::function<void()>> builds;
         {
             const CSharedPictures::CDeferral deferral(builds);

@@ -68,9 +68,10 @@ CTitleScene::CTitleScene() {
     // keypad), then those of its first question (the centre, the tiles, the dora indicators).
     CQuizIntroPanel::QueueTexts(GetOwner());
     CFuPage::QueueTables(GetOwner());
-    GetOwner()->GetImageManager().QueuePrewarm({kTablePictureSet, CDrillButton::kImageSet,
-                                                kCentrePlateSet, kCentreWindSet, kMiddleTileSet,
-                                                kSmallTileSet, kDoraPictureSet});
+    GetOwner()->GetImageManager().QueuePrewarm(
+        GetOwner()->GetSpareBuilder(),
+        {kTablePictureSet, CDrillButton::kImageSet, kCentrePlateSet, kCentreWindSet, kMiddleTileSet,
+         kSmallTileSet, kDoraPictureSet});
 }
 
 CTitleScene::~CTitleScene() = default;

@@ -36,6 +36,8 @@ constexpr int kAnswerLayer = 41;
 constexpr int kCentreLayer = 2;
 constexpr int kRulesX = 128;
 constexpr int kIntroLayer = 505;
+// How long a test lets the spare builder work, standing for the time a player spends reading.
+constexpr int kBuildWaitMs = 60000;
 
 class QuestionPanelsTest : public ::testing::Test {
 protected:
@@ -103,6 +105,9 @@ TEST_F(QuestionPanelsTest, TheRulesTextsAndScoreTablesAreBuiltBeforeTheRulesPage
     CSharedPictures::Clear();
     app.Start();
     ASSERT_TRUE(ToTheMenu(app));
+    // The seconds a player spends on the title and the menu.
+    ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
+    app.RunFrames(1);
     EXPECT_EQ(app.App().GetSpareWorkCount(), 0u) << "the title and the menu did all of it";
     const size_t atTheMenu = CSharedPictures::Count();
     // clang-format off
@@ -137,24 +142,24 @@ TEST_F(QuestionPanelsTest, TheRulesTextsAndScoreTablesAreBuiltBeforeTheRulesPage
 }
 
 // The result window's pictures are found in the first frame of the wait for the hand to land
-// and built one in each spare frame after it, instead of all in that frame; the window still
-// shows them (its pixels are checked by the result window's tests).
-TEST_F(QuestionPanelsTest, TheResultWindowsPicturesAreBuiltOneInEachFrameOfTheWait) {
+// and built by the spare builder beside the loop, not in a frame: they are all built while the
+// loop stands between two frames. The window still shows them (its pixels are checked by the
+// result window's tests).
+TEST_F(QuestionPanelsTest, TheResultWindowsPicturesAreBuiltBesideTheLoopDuringTheWait) {
     CSharedPictures::Clear();
     app.Start();
     ASSERT_TRUE(ToTheRules(app));
+    ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
     app.Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_WAIT_READY));
     ASSERT_EQ(app.App().GetSpareWorkCount(), 0u);
     app.RunFrames(1);
-    const size_t queued = app.App().GetSpareWorkCount();
-    ASSERT_GT(queued, 2u) << "the window's pictures wait to be built";
-    app.RunFrames(1);
-    EXPECT_EQ(app.App().GetSpareWorkCount(), queued - 1);
-    app.RunFrames(1);
-    EXPECT_EQ(app.App().GetSpareWorkCount(), queued - 2);
-    ASSERT_TRUE(
-        app.RunUntil([&] { return app.App().GetSpareWorkCount() == 0; }, static_cast<int>(queued)));
+    ASSERT_GT(app.App().GetSpareWorkCount(), 2u) << "the window's pictures wait to be built";
+    const size_t queued = CSharedPictures::Count();
+    ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
+    EXPECT_EQ(app.App().GetSpareWorkCount(), 0u);
+    EXPECT_GT(CSharedPictures::Count(), queued) << "built with the loop standing still";
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
     app.Tap(DIK_1);
     app.RunFrames(1);
     app.Tap(DIK_RETURN);
