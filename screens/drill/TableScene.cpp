@@ -82,6 +82,15 @@ const KeypadRow kKeypad[KB_COUNT] = {
 };
 // clang-format on
 
+// The keypad's text buttons: the menu button in the style of the way out.
+int KeypadStyle(int id) {
+    return id == KB_MENU ? 3 : 1;
+}
+
+std::string QuestionViewTitle() {
+    return SjisText(" 問題表示 ");
+}
+
 // The view tabs in the order Up and Down cycle through them: question, result, fu.
 struct TabRow {
     QuestionState state;
@@ -167,6 +176,21 @@ void CTableScene::ShowButtons(int first, int last, bool shown) {
     for (int id = first; id <= last; ++id) keypad[static_cast<size_t>(id)]->SetAlive(shown);
 }
 
+void CTableScene::QueueOpening(CGameApp* app) {
+    CQuizIntroPanel::QueuePictures(app);
+    for (int id = 0; id < KB_COUNT; ++id) {
+        const KeypadRow& row = kKeypad[id];
+        // The others show the pictures of the image store.
+        if (row.imageIndex != kNoPicture) continue;
+        const CButton::LabelColours colours =
+            CButton::ColoursOfStyle(KeypadStyle(id), kButtonColourA, kButtonColourB);
+        app->QueueSpareWork([label = SjisText(row.label), size = row.size, colours] {
+            SharedLabelFaces(label, kButtonFontSize, size, colours.a, colours.b);
+        });
+    }
+    app->QueueSpareWork([title = QuestionViewTitle()] { CViewTitlePlate::SharedPlate(title); });
+}
+
 void CTableScene::BuildSessionScreen() {
     CGameApp* app = GetOwner();
     CopyToBackground(app, 4, 0, 0);
@@ -183,7 +207,7 @@ void CTableScene::BuildSessionScreen() {
         CDrillButton* button =
             AttachTo(this, new CDrillButton(row.position, SjisText(row.label), row.key1, row.key2,
                                             &pressed[static_cast<size_t>(id)], nullptr, &size,
-                                            kButtonFontSize, id == KB_MENU ? 3 : 1, kButtonColourA,
+                                            kButtonFontSize, KeypadStyle(id), kButtonColourA,
                                             kButtonColourB));
         button->imageIndex = row.imageIndex;
         button->SetAlive(false);
@@ -194,7 +218,7 @@ void CTableScene::BuildSessionScreen() {
             this,
             new CViewTitlePlate(i == 0 ? CResultWindow::kPlateTopX : CResultWindow::kPlateBottomX,
                                 i == 0 ? CResultWindow::kPlateTopY : CResultWindow::kPlateBottomY,
-                                SjisText(" 問題表示 ")));
+                                QuestionViewTitle()));
         viewPlates[i]->SetAlive(false);
     }
 }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/GameApp.h"
@@ -17,6 +20,7 @@
 #include "data/ParamTable.h"
 #include "data/QuestionHand.h"
 #include "draw/TextFastPlane.h"
+#include "platform/text/TextRaster.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillCommon.h"
 #include "screens/drill/DrillScreens.h"
@@ -38,6 +42,35 @@ constexpr int kRulesX = 128;
 constexpr int kIntroLayer = 505;
 // How long a test lets the spare builder work, standing for the time a player spends reading.
 constexpr int kBuildWaitMs = 60000;
+
+// A text rasteriser that counts the lines it draws, for every thread, and draws nothing.
+class CountingRaster : public platform::TextRaster {
+public:
+    std::unique_ptr<platform::TextFont> CreateFont(const platform::FontRequest& request) override {
+        return std::make_unique<Font>(request.height, m_lines);
+    }
+    int Lines() const { return m_lines.load(); }
+
+private:
+    class Font : public platform::TextFont {
+    public:
+        Font(int height, std::atomic<int>& lines) : m_height(height), m_lines(lines) {}
+        void Measure(std::string_view line, int& width, int& height) override {
+            width = static_cast<int>(line.size()) * m_height / 2;
+            height = m_height;
+        }
+        void Draw(const platform::PixelTarget&, int, int, std::string_view, uint32_t,
+                  const uint32_t*) override {
+            ++m_lines;
+        }
+
+    private:
+        int m_height;
+        std::atomic<int>& m_lines;
+    };
+
+    std::atomic<int> m_lines{0};
+};
 
 class QuestionPanelsTest : public ::testing::Test {
 protected:
@@ -164,6 +197,34 @@ TEST_F(QuestionPanelsTest, TheResultWindowsPicturesAreBuiltBesideTheLoopDuringTh
     app.RunFrames(1);
     app.Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+}
+
+// The frame that lays out the rules page renders no text and decodes no picture: its texts, its
+// buttons' faces, the faces of the keypad's text buttons and the view plates' title were built
+// beside the loop while the title and the menu waited, and its pictures decoded. (It rendered
+// the label of every keypad button, the seventeen pictures of which show none, and the faces of
+// its own buttons.)
+TEST_F(QuestionPanelsTest, TheRulesPageOpensWithoutRenderingOrDecoding) {
+    auto counting = std::make_unique<CountingRaster>();
+    CountingRaster* raster = counting.get();
+    platform::SetTextRaster(std::move(counting));
+    CSharedPictures::Clear();
+    app.Start();
+    ASSERT_TRUE(ToTheMenu(app));
+    ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
+    app.RunFrames(1);
+    ASSERT_EQ(app.App().GetSpareWorkCount(), 0u);
+    const int lines = raster->Lines();
+    const size_t pending = app.App().GetImageManager().GetPendingCount();
+    const size_t shared = CSharedPictures::Count();
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_INTRO));
+    EXPECT_EQ(raster->Lines(), lines) << "lines of text rendered";
+    EXPECT_EQ(app.App().GetImageManager().GetPendingCount(), pending) << "pictures decoded";
+    EXPECT_EQ(CSharedPictures::Count(), shared) << "pictures built";
+    app.Finish();
+    CSharedPictures::Clear();
+    platform::SetTextRaster(nullptr);
 }
 
 // The problem file is surveyed in the rules page's first frame of waiting, not in the frame
