@@ -121,7 +121,8 @@ int CGameApp::Loop() {
         // itself runs beside the loop, so no frame waits for it.
         m_builder.TakeFinished();
         RunFrame();
-        platform::SleepMs(0);
+        // The frame timer gives the processor up for the rest of the frame; a yield before it
+        // would only cost a loaded machine two more switches a frame.
         timer.WaitFrame();
         g_callbackApplication = this;
         SetWindowCallbacks(OnWindowRepaint, OnWindowClose);
