@@ -1,6 +1,5 @@
 #include "screens/drill/QuestionPanels.h"
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -142,11 +141,11 @@ AnswerTimeTexts FormatAnswerTime(int32_t ms) {
                          : seconds >= 100 ? "  "
                          : seconds >= 10  ? "   "
                                           : "    ";
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%d.", margin, seconds);
-    texts.seconds = text;
-    std::snprintf(text, sizeof text, "%02d", Hundredths(ms));
-    texts.hundredths = text;
+    // Made every frame a question waits: without the formatted output's machinery.
+    texts.seconds = margin + std::to_string(seconds) + ".";
+    const int hundredths = Hundredths(ms);
+    texts.hundredths = {static_cast<char>('0' + hundredths / 10),
+                        static_cast<char>('0' + hundredths % 10)};
     return texts;
 }
 

@@ -1,6 +1,5 @@
 #include "screens/drill/TableScene.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -34,6 +33,7 @@ namespace {
 constexpr int kButtonColourA = 0x7E9E72;
 constexpr int kButtonColourB = 0x435F39;
 constexpr int kButtonFontSize = 20;
+constexpr size_t kAnswerWidth = 8;
 constexpr int kNoPicture = -1;
 constexpr int kHandOriginX = 43;
 constexpr int kHandOriginY = 170;
@@ -373,12 +373,9 @@ void CTableScene::WaitQuestionReady() {
 }
 
 void CTableScene::EnterAnswer() {
-    char text[16];
-    if (answer != 0) {
-        std::snprintf(text, sizeof text, "%8d", answer);
-    } else {
-        std::snprintf(text, sizeof text, "       0");
-    }
+    // Eight characters, right-aligned; made every frame a question waits.
+    std::string text = std::to_string(answer);
+    if (text.size() < kAnswerWidth) text.insert(0, kAnswerWidth - text.size(), ' ');
     // Rendered again only when it reads differently or was hidden: a new picture every frame
     // would recompose and present its area every frame while the player thinks.
     if (answerDisplay == nullptr || !answerDisplay->IsAlive() || shownAnswer != text) {

@@ -290,6 +290,33 @@ TEST_F(QuestionPanelsTest, AWaitingQuestionRecomposesItsClockAndBlinkingMarkerAl
     EXPECT_EQ(answer->GetFont().GetText(), "       0");
 }
 
+// The clock's texts of a time, as the player reads them: the seconds with their dot kept in
+// place by a margin of blanks, the hundredths with a last digit of 5 rounded down and a carry
+// into the seconds, an hour or more as dashes.
+TEST(AnswerTimeTest, TheClockReadsTheSecondsAndTheHundredths) {
+    // clang-format off
+    const struct { int32_t ms; const char* seconds; const char* hundredths; bool overAnHour; } rows[] = {
+        {0, "    0.", "00", false},
+        {12996, "   13.", "00", false},
+        {1005, "    1.", "00", false},
+        {1006, "    1.", "01", false},
+        {9994, "    9.", "99", false},
+        {99999, "  100.", "00", false},
+        {123456, "  123.", "46", false},
+        {1234567, " 1234.", "57", false},
+        {3599994, " 3599.", "99", false},
+        {3600000, "-- -- --", "", true},
+        {-1, "-- -- --", "", true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        const AnswerTimeTexts texts = FormatAnswerTime(row.ms);
+        EXPECT_EQ(texts.seconds, row.seconds) << row.ms;
+        EXPECT_EQ(texts.hundredths, row.hundredths) << row.ms;
+        EXPECT_EQ(texts.overAnHour, row.overAnHour) << row.ms;
+    }
+}
+
 // The hundredths read one of a hundred texts, each rendered once per run and shared: every
 // picture the clock shows is the text renderer's own for the time elapsed, pixel for pixel,
 // also when a text comes round again and its picture is reused.
