@@ -43,6 +43,21 @@ int FrameCounter() {
 
 }  // namespace
 
+std::shared_ptr<LabelFaces> SharedLabelFaces(const std::string& label, int fontSize,
+                                             const ButtonSize& size, uint32_t colourA,
+                                             uint32_t colourB) {
+    // Everything the faces depend on.
+    const std::string key =
+        CSharedPictures::KeyOf({fontSize, size.width, size.height, static_cast<int32_t>(colourA),
+                                static_cast<int32_t>(colourB)},
+                               label);
+    return CSharedPictures::Get<LabelFaces>(
+        key, [label, fontSize, size, colourA, colourB](LabelFaces& built) {
+            CFastPlane* planes[3] = {&built[0], &built[1], &built[2]};
+            BuildLabelFaces(planes, label, fontSize, size.width, size.height, colourA, colourB);
+        });
+}
+
 void PlaneSize(CFastPlane* plane, int& width, int& height) {
     width = 0;
     height = 0;
@@ -141,9 +156,21 @@ CButton::CButton(ButtonPosition position, const std::string& label, int key1, in
     const LabelColours colours = ColoursOfStyle(style, colourA, colourB);
     m_colourA = colours.a;
     m_colourB = colours.b;
-    for (int i = 0; i < 3; ++i) m_pictures[i] = &m_labels[i];
-    BuildLabelFaces(m_pictures, label, fontSize, m_width, m_height, m_colourA, m_colourB);
+    m_label = label;
+    m_textButton = true;
     GetOwner()->GetMouseInput().GetPos(m_mouseX, m_mouseY);
+}
+
+void CButton::FindLabelFaces() {
+    if (!m_textButton || m_labelFaces) return;
+    m_labelFaces =
+        SharedLabelFaces(m_label, m_fontSize, ButtonSize{m_width, m_height}, m_colourA, m_colourB);
+    for (int i = 0; i < 3; ++i) m_pictures[i] = &(*m_labelFaces)[static_cast<size_t>(i)];
+}
+
+CFastPlane* CButton::GetPicture(int state) {
+    FindLabelFaces();
+    return m_pictures[state];
 }
 
 CButton::CButton(PictureTag, ButtonPosition position, int set, int index, int key1, int key2,
@@ -162,9 +189,7 @@ CButton* CButton::CButtonFromImages(ButtonPosition position, int set, int index,
     return new CButton(PictureTag{}, position, set, index, key1, key2, clicked, hover);
 }
 
-CButton::~CButton() {
-    for (CFastPlane& label : m_labels) label.Release();
-}
+CButton::~CButton() = default;
 
 bool CButton::KeyPushed() {
     CKeyInput& keys = GetOwner()->GetKeyInput();
@@ -225,6 +250,7 @@ void CButton::Update() {
 }
 
 void CButton::Draw() {
+    FindLabelFaces();
     DrawState(m_pictures, kButtonLayer);
     if (m_hidden == 0 && m_showsArrow != 0 && m_hover != 0 && m_state != BUTTON_DISABLED) {
         GetOwner()->GetSpriteRenderer().AddRotatedSprite(
@@ -243,16 +269,7 @@ CButtonSized::CButtonSized(ButtonPosition position, const std::string& label, in
     m_y = position.y;
     m_width = faces.width;
     m_height = faces.height;
-    // Everything the faces depend on.
-    const std::string facesKey = CSharedPictures::KeyOf(
-        {fontSize, m_width, m_height, static_cast<int32_t>(colourA), static_cast<int32_t>(colourB)},
-        label);
-    m_faces = CSharedPictures::Get<std::array<CFastPlane, 3>>(
-        facesKey, [label, fontSize, width = m_width, height = m_height, colourA,
-                   colourB](std::array<CFastPlane, 3>& built) {
-            CFastPlane* planes[3] = {&built[0], &built[1], &built[2]};
-            BuildLabelFaces(planes, label, fontSize, width, height, colourA, colourB);
-        });
+    m_faces = SharedLabelFaces(label, fontSize, faces, colourA, colourB);
 }
 
 void CButtonSized::Update() {
@@ -278,7 +295,7 @@ void CButtonSized::Update() {
 }
 
 void CButtonSized::Draw() {
-    std::array<CFastPlane, 3>& shared = *m_faces;
+    LabelFaces& shared = *m_faces;
     CFastPlane* const faces[3] = {&shared[0], &shared[1], &shared[2]};
     DrawState(faces, kButtonLayer);
 }

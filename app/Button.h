@@ -43,6 +43,15 @@ enum ButtonState : int32_t {
     BUTTON_DISABLED = 3,
 };
 
+// The three faces (normal, hover, pressed) of a text button: the label rendered in
+// "ＭＳ ゴシック" and framed at the size in the two colours. Built once per run and shared
+// (CSharedPictures), so that a button made again finds its faces; a page's faces can be built
+// ahead this way on the spare builder's thread.
+using LabelFaces = std::array<CFastPlane, 3>;
+std::shared_ptr<LabelFaces> SharedLabelFaces(const std::string& label, int fontSize,
+                                             const ButtonSize& size, uint32_t colourA,
+                                             uint32_t colourB);
+
 // What every button keeps and how it follows the mouse and reports a press. Subclasses
 // choose the keys, the sounds and the picture.
 class CButtonBase : public CTaskObject, public CBlinkSwitch {
@@ -107,9 +116,10 @@ public:
     };
     static LabelColours ColoursOfStyle(int style, uint32_t colourA, uint32_t colourB);
 
-    // A text button: the label rendered once in "ＭＳ ゴシック" and built into three faces of
-    // the size (163 x 44 when null). clicked must not be null; hover is null for a button
-    // that stands alone.
+    // A text button: the label on three faces of the size (163 x 44 when null), shared
+    // (SharedLabelFaces) and found when the button first shows them, so that a button that
+    // only ever shows pictures (the drill's keypad) renders no label. clicked must not be
+    // null; hover is null for a button that stands alone.
     CButton(ButtonPosition position, const std::string& label, int key1, int key2, uint8_t* clicked,
             uint8_t* hover, const ButtonSize* size, int fontSize, int style, uint32_t colourA,
             uint32_t colourB);
@@ -129,7 +139,7 @@ public:
     void SetKeysEnabled(bool enabled) { m_keysEnabled = enabled ? 1 : 0; }
     void SetClickedFlag(uint8_t* clicked) { m_clicked = clicked; }
     void SetHoverFlag(uint8_t* hover) { m_hoverFlag = hover; }
-    CFastPlane* GetPicture(int state) const { return m_pictures[state]; }
+    CFastPlane* GetPicture(int state);
 
 protected:
     // Variants (the drill's keypad button) follow the same steps with their own differences.
@@ -155,13 +165,19 @@ protected:
     int32_t m_mouseX = 0;
     int32_t m_mouseY = 0;
     uint8_t m_keysEnabled = 1;
-    CFastPlane m_labels[3];
+    // A text button's label; its faces are found at their first use.
+    std::string m_label;
+    std::shared_ptr<LabelFaces> m_labelFaces;
     CFastPlane* m_pictures[3] = {};
 
 private:
     struct PictureTag {};
     CButton(PictureTag, ButtonPosition position, int set, int index, int key1, int key2,
             uint8_t* clicked, uint8_t* hover);
+    // A text button's pictures point at its label's faces from their first use on.
+    void FindLabelFaces();
+
+    bool m_textButton = false;
 };
 
 // A text button of the panels and dialogs: one key, no keyboard focus. The faces of a label,
@@ -181,7 +197,7 @@ private:
     int32_t m_key = kNoKey;
     uint8_t* m_clicked = nullptr;
     uint8_t* m_hoverFlag = nullptr;
-    std::shared_ptr<std::array<CFastPlane, 3>> m_faces;
+    std::shared_ptr<LabelFaces> m_faces;
 };
 
 // A picture button on image set 34 (the caption bar's minimise and close): its picture is

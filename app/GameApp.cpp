@@ -117,14 +117,12 @@ int CGameApp::Loop() {
     m_lastTick = platform::NowMs();
 
     while (IsRunning()) {
-        const uint32_t frameStart = platform::NowMs();
+        // What the spare builder finished goes to the pages it was built for; the building
+        // itself runs beside the loop, so no frame waits for it.
+        m_builder.TakeFinished();
         RunFrame();
-        // A frame with time to spare does one piece of work queued for a page to come, so
-        // that the page does not do it in the frame that opens it.
-        if (platform::NowMs() - frameStart < kPrewarmBelowMs && !RunSpareWork()) {
-            m_images.PrewarmNext();
-        }
-        platform::SleepMs(0);
+        // The frame timer gives the processor up for the rest of the frame; a yield before it
+        // would only cost a loaded machine two more switches a frame.
         timer.WaitFrame();
         g_callbackApplication = this;
         SetWindowCallbacks(OnWindowRepaint, OnWindowClose);
@@ -136,16 +134,10 @@ int CGameApp::Loop() {
 }
 
 void CGameApp::QueueSpareWork(std::function<void()> work) {
-    m_spareWork.push_back(std::move(work));
-}
-
-bool CGameApp::RunSpareWork() {
-    if (m_spareWork.empty()) return false;
-    // Taken off first: the work may queue more.
-    std::function<void()> work = std::move(m_spareWork.front());
-    m_spareWork.pop_front();
-    work();
-    return true;
+    m_builder.Queue([work = std::move(work)] {
+        work();
+        return CSpareBuilder::Take();
+    });
 }
 
 void CGameApp::LoadSplash() {

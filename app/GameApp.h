@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "app/GameData.h"
 #include "app/ImageManager.h"
+#include "app/SpareBuilder.h"
 #include "app/SpriteRenderer.h"
 #include "draw/DrawHolder.h"
 #include "draw/FastPlane.h"
@@ -49,9 +49,6 @@ public:
     // The longest step the play clock takes in one frame: a loop blocked longer (a modal
     // box, a stopped process) does not count the rest.
     static constexpr uint32_t kMaxPlayStepMs = 100;
-    // A frame whose work took less than this runs one piece of work queued for a page to come
-    // (QueueSpareWork), or else decodes one picture queued to be prewarmed.
-    static constexpr uint32_t kPrewarmBelowMs = 8;
 
     CGameApp(const CLockedOwningPtr<CGameData>& gameData, const AppSettings& settings);
     // Removes the window callbacks, then the members go in reverse order.
@@ -83,11 +80,14 @@ public:
     // Frames run so far.
     uint32_t GetFrameNumber() const { return m_frameNumber; }
 
-    // Work for a page to come (building a picture it shows), run one piece in each frame with
-    // time to spare, in the order queued and before the pictures queued to be prewarmed, so
-    // that the page does not do it in the frame that opens it.
+    // Work for a page to come (building a picture it shows), done on the spare builder's thread
+    // beside the frame loop, in the order queued, so that the page does not do it in the frame
+    // that opens it and no frame waits for it. The work holds copies of what it reads.
     void QueueSpareWork(std::function<void()> work);
-    size_t GetSpareWorkCount() const { return m_spareWork.size(); }
+    // Work queued or running on the spare builder, and what it built that the loop has yet to
+    // take.
+    size_t GetSpareWorkCount() { return m_builder.GetPendingCount(); }
+    CSpareBuilder& GetSpareBuilder() { return m_builder; }
 
     // Window operations of the scenes (application thread).
     void SendCloseMessage();
@@ -107,8 +107,6 @@ private:
     void RunFrame();
     void TickPlayClock();
     void ReadLinks();
-    // Runs the first piece of queued spare work: false when none was left.
-    bool RunSpareWork();
 
     // Members in the order they are made.
     std::string m_recordFilePath;
@@ -124,12 +122,13 @@ private:
     CGameApp* m_self = nullptr;
     CSeList* m_seList = nullptr;
 
-    std::deque<std::function<void()>> m_spareWork;
     CFrameObserver* m_observer = nullptr;
     CSceneHost* m_sceneHost = nullptr;
     uint32_t m_playClock = 0;
     uint32_t m_lastTick = 0;
     uint32_t m_frameNumber = 0;
+    // Last: its thread ends before anything its takes give to (the image store) goes.
+    CSpareBuilder m_builder;
 };
 
 // The application object: its thread creates the trainer's window and runs a CGameApp in it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/SjisText.h"
+#include "app/SpareBuilder.h"
 #include "app/SpriteRenderer.h"
 #include "draw/FastPlane.h"
 #include "draw/PlaneBuilders.h"
@@ -27,6 +28,8 @@ constexpr int kBlueBackIndex = 255;
 constexpr int kGreenBackIndex = 254;
 
 constexpr int kCentrePlateCorner = 304;
+constexpr int kCentrePlateSet = 22;
+constexpr uint32_t kCentrePlateKey = MakeImageKey(kCentrePlateSet, 0, 0);
 
 const char* const kButtonStates[] = {"-base", "-hover", "-press"};
 
@@ -43,6 +46,22 @@ uint64_t PlaneBytes(CFastPlane* plane) {
 
 std::string Path(const std::string& folder, const std::string& name) {
     return "image\\" + folder + "\\" + name + ".psd";
+}
+
+// Decodes the picture file into the plane, with its alpha; a missing or undecodable picture
+// leaves it empty. Safe on any thread: the plane is its caller's alone.
+void DecodePicture(CFastPlane& plane, const std::string& path) {
+    plane.SetSystemMemory(true);
+    plane.SetAlphaWanted(true);
+    if (plane.Load(path) != 0) {
+        // A picture that failed part way may have left a cleared surface of its size.
+        plane.Release();
+    }
+}
+
+// The table picture carries the plain centre plate.
+void ComposeCentrePlate(CFastPlane* table, CFastPlane* centre) {
+    BlitPlaneAt(table, centre, BlitEffect::AlphaBlend, kCentrePlateCorner, kCentrePlateCorner);
 }
 
 }  // namespace
@@ -117,37 +136,61 @@ bool CImageManager::BuiltSize(Build build, int size, int& width, int& height) {
     return false;
 }
 
-void CImageManager::QueuePrewarm(std::initializer_list<int> sets) {
+void CImageManager::QueuePrewarm(CSpareBuilder& builder, std::initializer_list<int> sets) {
     for (const int set : sets) {
         std::vector<uint32_t> keys;
         for (const auto& [key, entry] : m_images) {
-            if (entry.pending && static_cast<int>(key >> 16) == set) keys.push_back(key);
+            // Balloons and markers are built from nothing or from another picture of the
+            // store: Get builds them.
+            if (entry.pending && static_cast<int>(key >> 16) == set &&
+                (entry.pending->build == Build::NONE || entry.pending->build == Build::TABLE) &&
+                m_prewarming.insert(key).second) {
+                keys.push_back(key);
+            }
         }
         std::sort(keys.begin(), keys.end());
-        m_prewarm.insert(m_prewarm.end(), keys.begin(), keys.end());
+        for (const uint32_t key : keys) {
+            const Pending& pending = *m_images[key].pending;
+            // The table brings its centre plate, which the builder draws on it.
+            const std::string centrePath =
+                pending.build == Build::TABLE ? PathOf(kCentrePlateKey) : std::string();
+            builder.Queue([this, key, path = pending.path, centrePath] {
+                const auto picture = std::make_shared<CFastPlane>();
+                const auto centre = std::make_shared<CFastPlane>();
+                DecodePicture(*picture, path);
+                if (!centrePath.empty()) {
+                    DecodePicture(*centre, centrePath);
+                    ComposeCentrePlate(picture.get(), centre.get());
+                }
+                return [this, key, picture, centre, centrePath] {
+                    m_prewarming.erase(key);
+                    TakePrewarmed(key, *picture);
+                    if (!centrePath.empty()) TakePrewarmed(kCentrePlateKey, *centre);
+                };
+            });
+        }
     }
 }
 
-bool CImageManager::PrewarmNext() {
-    while (!m_prewarm.empty()) {
-        const uint32_t key = m_prewarm.front();
-        m_prewarm.pop_front();
-        const auto found = m_images.find(key);
-        if (found == m_images.end() || !found->second.pending) continue;
-        Get(static_cast<int>(key >> 16), static_cast<int>(key & 0xFF),
-            static_cast<int>(key >> 8 & 0xFF));
-        return true;
-    }
-    return false;
+void CImageManager::TakePrewarmed(uint32_t key, CFastPlane& decoded) {
+    const auto found = m_images.find(key);
+    if (found == m_images.end() || !found->second.pending) return;
+    const std::unique_ptr<Pending> pending = std::move(found->second.pending);
+    found->second.plane->TakePicture(decoded);
+    Admit(found->second.plane, pending->path);
+}
+
+std::string CImageManager::PathOf(uint32_t key) const {
+    const auto found = m_images.find(key);
+    if (found == m_images.end()) return std::string();
+    if (found->second.pending) return found->second.pending->path;
+    return found->second.plane != nullptr ? found->second.plane->GetFileName() : std::string();
 }
 
 void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
     constexpr uint32_t kMarkerInner = 0xFF0000;
     constexpr uint32_t kMarkerOuter = 0x404040;
-    if (!pending.path.empty() && plane->Load(pending.path) != 0) {
-        // A picture that failed part way may have left a cleared surface of its size.
-        plane->Release();
-    }
+    if (!pending.path.empty()) DecodePicture(*plane, pending.path);
     int width = 0, height = 0;
     BuiltSize(pending.build, pending.size, width, height);
     switch (pending.build) {
@@ -158,16 +201,18 @@ void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
             BuildARGBPlaneB(plane, width, height, kMarkerInner, kMarkerOuter);
             break;
         case Build::TABLE:
-            // The table picture carries the plain centre plate.
-            BlitPlaneAt(plane, Get(22, 0, 0), BlitEffect::AlphaBlend, kCentrePlateCorner,
-                        kCentrePlateCorner);
+            ComposeCentrePlate(plane, Get(kCentrePlateSet, 0, 0));
             break;
         case Build::NONE:
             break;
     }
+    Admit(plane, pending.path);
+}
+
+void CImageManager::Admit(CFastPlane* plane, const std::string& path) {
     if (m_heldBytes + PlaneBytes(plane) > kMaxHeldBytes) {
         ErrorOut("CImageManager::Getで%sを読み込みませんでした（画像の合計が%lluMBを超えます）",
-                 pending.path.c_str(), static_cast<unsigned long long>(kMaxHeldBytes >> 20));
+                 path.c_str(), static_cast<unsigned long long>(kMaxHeldBytes >> 20));
         plane->Release();
     }
     m_heldBytes += PlaneBytes(plane);

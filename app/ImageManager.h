@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CFastPlane;
+class CSpareBuilder;
 
 // The key of picture (set, index, sub): set x 65536 + sub x 256 + index. Index and sub stay
 // below 256, so keys never collide.
@@ -62,12 +63,11 @@ public:
     // Bytes a picture of that size holds in the store.
     static uint64_t PictureBytes(int width, int height);
 
-    // Queues the pictures of the sets still waiting for their first use, set by set in the
-    // order given, to be decoded ahead of it by PrewarmNext.
-    void QueuePrewarm(std::initializer_list<int> sets);
-    // Decodes the next queued picture that is still waiting: true when it decoded one, false
-    // when none was left.
-    bool PrewarmNext();
+    // Has the builder decode the pictures of the sets still waiting for their first use, set
+    // by set in the order given, ahead of it: each comes into the store when the loop takes
+    // what the builder finished. A picture asked for before then is decoded by Get as usual
+    // and the builder's copy dropped.
+    void QueuePrewarm(CSpareBuilder& builder, std::initializer_list<int> sets);
 
     // Whether the display set-up has filled the store; the store itself never reads it.
     uint8_t loaded = 0;
@@ -94,6 +94,13 @@ private:
     // A new empty plane stored under the key, filled by the build step at its first use.
     void AddBuilt(int set, int index, int sub, Build build, int size);
     void Realize(CFastPlane* plane, const Pending& pending);
+    // Counts a plane just filled against the bound, emptying it when it would pass it.
+    void Admit(CFastPlane* plane, const std::string& path);
+    // Puts a picture the builder decoded into the waiting plane of the key; nothing when the
+    // key was decoded meanwhile.
+    void TakePrewarmed(uint32_t key, CFastPlane& decoded);
+    // The file a picture is loaded from: its waiting load, else the plane's own.
+    std::string PathOf(uint32_t key) const;
 
     // One lookup per Get: the plane, and what it still needs (null once it is ready). Hashed:
     // every frame looks up each picture it draws, and a tree of 353 keys costs a chain of
@@ -104,5 +111,6 @@ private:
     };
     std::unordered_map<uint32_t, Entry> m_images;
     uint64_t m_heldBytes = 0;
-    std::deque<uint32_t> m_prewarm;
+    // Keys queued for the builder and not taken yet: each is queued once.
+    std::unordered_set<uint32_t> m_prewarming;
 };

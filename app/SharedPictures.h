@@ -44,8 +44,8 @@ public:
     // While one lives, requests on its thread for a picture not built yet build nothing: each
     // gets an empty picture that is not kept, and the building is added to the list, to be
     // run later (each item builds and keeps its picture, if no one did meanwhile). For the
-    // pictures of a window made only to find what it will show: the builds then go one by one
-    // into spare frames. A build must hold copies of what it reads.
+    // pictures of a window made only to find what it will show: the builds then go to the
+    // spare builder's thread. A build must hold copies of what it reads.
     class CDeferral {
     public:
         explicit CDeferral(std::vector<std::function<void()>>& later);

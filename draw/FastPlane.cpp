@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "data/DataFile.h"
 #include "draw/DIBSurface.h"
@@ -445,6 +446,27 @@ int CFastPlane::ReloadFromFile(const std::string& fileName) {
         return result;
     }
     UpdateColorKey();
+    return 0;
+}
+
+int CFastPlane::TakePicture(CFastPlane& other) {
+    if (&other == this) return 0;
+    Release();
+    const CSurfaceInfo* from = other.GetSurfaceInfo();
+    if (other.m_pixels == nullptr || !from->IsValid()) return 1;
+    m_pixels = std::exchange(other.m_pixels, nullptr);
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_alpha = other.m_alpha;
+    m_fileName = other.m_fileName;
+    m_keyByPosition = other.m_keyByPosition;
+    m_keyX = other.m_keyX;
+    m_keyY = other.m_keyY;
+    m_keyValue = other.m_keyValue;
+    m_surfaceInfo->SetMemory(m_pixels, from->GetPitch(), SIZE{m_width, m_height}, from->GetType());
+    other.Release();
+    UpdateColorKey();
+    Register();
     return 0;
 }
 

@@ -142,6 +142,12 @@ public:
     HDC BeginPaint();
     void EndPaint();
 
+    // Takes over the other plane's picture (pixels, size, type, file name and colour key) and
+    // registers with this plane's display; the other is left empty. A picture decoded where no
+    // display is current (another thread) comes to a display this way. 0; 1 when the other
+    // holds no picture (this one is then empty too).
+    int TakePicture(CFastPlane& other);
+
     // The owner, else the calling thread's current display, else null.
     CFastDraw* GetOwner();
     // The plane's display goes away: from then on the plane has none.

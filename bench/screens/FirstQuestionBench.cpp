@@ -1,9 +1,11 @@
 // The frames a player waits on when a test begins, in the running trainer, headless: pictures
 // are decoded at their first use, so the frames that open the rules page and the first
-// question pay for the pictures they show first. Each frame is timed from the bench's side of
-// the harness in CPU time of the process (the harness's clock jumps by the frame time, nothing
-// sleeps), from the Enter that asks for the page until the page stands (the first question:
-// until it has waited 30 frames for its answer).
+// question pay for the pictures they show first unless they were built ahead, while the title
+// and the menu waited. Each frame is timed in CPU time of the frame loop's thread (the
+// harness's clock jumps by the frame time, nothing sleeps in a frame; what the program builds
+// beside the loop is not the frame's), from the Enter that asks for the page until the page
+// stands (the first question: until it has waited 30 frames for its answer). The frames the
+// title and the menu are looked at run at their real pace, 30 a second.
 // BM_FirstOpeningOfAFreshProcess times the first opening of each process alone (counters
 // below, at the bench). BM_FirstQuestionOpening gives the mean of five openings in one
 // process, which after the first find the shared pictures built.
@@ -17,7 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "app/ImageManager.h"
@@ -34,34 +37,28 @@ constexpr double kGoalMs = 2 * 1000.0 / 30;
 constexpr double kFrameMs = 1000.0 / 30;
 constexpr int kWaitingFrames = 30;
 
-// CPU time of the whole process: the application thread's frame, and the little the harness
-// does around it. Unlike the time on the wall, it does not grow with the load of the machine.
-double ProcessCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The harness with the CPU time each frame run through it took.
+// The harness with the CPU time each frame run through it took on the frame loop's thread.
+// Unlike the time on the wall, it does not grow with the load of the machine.
 class TimedRun {
 public:
     // One frame; false when the run ended.
     bool Frame() {
-        const double start = ProcessCpuMs();
+        const double start = app.LoopCpuMs();
         const bool ran = app.RunFrames(1);
-        const double ms = ProcessCpuMs() - start;
+        const double ms = app.LoopCpuMs() - start;
         longest = std::max(longest, ms);
         frames.push_back(ms);
         return ran;
     }
-    // Frames until done() holds after one; false when it did not within maxFrames.
+    // Frames until done() holds (checked before the first too); false when it did not within
+    // maxFrames.
     template <class Done>
     bool FramesUntil(Done done, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (!Frame()) return false;
             if (done()) return true;
+            if (!Frame()) return false;
         }
-        return false;
+        return done();
     }
     // Enter down for a frame and up for the next, both timed.
     bool Enter() {
@@ -69,6 +66,16 @@ public:
         if (!Frame()) return false;
         app.KeyUp(DIK_RETURN);
         return Frame();
+    }
+    // n frames at the real pace of 30 a second, as a player looks at a page.
+    bool Read(int n) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= n; ++i) {
+            if (!app.RunFrames(1)) return false;
+            std::this_thread::sleep_until(
+                start + std::chrono::microseconds(static_cast<int64_t>(i * kFrameMs * 1000)));
+        }
+        return true;
     }
     // Starts a new opening: the longest frame and the frames so far are forgotten.
     void Reset() {
@@ -99,9 +106,9 @@ const char* OpenFirstQuestion(TimedRun& run, Opening& opening, int reading = 2) 
     run.app.Start();
     // The title, the menu's intro and its first choice, as a player goes.
     const bool toMenu = run.app.RunUntil([&] { return run.app.Scene() == TITLE; }, 300) &&
-                        run.app.RunFrames(reading - 2) && run.Enter() &&
+                        run.Read(reading - 2) && run.Enter() &&
                         run.app.RunUntil([&] { return run.app.Scene() == MENU_WITH_INTRO; }, 300) &&
-                        run.app.RunFrames(2) && run.Enter() && run.app.RunFrames(reading);
+                        run.app.RunFrames(2) && run.Enter() && run.Read(reading);
     if (!toMenu) return "the trainer did not reach its menu";
     run.Reset();
     const size_t pendingAtMenu = run.app.App().GetImageManager().GetPendingCount();

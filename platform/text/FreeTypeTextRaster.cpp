@@ -549,16 +549,29 @@ std::unique_ptr<TextRaster>& Installed() {
     return raster;
 }
 
+// Texts are drawn on more than one thread: two first uses at once would make two rasterisers,
+// and the one dropped would shut the font library down under the other.
+std::mutex& InstalledLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 TextRaster& GetTextRaster() {
+    std::lock_guard<std::mutex> guard(InstalledLock());
     std::unique_ptr<TextRaster>& raster = Installed();
     if (!raster) raster = std::make_unique<FreeTypeRaster>();
     return *raster;
 }
 
 void SetTextRaster(std::unique_ptr<TextRaster> raster) {
-    Installed() = std::move(raster);
+    std::unique_ptr<TextRaster> replaced;
+    {
+        std::lock_guard<std::mutex> guard(InstalledLock());
+        replaced = std::move(Installed());
+        Installed() = std::move(raster);
+    }
 }
 
 }  // namespace platform

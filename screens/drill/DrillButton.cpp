@@ -43,7 +43,7 @@ void CDrillButton::Draw() {
             PICTURE_LAYER, 1);
         return;
     }
-    app->GetSpriteRenderer().AddRotatedSprite(&m_labels[state], m_x, m_y, 0, LABEL_LAYER, 1);
+    app->GetSpriteRenderer().AddRotatedSprite(GetPicture(state), m_x, m_y, 0, LABEL_LAYER, 1);
 }
 
 void CTileButton::Update() {

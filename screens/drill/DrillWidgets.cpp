@@ -66,10 +66,12 @@ void BuildTitlePlate(CFastPlane& plate, const std::string& title) {
 }  // namespace
 
 CViewTitlePlate::CViewTitlePlate(int x, int y, const std::string& title)
-    : plate(CSharedPictures::Get<CFastPlane>(
-          title, [title](CFastPlane& picture) { BuildTitlePlate(picture, title); })),
-      x(x),
-      y(y) {}
+    : plate(SharedPlate(title)), x(x), y(y) {}
+
+std::shared_ptr<CFastPlane> CViewTitlePlate::SharedPlate(const std::string& title) {
+    return CSharedPictures::Get<CFastPlane>(
+        title, [title](CFastPlane& picture) { BuildTitlePlate(picture, title); });
+}
 
 void CViewTitlePlate::Draw() {
     GetOwner()->GetSpriteRenderer().AddRotatedSprite(plate.get(), x, y, 0, LAYER, 1);

@@ -18,6 +18,9 @@ public:
     static constexpr int kMargin = 32;
 
     CViewTitlePlate(int x, int y, const std::string& title);
+    // The plate of a title, built once per run and shared by every plate that shows it (built
+    // ahead this way on the spare builder's thread).
+    static std::shared_ptr<CFastPlane> SharedPlate(const std::string& title);
     void Draw() override;
 
     std::shared_ptr<CFastPlane> plate;

@@ -189,9 +189,9 @@ void CFuMeldBox::Draw() {
 
 void CFuPage::QueueTables(CGameApp* app) {
     for (int index = 0; index < kScoreTables; ++index) {
-        app->QueueSpareWork([index] {
-            PrepareSharedText(CParamTable::GetStringIndexed("SCORE_TABLE", index), kTableFontSize,
-                              FACE_MINCHO, kTableLineHeight);
+        // Read here: the table is rendered on the spare builder's thread.
+        app->QueueSpareWork([table = CParamTable::GetStringIndexed("SCORE_TABLE", index)] {
+            PrepareSharedText(table, kTableFontSize, FACE_MINCHO, kTableLineHeight);
         });
     }
 }

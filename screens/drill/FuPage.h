@@ -22,8 +22,8 @@ class CFuPage : public CTaskObject {
 public:
     // tsumo: whether the hand is shown as won by tsumo (ShownAsTsumo).
     CFuPage(const CHandResult& result, bool tsumo);
-    // Queues the page's four score tables (by who won and how) to be built in the
-    // application's spare frames, before any page shows one: the largest texts of the page.
+    // Queues the page's four score tables (by who won and how) to be built by the
+    // application's spare builder, before any page shows one: the largest texts of the page.
     static void QueueTables(CGameApp* app);
     void Draw() override;
 

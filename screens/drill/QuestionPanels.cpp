@@ -1,6 +1,6 @@
 #include "screens/drill/QuestionPanels.h"
 
-#include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "app/Button.h"
@@ -53,13 +53,35 @@ constexpr IntroText kIntroTexts[] = {
 };
 // clang-format on
 
+// The page's two buttons: start, then back to the menu.
+struct IntroButton {
+    const char* label;
+    ButtonPosition position;
+    ButtonSize size;
+    int key;
+    uint32_t colourA, colourB;
+};
+constexpr int kIntroButtonFontSize = 20;
+// clang-format off
+constexpr IntroButton kIntroButtons[] = {
+    {"開始する(Enter)", {192, 540}, {384, 64}, DIK_RETURN, 0x798AA6, 0x43546C},
+    {"メニューへ戻る(Esc)", {192, 612}, {384, 42}, DIK_ESCAPE, 0xC6B7AA, 0x857B72},
+};
+// clang-format on
+
 }  // namespace
 
-void CQuizIntroPanel::QueueTexts(CGameApp* app) {
+void CQuizIntroPanel::QueuePictures(CGameApp* app) {
     for (const IntroText& row : kIntroTexts) {
-        app->QueueSpareWork([row] {
-            PrepareSharedText(CParamTable::GetString(row.key), row.fontSize, row.face,
-                              row.lineHeight);
+        // Read here: the text is rendered on the spare builder's thread.
+        app->QueueSpareWork([row, text = CParamTable::GetString(row.key)] {
+            PrepareSharedText(text, row.fontSize, row.face, row.lineHeight);
+        });
+    }
+    for (const IntroButton& button : kIntroButtons) {
+        app->QueueSpareWork([button, label = SjisText(button.label)] {
+            SharedLabelFaces(label, kIntroButtonFontSize, button.size, button.colourA,
+                             button.colourB);
         });
     }
 }
@@ -69,12 +91,13 @@ CQuizIntroPanel::CQuizIntroPanel() {
         AddSharedText(this, CParamTable::GetString(row.key), row.x, row.y, row.fontSize, row.face,
                       kIntroLayer, row.lineHeight);
     }
-    const ButtonSize startSize{384, 64};
-    AttachTo(this, new CButtonSized({192, 540}, SjisText("開始する(Enter)"), DIK_RETURN,
-                                    &startClicked, nullptr, &startSize, 20, 0x798AA6, 0x43546C));
-    const ButtonSize menuSize{384, 42};
-    AttachTo(this, new CButtonSized({192, 612}, SjisText("メニューへ戻る(Esc)"), DIK_ESCAPE,
-                                    &menuClicked, nullptr, &menuSize, 20, 0xC6B7AA, 0x857B72));
+    uint8_t* const clicked[] = {&startClicked, &menuClicked};
+    for (size_t i = 0; i < std::size(kIntroButtons); ++i) {
+        const IntroButton& button = kIntroButtons[i];
+        AttachTo(this, new CButtonSized(button.position, SjisText(button.label), button.key,
+                                        clicked[i], nullptr, &button.size, kIntroButtonFontSize,
+                                        button.colourA, button.colourB));
+    }
 }
 
 void CQuizIntroPanel::Update() {
@@ -118,11 +141,11 @@ AnswerTimeTexts FormatAnswerTime(int32_t ms) {
                          : seconds >= 100 ? "  "
                          : seconds >= 10  ? "   "
                                           : "    ";
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%d.", margin, seconds);
-    texts.seconds = text;
-    std::snprintf(text, sizeof text, "%02d", Hundredths(ms));
-    texts.hundredths = text;
+    // Made every frame a question waits: without the formatted output's machinery.
+    texts.seconds = margin + std::to_string(seconds) + ".";
+    const int hundredths = Hundredths(ms);
+    texts.hundredths = {static_cast<char>('0' + hundredths / 10),
+                        static_cast<char>('0' + hundredths % 10)};
     return texts;
 }
 

@@ -17,9 +17,9 @@ public:
     static constexpr int32_t kToMenu = 1;
 
     CQuizIntroPanel();
-    // Queues the page's texts to be built in the application's spare frames before the page
-    // opens; the page shows the same pictures, shared.
-    static void QueueTexts(CGameApp* app);
+    // Queues the page's texts and its buttons' faces to be built by the application's spare
+    // builder before the page opens; the page shows the same pictures, shared.
+    static void QueuePictures(CGameApp* app);
     void Update() override;
     void Draw() override;
 

@@ -1,6 +1,5 @@
 #include "screens/drill/TableScene.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -34,6 +33,7 @@ namespace {
 constexpr int kButtonColourA = 0x7E9E72;
 constexpr int kButtonColourB = 0x435F39;
 constexpr int kButtonFontSize = 20;
+constexpr size_t kAnswerWidth = 8;
 constexpr int kNoPicture = -1;
 constexpr int kHandOriginX = 43;
 constexpr int kHandOriginY = 170;
@@ -81,6 +81,15 @@ const KeypadRow kKeypad[KB_COUNT] = {
     {"メニューへ戻る(F4)", DIK_F4, DIK_F4, kNoPicture, {800, 570}, {200, 64}},
 };
 // clang-format on
+
+// The keypad's text buttons: the menu button in the style of the way out.
+int KeypadStyle(int id) {
+    return id == KB_MENU ? 3 : 1;
+}
+
+std::string QuestionViewTitle() {
+    return SjisText(" 問題表示 ");
+}
 
 // The view tabs in the order Up and Down cycle through them: question, result, fu.
 struct TabRow {
@@ -167,6 +176,21 @@ void CTableScene::ShowButtons(int first, int last, bool shown) {
     for (int id = first; id <= last; ++id) keypad[static_cast<size_t>(id)]->SetAlive(shown);
 }
 
+void CTableScene::QueueOpening(CGameApp* app) {
+    CQuizIntroPanel::QueuePictures(app);
+    for (int id = 0; id < KB_COUNT; ++id) {
+        const KeypadRow& row = kKeypad[id];
+        // The others show the pictures of the image store.
+        if (row.imageIndex != kNoPicture) continue;
+        const CButton::LabelColours colours =
+            CButton::ColoursOfStyle(KeypadStyle(id), kButtonColourA, kButtonColourB);
+        app->QueueSpareWork([label = SjisText(row.label), size = row.size, colours] {
+            SharedLabelFaces(label, kButtonFontSize, size, colours.a, colours.b);
+        });
+    }
+    app->QueueSpareWork([title = QuestionViewTitle()] { CViewTitlePlate::SharedPlate(title); });
+}
+
 void CTableScene::BuildSessionScreen() {
     CGameApp* app = GetOwner();
     CopyToBackground(app, 4, 0, 0);
@@ -183,7 +207,7 @@ void CTableScene::BuildSessionScreen() {
         CDrillButton* button =
             AttachTo(this, new CDrillButton(row.position, SjisText(row.label), row.key1, row.key2,
                                             &pressed[static_cast<size_t>(id)], nullptr, &size,
-                                            kButtonFontSize, id == KB_MENU ? 3 : 1, kButtonColourA,
+                                            kButtonFontSize, KeypadStyle(id), kButtonColourA,
                                             kButtonColourB));
         button->imageIndex = row.imageIndex;
         button->SetAlive(false);
@@ -194,7 +218,7 @@ void CTableScene::BuildSessionScreen() {
             this,
             new CViewTitlePlate(i == 0 ? CResultWindow::kPlateTopX : CResultWindow::kPlateBottomX,
                                 i == 0 ? CResultWindow::kPlateTopY : CResultWindow::kPlateBottomY,
-                                SjisText(" 問題表示 ")));
+                                QuestionViewTitle()));
         viewPlates[i]->SetAlive(false);
     }
 }
@@ -336,9 +360,9 @@ void CTableScene::WaitQuestionReady() {
     MenuCheck();
     if (!resultPicturesBuilt) {
         // While the player reads the question, after the frame that lays it out: the window is
-        // made here only to find the pictures it will show, which are then built one in each
-        // spare frame of the wait, so that judging opens the window without drawing and no
-        // frame of the wait builds them all. A picture still unbuilt at judging is built then.
+        // made here only to find the pictures it will show, which the spare builder then builds
+        // beside the loop during the wait, so that judging opens the window without drawing and
+        // no frame of the wait builds them. A picture still unbuilt at judging is built then.
         std::vector<std::function<void()>> builds;
         {
             const CSharedPictures::CDeferral deferral(builds);
@@ -356,12 +380,9 @@ void CTableScene::WaitQuestionReady() {
 }
 
 void CTableScene::EnterAnswer() {
-    char text[16];
-    if (answer != 0) {
-        std::snprintf(text, sizeof text, "%8d", answer);
-    } else {
-        std::snprintf(text, sizeof text, "       0");
-    }
+    // Eight characters, right-aligned; made every frame a question waits.
+    std::string text = std::to_string(answer);
+    if (text.size() < kAnswerWidth) text.insert(0, kAnswerWidth - text.size(), ' ');
     // Rendered again only when it reads differently or was hidden: a new picture every frame
     // would recompose and present its area every frame while the player thinks.
     if (answerDisplay == nullptr || !answerDisplay->IsAlive() || shownAnswer != text) {

@@ -69,6 +69,11 @@ public:
     explicit CTableScene(int mode);
     ~CTableScene() override;
 
+    // Queues what the frame that lays out the rules page would otherwise build to the
+    // application's spare builder: the page's texts and buttons, the faces of the keypad's
+    // text buttons and the view plates' title.
+    static void QueueOpening(CGameApp* app);
+
     void PreUpdate() override { UpdateQuestionSession(); }
     void UpdateQuestionSession();
 

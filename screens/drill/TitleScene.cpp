@@ -12,7 +12,7 @@
 #include "screens/drill/DrillButton.h"
 #include "screens/drill/DrillCommon.h"
 #include "screens/drill/FuPage.h"
-#include "screens/drill/QuestionPanels.h"
+#include "screens/drill/TableScene.h"
 
 namespace {
 
@@ -63,14 +63,16 @@ CTitleScene::CTitleScene() {
     promptX = kTitleCorner + (pictureWidth - promptWidth) / 2;
     promptY = pictureHeight - kPromptRise;
     versionPlane = MakeText("Version " + GetVersionText() + "\n", 16, 0, 0);
-    // While the title and the menu wait for the player: the texts of the test's rules page and
-    // the score tables of the result window, the pictures of the rules page (the table, the
-    // keypad), then those of its first question (the centre, the tiles, the dora indicators).
-    CQuizIntroPanel::QueueTexts(GetOwner());
+    // While the title and the menu wait for the player, in the order the test needs them: the
+    // texts and buttons of the rules page and its pictures (the table, the keypad), those of
+    // the first question (the centre, the tiles, the dora indicators), then the score tables
+    // of the first result window.
+    CTableScene::QueueOpening(GetOwner());
+    GetOwner()->GetImageManager().QueuePrewarm(
+        GetOwner()->GetSpareBuilder(),
+        {kTablePictureSet, CDrillButton::kImageSet, kCentrePlateSet, kCentreWindSet, kMiddleTileSet,
+         kSmallTileSet, kDoraPictureSet});
     CFuPage::QueueTables(GetOwner());
-    GetOwner()->GetImageManager().QueuePrewarm({kTablePictureSet, CDrillButton::kImageSet,
-                                                kCentrePlateSet, kCentreWindSet, kMiddleTileSet,
-                                                kSmallTileSet, kDoraPictureSet});
 }
 
 CTitleScene::~CTitleScene() = default;

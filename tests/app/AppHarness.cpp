@@ -1,6 +1,7 @@
 #include "AppHarness.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,9 @@ void AppHarness::Start() {
 }
 
 void AppHarness::OnFrameEnd(CGameApp& app) {
+    if (!m_loopClockKnown.load() && pthread_getcpuclockid(pthread_self(), &m_loopClock) == 0) {
+        m_loopClockKnown.store(true);
+    }
     if (m_frames.empty()) {
         // The effect list exists from the loop's set-up on.
         app.GetSeList()->SetPlayObserver([this](int number, int) { m_sounds.push_back(number); });
@@ -116,6 +120,12 @@ void AppHarness::OnFrameEnd(CGameApp& app) {
     m_changed.notify_all();
     m_changed.wait(lock, [this] { return m_budget > 0 || m_free; });
     m_parked = false;
+}
+
+double AppHarness::LoopCpuMs() const {
+    timespec now{};
+    if (!m_loopClockKnown.load() || clock_gettime(m_loopClock, &now) != 0) return 0;
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 bool AppHarness::WaitParked(std::unique_lock<std::mutex>& lock, const char* what) {

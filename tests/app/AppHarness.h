@@ -1,5 +1,8 @@
 #pragma once
 
+#include <time.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -142,6 +145,10 @@ public:
     // failure, when there is none).
     std::vector<uint32_t> FramePixels(int* width = nullptr, int* height = nullptr);
 
+    // CPU time the application thread (the frame loop) has used, in ms; 0 before the first
+    // frame. Read between frames, it times the frames alone, whatever else the program does.
+    double LoopCpuMs() const;
+
     const std::vector<FrameRecord>& Frames() const { return m_frames; }
     const std::vector<int>& Sounds() const { return m_sounds; }
     void ClearSounds() { m_sounds.clear(); }
@@ -179,6 +186,8 @@ private:
     int m_exitCode = -1;
     int m_mouseX = 0;
     int m_mouseY = 0;
+    std::atomic<bool> m_loopClockKnown{false};
+    clockid_t m_loopClock{};
 
     std::vector<FrameRecord> m_frames;
     std::vector<int> m_sounds;

@@ -13,9 +13,11 @@
 
 #include "app/ImageManager.h"
 #include "app/SjisText.h"
+#include "app/SpareBuilder.h"
 #include "data/FilePath.h"
 #include "draw/FastPlane.h"
 #include "platform/Files.h"
+#include "tests/draw/PlaneTestSupport.h"
 #include "tests/platform/HeapPeak.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/platform/SourceTree.h"
@@ -310,28 +312,40 @@ TEST(ImageStoreTest, PicturesCountedBeforeTheyAreDecodedHoldWhatTheStoreCountsAf
     EXPECT_EQ(CImageManager::PictureBytes(4096, 4096), uint64_t{64} << 20);
 }
 
-// Pictures queued for prewarming are decoded one a call, set by set in the order given and by
-// key within a set, and a picture decoded meanwhile is passed over.
-TEST(ImageStoreTest, PrewarmingDecodesTheQueuedSetsOnePictureACallInTheirOrder) {
+// Pictures queued for prewarming are decoded by the builder beside the store, set by set, and
+// come into the store only when the loop takes them: each then holds what the store decodes
+// for itself, the table (first of its set) with its centre plate drawn on it and that plate
+// brought in with it. A set named twice is decoded once, and a picture decoded meanwhile is
+// passed over.
+TEST(ImageStoreTest, PrewarmedPicturesAreThePicturesTheStoreDecodes) {
     SetBaseDirectory(platform::ExecutableFolder().c_str());
+    CImageManager reference;
+    reference.LoadAll();
     CImageManager store;
     store.LoadAll();
     store.Get(47, 5, 0);
-    store.QueuePrewarm({47, 4, 47});
+    CSpareBuilder builder;
+    store.QueuePrewarm(builder, {47, 4, 47});
     const size_t drillLeft = 42;  // 43 drill pictures, one decoded already
     const size_t tablePictures = 3;
-    size_t calls = 0;
-    size_t pending = store.GetPendingCount();
-    while (store.PrewarmNext()) {
-        ++calls;
-        const size_t now = store.GetPendingCount();
-        // The table (4, 0, 0), first of its set, brings its centre plate with it.
-        EXPECT_EQ(pending - now, calls == drillLeft + 1 ? 2u : 1u) << calls;
-        pending = now;
-    }
-    EXPECT_EQ(calls, drillLeft + tablePictures);
+    EXPECT_EQ(builder.GetPendingCount(), drillLeft + tablePictures) << "each picture once";
+    ASSERT_TRUE(builder.WaitUntilBuilt(60000));
+    EXPECT_EQ(store.GetCount() - store.GetPendingCount(), 1u) << "nothing came in before";
+    builder.TakeFinished();
     EXPECT_EQ(store.GetCount() - store.GetPendingCount(), 1 + drillLeft + tablePictures + 1);
-    EXPECT_FALSE(store.PrewarmNext());
+    const struct { int set, count; } sets[] = {{47, 43}, {4, 3}};
+    for (const auto& set : sets) {
+        for (int index = 0; index < set.count; ++index) {
+            CFastPlane* plane = store.Get(set.set, index, 0);
+            ASSERT_NE(plane, nullptr);
+            EXPECT_FALSE(PlanePixels(*plane).empty()) << set.set << "," << index;
+            EXPECT_EQ(PlanePixels(*plane), PlanePixels(*reference.Get(set.set, index, 0)))
+                << set.set << "," << index;
+        }
+    }
+    EXPECT_EQ(PlanePixels(*store.Get(22, 0, 0)), PlanePixels(*reference.Get(22, 0, 0)));
+    EXPECT_EQ(store.GetCount() - store.GetPendingCount(), 1 + drillLeft + tablePictures + 1)
+        << "the centre plate came in with the table";
 }
 
 }  // namespace

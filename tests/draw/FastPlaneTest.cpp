@@ -159,6 +159,41 @@ TEST(FastPlaneTest, RestoreReloadsWhereTheScreenNoLongerFits) {
     EXPECT_EQ(static_cast<CFastPlane*>(clone.Get())->GetOwner(), draw32.get());
 }
 
+// A picture loaded by a plane of no display (as on a thread where none is current) is taken
+// over by a plane of a display: the same pixels, type and file, registered with that display,
+// so that a 16-bit screen's restore loads it again from its file; the plane it came from is
+// left empty. A plane without a picture leaves the taking plane empty and unregistered.
+TEST(FastPlaneTest, ATakenPictureBelongsToTheTakingPlanesDisplay) {
+    ScratchFolder folder;
+    const std::string path = WritePicture(folder, "picture.kga", 0xFF000000);
+    CFastPlane decoded;
+    decoded.DetachOwner();
+    ASSERT_EQ(decoded.Load(path), 0);
+    const std::vector<uint32_t> pixels = PlanePixels(decoded);
+    ASSERT_EQ(pixels.size(), 64u);
+
+    auto draw = Display(kScreen565);
+    CFastPlane taking(draw.get());
+    EXPECT_EQ(taking.TakePicture(decoded), 0);
+    EXPECT_EQ(PlanePixels(taking), pixels);
+    EXPECT_EQ(taking.GetSurfaceType(), ARGB8888);
+    EXPECT_EQ(taking.GetFileName(), path);
+    EXPECT_TRUE(draw->IsRegistered(&taking));
+    int w = -1, h = -1;
+    EXPECT_EQ(decoded.GetSize(w, h), 1) << "the picture moved, it was not copied";
+    EXPECT_TRUE(PlanePixels(decoded).empty());
+
+    SetPixel(taking, 0, 0, 0xFFABCDEF);
+    EXPECT_EQ(taking.Restore(), 0);
+    EXPECT_EQ(PlanePixels(taking)[0], 0xFF000000u) << "loaded again from its file";
+
+    CFastPlane nothing;
+    nothing.DetachOwner();
+    EXPECT_EQ(taking.TakePicture(nothing), 1);
+    EXPECT_EQ(taking.GetSize(w, h), 1);
+    EXPECT_FALSE(draw->IsRegistered(&taking));
+}
+
 TEST(FastPlaneTest, BackPlaneKeepsItsPicturesAcrossAModeChange) {
     auto draw = Display(kScreen32);
     CFastPlane* back = draw->GetBackPlane();

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/GameApp.h"
@@ -17,6 +20,7 @@
 #include "data/ParamTable.h"
 #include "data/QuestionHand.h"
 #include "draw/TextFastPlane.h"
+#include "platform/text/TextRaster.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillCommon.h"
 #include "screens/drill/DrillScreens.h"
@@ -36,6 +40,37 @@ constexpr int kAnswerLayer = 41;
 constexpr int kCentreLayer = 2;
 constexpr int kRulesX = 128;
 constexpr int kIntroLayer = 505;
+// How long a test lets the spare builder work, standing for the time a player spends reading.
+constexpr int kBuildWaitMs = 60000;
+
+// A text rasteriser that counts the lines it draws, for every thread, and draws nothing.
+class CountingRaster : public platform::TextRaster {
+public:
+    std::unique_ptr<platform::TextFont> CreateFont(const platform::FontRequest& request) override {
+        return std::make_unique<Font>(request.height, m_lines);
+    }
+    int Lines() const { return m_lines.load(); }
+
+private:
+    class Font : public platform::TextFont {
+    public:
+        Font(int height, std::atomic<int>& lines) : m_height(height), m_lines(lines) {}
+        void Measure(std::string_view line, int& width, int& height) override {
+            width = static_cast<int>(line.size()) * m_height / 2;
+            height = m_height;
+        }
+        void Draw(const platform::PixelTarget&, int, int, std::string_view, uint32_t,
+                  const uint32_t*) override {
+            ++m_lines;
+        }
+
+    private:
+        int m_height;
+        std::atomic<int>& m_lines;
+    };
+
+    std::atomic<int> m_lines{0};
+};
 
 class QuestionPanelsTest : public ::testing::Test {
 protected:
@@ -103,6 +138,9 @@ TEST_F(QuestionPanelsTest, TheRulesTextsAndScoreTablesAreBuiltBeforeTheRulesPage
     CSharedPictures::Clear();
     app.Start();
     ASSERT_TRUE(ToTheMenu(app));
+    // The seconds a player spends on the title and the menu.
+    ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
+    app.RunFrames(1);
     EXPECT_EQ(app.App().GetSpareWorkCount(), 0u) << "the title and the menu did all of it";
     const size_t atTheMenu = CSharedPictures::Count();
     // clang-format off
@@ -137,28 +175,56 @@ TEST_F(QuestionPanelsTest, TheRulesTextsAndScoreTablesAreBuiltBeforeTheRulesPage
 }
 
 // The result window's pictures are found in the first frame of the wait for the hand to land
-// and built one in each spare frame after it, instead of all in that frame; the window still
-// shows them (its pixels are checked by the result window's tests).
-TEST_F(QuestionPanelsTest, TheResultWindowsPicturesAreBuiltOneInEachFrameOfTheWait) {
+// and built by the spare builder beside the loop, not in a frame: they are all built while the
+// loop stands between two frames. The window still shows them (its pixels are checked by the
+// result window's tests).
+TEST_F(QuestionPanelsTest, TheResultWindowsPicturesAreBuiltBesideTheLoopDuringTheWait) {
     CSharedPictures::Clear();
     app.Start();
     ASSERT_TRUE(ToTheRules(app));
+    ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
     app.Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_WAIT_READY));
     ASSERT_EQ(app.App().GetSpareWorkCount(), 0u);
     app.RunFrames(1);
-    const size_t queued = app.App().GetSpareWorkCount();
-    ASSERT_GT(queued, 2u) << "the window's pictures wait to be built";
-    app.RunFrames(1);
-    EXPECT_EQ(app.App().GetSpareWorkCount(), queued - 1);
-    app.RunFrames(1);
-    EXPECT_EQ(app.App().GetSpareWorkCount(), queued - 2);
-    ASSERT_TRUE(
-        app.RunUntil([&] { return app.App().GetSpareWorkCount() == 0; }, static_cast<int>(queued)));
+    ASSERT_GT(app.App().GetSpareWorkCount(), 2u) << "the window's pictures wait to be built";
+    const size_t queued = CSharedPictures::Count();
+    ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
+    EXPECT_EQ(app.App().GetSpareWorkCount(), 0u);
+    EXPECT_GT(CSharedPictures::Count(), queued) << "built with the loop standing still";
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
     app.Tap(DIK_1);
     app.RunFrames(1);
     app.Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+}
+
+// The frame that lays out the rules page renders no text and decodes no picture: its texts, its
+// buttons' faces, the faces of the keypad's text buttons and the view plates' title were built
+// beside the loop while the title and the menu waited, and its pictures decoded. (It rendered
+// the label of every keypad button, the seventeen pictures of which show none, and the faces of
+// its own buttons.)
+TEST_F(QuestionPanelsTest, TheRulesPageOpensWithoutRenderingOrDecoding) {
+    auto counting = std::make_unique<CountingRaster>();
+    CountingRaster* raster = counting.get();
+    platform::SetTextRaster(std::move(counting));
+    CSharedPictures::Clear();
+    app.Start();
+    ASSERT_TRUE(ToTheMenu(app));
+    ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
+    app.RunFrames(1);
+    ASSERT_EQ(app.App().GetSpareWorkCount(), 0u);
+    const int lines = raster->Lines();
+    const size_t pending = app.App().GetImageManager().GetPendingCount();
+    const size_t shared = CSharedPictures::Count();
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_INTRO));
+    EXPECT_EQ(raster->Lines(), lines) << "lines of text rendered";
+    EXPECT_EQ(app.App().GetImageManager().GetPendingCount(), pending) << "pictures decoded";
+    EXPECT_EQ(CSharedPictures::Count(), shared) << "pictures built";
+    app.Finish();
+    CSharedPictures::Clear();
+    platform::SetTextRaster(nullptr);
 }
 
 // The problem file is surveyed in the rules page's first frame of waiting, not in the frame
@@ -222,6 +288,33 @@ TEST_F(QuestionPanelsTest, AWaitingQuestionRecomposesItsClockAndBlinkingMarkerAl
     answer = TextAt(kAnswerX, kAnswerLayer);
     ASSERT_NE(answer, nullptr) << "the second question shows the answer display again";
     EXPECT_EQ(answer->GetFont().GetText(), "       0");
+}
+
+// The clock's texts of a time, as the player reads them: the seconds with their dot kept in
+// place by a margin of blanks, the hundredths with a last digit of 5 rounded down and a carry
+// into the seconds, an hour or more as dashes.
+TEST(AnswerTimeTest, TheClockReadsTheSecondsAndTheHundredths) {
+    // clang-format off
+    const struct { int32_t ms; const char* seconds; const char* hundredths; bool overAnHour; } rows[] = {
+        {0, "    0.", "00", false},
+        {12996, "   13.", "00", false},
+        {1005, "    1.", "00", false},
+        {1006, "    1.", "01", false},
+        {9994, "    9.", "99", false},
+        {99999, "  100.", "00", false},
+        {123456, "  123.", "46", false},
+        {1234567, " 1234.", "57", false},
+        {3599994, " 3599.", "99", false},
+        {3600000, "-- -- --", "", true},
+        {-1, "-- -- --", "", true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        const AnswerTimeTexts texts = FormatAnswerTime(row.ms);
+        EXPECT_EQ(texts.seconds, row.seconds) << row.ms;
+        EXPECT_EQ(texts.hundredths, row.hundredths) << row.ms;
+        EXPECT_EQ(texts.overAnHour, row.overAnHour) << row.ms;
+    }
 }
 
 // The hundredths read one of a hundred texts, each rendered once per run and shared: every
