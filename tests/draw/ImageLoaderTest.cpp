@@ -598,7 +598,9 @@ TEST(ImageLoaderTest, SystemPicturesDrawIntoDibsOfBothDepths) {
                 const uint32_t e = expected[static_cast<size_t>(y) * 4 + x];
                 EXPECT_EQ(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0], e & 0xFFFFFF)
                     << x << "," << y;
-                if (bytes == 4) EXPECT_EQ(p[3], 0) << "the fourth byte is left as it was";
+                if (bytes == 4) {
+                    EXPECT_EQ(p[3], 0) << "the fourth byte is left as it was";
+                }
             }
         }
     }

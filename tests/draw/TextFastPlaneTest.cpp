@@ -219,7 +219,9 @@ TEST_F(StubTextTest, ArgbUpdateAveragesAndPutsTheTextOverItsShadow) {
     }
     // Every font of the update draws without smoothing, four times larger.
     for (const platform::FontRequest& request : m_log.requests) {
-        if (request.height == 32) EXPECT_FALSE(request.antialiased);
+        if (request.height == 32) {
+            EXPECT_FALSE(request.antialiased);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -244,8 +244,8 @@ TEST_F(FilesOnDisk, AnAppendWaitsForItsTurnOnlyBriefly) {
     struct Row {
         const char* name;
         platform::AppendWait wait;
-        bool systemClock;     // real time, else a clock that only counts the pauses
-        uint32_t pausedMs;    // in all, on the counting clock
+        bool systemClock;   // real time, else a clock that only counts the pauses
+        uint32_t pausedMs;  // in all, on the counting clock
     };
     // clang-format off
     const Row rows[] = {
@@ -303,7 +303,9 @@ TEST_F(FilesOnDisk, AnAppendLeavesTheFileItWritesOwnerOnly) {
         fs::remove(file);
         m_scratch.Put("out.csv", std::string("old\n"));
         ASSERT_EQ(chmod(file.c_str(), row.before), 0) << row.name;
-        if (row.otherOwner) ASSERT_EQ(chown(file.c_str(), 4242, 4242), 0) << row.name;
+        if (row.otherOwner) {
+            ASSERT_EQ(chown(file.c_str(), 4242, 4242), 0) << row.name;
+        }
         int result = 0;
         if (row.held) {
             FileLockHolder reader(file.string(), std::chrono::seconds(5));
@@ -411,7 +413,7 @@ TEST(FilesTest, OnlyAPrivateStateFolderIsUsed) {
     struct Row {
         const char* name;
         std::function<void(const fs::path& state)> prepare;  // `state`: $XDG_STATE_HOME
-        bool rootOnly;   // it needs a folder given to another user
+        bool rootOnly;  // it needs a folder given to another user
         bool used;
         mode_t leafMode;  // the folder's mode afterwards (0: not checked)
     };
@@ -446,7 +448,9 @@ TEST(FilesTest, OnlyAPrivateStateFolderIsUsed) {
         ScopedEnvironment xdg("XDG_STATE_HOME", state.c_str());
         const std::string found = platform::UserStateFolder("drill");
         EXPECT_EQ(found, row.used ? leaf(state).string() : std::string()) << row.name;
-        if (row.leafMode != 0) EXPECT_EQ(ModeOf(leaf(state)), row.leafMode) << row.name;
+        if (row.leafMode != 0) {
+            EXPECT_EQ(ModeOf(leaf(state)), row.leafMode) << row.name;
+        }
         EXPECT_EQ(platform::PrivateFolderPath(leaf(state).string()),
                   row.used ? leaf(state).string() : std::string())
             << row.name;
@@ -767,8 +771,10 @@ TEST_F(FilesOnDisk, KeepAsidePassesOverFoldersAtTheKeptNames) {
     // clang-format on
     for (const Row& row : rows) {
         for (int n = 1; n <= 6; ++n) fs::remove_all(m_native / ("s.dat.bad" + std::to_string(n)));
-        for (int n : row.files) m_scratch.Put("s.dat.bad" + std::to_string(n), "kept " + std::to_string(n));
-        for (int n : row.folders) fs::create_directory(m_native / ("s.dat.bad" + std::to_string(n)));
+        for (int n : row.files)
+            m_scratch.Put("s.dat.bad" + std::to_string(n), "kept " + std::to_string(n));
+        for (int n : row.folders)
+            fs::create_directory(m_native / ("s.dat.bad" + std::to_string(n)));
         m_scratch.Put("s.dat", std::string("refused"));
         std::string kept;
         std::string passedOver = "stale";
@@ -786,7 +792,8 @@ TEST_F(FilesOnDisk, KeepAsidePassesOverFoldersAtTheKeptNames) {
         }
         std::vector<int> files;
         for (int n = 1; n <= 6; ++n) {
-            if (fs::is_regular_file(m_native / ("s.dat.bad" + std::to_string(n)))) files.push_back(n);
+            if (fs::is_regular_file(m_native / ("s.dat.bad" + std::to_string(n))))
+                files.push_back(n);
         }
         EXPECT_EQ(files, row.after) << row.name;
     }

@@ -98,7 +98,9 @@ TEST_F(InstanceLockTest, TheHolderAnswersWhetherItCameForward) {
         requests = 0;
         platform::SetFrontRequestHandler(row.handler);
         platform::InstanceLock lock;
-        if (row.hold) ASSERT_EQ(lock.Acquire("SCORE", m_folder), platform::InstanceLock::ACQUIRED);
+        if (row.hold) {
+            ASSERT_EQ(lock.Acquire("SCORE", m_folder), platform::InstanceLock::ACQUIRED);
+        }
         EXPECT_EQ(platform::RequestFront("SCORE", m_folder), row.answer) << row.name;
         lock.Release();
         EXPECT_EQ(requests, row.hold && row.handler != nullptr ? 1 : 0) << row.name;
@@ -233,7 +235,9 @@ TEST_F(InstanceLockTest, OnlyALockFileOfThisUsersOwnCanKeepAStartOut) {
         std::filesystem::remove(held);
         const int fd = open(row.link ? held.c_str() : lockPath.c_str(), O_RDWR | O_CREAT, 0644);
         ASSERT_GE(fd, 0) << row.name;
-        if (row.otherOwner) ASSERT_EQ(fchown(fd, kOtherUser, kOtherUser), 0);
+        if (row.otherOwner) {
+            ASSERT_EQ(fchown(fd, kOtherUser, kOtherUser), 0);
+        }
         if (row.link) std::filesystem::create_symlink(held, lockPath);
         ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << row.name;
         platform::InstanceLock lock;
@@ -290,7 +294,9 @@ TEST_F(LockFolderTest, AFolderOthersCanWriteOrOwnIsNoPlaceForTheLock) {
         const std::string made = row.link ? m_shared + "/elsewhere" : m_own;
         ASSERT_EQ(mkdir(made.c_str(), 0700), 0) << row.name;
         ASSERT_EQ(chmod(made.c_str(), row.mode), 0) << row.name;
-        if (row.otherOwner) ASSERT_EQ(chown(made.c_str(), kOtherUser, kOtherUser), 0);
+        if (row.otherOwner) {
+            ASSERT_EQ(chown(made.c_str(), kOtherUser, kOtherUser), 0);
+        }
         if (row.link) std::filesystem::create_directory_symlink(made, m_own);
         EXPECT_EQ(platform::InstanceLockFolder(), "") << row.name;
         platform::InstanceLock lock;

@@ -107,7 +107,9 @@ TEST(SystemPictureTest, GifFramesDrawOverWhatIsUnderThemAndClipToTheTarget) {
                     for (int c = 0; c < 3; ++c) {
                         EXPECT_EQ(p[c], transparent ? 0xAB : e[c]) << x << "," << y;
                     }
-                    if (bytes == 4) EXPECT_EQ(p[3], 0xAB) << "fourth byte of " << x << "," << y;
+                    if (bytes == 4) {
+                        EXPECT_EQ(p[3], 0xAB) << "fourth byte of " << x << "," << y;
+                    }
                 }
             }
         }

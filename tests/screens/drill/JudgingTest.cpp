@@ -176,7 +176,9 @@ TEST(Picking, ARecordWithoutItsIndicatorsIsRefused) {
         hand.winningTile = 7;
         const bool loaded = LoadQuestion(folder.Native() / "one.dat", 0, hand);
         EXPECT_EQ(loaded, row.loads) << row.what;
-        if (!loaded) EXPECT_EQ(hand.winningTile, 7) << row.what;
+        if (!loaded) {
+            EXPECT_EQ(hand.winningTile, 7) << row.what;
+        }
     }
     CQuestionHand hand;
     EXPECT_FALSE(LoadQuestion((folder.Native() / "one.dat").string(), 1, hand));

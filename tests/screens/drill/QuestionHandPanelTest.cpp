@@ -143,7 +143,9 @@ TEST_F(HandPanelRunTest, EveryHandStaysOnTheFeltWithItsTilesApart) {
             const Extent& tile = row.tiles[i];
             EXPECT_GE(tile.left, kFeltLeft) << i;
             EXPECT_LE(tile.right, kFeltRight) << i << ": onto the frame";
-            if (i > 0) EXPECT_GE(tile.left, row.tiles[i - 1].right) << i << ": tiles overlap";
+            if (i > 0) {
+                EXPECT_GE(tile.left, row.tiles[i - 1].right) << i << ": tiles overlap";
+            }
             // All stand on one line, inside the band.
             EXPECT_GE(tile.top, kOriginY) << i;
             EXPECT_LE(tile.bottom, kOriginY + 64) << i;
@@ -157,7 +159,9 @@ TEST_F(HandPanelRunTest, EveryHandStaysOnTheFeltWithItsTilesApart) {
         // As drawn: 90 high, one pixel past the last tile (W - 8, the last gap being 9).
         EXPECT_EQ(band.height, 90);
         EXPECT_EQ(band.x + band.width, row.tiles.back().right + 1);
-        if (q == 0) EXPECT_EQ(band.width, 682) << "48 x 13 + 58";
+        if (q == 0) {
+            EXPECT_EQ(band.width, 682) << "48 x 13 + 58";
+        }
         // The band ends one gap short of the winning tile or the last meld.
         const int bandRight = band.x + panel->rowWidth - 8;
         EXPECT_LE(bandRight, kFeltRight);

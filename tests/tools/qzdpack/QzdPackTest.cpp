@@ -173,7 +173,9 @@ TEST(QzdPack, WritesDataFilesEveryUserCanRead) {
     const mode_t oldMask = umask(0077);
     for (const Row& row : rows) {
         for (const mode_t before : {0u, 0600u}) {
-            if (before != 0) ASSERT_EQ(chmod(row.output.c_str(), before), 0) << row.what;
+            if (before != 0) {
+                ASSERT_EQ(chmod(row.output.c_str(), before), 0) << row.what;
+            }
             ASSERT_EQ(RunPacker(row.arguments), 0) << row.what;
             struct stat info {};
             ASSERT_EQ(stat(row.output.c_str(), &info), 0) << row.what;
