@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/PlayStats.h"
+#include "engine/ErrorOutput.h"
 #include "mahjong/HandResult.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
@@ -585,6 +586,16 @@ TEST_F(PlayStatsFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
 
 // A good file that could not be opened for a passing reason (here no file handle free) was
 // moved aside like a damaged one, and the player's totals started again from nothing.
+// The undefined-behaviour sanitizer checks the object of a virtual call once per type, through a
+// pipe, which cannot be made with no handle free: the calls of a load and of its message are
+// made once before, while handles are free (before the row's own capture, which this one would
+// end).
+void CheckTheLoadsCallsOnce(const std::string& path) {
+    ErrorCapture warm;
+    CErrorOutput::Instance().Out("");
+    CPlayStats loaded(path);
+}
+
 // Loads the statistics while every handle is taken, so that the file's open fails with EMFILE.
 void LoadWithNoHandleFree(const std::string& path, std::unique_ptr<CPlayStats>& stats) {
     rlimit saved{};
@@ -606,6 +617,7 @@ TEST_F(PlayStatsFile, AFileThatCannotBeReadThisTimeStaysAndIsNotWrittenOver) {
     totals.playCount = 7;
     const std::vector<std::uint8_t> good = ScrambledFile(totals);
     WriteBytes(good);
+    CheckTheLoadsCallsOnce(ProgramPath());
     ErrorCapture capture;
     std::unique_ptr<CPlayStats> stats;
     LoadWithNoHandleFree(ProgramPath(), stats);
@@ -706,6 +718,7 @@ TEST_F(PlayStatsFile, WhatStandsInTheWayIsNamedAndTheNextSaveWorks) {
 // A fixed bug: a file that could not be read blocked every later save, even once it was gone.
 TEST_F(PlayStatsFile, AnUnreadFileBlocksTheSaveOnlyWhileItIsThere) {
     WriteBytes(ScrambledFile(SevenSets()));
+    CheckTheLoadsCallsOnce(ProgramPath());
     ErrorCapture errors;
     std::unique_ptr<CPlayStats> stats;
     LoadWithNoHandleFree(ProgramPath(), stats);
