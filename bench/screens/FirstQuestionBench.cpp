@@ -26,6 +26,7 @@
 #include "app/ImageManager.h"
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
+#include "bench/Spread.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillScreens.h"
 #include "screens/drill/TableScene.h"
@@ -145,24 +146,6 @@ const char* OpenFirstQuestion(TimedRun& run, Opening& opening, int reading = 2) 
     opening.rulesPictures = static_cast<double>(pendingAtMenu - pendingBefore);
     opening.questionPictures = static_cast<double>(pendingBefore - pendingAfter);
     return "";
-}
-
-// The median, least and greatest of the values.
-struct Spread {
-    double median = 0;
-    double least = 0;
-    double greatest = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-    Spread spread;
-    if (values.empty()) return spread;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    spread.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    spread.least = values.front();
-    spread.greatest = values.back();
-    return spread;
 }
 
 // Each opening in a process of its own, forked from this one before it ran any of the

@@ -33,6 +33,7 @@
 #include "app/GameApp.h"
 #include "app/SceneId.h"
 #include "bench/HeadlessTrainer.h"
+#include "bench/Spread.h"
 #include "platform/Files.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/SystemWindow.h"
@@ -186,23 +187,6 @@ bool WatchTitle(bool pushKey, bool oneCore, TitleRun& run) {
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
     return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-struct Spread {
-    double median = 0;
-    double least = 0;
-    double greatest = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-    Spread spread;
-    if (values.empty()) return spread;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    spread.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    spread.least = values.front();
-    spread.greatest = values.back();
-    return spread;
 }
 
 void Report(benchmark::State& state, const char* name, const std::vector<double>& values) {

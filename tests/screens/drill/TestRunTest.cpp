@@ -177,6 +177,18 @@ protected:
     bool ToTheFirstQuestion() {
         return WaitScene(TITLE) && FromTitleToTheRules() && WaitState(QS_ENTER_ANSWER);
     }
+    // The question of a file holding only the record: the first of a new program's test, or,
+    // from a judged question, the next one (each question reads the file anew).
+    bool ToTheQuestionOf(const std::array<uint8_t, PROBLEM_RECORD_SIZE>& record, bool first) {
+        if (first) {
+            NewProgram(&record);
+            app->Start();
+            return ToTheFirstQuestion();
+        }
+        app->Folder().Put(PROBLEM_FILE_NAME, ProblemFileOf(record));
+        app->Tap(DIK_RETURN);
+        return WaitState(QS_ENTER_ANSWER);
+    }
     // Types the right answer, takes it with Enter and waits for the whole result page.
     bool AnswerRight() {
         Type(CorrectAnswer(Questions()->handResult), KEYBOARD_ROW);
@@ -520,16 +532,7 @@ TEST_F(TestRunTest, TheResultAndFuTabsOfEachKindOfHand) {
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         const auto record = ProblemRecord(row.hand, row.win, row.situation, row.dora, row.ura);
-        if (i == 0) {
-            NewProgram(&record);
-            app->Start();
-            ASSERT_TRUE(ToTheFirstQuestion());
-        } else {
-            // The next question reads the file anew.
-            app->Folder().Put(PROBLEM_FILE_NAME, ProblemFileOf(record));
-            app->Tap(DIK_RETURN);
-            ASSERT_TRUE(WaitState(QS_ENTER_ANSWER)) << row.name;
-        }
+        ASSERT_TRUE(ToTheQuestionOf(record, i == 0)) << row.name;
         app->DumpFrame(std::string(row.name) + "_question.png");
         ASSERT_TRUE(AnswerRight()) << row.name;
         const CResultWindow* window = Questions()->resultWindow;
@@ -580,15 +583,7 @@ TEST_F(TestRunTest, ShippedFirstTurnAndMultipleYakumanQuestionsShowWhatTheJudgeC
         ASSERT_EQ(shipped.size(), static_cast<size_t>(PROBLEM_RECORD_SIZE));
         std::array<uint8_t, PROBLEM_RECORD_SIZE> record;
         std::copy(shipped.begin(), shipped.end(), record.begin());
-        if (i == 0) {
-            NewProgram(&record);
-            app->Start();
-            ASSERT_TRUE(ToTheFirstQuestion());
-        } else {
-            app->Folder().Put(PROBLEM_FILE_NAME, ProblemFileOf(record));
-            app->Tap(DIK_RETURN);
-            ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
-        }
+        ASSERT_TRUE(ToTheQuestionOf(record, i == 0));
         const std::string name = "shipped_" + std::to_string(row.record);
         app->DumpFrame(name + "_question.png");
         std::vector<std::string> labels;
