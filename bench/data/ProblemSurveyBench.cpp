@@ -225,9 +225,8 @@ int main(int argc, char** argv) {
     const double decoding = reporter.TimeOf("BM_SurveyByDecoding/min_time:2.000");
     if (survey > 0 && floor > 0 && decoding > 0) {
         std::printf(
-            "survey of %d records: %.1f ms CPU, %.2fx the floor (read(2) alone, %.1f ms), %.3fx "
-            "the "
-            "previous way (every record decoded, %.1f ms)\n",
+            "survey of %d records: %.1f ms CPU, %.2fx the floor (read(2) alone, %.1f ms), "
+            "%.3fx the previous way (every record decoded, %.1f ms)\n",
             PROBLEM_MAX_RECORDS, survey, survey / floor, floor, survey / decoding, decoding);
     }
     return 0;
