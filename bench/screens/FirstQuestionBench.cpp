@@ -151,7 +151,8 @@ const char* OpenFirstQuestion(TimedRun& run, Opening& opening, int reading = 2) 
 // Each opening in a process of its own, forked from this one before it ran any of the
 // trainer: nothing decoded, rendered or cached, as a player's first test after a start. The
 // argument is the frames the title and the menu are each looked at before Enter: 2, a pace
-// no player keeps, and 30, a second each.
+// no player keeps, 8, a player who knows the way and presses Enter twice at once, and 30, a
+// second each.
 // Counters: the median, least and greatest of "rules_first_ms" and "question_first_ms" (the
 // longest frame of each opening), the median and greatest of "rules_wait_ms" (the longer of the
 // rules page's first two frames after it opened), "frame_ms" (the peer: one frame's budget at 30
@@ -215,6 +216,7 @@ void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
 // Registered first: it forks from a process that has not run the trainer yet.
 BENCHMARK(BM_FirstOpeningOfAFreshProcess)
     ->Arg(2)
+    ->Arg(8)
     ->Arg(30)
     ->UseManualTime()
     ->Iterations(5)
