@@ -20,7 +20,7 @@
 
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
-#include "tests/app/VirtualDisplay.h"
+#include "tests/platform/video/VirtualDisplay.h"
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
 
