@@ -8,6 +8,7 @@
 
 #include "platform/EndSignals.h"
 #include "platform/video/ForeignDestroyWatch.h"
+#include "platform/video/Presenter.h"
 #include "platform/video/SystemWindow.h"
 #include "platform/video/VideoStart.h"
 
@@ -120,8 +121,10 @@ bool BoxWindow::Open(const std::string& caption, SDL_Window* parent, const SDL_R
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     if (m_window == nullptr) return false;
     m_id = SDL_GetWindowID(m_window);
-    // The surface first: the video library may make it through a renderer that needs a new X
-    // window, and the one that shows must be the one that has the focus and the parent.
+    // The surface first: unless the program's choice of present path is overridden, it is
+    // the window's own framebuffer; through a renderer, the video library would need a new X
+    // window for it, and the one that shows must be the one that has the focus and the parent.
+    ChooseWindowPresentPath();
     SDL_GetWindowSurface(m_window);
     WatchNative();
     m_parent = parent;
