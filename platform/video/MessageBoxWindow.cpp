@@ -338,11 +338,18 @@ int RunMessageBoxWindow(const std::string& caption, const std::string& text, Mes
     const Uint8 systemEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // A window that hides the pointer over itself would leave the box without one.
     const int cursor = SDL_ShowCursor(SDL_ENABLE);
+    // A click the video library reads together with the box's taking of the focus is the
+    // box's own, not one that only brought it forward: the box is clicked where it appeared.
+    const char* clickThrough = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH);
+    const std::string clickThroughBefore = clickThrough != nullptr ? clickThrough : "";
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     int answer = -1;
     {
         BoxWindow box(text, icon, buttons, screen);
         if (box.Open(caption, overParent ? parent : nullptr, screen)) answer = box.Run();
     }
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH,
+                clickThrough != nullptr ? clickThroughBefore.c_str() : nullptr);
     if (cursor == SDL_DISABLE) SDL_ShowCursor(SDL_DISABLE);
     if (systemEvents == SDL_DISABLE) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     StopVideo();
