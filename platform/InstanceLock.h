@@ -8,8 +8,9 @@ namespace platform {
 // One running copy of the program per user: an exclusive flock on "<folder>/<name>.lock".
 // The holder also listens on "<folder>/<name>.sock" (a local datagram socket) so that a later
 // start can ask it to come to the front. The folder is the user's runtime folder unless given.
-// A forked copy of the process (the windowing library shows its boxes in one) neither holds
-// the lock nor takes the requests: it could outlive the holder and keep every start out.
+// A forked copy of the process (libraries fork helpers that need not exec at once: the video
+// library's start of a session bus does) neither holds the lock nor takes the requests: it
+// could outlive the holder and keep every start out.
 class InstanceLock {
 public:
     InstanceLock() = default;

@@ -2,14 +2,11 @@
 #include "app/Entry.h"
 #include "platform/EndSignals.h"
 #include "platform/Files.h"
-#include "platform/video/MessageBox.h"
 #include "screens/drill/DrillScreens.h"
 
 int main() {
     // First of all: a TERM at any point of the start ends the run as it does during play.
     platform::CatchEndSignals();
-    // Before any thread: the boxes must show their Japanese text whatever locale is set.
-    platform::UseReadableTextLocale();
     RegisterDrillScreens();
     TrainerSettings settings;
     settings.programFolder = platform::ExecutableFolder();

@@ -71,6 +71,16 @@ void ForeignDestroyWatch::Watch(std::uint64_t window) {
     slot.id.store(window);
 }
 
+void ForeignDestroyWatch::EndUnmapWait(void* display, std::uint64_t window) {
+    if (display == nullptr || window == 0) return;
+    XEvent unmap{};
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = static_cast<Display*>(display);
+    unmap.xunmap.event = static_cast<Window>(window);
+    unmap.xunmap.window = static_cast<Window>(window);
+    XPutBackEvent(static_cast<Display*>(display), &unmap);
+}
+
 void ForeignDestroyWatch::MarkGone(std::uint64_t window) {
     if (WatchedWindow* watched = Find(window)) watched->gone.store(true);
 }

@@ -31,6 +31,11 @@ public:
     // with the handler in place: the errors about a window the program has just destroyed
     // arrive now, not while the video library shuts down with its own handler put back.
     static void CollectErrors(void* display);
+    // The video library hides a window it still takes for shown before destroying it, and waits
+    // for the window's unmap; one destroyed from outside sends none that it reads as such, and
+    // the wait would never end. Puts that unmap at the head of the X display's (an Xlib
+    // Display*) queue for a window that is gone.
+    static void EndUnmapWait(void* display, std::uint64_t window);
     // Marks a watched window as destroyed from outside (its DestroyNotify arrived).
     static void MarkGone(std::uint64_t window);
     static bool IsGone(std::uint64_t window);

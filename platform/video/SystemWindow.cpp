@@ -11,6 +11,7 @@
 #include "platform/video/ForeignDestroyWatch.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/KeyboardTranslation.h"
+#include "platform/video/VideoStart.h"
 
 namespace platform {
 
@@ -31,6 +32,9 @@ Uint32 WakeEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
     return type;
 }
+
+// The last window made on each thread and not yet destroyed: what a box shown there stands over.
+thread_local uint32_t t_threadWindow = 0;
 
 int Clamp16(int value) {
     return value < -32768 ? -32768 : value > 32767 ? 32767 : value;
@@ -94,34 +98,15 @@ SystemWindow::~SystemWindow() {
         if (m_native->hand != nullptr) SDL_FreeCursor(m_native->hand);
         delete m_native;
     }
-    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (m_videoStarted) StopVideo();
 }
 
 int SystemWindow::Create(const CreateParams& params) {
     m_owner = std::this_thread::get_id();
-    // The program ends through its own close handling, never because the last window closed.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // End signals are the program's own (EndSignals): a handler of the library's would take
-    // them over, and one that arrives before the loop listens was lost.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!m_videoStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            m_error = SDL_GetError();
-            return 1;
-        }
-        // A display that is named but out of reach makes SDL fall back to an in-memory
-        // driver of its own choosing, where the window would run unseen for ever.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (FindDisplay() == DISPLAY_VISIBLE && driver != nullptr &&
-            (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0)) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            m_error = "the display cannot be reached";
-            return 1;
-        }
+        if (!StartVideo(m_error)) return 1;
         m_videoStarted = true;
     }
-    // Before the window exists: an outside destruction can come at any time after it does.
-    ForeignDestroyWatch::InstallFilter();
     WakeEventType();
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if ((params.style & STYLE_POPUP) != 0 || (params.style & STYLE_CAPTION) == 0)
@@ -138,6 +123,7 @@ int SystemWindow::Create(const CreateParams& params) {
     m_native = new NativeWindow;
     m_native->window = window;
     m_windowId = SDL_GetWindowID(window);
+    t_threadWindow = m_windowId;
     // On X the window manager (or any client) can destroy the window under us: that is read
     // as a close, where Xlib would end the process at the next call that names the window.
     m_nativeId = 0;
@@ -152,6 +138,10 @@ int SystemWindow::Create(const CreateParams& params) {
     m_focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0 ||
                 (driver != nullptr && std::strcmp(driver, "dummy") == 0);
     return 0;
+}
+
+uint32_t SystemWindow::ThreadWindowId() {
+    return t_threadWindow;
 }
 
 bool SystemWindow::IsCreated() const {
@@ -310,6 +300,7 @@ void SystemWindow::DestroyNative() {
         SDL_GetWindowWMInfo(m_native->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
             ? info.info.x11.display
             : nullptr;
+    if (t_threadWindow == m_windowId) t_threadWindow = 0;
     SDL_DestroyWindow(m_native->window);
     m_native->window = nullptr;
     // A window destroyed from outside makes our own destruction fail; Xlib reports that when

@@ -75,6 +75,9 @@ public:
     // find the same window.
     uint32_t SystemId() const { return m_windowId.load(); }
     const std::string& LastError() const { return m_error; }
+    // The system's number of the last window made on the calling thread and still there, 0
+    // when none: the window a box shown on that thread stands over.
+    static uint32_t ThreadWindowId();
 
     void SetProcedure(Procedure* procedure) { m_procedure = procedure; }
     // The built-in behaviour for a message no procedure handled: a close destroys the window,

@@ -1,6 +1,7 @@
 // The scoredrill program itself, started as a process: SIGTERM ends it cleanly at any point,
 // a fatal signal ends it with its report, a second start ends at once with exit code 1, a
-// window destroyed from outside ends it cleanly, and a start without a display is refused.
+// window destroyed from outside ends it cleanly, a start without a display is refused, and a
+// damaged data file is named in a box that reads on any display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -20,9 +22,10 @@
 
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
-#include "tests/app/VirtualDisplay.h"
+#include "platform/video/MessageBoxPicture.h"
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/video/VirtualDisplay.h"
 
 extern char** environ;
 
@@ -37,7 +40,9 @@ protected:
     pid_t Start(const std::vector<std::string>& display = {"SDL_VIDEODRIVER=dummy"},
                 int errorOutput = -1) {
         const std::string program =
-            platform::ToNativePath(platform::ExecutableFolder()) + "/scoredrill";
+            !copiedProgram.empty()
+                ? copiedProgram
+                : platform::ToNativePath(platform::ExecutableFolder()) + "/scoredrill";
         std::vector<std::string> environment = {
             "SDL_AUDIODRIVER=dummy",
             "SCOREDRILL_OPEN_LINKS=0",
@@ -97,7 +102,20 @@ protected:
         return false;
     }
 
+    // Copies the program and its data files into `subfolder` of the scratch folder; later
+    // starts run that copy, which reads the data beside it.
+    void CopyProgram(const std::string& subfolder) {
+        const std::filesystem::path from = platform::ToNativePath(platform::ExecutableFolder());
+        const std::filesystem::path to = folder.Native() / subfolder;
+        std::filesystem::create_directories(to);
+        for (const char* name : {"scoredrill", "audio.qzd", "image.qzd", "param.qzd", "qzs.dat"}) {
+            std::filesystem::copy_file(from / name, to / name);
+        }
+        copiedProgram = (to / "scoredrill").string();
+    }
+
     ScratchFolder folder;
+    std::string copiedProgram;
 };
 
 TEST_F(ProgramTest, SigtermEndsTheRunCleanlyAndASecondStartEndsWithOne) {
@@ -134,8 +152,8 @@ TEST_F(ProgramTest, ADisplayNamedButOutOfReachEndsTheStartWithFourOnStandardErro
     const std::string errors = (folder.Native() / "stderr.txt").string();
     // Named by its driver, or by a display nobody serves (the video library then fell back to
     // an in-memory display on its own, and the run went on unseen for ever).
-    for (const std::string& display : {std::string("SDL_VIDEODRIVER=x11"),
-                                       std::string("DISPLAY=:4711")}) {
+    for (const std::string& display :
+         {std::string("SDL_VIDEODRIVER=x11"), std::string("DISPLAY=:4711")}) {
         const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(errorFd, 0);
         const pid_t child = Start({display}, errorFd);
@@ -227,6 +245,58 @@ TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) 
                   platform::InstanceLock::ACQUIRED)
             << name;
         EXPECT_FALSE(folder.Exists("scoredrill/exception.txt")) << name;
+    }
+}
+
+TEST_F(ProgramTest, ADamagedDataFileIsNamedInAReadableBoxAndTheStartEndsWithThree) {
+    VirtualDisplay display;
+    if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to show the box on";
+    // A fixed bug: the box was the video library's own, drawn with the display's core fonts,
+    // and read "%G!<%?%U%!%$%k param.qzd $,2u$l$F$$$^$9..." where no Japanese core font was.
+    CopyProgram("program");
+    const std::filesystem::path param = folder.Native() / "program" / "param.qzd";
+    std::filesystem::resize_file(param, 1000);
+    const std::string text = "データファイル param.qzd が壊れています（途中で切れています）。\n" +
+                             param.string() +
+                             "\nTobi-Rekゾルフェン 無料版フォルダが壊れています。\n"
+                             "Tobi-Rekゾルフェン 無料版をインストールしなおして下さい。";
+    // The virtual display's screen is 1024 x 768.
+    const platform::MessageBoxPicture box(text, platform::MESSAGE_BOX_ERROR,
+                                          platform::MessageBoxPicture::BUTTONS_OK, 1024, 768);
+    ASSERT_TRUE(box.IsReady());
+    std::vector<uint32_t> expected(static_cast<size_t>(box.Width()) * box.Height());
+    platform::PixelTarget target{reinterpret_cast<uint8_t*>(expected.data()), box.Width() * 4,
+                                 box.Width(), box.Height(), 4};
+    box.Draw(target, box.DefaultButton(), -1);
+    for (uint32_t& pixel : expected) pixel &= 0xFFFFFF;
+    // OK (Enter) ends the start with 3; so does a TERM while the box is up, which answers it.
+    for (const bool term : {false, true}) {
+        const char* name = term ? "a TERM" : "Enter";
+        const pid_t child = Start({"DISPLAY=" + display.Name()});
+        ASSERT_GT(child, 0) << name;
+        std::uint64_t window = 0;
+        EXPECT_TRUE(
+            WaitUntil([&] { return (window = display.ShownWindowOf(child)) != 0; }, kChildLimit))
+            << name << ": no box";
+        EXPECT_EQ(window, display.WindowNamed("実行できません")) << name;
+        bool same = false;
+        WaitUntil(
+            [&] {
+                VirtualDisplay::Geometry geometry;
+                same = window != 0 && display.GetGeometry(window, geometry) &&
+                       geometry.width == box.Width() && geometry.height == box.Height() &&
+                       display.ReadPixels(window, box.Width(), box.Height()) == expected;
+                return same;
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(same) << name << ": the box is not the drawing of its text";
+        if (term) {
+            kill(child, SIGTERM);
+        } else {
+            display.PressKey("Return");
+        }
+        EXPECT_EQ(ChildExitCode(child), 3) << name;
+        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
     }
 }
 

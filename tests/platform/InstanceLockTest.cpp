@@ -108,8 +108,8 @@ TEST_F(InstanceLockTest, TheHolderAnswersWhetherItCameForward) {
 }
 
 TEST_F(InstanceLockTest, AForkedCopyThatOutlivesTheHolderHoldsNothing) {
-    // The holder forks a copy that lives on (as a box shown by the windowing library does) and
-    // is then killed.
+    // The holder forks a copy that lives on (as a helper that a library forks may) and is then
+    // killed.
     int pidPipe[2];
     ASSERT_EQ(pipe(pidPipe), 0);
     const pid_t holder = fork();

@@ -1,0 +1,63 @@
+#include "platform/video/VideoStart.h"
+
+#include <SDL.h>
+#include <strings.h>
+
+#include <mutex>
+#include <thread>
+
+#include "platform/video/ForeignDestroyWatch.h"
+#include "platform/video/SystemWindow.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex g_lock;
+int g_starts = 0;
+std::thread::id g_owner;
+
+}  // namespace
+
+bool StartVideo(std::string& error) {
+    // The program ends through its own close handling, never because the last window closed
+    // (a box is often the last one).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // End signals are the program's own (EndSignals): a handler of the library's would take
+    // them over, and one that arrives before the loop listens was lost.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Before the library starts, so that the handler it keeps aside and puts back when it
+    // shuts down is the watch's: errors about a window destroyed from outside can still be on
+    // their way then.
+    ForeignDestroyWatch::InstallFilter();
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (FindDisplay() == DISPLAY_VISIBLE && driver != nullptr &&
+        (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "the display cannot be reached";
+        return false;
+    }
+    // And on top of the library's own, before any window exists: an outside destruction can
+    // come at any time after it does.
+    ForeignDestroyWatch::InstallFilter();
+    if (g_starts++ == 0) g_owner = std::this_thread::get_id();
+    return true;
+}
+
+void StopVideo() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_starts > 0 && --g_starts == 0) g_owner = std::thread::id();
+}
+
+bool IsVideoOnOtherThread() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_starts > 0 && g_owner != std::this_thread::get_id();
+}
+
+}  // namespace platform

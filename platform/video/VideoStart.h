@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The video library, started and stopped in pairs by whatever needs it (a window, a box).
+// Starting sets what the program wants of it (end signals and the last window's close stay
+// the program's own) and refuses a display that is named but out of reach, where the library
+// would fall back to an in-memory driver nobody sees. False and `error` set when it did not
+// start; each true is matched by one StopVideo.
+bool StartVideo(std::string& error);
+void StopVideo();
+
+// True when the video library is running for a thread other than the calling one: its events
+// can only be read on the thread that started it.
+bool IsVideoOnOtherThread();
+
+}  // namespace platform

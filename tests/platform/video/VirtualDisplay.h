@@ -1,0 +1,61 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A virtual X display of the test's own (the server picks a free number), or none when the
+// server is not installed. Window ids are the display's own.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+    // ":<number>", for DISPLAY.
+    const std::string& Name() const { return m_name; }
+
+    // A top-level window of a process, 0 until it has one: only a shown one, or any it made.
+    enum WindowState { SHOWN, MADE };
+    std::uint64_t WindowOf(pid_t process, WindowState state);
+    std::uint64_t ShownWindowOf(pid_t process) { return WindowOf(process, SHOWN); }
+
+    // A shown top-level window whose title (UTF-8) is `title`; 0 when there is none.
+    std::uint64_t WindowNamed(const std::string& title);
+
+    // What a window manager or "xdotool windowclose" does: the window is destroyed under its
+    // program.
+    void DestroyWindow(std::uint64_t window);
+    // What a window manager's close button does: the window is asked to close.
+    void AskToClose(std::uint64_t window);
+
+    struct Geometry {
+        int x = 0;  // on the screen
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // False when the window is gone.
+    bool GetGeometry(std::uint64_t window, Geometry& geometry);
+    // The window's pixels as 0x00RRGGBB, row after row; empty when they cannot be read.
+    std::vector<std::uint32_t> ReadPixels(std::uint64_t window, int width, int height);
+    // The window the given one stands over for its window manager (0: none).
+    std::uint64_t TransientFor(std::uint64_t window);
+    // True when the window asks to be kept above others.
+    bool AsksToStayAbove(std::uint64_t window);
+
+    // Input as a person gives it, through the display's test extension: a key by its key
+    // symbol name ("Return", "Escape", "Tab"), with Shift held when asked; a left click at a
+    // point of the screen. Both reach whichever window has the keyboard or lies there.
+    void PressKey(const char* keySymbol, bool shift = false);
+    void Click(int x, int y);
+
+private:
+    pid_t m_server = 0;
+    std::string m_name;
+    void* m_display = nullptr;  // Display*
+};
