@@ -45,6 +45,45 @@ private:
     XErrorHandler m_previous = nullptr;
 };
 
+// Calls `matches(value, items)` with a window's property when it has the type and format asked.
+template <typename Matches>
+bool WithProperty(Display* display, Window window, Atom name, Atom type, int format, long length,
+                  Matches matches) {
+    Atom actualType = 0;
+    int actualFormat = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* value = nullptr;
+    const bool matched =
+        XGetWindowProperty(display, window, name, 0, length, False, type, &actualType,
+                           &actualFormat, &items, &left, &value) == Success &&
+        value != nullptr && actualFormat == format && matches(value, items);
+    if (value != nullptr) XFree(value);
+    return matched;
+}
+
+// The first top-level window `matches` takes, counting only the viewable ones when asked.
+template <typename Matches>
+Window FirstTopWindow(Display* display, bool viewableOnly, Matches matches) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        if (matches(children[i]) &&
+            (!viewableOnly || (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                               attributes.map_state == IsViewable))) {
+            found = children[i];
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
 }  // namespace
 
 VirtualDisplay::VirtualDisplay() {
@@ -93,33 +132,14 @@ std::uint64_t VirtualDisplay::WindowOf(pid_t process, WindowState state) {
     Display* display = Native(m_display);
     IgnoredErrors ignored(display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
-        return 0;
-    std::uint64_t found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long left = 0;
-        unsigned char* value = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &items, &left, &value) == Success &&
-            value != nullptr && format == 32 && items == 1 &&
-            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == process) {
-            XWindowAttributes attributes;
-            if (state == MADE || (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                                  attributes.map_state == IsViewable)) {
-                found = children[i];
-            }
-        }
-        if (value != nullptr) XFree(value);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
+    return FirstTopWindow(display, state == SHOWN, [&](Window window) {
+        return WithProperty(
+            display, window, pidAtom, XA_CARDINAL, 32, 1,
+            [&](const unsigned char* value, unsigned long items) {
+                return items == 1 && static_cast<pid_t>(
+                                         *reinterpret_cast<const unsigned long*>(value)) == process;
+            });
+    });
 }
 
 std::uint64_t VirtualDisplay::WindowNamed(const std::string& title) {
@@ -127,32 +147,13 @@ std::uint64_t VirtualDisplay::WindowNamed(const std::string& title) {
     IgnoredErrors ignored(display);
     const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
-        return 0;
-    std::uint64_t found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long left = 0;
-        unsigned char* value = nullptr;
-        XWindowAttributes attributes;
-        if (XGetWindowProperty(display, children[i], nameAtom, 0, 1024, False, utf8, &type, &format,
-                               &items, &left, &value) == Success &&
-            value != nullptr && format == 8 &&
-            std::string(reinterpret_cast<char*>(value), items) == title &&
-            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-            found = children[i];
-        }
-        if (value != nullptr) XFree(value);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
+    return FirstTopWindow(display, true, [&](Window window) {
+        return WithProperty(display, window, nameAtom, utf8, 8, 1024,
+                            [&](const unsigned char* value, unsigned long items) {
+                                return std::string(reinterpret_cast<const char*>(value), items) ==
+                                       title;
+                            });
+    });
 }
 
 void VirtualDisplay::AskToClose(std::uint64_t window) {
