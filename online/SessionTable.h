@@ -133,9 +133,9 @@ private:
     std::map<int32_t, uint32_t> m_connectionSinceMs;
     // The emptied queues of live connections the table let go, until the server hears.
     std::map<uint32_t, std::unique_ptr<CMessageQueue>> m_letGo;
-    std::vector<uint32_t> m_toTell;     // connections let go, for the closer
-    bool m_telling = false;             // the closer is being called
-    std::deque<uint32_t> m_sessionAge;  // session ids, oldest first
+    std::vector<uint32_t> m_toTell;                        // connections let go, for the closer
+    bool m_telling = false;                                // the closer is being called
+    std::deque<uint32_t> m_sessionAge;                     // session ids, oldest first
     std::map<const CMessageQueue*, std::size_t> m_heldBy;  // as last counted
     std::size_t m_held = 0;                                // their sum
     uint32_t m_lastSweepMs = 0;

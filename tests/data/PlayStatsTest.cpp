@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -657,10 +657,10 @@ TEST_F(PlayStatsFile, WhatStandsInTheWayIsNamedAndTheNextSaveWorks) {
     struct Row {
         const char* name;
         std::function<void()> prepare;
-        const char* words;     // in the first message the player gets: what is in the way
-        std::string where;     // ... and where (native, below the folder)
-        bool savedAtOnce;      // the set's save works without anything being cleared
-        std::string keptAs;    // where the thing in the way went ("": stayed)
+        const char* words;   // in the first message the player gets: what is in the way
+        std::string where;   // ... and where (native, below the folder)
+        bool savedAtOnce;    // the set's save works without anything being cleared
+        std::string keptAs;  // where the thing in the way went ("": stayed)
         fs::file_type keptType;
     };
     const auto damaged = [] {
@@ -698,9 +698,11 @@ TEST_F(PlayStatsFile, WhatStandsInTheWayIsNamedAndTheNextSaveWorks) {
         platform::Srand(5);
         const int saved = stats.CommitSession();
         // The first thing the player is told: a refusal on loading, or the failed save.
-        const std::string told = notices.Texts().empty() ? stats.SaveFailureText() : notices.Texts()[0];
+        const std::string told =
+            notices.Texts().empty() ? stats.SaveFailureText() : notices.Texts()[0];
         EXPECT_NE(told.find(row.words), std::string::npos) << row.name << ": " << told;
-        EXPECT_NE(told.find((m_folder / row.where).string() + "\n"), std::string::npos) << row.name << ": " << told;
+        EXPECT_NE(told.find((m_folder / row.where).string() + "\n"), std::string::npos)
+            << row.name << ": " << told;
         EXPECT_EQ(told.find("エラー番号"), std::string::npos) << row.name << ": " << told;
         EXPECT_EQ(saved, row.savedAtOnce ? 0 : 1) << row.name;
         if (!row.keptAs.empty()) {

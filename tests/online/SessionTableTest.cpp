@@ -8,8 +8,8 @@
 #include "online/MessageQueue.h"
 #include "online/SessionTable.h"
 #include "platform/Clock.h"
-#include "tests/platform/HeapPeak.h"
 #include "tests/online/RecordText.h"
+#include "tests/platform/HeapPeak.h"
 #include "tests/platform/SteppingClock.h"
 
 namespace {
