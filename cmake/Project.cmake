@@ -48,6 +48,11 @@ function(mj_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MJ_WARNINGS})
+  if(MJ_SANITIZE)
+    # The suites' own files unoptimised: under the sanitizers optimising the test macros costs
+    # most of the build, and the time the tests run is spent in the libraries.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # One CTest entry per suite executable: a process per test case costs more than the tests
   # under the sanitizers. --gtest_brief keeps the log to failures and the summary.
