@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace platform {
 namespace {
@@ -60,6 +61,31 @@ bool Cp932ToUtf8(std::string_view text, std::string& out) {
 bool Utf8ToCp932(std::string_view text, std::string& out) {
     thread_local Converter converter("CP932", "UTF-8");
     return converter.Run(text, out);
+}
+
+char32_t DecodeUtf8At(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(at);
+    const int extra = lead < 0x80             ? 0
+                      : (lead & 0xE0) == 0xC0 ? 1
+                      : (lead & 0xF0) == 0xE0 ? 2
+                      : (lead & 0xF8) == 0xF0 ? 3
+                                              : -1;
+    char32_t code = extra == 0   ? lead
+                    : extra == 1 ? lead & 0x1F
+                    : extra == 2 ? lead & 0x0F
+                                 : lead & 0x07;
+    bool valid = extra >= 0 && at + extra < text.size();
+    for (int k = 1; valid && k <= extra; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80) valid = false;
+        code = code << 6 | (byte(at + k) & 0x3F);
+    }
+    if (!valid) {
+        length = 1;
+        return U'\uFFFD';
+    }
+    length = static_cast<std::size_t>(extra) + 1;
+    return code;
 }
 
 }  // namespace platform

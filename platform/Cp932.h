@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,10 @@ namespace platform {
 // when the input holds a sequence the other side cannot express.
 bool Cp932ToUtf8(std::string_view text, std::string& out);
 bool Utf8ToCp932(std::string_view text, std::string& out);
+
+// The character of UTF-8 text that starts at `at` (below the text's size), with the bytes it
+// takes in `length`. A byte that starts no valid sequence stands alone as U+FFFD, so that bad
+// text still reads.
+char32_t DecodeUtf8At(std::string_view text, std::size_t at, std::size_t& length);
 
 }  // namespace platform

@@ -133,12 +133,11 @@ struct Character {
     bool wide;
 };
 
+// The character of the converter's UTF-8 at `i`, moving `i` past it.
 char32_t NextUtf8(const std::string& s, size_t& i) {
-    const uint8_t b = static_cast<uint8_t>(s[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-    ++i;
-    while (extra-- > 0 && i < s.size()) c = c << 6 | (static_cast<uint8_t>(s[i++]) & 0x3F);
+    size_t length = 0;
+    const char32_t c = DecodeUtf8At(s, i, length);
+    i += length;
     return c;
 }
 

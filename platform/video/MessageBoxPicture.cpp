@@ -54,38 +54,11 @@ struct Character {
     std::string sjis;
 };
 
-// The next character of UTF-8 text; a byte that starts no valid sequence stands alone as
-// U+FFFD, so that bad text still lays out.
-char32_t NextCharacter(std::string_view text, size_t& at, size_t& length) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(at);
-    int extra = lead < 0x80             ? 0
-                : (lead & 0xE0) == 0xC0 ? 1
-                : (lead & 0xF0) == 0xE0 ? 2
-                : (lead & 0xF8) == 0xF0 ? 3
-                                        : -1;
-    char32_t code = extra == 0   ? lead
-                    : extra == 1 ? lead & 0x1F
-                    : extra == 2 ? lead & 0x0F
-                                 : lead & 0x07;
-    bool valid = extra >= 0 && at + extra < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-        if ((byte(at + k) & 0xC0) != 0x80) valid = false;
-        code = code << 6 | (byte(at + k) & 0x3F);
-    }
-    if (!valid) {
-        length = 1;
-        return U'\uFFFD';
-    }
-    length = static_cast<size_t>(extra) + 1;
-    return code;
-}
-
 std::vector<Character> Decode(std::string_view paragraph) {
     std::vector<Character> out;
     for (size_t at = 0; at < paragraph.size();) {
         size_t length = 1;
-        char32_t code = NextCharacter(paragraph, at, length);
+        char32_t code = DecodeUtf8At(paragraph, at, length);
         Character c;
         c.utf8.assign(code == U'\uFFFD' ? std::string_view("\xEF\xBF\xBD")
                                         : paragraph.substr(at, length));
