@@ -11,6 +11,7 @@
 #include "platform/video/Presenter.h"
 #include "platform/video/SystemWindow.h"
 #include "platform/video/VideoStart.h"
+#include "platform/video/X11Handles.h"
 
 namespace platform {
 
@@ -56,14 +57,6 @@ Uint32 EventWindow(const SDL_Event& event, bool& input) {
     }
 }
 
-uint64_t X11WindowOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
-               ? static_cast<uint64_t>(info.info.x11.window)
-               : 0;
-}
-
 class BoxWindow {
 public:
     BoxWindow(const std::string& text, MessageBoxIcon icon, MessageBoxPicture::Buttons buttons,
@@ -81,8 +74,6 @@ public:
 
 private:
     void Destroy();
-    // Follows the box's X window, which the video library may replace.
-    void WatchNative();
     void Present();
     void Handle(const SDL_Event& event);
     void HandleKey(const SDL_Keysym& key);
@@ -126,7 +117,7 @@ bool BoxWindow::Open(const std::string& caption, SDL_Window* parent, const SDL_R
     // window for it, and the one that shows must be the one that has the focus and the parent.
     ChooseWindowPresentPath();
     SDL_GetWindowSurface(m_window);
-    WatchNative();
+    FollowX11Window(m_window, m_nativeId);
     m_parent = parent;
     // Before it shows, so that the window manager treats it as the parent's dialog.
     if (parent != nullptr) SDL_SetWindowModalFor(m_window, parent);
@@ -140,11 +131,7 @@ bool BoxWindow::Open(const std::string& caption, SDL_Window* parent, const SDL_R
 }
 
 void BoxWindow::Destroy() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    void* x11 = SDL_GetWindowWMInfo(m_window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
-                    ? info.info.x11.display
-                    : nullptr;
+    void* x11 = X11DisplayOf(m_window);
     if (ForeignDestroyWatch::IsGone(m_nativeId)) ForeignDestroyWatch::EndUnmapWait(x11, m_nativeId);
     SDL_DestroyWindow(m_window);
     m_window = nullptr;
@@ -162,13 +149,6 @@ void BoxWindow::Destroy() {
         SDL_PeepEvents(m_kept.data(), static_cast<int>(m_kept.size()), SDL_ADDEVENT, 0, 0);
     }
     m_kept.clear();
-}
-
-void BoxWindow::WatchNative() {
-    const uint64_t current = X11WindowOf(m_window);
-    if (current == m_nativeId) return;
-    m_nativeId = current;
-    if (current != 0) ForeignDestroyWatch::Watch(current);
 }
 
 void BoxWindow::Present() {
@@ -258,7 +238,7 @@ void BoxWindow::Handle(const SDL_Event& event) {
             // Only the current X window of the box: the video library replaces one itself
             // when it makes the window's surface.
             if (m_window != nullptr) {
-                WatchNative();
+                FollowX11Window(m_window, m_nativeId);
                 if (gone == m_nativeId) m_answer = m_picture.CancelButton();
             }
         }

@@ -12,6 +12,7 @@
 #include "platform/video/KeyCodes.h"
 #include "platform/video/KeyboardTranslation.h"
 #include "platform/video/VideoStart.h"
+#include "platform/video/X11Handles.h"
 
 namespace platform {
 
@@ -222,16 +223,7 @@ void SystemWindow::NoticeForeignDestroy() {
     if (m_native == nullptr || m_native->window == nullptr) return;
     // The video library makes a new X window for ours when a renderer needs other visuals,
     // destroying the old one itself: only the destruction of the current one is a close.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    const uint64_t current =
-        SDL_GetWindowWMInfo(m_native->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
-            ? static_cast<uint64_t>(info.info.x11.window)
-            : 0;
-    if (current != m_nativeId) {
-        m_nativeId = current;
-        if (current != 0) ForeignDestroyWatch::Watch(current);
-    }
+    FollowX11Window(m_native->window, m_nativeId);
     if (m_nativeId == 0 || m_goneNoticed || !ForeignDestroyWatch::IsGone(m_nativeId)) return;
     m_goneNoticed = true;
     Queue(WM_CLOSE);
@@ -294,12 +286,7 @@ void SystemWindow::Destroy() {
 
 void SystemWindow::DestroyNative() {
     if (m_native == nullptr || m_native->window == nullptr) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    void* x11 =
-        SDL_GetWindowWMInfo(m_native->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
-            ? info.info.x11.display
-            : nullptr;
+    void* x11 = X11DisplayOf(m_native->window);
     if (t_threadWindow == m_windowId) t_threadWindow = 0;
     SDL_DestroyWindow(m_native->window);
     m_native->window = nullptr;
