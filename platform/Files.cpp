@@ -904,14 +904,6 @@ FileStamp StampFrom(const struct stat& info) {
 
 }  // namespace
 
-bool StampOf(std::string_view path, FileStamp& stamp) {
-    const std::string native = ToNativePath(path);
-    struct stat info;
-    if (native.empty() || stat(native.c_str(), &info) != 0) return false;
-    stamp = StampFrom(info);
-    return true;
-}
-
 bool CInputFile::Stamp(FileStamp& stamp) const {
     struct stat info;
     if (m_handle < 0 || fstat(m_handle, &info) != 0) return false;

@@ -175,9 +175,6 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// The stamp of the file at the path, through links; false when nothing can be looked at there.
-bool StampOf(std::string_view path, FileStamp& stamp);
-
 // A file opened for reading (a regular file only; folders do not open).
 class CInputFile {
 public:
