@@ -25,6 +25,7 @@
 #include "platform/video/MessageBoxPicture.h"
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/WaitUntil.h"
 #include "tests/platform/video/VirtualDisplay.h"
 
 extern char** environ;
@@ -73,21 +74,8 @@ protected:
     // True once the running program holds the single-instance lock (its request socket is
     // made right after the lock is taken; probing the lock itself could take it from it).
     bool WaitUntilRunning() {
-        for (int i = 0; i < 600; ++i) {
-            if (folder.Exists(std::string(kInstance) + ".sock")) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    // Polls `done` until it holds, at most `limit`.
-    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return WaitUntil([&] { return folder.Exists(std::string(kInstance) + ".sock"); },
+                         std::chrono::seconds(30), std::chrono::milliseconds(50));
     }
 
     // True when the process has a handler of its own for SIGTERM.
@@ -179,11 +167,8 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLock
         const pid_t child = Start({"DISPLAY=" + display.Name()});
         ASSERT_GT(child, 0);
         std::uint64_t window = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((window = display.ShownWindowOf(child)) == 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        WaitUntil([&] { return (window = display.ShownWindowOf(child)) != 0; },
+                  std::chrono::seconds(60), std::chrono::milliseconds(5));
         if (window == 0) kill(child, SIGKILL);
         ASSERT_NE(window, 0u) << "the window never showed";
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));

@@ -23,6 +23,7 @@
 #include "draw/TextFastPlane.h"
 #include "platform/Files.h"
 #include "tests/draw/PlaneTestSupport.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace {
 
@@ -30,17 +31,16 @@ constexpr int kWaitMs = 10000;
 // How long a build holds itself up at most, waiting for the test to let it go.
 constexpr auto kHoldBound = std::chrono::seconds(5);
 
-using Clock = std::chrono::steady_clock;
-
 // Builds run one after another in the order queued, on one thread that is not the caller's;
 // their takes run only when the caller takes them, on its thread, in the same order.
 TEST(SpareBuilderTest, BuildsRunInOrderBesideTheCallerAndTakesOnlyWhenTaken) {
-    CSpareBuilder builder;
     std::mutex lock;
     std::vector<int> built;
     std::vector<std::thread::id> builtOn;
     std::vector<int> taken;
     std::vector<std::thread::id> takenOn;
+    // After what its builds use: it stops them before those go, also at a failed check.
+    CSpareBuilder builder;
     for (int i = 0; i < 5; ++i) {
         builder.Queue([&, i] {
             {
@@ -73,12 +73,12 @@ TEST(SpareBuilderTest, BuildsRunInOrderBesideTheCallerAndTakesOnlyWhenTaken) {
 // A build still running holds up neither the caller's take of what ended before it nor the
 // caller itself: the take of the first build comes while the second still runs.
 TEST(SpareBuilderTest, ABuildStillRunningHoldsUpNoTake) {
-    CSpareBuilder builder;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> firstBuilt{false};
     std::atomic<bool> secondEnded{false};
     int taken = 0;
+    CSpareBuilder builder;
     builder.Queue([&] {
         firstBuilt = true;
         return CSpareBuilder::Take([&] { ++taken; });
@@ -89,11 +89,12 @@ TEST(SpareBuilderTest, ABuildStillRunningHoldsUpNoTake) {
         return CSpareBuilder::Take([&] { ++taken; });
     });
     // The first take is there once the first build ended: the second is running by then.
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (taken == 0 && Clock::now() < end) {
-        builder.TakeFinished();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WaitUntil(
+        [&] {
+            builder.TakeFinished();
+            return taken != 0;
+        },
+        std::chrono::milliseconds(kWaitMs));
     EXPECT_TRUE(firstBuilt);
     EXPECT_EQ(taken, 1);
     EXPECT_FALSE(secondEnded) << "the take waited for the build behind it";
@@ -107,8 +108,8 @@ TEST(SpareBuilderTest, ABuildStillRunningHoldsUpNoTake) {
 // A build that fails is dropped (the page builds that picture itself); the builds behind it
 // still run.
 TEST(SpareBuilderTest, AFailingBuildIsDroppedAndTheNextStillRun) {
-    CSpareBuilder builder;
     int taken = 0;
+    CSpareBuilder builder;
     builder.Queue([]() -> CSpareBuilder::Take { throw std::runtime_error("broken picture"); });
     builder.Queue([]() -> CSpareBuilder::Take { throw std::bad_alloc(); });
     builder.Queue([&] { return CSpareBuilder::Take([&] { ++taken; }); });
@@ -135,8 +136,7 @@ TEST(SpareBuilderTest, GoingAwayDropsWhatWasNotBegun) {
             secondRan = true;
             return CSpareBuilder::Take([&] { ++taken; });
         });
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (!firstStarted && Clock::now() < end) std::this_thread::yield();
+        WaitUntil([&] { return firstStarted.load(); }, std::chrono::milliseconds(kWaitMs));
         ASSERT_TRUE(firstStarted);
     }
     EXPECT_FALSE(secondRan);

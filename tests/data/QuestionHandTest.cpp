@@ -463,7 +463,9 @@ TEST(ProblemFileTest, TheLargestFileIsSurveyedInPiecesThatAgreeWithTheWholeSurve
     CProblemFile pieces;
     int status = pieces.BeginSurvey(path);
     int count = 0;
-    while (status == PROBLEM_FILE_SURVEYING) {
+    // Bounded: a survey that never ended fails the count below instead of hanging.
+    while (status == PROBLEM_FILE_SURVEYING &&
+           count <= PROBLEM_MAX_RECORDS / CProblemFile::kSurveyPiece) {
         status = pieces.ContinueSurvey();
         ++count;
     }

@@ -164,9 +164,10 @@ TEST_F(InstanceLockTest, ACopyForkedDuringAcquireOrReleaseKeepsNoDescriptorOfThe
     });
     constexpr int kCopies = 60;
     int carried = 0;
-    for (int copy = 0; copy < kCopies && carried == 0; ++copy) {
+    bool forked = true;
+    for (int copy = 0; copy < kCopies && carried == 0 && forked; ++copy) {
         const pid_t child = fork();
-        ASSERT_GE(child, 0);
+        forked = child >= 0;
         if (child == 0) {
             // Only calls that are safe in the copy of a process with threads.
             for (int fd = 0; fd < highest; ++fd) {
@@ -178,13 +179,12 @@ TEST_F(InstanceLockTest, ACopyForkedDuringAcquireOrReleaseKeepsNoDescriptorOfThe
             }
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        carried += WEXITSTATUS(status);
+        // Checked after the locker is stopped: a failed check here would leave it running.
+        if (forked) carried += ChildExitCode(child) != 0 ? 1 : 0;
     }
     stop = true;
     locker.join();
+    EXPECT_TRUE(forked);
     EXPECT_EQ(carried, 0);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/video/WindowMessage.h"
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScopedEnvironment.h"
+#include "tests/platform/WaitUntil.h"
 #include "tests/platform/video/VirtualDisplay.h"
 
 namespace {
@@ -121,12 +122,10 @@ protected:
 
     // The shown window of that title, 0 when it did not show in time.
     std::uint64_t WaitForWindow(const std::string& title) {
-        const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
-        for (;;) {
-            if (const std::uint64_t window = display.WindowNamed(title)) return window;
-            if (std::chrono::steady_clock::now() > deadline) return 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        std::uint64_t window = 0;
+        WaitUntil([&] { return (window = display.WindowNamed(title)) != 0; }, kShowLimit,
+                  std::chrono::milliseconds(10));
+        return window;
     }
 
     // Waits until the window shows the box's drawing with that focus; the number of pixels

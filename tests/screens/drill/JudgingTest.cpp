@@ -249,7 +249,13 @@ TEST(Picking, ARecordChangedAfterTheSurveyIsTriedOnceAndGivesWayToTheNextUsableO
         folder.Put(PROBLEM_FILE_NAME, file);
         platform::Srand(seed);
         CTableScene scene(1);
-        while (!scene.problemsSurveyed) scene.SurveyProblems();
+        // Bounded by the most pieces a survey takes.
+        for (int piece = 0;
+             !scene.problemsSurveyed && piece <= PROBLEM_MAX_RECORDS / CProblemFile::kSurveyPiece;
+             ++piece) {
+            scene.SurveyProblems();
+        }
+        ASSERT_TRUE(scene.problemsSurveyed);
         ASSERT_EQ(scene.surveyStatus, PROBLEM_FILE_OK);
         std::vector<std::uint8_t> later = file;
         for (const int index : changed) {
