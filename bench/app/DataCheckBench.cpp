@@ -29,6 +29,7 @@
 
 #include "app/DataCheck.h"
 #include "app/Entry.h"
+#include "bench/Spread.h"
 #include "data/ArchiveReader.h"
 #include "data/ArchiveWriter.h"
 #include "data/CompressedBuffer.h"
@@ -62,21 +63,10 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
-bool EndsWith(const std::string& name, const std::string& ending) {
-    return name.size() >= ending.size() &&
-           name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 // The built archive packed again, as the build packs it, with `change` made to its entries.
 Bytes Changed(const std::string& file,
               const std::function<void(std::vector<ArchiveInput>&)>& change) {
-    std::vector<ArchiveInput> entries;
-    ReadArchiveImage(ReadBytes(BuiltFolder() / file), entries);
-    change(entries);
-    Bytes image;
-    std::string failed;
-    BuildArchive(entries, TextPacking::COMPRESSED, image, failed);
-    return image;
+    return RepackedArchive(ReadBytes(BuiltFolder() / file), change);
 }
 
 // A PCM wave of `bytes` bytes of silence.
@@ -99,7 +89,7 @@ void Enlarge(std::vector<ArchiveInput>& entries, std::uint64_t total, const std:
              const std::function<Bytes(std::uint64_t)>& make) {
     for (ArchiveInput& entry : entries) {
         if (total >= kNearlyLargest) break;
-        if (!EndsWith(entry.name, ending)) continue;
+        if (!entry.name.ends_with(ending)) continue;
         const std::uint64_t room = kNearlyLargest - total;
         Bytes bigger = make(std::min<std::uint64_t>(room, 16u << 20));
         if (bigger.size() <= entry.content.size()) continue;
@@ -155,32 +145,24 @@ public:
                 WriteBytes(
                     m_folder / "param.qzd", Changed("param.qzd", [](std::vector<ArchiveInput>& e) {
                         for (ArchiveInput& entry : e) {
-                            if (EndsWith(entry.name, ".txt"))
+                            if (entry.name.ends_with(".txt"))
                                 entry.content = LongText(entry.content, kLongestExpandedText - 100);
                         }
                     }));
                 break;
             }
             case 2: {
-                std::vector<Bytes> bodies;
-                std::vector<IndexRow> rows;
-                for (const ArchiveInput& entry :
-                     StoredArchiveEntries(ReadBytes(BuiltFolder() / "param.qzd"))) {
-                    rows.push_back({entry.name, bodies.size(), 0});
-                    bodies.push_back(entry.content);
-                }
-                const std::string spaces(kLongestExpandedText - 1, ' ');
-                std::uint32_t length = 0;
-                std::unique_ptr<std::uint8_t[]> packed(CompressBuffer(
-                    spaces.data(), static_cast<std::uint32_t>(spaces.size()), length));
-                bodies.emplace_back(packed.get(), packed.get() + length);
-                for (int i = 0; i < 10000; ++i) {
-                    std::string name = "extra\\";
-                    name += std::to_string(i);
-                    name += ".txt";
-                    rows.push_back({name, bodies.size() - 1, 0});
-                }
-                WriteBytes(m_folder / "param.qzd", PackRows(bodies, rows));
+                const Bytes text = CompressedText(std::string(kLongestExpandedText - 1, ' '));
+                WriteBytes(
+                    m_folder / "param.qzd",
+                    PackWithRows(ReadBytes(BuiltFolder() / "param.qzd"),
+                                 [&](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows) {
+                                     bodies.push_back(text);
+                                     for (int i = 0; i < 10000; ++i) {
+                                         rows.push_back({"extra\\" + std::to_string(i) + ".txt",
+                                                         bodies.size() - 1, 0});
+                                     }
+                                 }));
                 break;
             }
             case 3: {
@@ -224,12 +206,6 @@ double ReadFloorMs(const fs::path& folder) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void BM_StartCheck(benchmark::State& state) {
     const CaseFolder folder(static_cast<int>(state.range(0)));
     if (!folder.ready) {
@@ -266,10 +242,11 @@ void BM_StartCheck(benchmark::State& state) {
     for (const char* name : kDataFiles) {
         if (std::string(name) != "qzs.dat") archives += fs::file_size(folder.Native() / name);
     }
-    const double check = Median(checks);
-    const double floor = Median(floors);
+    const Spread spread = SpreadOf(checks);
+    const double check = spread.median;
+    const double floor = SpreadOf(floors).median;
     state.counters["check_ms"] = check;
-    state.counters["check_max_ms"] = *std::max_element(checks.begin(), checks.end());
+    state.counters["check_max_ms"] = spread.greatest;
     state.counters["floor_ms"] = floor;
     state.counters["floor_share"] = floor > 0 ? check / floor : 0;
     state.counters["budget_share"] = check / kGoalMs;

@@ -34,6 +34,7 @@
 #include "app/ImageManager.h"
 #include "app/SceneId.h"
 #include "bench/HeadlessTrainer.h"
+#include "bench/Spread.h"
 #include "data/QuestionHand.h"
 #include "draw/FastDraw.h"
 #include "platform/Files.h"
@@ -197,12 +198,6 @@ private:
     std::filesystem::path m_folder;
 };
 
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void BM_StartupToTitle(benchmark::State& state) {
     // Not pinned to a core: the program's threads spread as they do for a player.
     const char* display = std::getenv("DISPLAY");
@@ -243,11 +238,11 @@ void BM_StartupToTitle(benchmark::State& state) {
         ++turn;
     }
     const double runs = static_cast<double>(state.iterations());
-    const double median = MedianOf(framebuffer);
-    state.counters["startup_ms"] = median;
-    state.counters["startup_min"] = *std::min_element(framebuffer.begin(), framebuffer.end());
-    state.counters["startup_max"] = *std::max_element(framebuffer.begin(), framebuffer.end());
-    state.counters["budget_share"] = median / kGoalMs;
+    const Spread startup = SpreadOf(framebuffer);
+    state.counters["startup_ms"] = startup.median;
+    state.counters["startup_min"] = startup.least;
+    state.counters["startup_max"] = startup.greatest;
+    state.counters["budget_share"] = startup.median / kGoalMs;
     state.counters["texture_path_ms"] = texture / runs;
     state.counters["floor_ms"] = floor / runs;
     state.counters["rss_mb"] = megabytes;

@@ -39,6 +39,7 @@
 #include "app/SharedPictures.h"
 #include "app/TaskObject.h"
 #include "bench/PeerReporter.h"
+#include "bench/Spread.h"
 #include "data/FilePath.h"
 #include "data/QuestionHand.h"
 #include "mahjong/HandEvaluation.h"
@@ -446,13 +447,6 @@ BENCHMARK(BM_ScriptedTest)
     ->UseRealTime()
     ->Iterations(3);
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -467,8 +461,8 @@ int main(int argc, char** argv) {
         auto figure = [](double RunFigures::*field) {
             std::vector<double> values;
             for (const RunFigures& run : g_runs) values.push_back(run.*field);
-            const auto [low, high] = std::minmax_element(values.begin(), values.end());
-            return std::array<double, 3>{Median(values), *low, *high};
+            const Spread spread = SpreadOf(values);
+            return std::array<double, 3>{spread.median, spread.least, spread.greatest};
         };
         const auto p50 = figure(&RunFigures::p50);
         const auto p99 = figure(&RunFigures::p99);

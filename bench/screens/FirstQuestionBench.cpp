@@ -26,6 +26,7 @@
 #include "app/ImageManager.h"
 #include "app/SceneId.h"
 #include "app/SceneManager.h"
+#include "bench/ForkedRun.h"
 #include "bench/Spread.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillScreens.h"
@@ -163,34 +164,18 @@ void BM_FirstOpeningOfAFreshProcess(benchmark::State& state) {
     std::vector<double> rulesWaiting;
     std::vector<double> questions;
     for (auto _ : state) {
-        int channel[2];
-        if (pipe(channel) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(channel[0]);
+        Opening opening;
+        const bool read = RunForked(opening, [&](Opening& made) {
             RegisterDrillScreens();
-            Opening opening;
             const char* error = "";
             {
                 TimedRun run;
-                error = OpenFirstQuestion(run, opening, static_cast<int>(state.range(0)));
+                error = OpenFirstQuestion(run, made, static_cast<int>(state.range(0)));
                 run.app.Finish();
             }
-            const bool sent =
-                *error == '\0' && write(channel[1], &opening, sizeof opening) == sizeof opening;
-            _exit(sent ? 0 : 1);
-        }
-        close(channel[1]);
-        Opening opening;
-        const bool read = child > 0 && ::read(channel[0], &opening, sizeof opening) ==
-                                           static_cast<ssize_t>(sizeof opening);
-        close(channel[0]);
-        int status = 0;
-        if (child > 0) waitpid(child, &status, 0);
-        if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return *error == '\0';
+        });
+        if (!read) {
             state.SkipWithError("an opening in a process of its own did not reach the question");
             return;
         }

@@ -32,6 +32,7 @@
 #include "app/Entry.h"
 #include "app/GameApp.h"
 #include "app/SceneId.h"
+#include "bench/ForkedRun.h"
 #include "bench/HeadlessTrainer.h"
 #include "bench/Spread.h"
 #include "platform/Files.h"
@@ -159,11 +160,7 @@ private:
 
 // One start in a child process; false when it did not watch the title to the end.
 bool WatchTitle(bool pushKey, bool oneCore, TitleRun& run) {
-    int channel[2];
-    if (pipe(channel) != 0) return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
+    return RunForked(run, [&](TitleRun& made) {
         const std::string state = oneCore ? PrepareHeadlessTrainer("scoredrill-title-bench")
                                           : PrepareTrainerBench("scoredrill-title-bench");
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -176,17 +173,9 @@ bool WatchTitle(bool pushKey, bool oneCore, TitleRun& run) {
         const int code = RunTrainer(settings);
         std::error_code ignored;
         if (!state.empty()) std::filesystem::remove_all(state, ignored);
-        const bool sent = code == EXIT_NORMAL && watch.Finished() &&
-                          write(channel[1], &watch.run, sizeof watch.run) == sizeof watch.run;
-        _exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    const bool read =
-        child > 0 && ::read(channel[0], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
-    close(channel[0]);
-    int status = 0;
-    if (child > 0) waitpid(child, &status, 0);
-    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        made = watch.run;
+        return code == EXIT_NORMAL && watch.Finished();
+    });
 }
 
 void Report(benchmark::State& state, const char* name, const std::vector<double>& values) {

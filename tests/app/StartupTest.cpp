@@ -199,43 +199,40 @@ TEST(StartupTest, AProblemFileOfRefusedRecordsOrBeyondTheLargestIsRefused) {
     ASSERT_GE(built.size(), 48u * 49560);
     struct Row {
         const char* name;
-        std::function<void(const std::filesystem::path&)> make;
+        std::function<Bytes()> bytes;
         std::string inBrackets;
-    };
-    const auto put = [](const std::filesystem::path& path, const Bytes& bytes) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        std::uintmax_t length = 0;  // the file made this long after it is written; 0: as written
     };
     // clang-format off
     const Row rows[] = {
         // Fixed bugs: 49,555 zero records started, and question 1 had no hand, judged 0 points;
         // a 100 GB sparse file started, and questions had no hand or repeated the one before.
-        {"zero records", [&](const auto& p) { put(p, Bytes(48 * 49555, 0)); },
+        {"zero records", [&] { return Bytes(48 * 49555, 0); },
          "49555 問のうち出題できる問題が前半 0 問、後半 0 問。前半 10 問、後半 5 問以上が必要です"},
-        {"second pool of four usable", [&](const auto& p) {
+        {"second pool of four usable", [&] {
              Bytes b(built.begin(), built.begin() + 48 * 49558);
              b.resize(48 * 49600, 0);
-             put(p, b); },
+             return b; },
          "49600 問のうち出題できる問題が前半 49554 問、後半 4 問。前半 10 問、後半 5 問以上が必要です"},
         // Records that decode but whose wall cannot show them were counted at start, and the
         // test found no hand in play.
-        {"records without wall indicators", [&](const auto& p) {
+        {"records without wall indicators", [&] {
              Bytes b(built.begin(), built.begin() + 48 * 49560);
              for (size_t at = 0; at < b.size(); at += 48) std::fill_n(b.begin() + at + 38, 10, 0xFF);
-             put(p, b); },
+             return b; },
          "49560 問のうち出題できる問題が前半 0 問、後半 0 問。前半 10 問、後半 5 問以上が必要です"},
-        {"100 GB sparse", [&](const auto& p) {
-             put(p, built);
-             std::filesystem::resize_file(p, std::uintmax_t{100} * 1000 * 1000 * 1000); },
-         "大きさが 100000000000 バイトで、問題ファイルの最大の 50331648 バイトを超えています"},
+        {"100 GB sparse", [&] { return built; },
+         "大きさが 100000000000 バイトで、問題ファイルの最大の 50331648 バイトを超えています",
+         std::uintmax_t{100} * 1000 * 1000 * 1000},
     };
     // clang-format on
     for (const Row& row : rows) {
         AppHarness::Options options;
         options.missingFiles = {"qzs.dat"};
         AppHarness app(options);
-        row.make(app.Folder().Native() / "qzs.dat");
+        app.Folder().Put("qzs.dat", row.bytes());
+        if (row.length != 0)
+            std::filesystem::resize_file(app.Folder().Native() / "qzs.dat", row.length);
         app.Start();
         ExpectOneRefusingBox(app, EXIT_DATA_BROKEN,
                              "問題ファイル qzs.dat が壊れています（" + row.inBrackets + "）。",
@@ -253,11 +250,8 @@ std::vector<ArchiveInput> ArchiveEntries(const std::vector<uint8_t>& image) {
 // The built archive with `change` made to its entries, packed again as the build packs it.
 std::vector<uint8_t> Repacked(const std::string& file,
                               const std::function<void(std::vector<ArchiveInput>&)>& change) {
-    std::vector<ArchiveInput> entries = ArchiveEntries(BuiltDataFile(file));
-    change(entries);
-    std::vector<uint8_t> image;
-    std::string failed;
-    EXPECT_EQ(BuildArchive(entries, TextPacking::COMPRESSED, image, failed), BUILD_OK) << failed;
+    std::vector<uint8_t> image = RepackedArchive(BuiltDataFile(file), change);
+    EXPECT_FALSE(image.empty()) << file << " packed again";
     return image;
 }
 
@@ -381,11 +375,6 @@ TEST(StartupTest, ADamagedArchiveIsNamedInABoxAndEndsTheStartWithThree) {
     }
 }
 
-// The entries of a built archive as it stores them: texts compressed again.
-std::vector<ArchiveInput> StoredEntries(const std::string& file) {
-    return StoredArchiveEntries(BuiltDataFile(file));
-}
-
 // An entry name no program reads: "extra\\<i><extension>".
 std::string Extra(uint32_t i, const char* extension) {
     std::string name = "extra\\";
@@ -399,26 +388,15 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
     struct Row {
         const char* name;
         const char* file;
-        std::function<void(const std::filesystem::path&)> make;
-        std::string what;  // empty: the start goes on
-    };
-    const auto put = [](const std::filesystem::path& path, const Bytes& bytes) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        std::function<Bytes()> bytes;
+        std::string what;           // empty: the start goes on
+        std::uintmax_t length = 0;  // the file made this long after it is written; 0: as written
     };
     // The built archive's entries as bodies, one row each, and rows of its own.
     const auto withRows =
         [](const std::string& file,
            const std::function<void(std::vector<Bytes>&, std::vector<IndexRow>&)>& more) {
-            std::vector<Bytes> bodies;
-            std::vector<IndexRow> rows;
-            for (const ArchiveInput& entry : StoredEntries(file)) {
-                rows.push_back({entry.name, bodies.size(), 0});
-                bodies.push_back(entry.content);
-            }
-            more(bodies, rows);
-            return PackRows(bodies, rows);
+            return PackWithRows(BuiltDataFile(file), more);
         };
     // Every picture's row repointed at body `body`, `step` bytes later than the one before.
     const auto picturesAt = [](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows, Bytes body,
@@ -426,8 +404,7 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
         bodies.push_back(std::move(body));
         uint32_t skip = 0;
         for (IndexRow& row : rows) {
-            if (row.name.size() < 4 || row.name.compare(row.name.size() - 4, 4, ".psd") != 0)
-                continue;
+            if (!row.name.ends_with(".psd")) continue;
             row = {row.name, bodies.size() - 1, skip};
             skip += step;
         }
@@ -445,40 +422,37 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
     const Row rows[] = {
         // Fixed bugs: 10,000 text names that nothing reads, sharing one body of 1,052 bytes, kept
         // the check inflating for 398 s with no window; each would inflate past the bound here.
-        {"10,000 texts nothing reads, one body", "param.qzd", [&](const auto& p) {
-             const std::string spaces(kLongestExpandedText + 1, ' ');
-             uint32_t length = 0;
-             std::unique_ptr<uint8_t[]> packed(CompressBuffer(spaces.data(), static_cast<uint32_t>(spaces.size()), length));
-             put(p, withRows("param.qzd", [&](auto& bodies, auto& rows) {
-                 bodies.emplace_back(packed.get(), packed.get() + length);
+        {"10,000 texts nothing reads, one body", "param.qzd", [&] {
+             return withRows("param.qzd", [&](auto& bodies, auto& rows) {
+                 bodies.push_back(CompressedText(std::string(kLongestExpandedText + 1, ' ')));
                  for (int i = 0; i < 10000; ++i) rows.push_back({Extra(i, ".txt"), bodies.size() - 1, 0});
-             })); }, ""},
-        {"the image set sharing one small picture", "image.qzd", [&](const auto& p) {
-             put(p, withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(64, 64), 0); })); }, ""},
+             }); }, ""},
+        {"the image set sharing one small picture", "image.qzd", [&] {
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(64, 64), 0); }); }, ""},
         // Every picture a legal 4096 x 4096 file started, 155 of them were refused in play,
         // questions showed no tiles and the timer ran at half speed.
-        {"the image set sharing one 4096 x 4096 picture", "image.qzd", [&](const auto& p) {
-             put(p, withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(4096, 4096), 0); })); },
+        {"the image set sharing one 4096 x 4096 picture", "image.qzd", [&] {
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(4096, 4096), 0); }); },
          "画像を合わせると " + std::to_string(hugeSet) + " バイトで、画像の置き場の最大の 268435456 バイトを超えます"},
-        {"pictures overlapping one another", "image.qzd", [&](const auto& p) {
-             put(p, withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(1024, 1024), 1); })); },
+        {"pictures overlapping one another", "image.qzd", [&] {
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(1024, 1024), 1); }); },
          "中身が重なっています"},
-        {"one byte past the largest archive", "image.qzd", [&](const auto& p) {
-             put(p, BuiltDataFile("image.qzd"));
-             std::filesystem::resize_file(p, kLargestArchive + 1); },
-         "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています"},
-        {"more entries than an archive may list", "param.qzd", [&](const auto& p) {
-             put(p, withRows("param.qzd", [&](auto& bodies, auto& rows) {
+        {"one byte past the largest archive", "image.qzd", [&] { return BuiltDataFile("image.qzd"); },
+         "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています", kLargestArchive + 1},
+        {"more entries than an archive may list", "param.qzd", [&] {
+             return withRows("param.qzd", [&](auto& bodies, auto& rows) {
                  bodies.push_back(Bytes(8, 'x'));
                  for (uint32_t i = 0; rows.size() <= kMostArchiveEntries; ++i) rows.push_back({Extra(i, ".bin"), bodies.size() - 1, 0});
-             })); }, "中身の目録が読めません"},
+             }); }, "中身の目録が読めません"},
     };
     // clang-format on
     for (const Row& row : rows) {
         AppHarness::Options options;
         options.missingFiles = {row.file};
         AppHarness app(options);
-        row.make(app.Folder().Native() / row.file);
+        app.Folder().Put(row.file, row.bytes());
+        if (row.length != 0)
+            std::filesystem::resize_file(app.Folder().Native() / row.file, row.length);
         app.Start();
         if (row.what.empty()) {
             EXPECT_EQ(app.Finish(), EXIT_NORMAL) << row.name;

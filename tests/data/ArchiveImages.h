@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,28 @@ inline std::vector<ArchiveInput> StoredArchiveEntries(const std::vector<std::uin
     return entries;
 }
 
+// The archive image with `change` made to its entries (texts inflated), packed again as the
+// build packs it; empty when it does not read or pack.
+inline std::vector<std::uint8_t> RepackedArchive(
+    const std::vector<std::uint8_t>& image,
+    const std::function<void(std::vector<ArchiveInput>&)>& change) {
+    std::vector<ArchiveInput> entries;
+    std::vector<std::uint8_t> packed;
+    std::string failed;
+    if (!ReadArchiveImage(image, entries)) return packed;
+    change(entries);
+    if (BuildArchive(entries, TextPacking::COMPRESSED, packed, failed) != BUILD_OK) packed.clear();
+    return packed;
+}
+
+// A text's data as an archive stores it: compressed.
+inline std::vector<std::uint8_t> CompressedText(const std::string& text) {
+    std::uint32_t length = 0;
+    std::unique_ptr<std::uint8_t[]> packed(
+        CompressBuffer(text.data(), static_cast<std::uint32_t>(text.size()), length));
+    return std::vector<std::uint8_t>(packed.get(), packed.get() + length);
+}
+
 // An index row naming the bytes of body `body` from `skip` on.
 struct IndexRow {
     std::string name;
@@ -95,6 +118,22 @@ inline std::vector<std::uint8_t> PackRows(const std::vector<std::vector<std::uin
     WriteLittle32(image.data() + af::kIndexTableSize, static_cast<std::uint32_t>(index.size()));
     af::ApplyHeaderKey(image.data());
     return image;
+}
+
+// The archive image's entries as they are stored, each a body with one row, then the bodies
+// and rows `more` adds, packed by PackRows.
+inline std::vector<std::uint8_t> PackWithRows(
+    const std::vector<std::uint8_t>& image,
+    const std::function<void(std::vector<std::vector<std::uint8_t>>&, std::vector<IndexRow>&)>&
+        more) {
+    std::vector<std::vector<std::uint8_t>> bodies;
+    std::vector<IndexRow> rows;
+    for (const ArchiveInput& entry : StoredArchiveEntries(image)) {
+        rows.push_back({entry.name, bodies.size(), 0});
+        bodies.push_back(entry.content);
+    }
+    more(bodies, rows);
+    return PackRows(bodies, rows);
 }
 
 // A picture of one colour as the build packs pictures: PSD, four channels, PackBits rows (or
