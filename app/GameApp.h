@@ -127,7 +127,7 @@ private:
     uint32_t m_playClock = 0;
     uint32_t m_lastTick = 0;
     uint32_t m_frameNumber = 0;
-    // Last: its thread ends before anything its takes give to (the image store) goes.
+    // Last: its thread ends before anything its finished work goes to (the image store) goes.
     CSpareBuilder m_builder;
 };
 

@@ -49,8 +49,8 @@ function(mj_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MJ_WARNINGS})
   if(MJ_SANITIZE)
-    # The suites' own files unoptimised: under the sanitizers optimising the test macros costs
-    # most of the build, and the time the tests run is spent in the libraries.
+    # The suites' own files unoptimised: under the sanitizers optimising the test macros took
+    # half the build's compile time, and the time the tests run is spent in the libraries.
     target_compile_options(${name} PRIVATE -O0)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

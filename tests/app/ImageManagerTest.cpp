@@ -379,7 +379,7 @@ std::vector<uint8_t> SolidPng(uint32_t w, uint32_t h) {
 // a picture that failed part way kept a cleared plane of the size its header claimed: an image
 // archive of small files could take the store to gigabytes.
 TEST(ImageStoreTest, DecodedPicturesNeverHoldMoreThanTheBound) {
-    ASSERT_TRUE(HeapPeak::Available()) << "the heap is counted through the sanitizer's hooks";
+    ASSERT_TRUE(HeapPeak::Available()) << "the heap can be counted";
     constexpr uint64_t kPictureBytes = uint64_t{2048} * 2048 * 4;
     constexpr int kPictures = 18;
     ScratchFolder folder;

@@ -584,8 +584,6 @@ TEST_F(PlayStatsFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
     EXPECT_EQ(192u, ReadBytes().size());
 }
 
-// A good file that could not be opened for a passing reason (here no file handle free) was
-// moved aside like a damaged one, and the player's totals started again from nothing.
 // The undefined-behaviour sanitizer checks the object of a virtual call once per type, through a
 // pipe, which cannot be made with no handle free: the calls of a load and of its message are
 // made once before, while handles are free (before the row's own capture, which this one would
@@ -612,6 +610,8 @@ void LoadWithNoHandleFree(const std::string& path, std::unique_ptr<CPlayStats>& 
     ASSERT_EQ(EMFILE, why);
 }
 
+// A good file that could not be opened for a passing reason (here no file handle free) was
+// moved aside like a damaged one, and the player's totals started again from nothing.
 TEST_F(PlayStatsFile, AFileThatCannotBeReadThisTimeStaysAndIsNotWrittenOver) {
     PlayStatsRecord totals;
     totals.playCount = 7;

@@ -468,7 +468,7 @@ const BombCase kBombs[] = {
 // clang-format on
 
 TEST(ImageLoaderTest, BombsAreDoneWithinASecondAndHoldLittleBeyondTheirPixels) {
-    ASSERT_TRUE(HeapPeak::Available()) << "the heap is counted through the sanitizer's hooks";
+    ASSERT_TRUE(HeapPeak::Available()) << "the heap can be counted";
     constexpr int64_t kBeyondPixels = int64_t{64} << 20;
     for (const BombCase& c : kBombs) {
         SCOPED_TRACE(c.what);

@@ -304,7 +304,7 @@ TEST_F(FilesOnDisk, AnAppendLeavesTheFileItWritesOwnerOnly) {
         m_scratch.Put("out.csv", std::string("old\n"));
         ASSERT_EQ(chmod(file.c_str(), row.before), 0) << row.name;
         if (row.otherOwner) {
-            ASSERT_EQ(chown(file.c_str(), 4242, 4242), 0) << row.name;
+            ASSERT_EQ(chown(file.c_str(), kFirstUser, kFirstUser), 0) << row.name;
         }
         int result = 0;
         if (row.held) {
@@ -409,7 +409,6 @@ TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
 // A fixed bug: the state folder was used whatever it was, so a link at it, or a state
 // variable leading into another user's folder, sent the logs and crash reports there.
 TEST(FilesTest, OnlyAPrivateStateFolderIsUsed) {
-    constexpr uid_t kOtherUser = 4242;
     struct Row {
         const char* name;
         std::function<void(const fs::path& state)> prepare;  // `state`: $XDG_STATE_HOME
@@ -424,12 +423,12 @@ TEST(FilesTest, OnlyAPrivateStateFolderIsUsed) {
         {"a link at the folder's place",     [&](const fs::path& s) { fs::create_directories(s.parent_path() / "elsewhere");
                                                                       fs::create_directory_symlink(s.parent_path() / "elsewhere", leaf(s)); },  false, false, 0},
         {"the folder is another user's",     [&](const fs::path& s) { fs::create_directory(leaf(s)); chmod(leaf(s).c_str(), 0700);
-                                                                      chown(leaf(s).c_str(), kOtherUser, kOtherUser); },         true,  false, 0},
-        {"the state home is another user's", [](const fs::path& s) { chown(s.c_str(), kOtherUser, kOtherUser); },              true,  false, 0},
+                                                                      chown(leaf(s).c_str(), kFirstUser, kFirstUser); },         true,  false, 0},
+        {"the state home is another user's", [](const fs::path& s) { chown(s.c_str(), kFirstUser, kFirstUser); },              true,  false, 0},
         {"the state home is a link into another user's folder",
                                              [](const fs::path& s) { const fs::path theirs = s.parent_path() / "theirs";
                                                                       fs::create_directory(theirs); chmod(theirs.c_str(), 0755);
-                                                                      chown(theirs.c_str(), kOtherUser, kOtherUser);
+                                                                      chown(theirs.c_str(), kFirstUser, kFirstUser);
                                                                       fs::remove(s); fs::create_directory_symlink(theirs, s); },   true,  false, 0},
         {"the state home is writable by all", [](const fs::path& s) { chmod(s.c_str(), 0777); },                                false, false, 0},
         {"the state home is sticky, as /tmp", [](const fs::path& s) { chmod(s.c_str(), 01777); },                               false, true,  0700},

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "tests/platform/ChildWait.h"
 
 extern char** environ;
@@ -224,20 +226,11 @@ bool VirtualDisplay::AsksToStayAbove(std::uint64_t window) {
     IgnoredErrors ignored(display);
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long left = 0;
-    unsigned char* value = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, static_cast<Window>(window), state, 0, 64, False, XA_ATOM,
-                           &type, &format, &items, &left, &value) == Success &&
-        value != nullptr && format == 32) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(value);
-        for (unsigned long i = 0; i < items; ++i) found = found || atoms[i] == above;
-    }
-    if (value != nullptr) XFree(value);
-    return found;
+    return WithProperty(display, static_cast<Window>(window), state, XA_ATOM, 32, 64,
+                        [&](const unsigned char* value, unsigned long items) {
+                            const Atom* atoms = reinterpret_cast<const Atom*>(value);
+                            return std::find(atoms, atoms + items, above) != atoms + items;
+                        });
 }
 
 void VirtualDisplay::PressKey(const char* keySymbol, bool shift) {
