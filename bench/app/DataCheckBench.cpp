@@ -29,6 +29,7 @@
 
 #include "app/DataCheck.h"
 #include "app/Entry.h"
+#include "bench/BenchFiles.h"
 #include "bench/Spread.h"
 #include "data/ArchiveReader.h"
 #include "data/ArchiveWriter.h"
@@ -120,10 +121,8 @@ Bytes LongText(Bytes text, std::uint64_t bytes) {
 // The data files of one case in a folder of their own.
 class CaseFolder {
 public:
-    explicit CaseFolder(int which) {
-        std::string pattern = (fs::temp_directory_path() / "mjcheckXXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        m_folder = pattern;
+    explicit CaseFolder(int which) : m_files("mjcheck"), m_folder(m_files.Native()) {
+        if (!m_files.IsMade()) return;
         for (const char* name : kDataFiles) fs::copy_file(BuiltFolder() / name, m_folder / name);
         switch (which) {
             case 1: {
@@ -180,17 +179,14 @@ public:
         }
         ready = true;
     }
-    ~CaseFolder() {
-        std::error_code ignored;
-        if (!m_folder.empty()) fs::remove_all(m_folder, ignored);
-    }
-    std::string Program() const { return platform::FromNativePath(m_folder.string()); }
+    std::string Program() const { return m_files.Program(); }
     const fs::path& Native() const { return m_folder; }
 
     bool ready = false;
 
 private:
-    fs::path m_folder;
+    BenchFolder m_files;
+    const fs::path m_folder;
 };
 
 // The floor: the four files read whole with read(2).

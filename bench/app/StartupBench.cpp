@@ -33,6 +33,7 @@
 #include "app/GameApp.h"
 #include "app/ImageManager.h"
 #include "app/SceneId.h"
+#include "bench/BenchFiles.h"
 #include "bench/HeadlessTrainer.h"
 #include "bench/Spread.h"
 #include "data/QuestionHand.h"
@@ -157,45 +158,28 @@ public:
             return;
         }
         namespace fs = std::filesystem;
+        if (!m_folder.IsMade()) return;
         const fs::path built = platform::ToNativePath(platform::ExecutableFolder());
-        std::string pattern = (fs::temp_directory_path() / "mjstartXXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        m_folder = pattern;
         for (const char* name : {"audio.qzd", "image.qzd", "param.qzd"}) {
-            fs::create_symlink(built / name, m_folder / name);
+            fs::create_symlink(built / name, m_folder.Native() / name);
         }
-        std::ifstream in(built / PROBLEM_FILE_NAME, std::ios::binary);
-        const std::vector<char> records((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-        const size_t recordBytes = PROBLEM_RECORD_SIZE;
-        const size_t builtRecords = records.size() / recordBytes;
-        if (builtRecords == 0) return;
-        std::vector<char> file(static_cast<size_t>(PROBLEM_LARGEST_FILE));
-        for (size_t i = 0; i < static_cast<size_t>(PROBLEM_MAX_RECORDS); ++i) {
+        const std::vector<char> file = LargestProblemFile([kind](size_t i, char* record) {
             const bool firstEnd = i >= PROBLEM_FIRST_POOL_SIZE - 10 && i < PROBLEM_FIRST_POOL_SIZE;
             const bool secondEnd = i >= static_cast<size_t>(PROBLEM_MAX_RECORDS) - 5;
-            const auto at = file.begin() + static_cast<std::ptrdiff_t>(i * recordBytes);
-            std::copy_n(
-                records.begin() + static_cast<std::ptrdiff_t>(i % builtRecords * recordBytes),
-                recordBytes, at);
             if (kind == 2 && !firstEnd && !secondEnd) {
-                std::fill_n(at + PR_DORA, 2 * PR_INDICATOR_PLACES, static_cast<char>(0xFF));
+                std::fill_n(record + PR_DORA, 2 * PR_INDICATOR_PLACES, static_cast<char>(0xFF));
             }
-        }
-        std::ofstream(m_folder / PROBLEM_FILE_NAME, std::ios::binary)
+        });
+        if (file.empty()) return;
+        std::ofstream(m_folder.Native() / PROBLEM_FILE_NAME, std::ios::binary)
             .write(file.data(), static_cast<std::streamsize>(file.size()));
-        fs::last_write_time(m_folder / PROBLEM_FILE_NAME,
-                            fs::file_time_type::clock::now() - std::chrono::hours(1));
-        program = platform::FromNativePath(m_folder.string());
-    }
-    ~ProgramFolder() {
-        std::error_code ignored;
-        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
+        DateAnHourAgo(m_folder.Native() / PROBLEM_FILE_NAME);
+        program = m_folder.Program();
     }
     std::string program;  // empty when it could not be made
 
 private:
-    std::filesystem::path m_folder;
+    BenchFolder m_folder{"mjstart"};
 };
 
 void BM_StartupToTitle(benchmark::State& state) {

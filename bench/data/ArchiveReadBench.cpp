@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "data/ArchiveWriter.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
@@ -22,14 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Archive {
-    fs::path folder;
+    BenchFolder files{"mjbench"};
+    fs::path folder = files.Native();
     int entries = 0;
     explicit Archive(int count) : entries(count) {
-        std::string pattern = (fs::temp_directory_path() / "mjbenchXXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        if (!files.IsMade()) {
             std::abort();
         }
-        folder = pattern;
         std::vector<ArchiveInput> inputs;
         for (int i = 0; i < count; ++i) {
             char name[64];
@@ -46,10 +46,6 @@ struct Archive {
         fs::create_directories(folder / "game" / "loose");
         std::ofstream(folder / "game" / "loose" / "one.kga", std::ios::binary)
             .write(reinterpret_cast<const char*>(inputs[0].content.data()), 4096);
-    }
-    ~Archive() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
     void UseAsBase() const {
         SetBaseDirectory((platform::FromNativePath(folder.string()) + "\\game").c_str());

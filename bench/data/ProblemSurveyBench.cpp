@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "bench/PeerReporter.h"
 #include "data/ProblemFile.h"
 #include "data/QuestionHand.h"
@@ -35,49 +36,30 @@ constexpr double kFrameMs = 1000.0 / 30;
 class LargestFile {
 public:
     LargestFile() {
-        std::string pattern = (fs::temp_directory_path() / "mjsurveyXXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        m_folder = pattern;
-        std::ifstream built(
-            platform::ToNativePath(platform::ExecutableFolder()) + "/" + PROBLEM_FILE_NAME,
-            std::ios::binary);
-        std::vector<char> records((std::istreambuf_iterator<char>(built)),
-                                  std::istreambuf_iterator<char>());
-        records.resize(records.size() / PROBLEM_RECORD_SIZE * PROBLEM_RECORD_SIZE);
+        if (!m_folder.IsMade()) return;
+        const std::vector<char> records = LargestProblemFile();
         if (records.empty()) return;
-        std::ofstream out(m_folder / PROBLEM_FILE_NAME, std::ios::binary);
-        std::int64_t left = PROBLEM_LARGEST_FILE;
-        while (left > 0) {
-            const std::int64_t part = std::min<std::int64_t>(left, records.size());
-            out.write(records.data(), part);
-            left -= part;
-        }
-        out.close();
+        std::ofstream(m_folder.Native() / PROBLEM_FILE_NAME, std::ios::binary)
+            .write(records.data(), static_cast<std::streamsize>(records.size()));
         Settle();
         ready = true;
     }
-    ~LargestFile() {
-        std::error_code ignored;
-        if (!m_folder.empty()) fs::remove_all(m_folder, ignored);
-    }
     std::string Path() const {
-        return platform::FromNativePath((m_folder / PROBLEM_FILE_NAME).string());
+        return platform::FromNativePath((m_folder.Native() / PROBLEM_FILE_NAME).string());
     }
-    std::string NativePath() const { return (m_folder / PROBLEM_FILE_NAME).string(); }
+    std::string NativePath() const { return (m_folder.Native() / PROBLEM_FILE_NAME).string(); }
     // As if it was replaced just now: its next survey reads it.
     void Touch() const {
-        fs::last_write_time(m_folder / PROBLEM_FILE_NAME, fs::file_time_type::clock::now());
+        fs::last_write_time(m_folder.Native() / PROBLEM_FILE_NAME,
+                            fs::file_time_type::clock::now());
     }
     // As if it was put in place an hour ago.
-    void Settle() const {
-        fs::last_write_time(m_folder / PROBLEM_FILE_NAME,
-                            fs::file_time_type::clock::now() - std::chrono::hours(1));
-    }
+    void Settle() const { DateAnHourAgo(m_folder.Native() / PROBLEM_FILE_NAME); }
 
     bool ready = false;
 
 private:
-    fs::path m_folder;
+    BenchFolder m_folder{"mjsurvey"};
 };
 
 LargestFile& File() {

@@ -409,15 +409,15 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
             skip += step;
         }
     };
-    size_t pictures = 0;
+    // Every picture file at 4096 x 4096, and the built pictures (balloons and markers, whose
+    // sizes ImageStoreTest checks).
+    uint64_t hugeSet = 0;
     {
         CImageManager images;
         images.LoadAll();
-        pictures = images.GetPendingPaths().size();
+        hugeSet = images.GetPendingPaths().size() * CImageManager::PictureBytes(4096, 4096) +
+                  images.GetPendingBuiltBytes();
     }
-    // The built pictures' planes: three balloons and two markers.
-    constexpr uint64_t kBuiltBytes = 4 * (128 * 64 + 192 * 96 + 256 * 128 + 24 * 24 + 32 * 32);
-    const uint64_t hugeSet = pictures * uint64_t{4096} * 4096 * 4 + kBuiltBytes;
     // clang-format off
     const Row rows[] = {
         // Fixed bugs: 10,000 text names that nothing reads, sharing one body of 1,052 bytes, kept
