@@ -26,6 +26,7 @@
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/platform/WaitUntil.h"
+#include "tests/platform/video/BoxOnScreen.h"
 #include "tests/platform/video/VirtualDisplay.h"
 
 extern char** environ;
@@ -249,11 +250,6 @@ TEST_F(ProgramTest, ADamagedDataFileIsNamedInAReadableBoxAndTheStartEndsWithThre
     const platform::MessageBoxPicture box(text, platform::MESSAGE_BOX_ERROR,
                                           platform::MessageBoxPicture::BUTTONS_OK, 1024, 768);
     ASSERT_TRUE(box.IsReady());
-    std::vector<uint32_t> expected(static_cast<size_t>(box.Width()) * box.Height());
-    platform::PixelTarget target{reinterpret_cast<uint8_t*>(expected.data()), box.Width() * 4,
-                                 box.Width(), box.Height(), 4};
-    box.Draw(target, box.DefaultButton(), -1);
-    for (uint32_t& pixel : expected) pixel &= 0xFFFFFF;
     // OK (Enter) ends the start with 3; so does a TERM while the box is up, which answers it.
     for (const bool term : {false, true}) {
         const char* name = term ? "a TERM" : "Enter";
@@ -264,17 +260,10 @@ TEST_F(ProgramTest, ADamagedDataFileIsNamedInAReadableBoxAndTheStartEndsWithThre
             WaitUntil([&] { return (window = display.ShownWindowOf(child)) != 0; }, kChildLimit))
             << name << ": no box";
         EXPECT_EQ(window, display.WindowNamed("実行できません")) << name;
-        bool same = false;
-        WaitUntil(
-            [&] {
-                VirtualDisplay::Geometry geometry;
-                same = window != 0 && display.GetGeometry(window, geometry) &&
-                       geometry.width == box.Width() && geometry.height == box.Height() &&
-                       display.ReadPixels(window, box.Width(), box.Height()) == expected;
-                return same;
-            },
-            std::chrono::seconds(10));
-        EXPECT_TRUE(same) << name << ": the box is not the drawing of its text";
+        EXPECT_EQ(
+            WaitForBoxDrawing(display, window, box, box.DefaultButton(), std::chrono::seconds(10)),
+            0)
+            << name << ": the box is not the drawing of its text";
         if (term) {
             kill(child, SIGTERM);
         } else {

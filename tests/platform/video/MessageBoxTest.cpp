@@ -22,6 +22,7 @@
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/WaitUntil.h"
+#include "tests/platform/video/BoxOnScreen.h"
 #include "tests/platform/video/VirtualDisplay.h"
 
 namespace {
@@ -131,31 +132,7 @@ protected:
     // Waits until the window shows the box's drawing with that focus; the number of pixels
     // that still differ when it gave up (-1: the window could not be read).
     int WaitForDrawing(std::uint64_t window, const MessageBoxPicture& box, int focus) {
-        std::vector<uint32_t> expected(static_cast<size_t>(box.Width()) * box.Height());
-        platform::PixelTarget target;
-        target.pixels = reinterpret_cast<uint8_t*>(expected.data());
-        target.pitch = box.Width() * 4;
-        target.width = box.Width();
-        target.height = box.Height();
-        box.Draw(target, focus, -1);
-        for (uint32_t& pixel : expected) pixel &= 0xFFFFFF;
-        const auto deadline = std::chrono::steady_clock::now() + kDrawLimit;
-        int differing = -1;
-        for (;;) {
-            VirtualDisplay::Geometry geometry;
-            if (display.GetGeometry(window, geometry) && geometry.width == box.Width() &&
-                geometry.height == box.Height()) {
-                const std::vector<uint32_t> shown =
-                    display.ReadPixels(window, box.Width(), box.Height());
-                if (shown.size() == expected.size()) {
-                    differing = 0;
-                    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
-                    if (differing == 0) return 0;
-                }
-            }
-            if (std::chrono::steady_clock::now() > deadline) return differing;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return WaitForBoxDrawing(display, window, box, focus, kDrawLimit);
     }
 
     // The middle of a button of the box on the screen.
