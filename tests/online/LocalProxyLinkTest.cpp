@@ -23,6 +23,7 @@
 #include "tests/online/LoopbackHttpServer.h"
 #include "tests/online/ProxyTestSupport.h"
 #include "tests/platform/SteppingClock.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace {
 
@@ -49,6 +50,23 @@ protected:
     }
     uint8_t Get(LocalProxyLink& link, std::string& reply) {
         return link.Request(false, reply, "/a", 80, nullptr, "GET", nullptr, false, MessagePump());
+    }
+    // Starts proxy_client with the real proxy for `host` (requests to `port`, when given): the
+    // client's process id, and in `proxy` the id of the proxy it started, which it writes to
+    // `idFile` (0 when none came within 10 s).
+    int StartClient(const std::string& host, const fs::path& idFile, int& proxy,
+                    const std::string& port = std::string()) {
+        std::vector<std::string> arguments = {"proxy_client", ProgramFolder() + "/TobiRekProxy",
+                                              host, idFile.string()};
+        if (!port.empty()) arguments.push_back(port);
+        const int client = platform::StartProcess(ProgramFolder() + "/proxy_client", arguments,
+                                                  platform::PROGRAM_AT_PATH);
+        proxy = 0;
+        if (client <= 0) return client;
+        WaitUntil([&] { return fs::exists(idFile); }, std::chrono::seconds(10),
+                  std::chrono::milliseconds(5));
+        std::ifstream(idFile) >> proxy;
+        return client;
     }
 
     ScopedEnvironment m_events;
@@ -172,22 +190,13 @@ TEST_F(ProxyLink, AProxyWhoseClientWasKilledRemovesItsObjects) {
         server.Script({ScriptedReply::Answer("first")});
         server.SetDefault(busy);
         const fs::path idFile = m_state.Native() / (std::string(c.name) + ".id");
-        std::vector<std::string> arguments = {"proxy_client", ProgramFolder() + "/TobiRekProxy",
-                                              c.duringRequest ? "127.0.0.1" : "killed.test",
-                                              idFile.string()};
-        if (c.duringRequest) {
-            arguments.push_back(std::to_string(server.Port()));
-        }
-        const int client = platform::StartProcess(ProgramFolder() + "/proxy_client", arguments,
-                                                  platform::PROGRAM_AT_PATH);
-        ASSERT_GT(client, 0) << c.name;
         // Bounded real waits: the client starts its proxy (and its requests), the proxy
         // looks every second.
-        for (int i = 0; i < 2000 && !fs::exists(idFile); ++i) {
-            usleep(5000);
-        }
         int proxy = 0;
-        std::ifstream(idFile) >> proxy;
+        const int client =
+            StartClient(c.duringRequest ? "127.0.0.1" : "killed.test", idFile, proxy,
+                        c.duringRequest ? std::to_string(server.Port()) : std::string());
+        ASSERT_GT(client, 0) << c.name;
         ASSERT_GT(proxy, 0) << c.name;
         EXPECT_EQ(ProxyObjectsOf(client).size(), 3u) << c.name;
         for (int i = 0; i < 1000 && c.duringRequest && server.RequestCount() < 2; ++i) {
@@ -281,16 +290,9 @@ TEST_F(ProxyLink, AStartLeavesTheObjectsOfALiveClientWhateverTheClockDid) {
     // The client's proxy outlives the client at the end and becomes this process's child.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const fs::path idFile = m_state.Native() / "live.id";
-    const int client = platform::StartProcess(
-        ProgramFolder() + "/proxy_client",
-        {"proxy_client", ProgramFolder() + "/TobiRekProxy", "live.test", idFile.string()},
-        platform::PROGRAM_AT_PATH);
-    ASSERT_GT(client, 0);
-    for (int i = 0; i < 2000 && !fs::exists(idFile); ++i) {
-        usleep(5000);
-    }
     int proxy = 0;
-    std::ifstream(idFile) >> proxy;
+    const int client = StartClient("live.test", idFile, proxy);
+    ASSERT_GT(client, 0);
     ASSERT_GT(proxy, 0);
     std::vector<std::string> objects = ProxyObjectsOf(client);
     std::sort(objects.begin(), objects.end());
