@@ -185,6 +185,18 @@ TEST(Picking, ARecordWithoutItsIndicatorsIsRefused) {
     EXPECT_FALSE(LoadQuestion((folder.Native() / "none.dat").string(), 0, hand));
 }
 
+// A problem file of `records` records: the shipped file's first record at the indexes of
+// `usable`, zeros (refused records) elsewhere. Empty when the shipped record cannot be read.
+std::vector<std::uint8_t> FileOfUsable(int records, const std::set<int>& usable) {
+    std::uint8_t good[PROBLEM_RECORD_SIZE];
+    if (!ReadProblemRecord(ShippedProblemFile(), 0, good)) return {};
+    std::vector<std::uint8_t> file(static_cast<size_t>(records) * PROBLEM_RECORD_SIZE, 0);
+    for (const int index : usable) {
+        std::copy(good, good + PROBLEM_RECORD_SIZE, file.begin() + index * PROBLEM_RECORD_SIZE);
+    }
+    return file;
+}
+
 TEST(Picking, EveryQuestionIsAUsableHandNotAskedBeforeInItsTest) {
     // A fixed bug: a refused record gave way to the 16 records after it at most, so in a file
     // of few usable hands a question had no hand or repeated the one before.
@@ -197,10 +209,8 @@ TEST(Picking, EveryQuestionIsAUsableHandNotAskedBeforeInItsTest) {
     const std::set<int> usable = {5, 4000, 9000, 15000, 20000, 26000, 31000, 38000, 44000, 49553,
                                   kSecond + 1, kSecond + 300, kSecond + 600, kSecond + 990, kSecond + 999};
     // clang-format on
-    std::vector<std::uint8_t> file(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE, 0);
-    for (const int index : usable) {
-        std::copy(good, good + PROBLEM_RECORD_SIZE, file.begin() + index * PROBLEM_RECORD_SIZE);
-    }
+    const std::vector<std::uint8_t> file = FileOfUsable(kRecords, usable);
+    ASSERT_FALSE(file.empty());
     CQuestionHand expected;
     ASSERT_EQ(expected.LoadProblemRecord(good), PROBLEM_OK);
     ASSERT_FALSE(expected.concealedTiles.empty());
@@ -227,8 +237,6 @@ TEST(Picking, ARecordChangedAfterTheSurveyIsTriedOnceAndGivesWayToTheNextUsableO
     // A fixed bug: a record that no longer decoded was tried again and again, the same record
     // each time, until the tries ran out, and the test ended with the box although usable
     // records were left.
-    std::uint8_t good[PROBLEM_RECORD_SIZE];
-    ASSERT_TRUE(ReadProblemRecord(ShippedProblemFile(), 0, good));
     constexpr int kSecond = PROBLEM_FIRST_POOL_SIZE;
     constexpr int kRecords = kSecond + 1000;
     // One usable hand more in each pool than a test asks; the survey sees them all, and then
@@ -238,10 +246,8 @@ TEST(Picking, ARecordChangedAfterTheSurveyIsTriedOnceAndGivesWayToTheNextUsableO
                                   kSecond + 1, kSecond + 300, kSecond + 600, kSecond + 990, kSecond + 995, kSecond + 999};
     const std::set<int> changed = {9000, kSecond + 600};
     // clang-format on
-    std::vector<std::uint8_t> file(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE, 0);
-    for (const int index : usable) {
-        std::copy(good, good + PROBLEM_RECORD_SIZE, file.begin() + index * PROBLEM_RECORD_SIZE);
-    }
+    const std::vector<std::uint8_t> file = FileOfUsable(kRecords, usable);
+    ASSERT_FALSE(file.empty());
     ScratchFolder folder;
     SetBaseDirectory(folder.Program().c_str());
     int changedAsked = 0;
