@@ -320,6 +320,8 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
     std::string location;
     int outcome = HTTP_DONE;
     long status = 0;
+    // An answer of any hop counts: the server may have acted on the request by then.
+    sockets.answerBegan = false;
     for (int redirects = 0;; ++redirects) {
         if (request.timeoutMs > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -329,7 +331,6 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
         }
         reply.clear();
         sockets.opened = -1;
-        sockets.answerBegan = false;
         sockets.sends = 0;
         const CURLcode code = curl_easy_perform(curl);
         status = 0;

@@ -14,9 +14,9 @@ namespace platform::net {
 enum HttpOutcome {
     HTTP_DONE = 0,         // a whole answer, whatever its status (HttpConnection::Status)
     HTTP_REFUSED = 1,      // the request could not be formed: host, target, verb or headers
-    HTTP_SEND_FAILED = 2,  // no byte of an answer came: connecting or sending failed, or the
-                           // connection ended before the answer began
-    HTTP_READ_FAILED = 3,  // the answer began (a byte of it came) and broke off
+    HTTP_SEND_FAILED = 2,  // no byte of an answer came, on any hop: connecting or sending
+                           // failed, or the connection ended before the answer began
+    HTTP_READ_FAILED = 3,  // an answer began (a byte of it came, on any hop) and broke off
     HTTP_BAD_STATUS = 4,   // a whole answer that asks to try later: 5xx or 429
     HTTP_TOO_LARGE = 5,    // the reply is longer than the request allows
 };
@@ -33,8 +33,8 @@ struct HttpRequest {
     uint32_t timeoutMs = 0;        // for the whole transfer, real time; 0 none
     std::function<void()> onData;  // called after each piece of the reply arrives
     // False for a request the server may have acted on: once a byte of its answer has come,
-    // it is not sent again, not even by the transfer library on a connection kept from
-    // before that turns out to have ended.
+    // or of any answer on the way through its redirects, it is not sent again, not even by
+    // the transfer library on a connection kept from before that turns out to have ended.
     bool repeatable = true;
 };
 

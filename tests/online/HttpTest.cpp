@@ -226,6 +226,46 @@ TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotSentAgainOnceItsAnswerBeg
     }
 }
 
+// A request not safe to repeat answered by a whole redirect, whose next hop hung up, was sent
+// again until its budget ran out (6 times in the first 5 s): the sign that an answer began was
+// cleared at each hop. The answer of any hop counts, also on a connection the hop kept.
+TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotSentAgainOnceAnyHopAnswered) {
+    // clang-format off
+    struct Case { const char* name; const char* verb; const char* body; int status; bool hopOnTheSameConnection; const char* hopVerb; std::size_t requests; };
+    const Case cases[] = {
+        {"A302ThenAHangUp",                   "POST", "u=1",   302, false, "GET",  2},
+        {"A307ThenAHangUp",                   "POST", "u=1",   307, false, "POST", 2},
+        {"A302OnAKeptConnectionThenAHangUp",  "POST", "u=1",   302, true,  "GET",  2},
+        {"A307OnAKeptConnectionThenAHangUp",  "POST", "",      307, true,  "POST", 2},
+        {"AGetIsSentAgain",                   "GET",  nullptr, 302, false, "GET",  3},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        CHttp* http = CHttp::Instance(kHost);
+        ScriptedReply moved = ScriptedReply::Answer("moved", c.status);
+        moved.extraHeaders = "Location: /next\r\n";
+        if (!c.hopOnTheSameConnection) {
+            moved.extraHeaders += "Connection: close\r\n";
+        }
+        m_server.Script({moved, ScriptedReply::Close(), ScriptedReply::Answer("again")});
+        const std::size_t before = m_server.RequestCount();
+        std::string reply = "old";
+        const bool repeated = c.requests > 2;
+        EXPECT_EQ(http->Request(false, reply, "/act", m_server.Port(), nullptr, c.verb, c.body,
+                                false, MessagePump()),
+                  repeated ? 0 : 1)
+            << c.name;
+        const std::vector<RecordedRequest> seen = m_server.Requests();
+        ASSERT_EQ(seen.size() - before, c.requests) << c.name;
+        EXPECT_EQ(seen[before].method, c.verb) << c.name;
+        EXPECT_EQ(seen[before + 1].method, c.hopVerb) << c.name;
+        EXPECT_EQ(seen[before + 1].target, "/next") << c.name;
+        EXPECT_EQ(reply, repeated ? "again" : "") << c.name;
+        m_server.Script({});
+    }
+}
+
 // A request made from the pump through the object whose transfer was running reset that
 // transfer's handle: the outer request crashed in the transfer. A request through another
 // object that failed made the outer one, answered in full, count as failed and start over.

@@ -99,6 +99,35 @@ TEST_F(HttpTransfer, EveryFailureHasItsOutcome) {
     EXPECT_EQ(m_reply, "half");
 }
 
+// A request not safe to repeat whose redirect had come whole was sent again by the transfer
+// library when the next hop's kept connection turned out to have ended: each hop forgot that
+// an answer had begun.
+TEST_F(HttpTransfer, ARequestNotSafeToRepeatIsNotSentAgainOnceAnyHopAnswered) {
+    // clang-format off
+    struct Case { int status; bool repeatable; int outcome; std::size_t requests; };
+    const Case cases[] = {
+        {302, false, platform::net::HTTP_READ_FAILED, 2},
+        {307, false, platform::net::HTTP_READ_FAILED, 2},
+        {307, true,  platform::net::HTTP_DONE,        3},
+    };
+    // clang-format on
+    const std::string body = "u=1";
+    for (const Case& c : cases) {
+        HttpConnection connection(m_session);
+        ScriptedReply moved = ScriptedReply::Answer("", c.status);
+        moved.extraHeaders = "Location: /next\r\n";
+        m_server.Script({moved, ScriptedReply::Close(), ScriptedReply::Answer("arrived")});
+        const std::size_t before = m_server.RequestCount();
+        HttpRequest post = Request("/start");
+        post.verb = "POST";
+        post.body = &body;
+        post.repeatable = c.repeatable;
+        EXPECT_EQ(connection.Perform(post, m_reply), c.outcome) << c.status << c.repeatable;
+        EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.status << c.repeatable;
+        m_server.Script({});
+    }
+}
+
 TEST_F(HttpTransfer, RefusesRequestsThatCouldSplitOrLeaveTheirLine) {
     // clang-format off
     struct Case { const char* name; const char* host; const char* verb; std::vector<std::string> headers; };
