@@ -60,6 +60,7 @@ struct Transfer {
     std::size_t limit;
     const std::function<void()>* onData;
     bool tooLarge = false;
+    bool headEnded = false;  // the empty line after the final head came
 };
 
 size_t WriteReply(char* data, size_t size, size_t count, void* context) {
@@ -72,6 +73,21 @@ size_t WriteReply(char* data, size_t size, size_t count, void* context) {
     transfer->reply->append(data, bytes);
     if (*transfer->onData) {
         (*transfer->onData)();
+    }
+    return bytes;
+}
+
+// Each line of an answer's head. The library takes a head cut before its empty line for a
+// whole answer without a body, so the end is looked for here; an interim (1xx) answer's head
+// comes first and ends too, so each status line starts the watch again.
+size_t ReadHeadLine(char* data, size_t size, size_t count, void* context) {
+    auto* transfer = static_cast<Transfer*>(context);
+    const size_t bytes = size * count;
+    const std::string_view line(data, bytes);
+    if (line == "\r\n" || line == "\n") {
+        transfer->headEnded = true;
+    } else if (line.starts_with("HTTP/")) {
+        transfer->headEnded = false;
     }
     return bytes;
 }
@@ -288,6 +304,8 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeadLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(request.maxReplyBytes));
     // A connection keeps the close callback it was made with, through later transfers.
@@ -330,6 +348,7 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long>(left, 1)));
         }
         reply.clear();
+        transfer.headEnded = false;
         sockets.opened = -1;
         sockets.sends = 0;
         const CURLcode code = curl_easy_perform(curl);
@@ -351,6 +370,10 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
         if (code != CURLE_OK) {
             // A status line, or any byte before it (the library reads a cut one as nothing).
             outcome = status != 0 || sockets.answerBegan ? HTTP_READ_FAILED : HTTP_SEND_FAILED;
+            break;
+        }
+        if (!transfer.headEnded) {
+            outcome = HTTP_READ_FAILED;
             break;
         }
         char* target = nullptr;

@@ -16,7 +16,8 @@ enum HttpOutcome {
     HTTP_REFUSED = 1,      // the request could not be formed: host, target, verb or headers
     HTTP_SEND_FAILED = 2,  // no byte of an answer came, on any hop: connecting or sending
                            // failed, or the connection ended before the answer began
-    HTTP_READ_FAILED = 3,  // an answer began (a byte of it came, on any hop) and broke off
+    HTTP_READ_FAILED = 3,  // an answer began (a byte of it came, on any hop) and broke off,
+                           // also within its head
     HTTP_BAD_STATUS = 4,   // a whole answer that asks to try later: 5xx or 429
     HTTP_TOO_LARGE = 5,    // the reply is longer than the request allows
 };

@@ -203,6 +203,12 @@ TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotSentAgainOnceItsAnswerBeg
         {"APutWithoutABody",                "PUT",  nullptr, false, okHead,                          1},
         {"AGetIsSentAgain",                 "GET",  nullptr, false, okHead,                          2},
         {"AGetCutInItsStatusLine",          "GET",  nullptr, false, "HTTP/1.1 2",                    2},
+        // A status line and then the end was read as a whole answer: success, 200, no reply.
+        {"APostCutAfterItsStatusLine",      "POST", "u=1",   false, "HTTP/1.1 200 OK\r\n",           1},
+        {"APutCutAfterItsStatusLine",       "PUT",  nullptr, false, "HTTP/1.1 200 OK\r\n",           1},
+        {"AGetCutAfterItsStatusLine",       "GET",  nullptr, false, "HTTP/1.1 200 OK\r\n",           2},
+        {"AHeadCutAfterItsStatusLine",      "HEAD", nullptr, false, "HTTP/1.1 200 OK\r\n",           2},
+        {"AGetCutAfterAHeader",             "GET",  nullptr, false, "HTTP/1.1 200 OK\r\nX-A: 1\r\n", 2},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -222,6 +228,8 @@ TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotSentAgainOnceItsAnswerBeg
             << c.name;
         EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.name;
         EXPECT_EQ(reply, c.requests == 1 ? "" : "again") << c.name;
+        EXPECT_EQ(http->LastStatus(), c.requests == 1 ? 0 : 200) << c.name;
+        EXPECT_EQ(CHttp::FailureCounters().ReadFailures, 1u) << c.name;
         m_server.Script({});
     }
 }

@@ -97,6 +97,18 @@ TEST_F(HttpTransfer, EveryFailureHasItsOutcome) {
     m_server.Script({ScriptedReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf")});
     EXPECT_EQ(m_connection.Perform(Request("/"), m_reply), platform::net::HTTP_READ_FAILED);
     EXPECT_EQ(m_reply, "half");
+
+    // A head that never ended was read as a whole answer with status 200 and no body.
+    for (const char* cut : {"HTTP/1.1 200 OK\r\n", "HTTP/1.1 200 OK\r\nX-A: 1\r\n"}) {
+        m_server.Script({ScriptedReply::Raw(cut)});
+        EXPECT_EQ(m_connection.Perform(Request("/"), m_reply), platform::net::HTTP_READ_FAILED)
+            << cut;
+        EXPECT_EQ(m_connection.Status(), 0) << cut;
+    }
+    // A head that ended, and a body that ends with the connection, is whole.
+    m_server.Script({ScriptedReply::Raw("HTTP/1.1 200 OK\r\n\r\nto the end")});
+    EXPECT_EQ(m_connection.Perform(Request("/"), m_reply), platform::net::HTTP_DONE);
+    EXPECT_EQ(m_reply, "to the end");
 }
 
 // A request not safe to repeat whose redirect had come whole was sent again by the transfer
