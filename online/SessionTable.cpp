@@ -45,6 +45,7 @@ void CSessionTable::DropConnectionEntries(uint32_t handle) {
     if (found != m_handleToConnection.end()) {
         m_connectionToHandle.erase(found->second);
         m_connectionSinceMs.erase(found->second);
+        m_lostSessions.erase(found->second);
         m_handleToConnection.erase(found);
     }
 }
@@ -75,26 +76,43 @@ void CSessionTable::Bind(uint32_t handle, uint32_t sessionId) {
     m_sessionToHandle[sessionId] = handle;
 }
 
-void CSessionTable::LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue) {
+void CSessionTable::LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue,
+                          uint32_t lostSession) {
     // Nothing of it is served again: what it held for its peer goes now.
     *queue = CMessageQueue();
     Recount(queue.get());
-    std::unique_ptr<CMessageQueue>& kept = m_letGo[handle];
-    if (kept) {
-        Forget(kept.get());
+    LetGoConnection& kept = m_letGo[handle];
+    if (kept.queue) {
+        Forget(kept.queue.get());
     }
-    kept = std::move(queue);
+    kept.queue = std::move(queue);
+    kept.lostSession = lostSession;
     m_toTell.push_back(handle);
 }
 
-bool CSessionTable::ForgetLetGo(uint32_t handle) {
+CSessionTable::LetGoConnection CSessionTable::TakeLetGo(uint32_t handle) {
     const auto letGo = m_letGo.find(handle);
     if (letGo == m_letGo.end()) {
+        return LetGoConnection();
+    }
+    LetGoConnection taken = std::move(letGo->second);
+    m_letGo.erase(letGo);
+    return taken;
+}
+
+bool CSessionTable::ForgetLetGo(uint32_t handle) {
+    const LetGoConnection letGo = TakeLetGo(handle);
+    if (!letGo.queue) {
         return false;
     }
-    Forget(letGo->second.get());
-    m_letGo.erase(letGo);
+    Forget(letGo.queue.get());
     return true;
+}
+
+bool CSessionTable::IsLostToLiveConnection(int32_t number, uint32_t sessionId) const {
+    const auto lost = m_lostSessions.find(number);
+    return lost != m_lostSessions.end() && lost->second == sessionId &&
+           m_sessionToHandle.count(sessionId) != 0;
 }
 
 bool CSessionTable::LetStaleConnectionGo(uint32_t except) {
@@ -116,7 +134,7 @@ bool CSessionTable::LetStaleConnectionGo(uint32_t except) {
         }
         DropConnectionEntries(handle);
         if (kept) {
-            LetGo(handle, std::move(kept));
+            LetGo(handle, std::move(kept), 0);
         }
         return true;
     }
@@ -131,7 +149,7 @@ void CSessionTable::TellLetGo() {
     while (!m_toTell.empty()) {
         const uint32_t handle = m_toTell.front();
         m_toTell.erase(m_toTell.begin());
-        // The server may have heard meanwhile (it closed it, or Dispatch answered null).
+        // The server may have heard meanwhile (it closed it, or the handle came back).
         if (m_closer && m_letGo.count(handle) != 0) {
             m_closer(handle);
         }
@@ -163,7 +181,7 @@ std::size_t CSessionTable::HeldBytes() const {
         held += entry.second->HeldBytes();
     }
     for (const auto& entry : m_letGo) {
-        held += entry.second->HeldBytes();
+        held += entry.second.queue->HeldBytes();
     }
     return held;
 }
@@ -267,16 +285,30 @@ CMessageQueue* CSessionTable::FindQueue(uint32_t handle, bool& anonymous) {
     }
     UnbindHandle(handle);
     anonymous = true;
+    // A handle let go is one the table does not know; the queue it was given, which its
+    // server may still hold, serves the new connection.
+    LetGoConnection letGo = TakeLetGo(handle);
     // A new connection waits for room unless one that had its time for an id gives way.
     if (m_connectionQueues.size() >= kMaxConnections && !LetStaleConnectionGo(handle)) {
+        if (letGo.queue) {
+            Forget(letGo.queue.get());
+        }
         return nullptr;
     }
     const int32_t number = m_nextConnectionNumber++;
     m_handleToConnection[handle] = number;
     m_connectionToHandle[number] = handle;
     m_connectionSinceMs[number] = platform::NowMs();
+    if (letGo.lostSession != 0) {
+        m_lostSessions[number] = letGo.lostSession;
+    }
     auto& queue = m_connectionQueues[number];
-    queue = std::make_unique<CMessageQueue>();
+    if (letGo.queue) {
+        queue = std::move(letGo.queue);
+        *queue = CMessageQueue();
+    } else {
+        queue = std::make_unique<CMessageQueue>();
+    }
     queue->LimitEarlyReplies(kEarlyShareBytes);
     Recount(queue.get());
     return queue.get();
@@ -297,10 +329,6 @@ CMessageQueue* CSessionTable::QueueOf(uint32_t handle) const {
 }
 
 CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::size_t n) {
-    // A connection the table let go: the server hears of it now, and closes it.
-    if (ForgetLetGo(handle)) {
-        return nullptr;
-    }
     const bool served = Feed(handle, static_cast<const uint8_t*>(bytes), n) != nullptr;
     TellLetGo();
     // The closer may have called back in: the queue as it stands now.
@@ -362,8 +390,10 @@ CMessageQueue* CSessionTable::Feed(uint32_t handle, const uint8_t* data, std::si
     if (id == 0) {
         return queue;
     }
-    // Only a session this table handed out: an id made up or guessed ahead opens nothing.
-    if (m_sessionQueues.count(id) == 0) {
+    // Only a session this table handed out: an id made up or guessed ahead opens nothing. Nor
+    // does the session the handle lost while the connection that took it holds it: those are
+    // the late bytes of the old connection.
+    if (m_sessionQueues.count(id) == 0 || IsLostToLiveConnection(number->second, id)) {
         DropConnection(handle);
         return nullptr;
     }
@@ -389,7 +419,7 @@ CMessageQueue* CSessionTable::Merge(uint32_t handle, uint32_t sessionId) {
     if (holder != m_sessionToHandle.end()) {
         const uint32_t previous = holder->second;
         UnbindHandle(previous);
-        LetGo(previous, std::move(old));
+        LetGo(previous, std::move(old), sessionId);
     } else {
         Forget(old.get());
     }

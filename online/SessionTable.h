@@ -17,11 +17,13 @@
 // was not given; a connection may only return to a session this table handed out. A client
 // that returns while the table still holds its old connection (the server has not seen the
 // drop yet) takes its session over, and the old connection is let go.
-// A connection keeps the queue Dispatch first gave it, the same object, while it is live:
-// also through the merge into its session, which brings the session's state into that queue.
-// The connection is live until the server closes it (CloseConnection) or Dispatch answers it
-// with null. One the table lets go on its own (its session taken over, or a connection that
-// gave way at a bound) keeps its queue, emptied, until then; the closer, if set, is told.
+// A handle keeps the queue Dispatch first gave it, the same object, until the server closes it
+// (CloseConnection) or Dispatch answers it with null: also through the merge into its session,
+// which brings the session's state into that queue. A connection the table lets go on its own
+// (its session taken over, or one that gave way at a bound) is one it no longer knows: its
+// queue is emptied, the closer, if set, is told, and the handle's next Dispatch starts a new
+// connection in that queue. Bytes on it that present the session the handle lost, while the
+// connection that took it holds it, are the old connection's late ones and are refused.
 // The anonymous connections, the sessions and the bytes all queues hold are bounded. At a
 // bound an anonymous connection that has presented no id within kRecordTimeoutMs gives way
 // first (the oldest), then a session without a connection (the oldest); otherwise the new
@@ -59,10 +61,10 @@ public:
     void SetConnectionCloser(ConnectionCloser closer) { m_closer = std::move(closer); }
 
     // Feeds the bytes of one connection into its queue and returns that queue, or null when
-    // the connection is refused: it presents an id this table did not hand out, no id could
-    // be drawn, a bound leaves no room for it or its data, or the table let it go before. A
-    // refused connection is let go (its session, if any, waits for the client to return);
-    // the caller closes it.
+    // the connection is refused: it presents an id this table did not hand out, or the session
+    // its handle was let go from while another connection holds it, no id could be drawn, or
+    // a bound leaves no room for it or its data. A refused connection is let go (its session,
+    // if any, waits for the client to return); the caller closes it.
     CMessageQueue* Dispatch(uint32_t handle, const void* bytes, std::size_t n);
     // Empties the byte buffers of the connection's queue.
     void ResetConnection(uint32_t handle);
@@ -89,11 +91,22 @@ private:
     // Drops an anonymous connection: its entries and its queue.
     void DropConnection(uint32_t handle);
     void Bind(uint32_t handle, uint32_t sessionId);
+    // A connection the table has let go on its own: the queue its handle was given, emptied,
+    // and the session it lost to another connection (0: none).
+    struct LetGoConnection {
+        std::unique_ptr<CMessageQueue> queue;
+        uint32_t lostSession = 0;
+    };
     // Keeps `queue`, emptied, for a live connection the table lets go on its own, and notes
     // the connection for the closer.
-    void LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue);
+    void LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue, uint32_t lostSession);
+    // Takes out what is kept for a connection let go; no queue when the connection is none.
+    LetGoConnection TakeLetGo(uint32_t handle);
     // Forgets the queue kept for a connection let go; false when the connection is none.
     bool ForgetLetGo(uint32_t handle);
+    // Whether `sessionId` is the one an anonymous connection's handle lost to a connection
+    // that still holds it.
+    bool IsLostToLiveConnection(int32_t number, uint32_t sessionId) const;
     // Lets the oldest anonymous connection go that has presented no id within
     // kRecordTimeoutMs, other than `except`; false when there is none.
     bool LetStaleConnectionGo(uint32_t except);
@@ -131,8 +144,10 @@ private:
     std::map<int32_t, std::unique_ptr<CMessageQueue>> m_connectionQueues;
     // When each anonymous connection's first bytes came; numbers grow with it.
     std::map<int32_t, uint32_t> m_connectionSinceMs;
-    // The emptied queues of live connections the table let go, until the server hears.
-    std::map<uint32_t, std::unique_ptr<CMessageQueue>> m_letGo;
+    // Connections the table let go, until the server closes them or their handle comes back.
+    std::map<uint32_t, LetGoConnection> m_letGo;
+    // The session the handle of an anonymous connection was let go from, by number.
+    std::map<int32_t, uint32_t> m_lostSessions;
     std::vector<uint32_t> m_toTell;                        // connections let go, for the closer
     bool m_telling = false;                                // the closer is being called
     std::deque<uint32_t> m_sessionAge;                     // session ids, oldest first

@@ -47,19 +47,40 @@ void Decode(const uint8_t* data, size_t size) {
         return true;
     });
     // The queue each live connection was given, as a server keeps it: the same one while the
-    // connection lives (the sanitizer sees one freed under it). One let go is closed.
+    // connection lives (the sanitizer sees one freed under it). One let go is closed, unless
+    // the first byte's top bit is set: then, as with a server that only calls Dispatch, its
+    // handle comes back as a new connection, which the same queue serves.
     CMessageQueue* given[4] = {};
-    table.SetConnectionCloser([&table, &given](uint32_t handle) {
-        table.CloseConnection(handle);
-        given[handle] = nullptr;
+    bool letGo[4] = {};
+    const bool closesLetGo = size == 0 || (data[0] & 0x80) == 0;
+    table.SetConnectionCloser([&table, &given, &letGo, closesLetGo](uint32_t handle) {
+        if (closesLetGo) {
+            table.CloseConnection(handle);
+            given[handle] = nullptr;
+        } else {
+            letGo[handle] = true;
+        }
     });
     for (size_t at = 0; at < size; at += piece) {
         const uint32_t handle = data[at] % 4;
-        CMessageQueue* queue = table.Dispatch(handle, data + at, std::min(piece, size - at));
+        const size_t length = std::min(piece, size - at);
+        const bool newConnection = letGo[handle];
+        letGo[handle] = false;
+        CMessageQueue* queue = table.Dispatch(handle, data + at, length);
         if (queue == nullptr) {
             table.CloseConnection(handle);
         }
         Check(queue == nullptr || given[handle] == nullptr || queue == given[handle]);
+        // A new connection on a handle let go that asks for a session gets one: its bytes are
+        // a record of one byte, the request, and zeros.
+        const uint8_t* request = data + at + 2;
+        const uint8_t* end = data + at + length;
+        const std::size_t requestBytes = sizeof CMessageQueue::kSessionRequest;
+        if (newConnection && length >= 2 + requestBytes && data[at + 1] == 0 &&
+            std::equal(request, request + requestBytes, CMessageQueue::kSessionRequest) &&
+            std::all_of(request + requestBytes, end, [](uint8_t b) { return b == 0; })) {
+            Check(queue != nullptr && table.SessionOf(handle) != 0);
+        }
         given[handle] = queue;
         for (CMessageQueue* held : given) {
             Check(held == nullptr || held->PendingCount() <= CMessageQueue::kMaxMessages);

@@ -464,6 +464,35 @@ std::vector<Seed> AllSeeds() {
         add("online", "message_queue_fuzzer", "returning", returning);
     }
 
+    // Pieces of 16 bytes, and a server that does not close what the table lets go: connection
+    // 1 gets the first id, "    ", connection 2 takes that session over, and connection 1 comes
+    // back: as a new client that asks for a session ("!   ") and sends on it while connection 2
+    // goes on, or with the late bytes of the old connection, which present "    " again.
+    {
+        const std::string start[] = {
+            std::string("\x8F\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16),          // size 16, no close
+            std::string("\x01\0\x10\x10\x10\x10\0\0\0\0\0\0\0\0\0\0", 16),  // 1: the request
+            std::string("\x02\0    p0$1$x\0\0\0\0", 16),                    // 2: takes it over
+        };
+        const std::string newClient[] = {
+            std::string("\x05\0\x10\x10\x10\x10\0\0\0\0\0\0\0\0\0\0", 16),  // 1: a request
+            std::string("\x09\0!   p0$1$y\0\0\0\0", 16),                    // 1: its message
+            std::string("\x06\0    p1$1$z\0\0\0\0", 16),                    // 2 goes on
+        };
+        Bytes handleBack;
+        Bytes lateBytes;
+        for (const std::string& piece : start) {
+            Append(handleBack, ToBytes(piece));
+            Append(lateBytes, ToBytes(piece));
+        }
+        for (const std::string& piece : newClient) {
+            Append(handleBack, ToBytes(piece));
+        }
+        Append(lateBytes, ToBytes(std::string("\x05\0    p1$4$late\0", 16)));
+        add("online", "message_queue_fuzzer", "handle_back", handleBack);
+        add("online", "message_queue_fuzzer", "late_bytes", lateBytes);
+    }
+
     {
         ProxyRequest get;
         get.pumpMessages = true;

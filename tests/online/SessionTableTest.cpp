@@ -294,6 +294,94 @@ TEST_F(SessionTable, AConnectionKeepsItsQueueThroughTheMergeIntoItsSession) {
     }
 }
 
+// A handle the table had let go was answered null on its next Dispatch unless the server had
+// called CloseConnection: a server that only calls Dispatch refused, once, a new client whose
+// socket got the old number. A handle let go is one the table does not know: a new connection
+// on it starts afresh (in the queue the handle was given, which the server may still hold),
+// while the connection that took the session keeps it. Only the old connection's late bytes,
+// which present the session it lost to a live connection, are still refused.
+TEST_F(SessionTable, AHandleLetGoStartsANewConnectionWhenItComesBack) {
+    // clang-format off
+    enum LetGo { SESSION_TAKEN_OVER, GAVE_WAY_AT_THE_BOUND };
+    enum Newcomer { ASKS_FOR_A_SESSION, RETURNS_TO_ITS_SESSION, PRESENTS_THE_LOST_SESSION };
+    struct Case { const char* name; LetGo letGo; bool withCloser; Newcomer newcomer; bool served; };
+    const Case cases[] = {
+        {"TakenOverThenANewClient",                  SESSION_TAKEN_OVER,    false, ASKS_FOR_A_SESSION,        true},
+        {"TakenOverAndToldThenANewClient",           SESSION_TAKEN_OVER,    true,  ASKS_FOR_A_SESSION,        true},
+        {"TakenOverThenAReturningClient",            SESSION_TAKEN_OVER,    false, RETURNS_TO_ITS_SESSION,    true},
+        {"TakenOverThenTheOldConnectionsLateBytes",  SESSION_TAKEN_OVER,    false, PRESENTS_THE_LOST_SESSION, false},
+        {"GaveWayThenANewClient",                    GAVE_WAY_AT_THE_BOUND, false, ASKS_FOR_A_SESSION,        true},
+        {"GaveWayAndToldThenAReturningClient",       GAVE_WAY_AT_THE_BOUND, true,  RETURNS_TO_ITS_SESSION,    true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CSessionTable table;
+        std::vector<uint32_t> closed;
+        if (c.withCloser) {
+            // The server closes the socket, and the system gives its number to the next client.
+            table.SetConnectionCloser([&closed](uint32_t handle) { closed.push_back(handle); });
+        }
+        // A session whose connection has ended, for the returning client.
+        ASSERT_NE(Dispatch(table, 900, kSessionRequest), nullptr) << c.name;
+        const uint32_t waiting = table.SessionOf(900);
+        table.CloseConnection(900);
+
+        const uint32_t reused = 1;
+        CMessageQueue* given = nullptr;
+        uint32_t lost = 0;
+        CMessageQueue* holder = nullptr;
+        if (c.letGo == SESSION_TAKEN_OVER) {
+            given = Dispatch(table, reused, kSessionRequest);
+            ASSERT_NE(given, nullptr) << c.name;
+            lost = table.SessionOf(reused);
+            holder = Dispatch(table, 2, Message(IdText(lost), 0, "zero"));
+            ASSERT_EQ(table.SessionOf(2), lost) << c.name;
+        } else {
+            given = Dispatch(table, reused, "A");
+            for (uint32_t handle = 10; handle < 9 + CSessionTable::kMaxConnections; ++handle) {
+                ASSERT_NE(Dispatch(table, handle, "A"), nullptr) << c.name << handle;
+            }
+            m_clock.Advance(CSessionTable::kRecordTimeoutMs + 1);
+            ASSERT_NE(Dispatch(table, 3000, kSessionRequest), nullptr) << c.name;
+        }
+        ASSERT_NE(given, nullptr) << c.name;
+        ASSERT_EQ(table.SessionOf(reused), 0u) << c.name;
+        EXPECT_EQ(closed, c.withCloser ? std::vector<uint32_t>{reused} : std::vector<uint32_t>{})
+            << c.name;
+
+        std::string bytes = kSessionRequest;
+        if (c.newcomer == RETURNS_TO_ITS_SESSION) {
+            bytes = Message(IdText(waiting), 0, "back");
+        } else if (c.newcomer == PRESENTS_THE_LOST_SESSION) {
+            bytes = Message(IdText(lost), 1, "late");
+        }
+        CMessageQueue* queue = Dispatch(table, reused, bytes);
+        ASSERT_EQ(queue != nullptr, c.served) << c.name;
+        if (c.served) {
+            // The handle's queue stays the object the server was given.
+            EXPECT_EQ(queue, given) << c.name;
+            const uint32_t id = table.SessionOf(reused);
+            EXPECT_NE(id, 0u) << c.name;
+            EXPECT_NE(id, lost) << c.name;
+            if (c.newcomer == RETURNS_TO_ITS_SESSION) {
+                EXPECT_EQ(id, waiting) << c.name;
+                EXPECT_EQ(TakeAll(*queue), std::vector<std::string>{"back"}) << c.name;
+            } else {
+                EXPECT_EQ(queue->SessionId(), id) << c.name;
+                EXPECT_EQ(queue->ReplyCount(), 0u) << c.name;
+            }
+            EXPECT_EQ(Dispatch(table, reused, Message(IdText(id), 1, "next")), queue) << c.name;
+        }
+        if (holder != nullptr) {
+            // The connection that took the session keeps it, with all that came for it.
+            EXPECT_EQ(table.SessionOf(2), lost) << c.name;
+            EXPECT_EQ(Dispatch(table, 2, Message(IdText(lost), 1, "one")), holder) << c.name;
+            EXPECT_EQ(TakeAll(*holder), (std::vector<std::string>{"zero", "one"})) << c.name;
+        }
+        EXPECT_EQ(closed.size(), c.withCloser ? 1u : 0u) << c.name;
+    }
+}
+
 TEST_F(SessionTable, ConnectionsWithoutAnIdStayAnonymousAndCanBeResetOrClosed) {
     CSessionTable table;
     CMessageQueue* queue = Dispatch(table, 9, "****p0$1$");
@@ -443,10 +531,11 @@ TEST_F(SessionTable, ConnectionsThatPresentNoIdInTimeGiveWayToNewcomers) {
             EXPECT_EQ(IdText(table.SessionOf(60000)), id) << c.name;
             EXPECT_EQ(TakeAll(*newcomer), std::vector<std::string>{"back"}) << c.name;
         }
-        // The oldest gave way; its queue stays valid until its server closes it.
+        // The oldest gave way; its queue stays valid, and what comes next on its handle is a
+        // new connection in it.
         EXPECT_EQ(closed, std::vector<uint32_t>{0}) << c.name;
         EXPECT_EQ(silent[0]->IncomingBytes(), 0u) << c.name;
-        EXPECT_EQ(Dispatch(table, 0, "B"), nullptr) << c.name;
+        EXPECT_EQ(Dispatch(table, 0, "B"), silent[0]) << c.name;
         table.CloseConnection(0);
         EXPECT_EQ(table.ConnectionCount(), CSessionTable::kMaxConnections - 1) << c.name;
         // A newcomer without an id yet takes the free place; the next takes the next oldest.
