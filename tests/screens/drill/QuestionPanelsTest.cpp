@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "app/GameApp.h"
 #include "app/SceneManager.h"
 #include "app/SharedPictures.h"
+#include "app/SpareBuilder.h"
 #include "app/SpriteRenderer.h"
 #include "app/Widgets.h"
 #include "data/ParamTable.h"
@@ -186,9 +189,21 @@ TEST_F(QuestionPanelsTest, TheResultWindowsPicturesAreBuiltBesideTheLoopDuringTh
     app.Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_WAIT_READY));
     ASSERT_EQ(app.App().GetSpareWorkCount(), 0u);
+    // The builder is held until the frame has been looked at, so that what the frame queued
+    // cannot be built (and leave the count) before it is counted.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    app.App().GetSpareBuilder().Queue([released] {
+        released.wait_for(std::chrono::milliseconds(kBuildWaitMs));
+        return CSpareBuilder::Take();
+    });
+    const size_t before = CSharedPictures::Count();
     app.RunFrames(1);
-    ASSERT_GT(app.App().GetSpareWorkCount(), 2u) << "the window's pictures wait to be built";
+    const size_t waiting = app.App().GetSpareWorkCount();
     const size_t queued = CSharedPictures::Count();
+    release.set_value();
+    ASSERT_GT(waiting, 3u) << "the window's pictures wait to be built";
+    EXPECT_EQ(queued, before) << "nothing built in the frame";
     ASSERT_TRUE(app.App().GetSpareBuilder().WaitUntilBuilt(kBuildWaitMs));
     EXPECT_EQ(app.App().GetSpareWorkCount(), 0u);
     EXPECT_GT(CSharedPictures::Count(), queued) << "built with the loop standing still";
