@@ -17,6 +17,7 @@
 #include "data/FilePath.h"
 #include "tests/data/TestBytes.h"
 #include "tests/engine/ErrorCapture.h"
+#include "tests/platform/BytesRead.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -267,6 +268,40 @@ TEST_F(ArchiveTest, LooseFileWinsOverTheEntry) {
     m_folder.Put("game/param/x.txt", "loose");
     EXPECT_EQ(Read("param\\x.txt").second, ToBytes("loose"));
     EXPECT_EQ(Read("param\\y.txt").second, ToBytes("y"));
+}
+
+// A loose file stands for an archive entry, which lies within an archive of 64 MiB at most: a
+// larger one is refused by its size before a byte of it is read, and the entry is not read in
+// its place. Fixed bugs: a picture or a sound of 2 GiB and a message text of 4 GiB beside the
+// program were read whole, and held, before the title showed.
+TEST_F(ArchiveTest, ALooseFileLargerThanTheLargestArchiveIsRefusedUnread) {
+    ASSERT_GE(ProcessBytesRead(), 0);
+    m_folder.Put("game/param.qzd", Build({{"x.txt", ToBytes("packed")}}));
+    // clang-format off
+    struct Row { std::uint64_t size; int result; };
+    const Row rows[] = {
+        {67108864,                READ_OK},  // 64 MiB, the largest archive
+        {67108865,                READ_TOO_LARGE},
+        {std::uint64_t{2} << 30,  READ_TOO_LARGE},
+        {4294967294,              READ_TOO_LARGE},
+        {std::uint64_t{5} << 30,  READ_TOO_LARGE},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        m_folder.Put("game/param/x.txt", "loose");
+        std::filesystem::resize_file(m_folder.Native() / "game/param/x.txt", row.size);
+        const std::int64_t before = ProcessBytesRead();
+        CDataFile file;
+        EXPECT_EQ(file.Read("param\\x.txt"), row.result) << row.size;
+        const std::int64_t read = ProcessBytesRead() - before;
+        if (row.result == READ_OK) {
+            EXPECT_EQ(file.GetSize(), row.size);
+            EXPECT_GE(read, static_cast<std::int64_t>(row.size)) << "the count sees the read";
+        } else {
+            EXPECT_EQ(file.GetData(), nullptr) << row.size;
+            EXPECT_LT(read, 65536) << row.size;
+        }
+    }
 }
 
 TEST_F(ArchiveTest, WalkGoesUpTheFoldersPastBadArchives) {
