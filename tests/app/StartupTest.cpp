@@ -32,6 +32,7 @@
 #include "platform/video/KeyCodes.h"
 #include "platform/video/MessageBox.h"
 #include "tests/data/ArchiveImages.h"
+#include "tests/platform/BytesRead.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/sound/WaveBytes.h"
@@ -464,6 +465,126 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
             "データファイル " + std::string(row.file) + " が壊れています（" + row.what + "）。",
             (app.Folder().Native() / row.file).string(), row.name);
     }
+}
+
+// What the data files beside the program hold together: a start reads no more of them.
+uint64_t BuiltDataBytes() {
+    const std::filesystem::path folder = platform::ToNativePath(platform::ExecutableFolder());
+    uint64_t bytes = 0;
+    for (const char* name : REQUIRED_DATA_FILES) bytes += std::filesystem::file_size(folder / name);
+    return bytes;
+}
+
+// A loose file beside the program stands in for an entry and is held to the entry's bounds: by
+// its size before it is read, and by its content as the entry would be. Fixed bugs: the start
+// check passed loose files over, and a 2 GiB title picture or click sound and a 4 GiB message
+// text were read whole before the title (2 and 4 GB held; a TERM waited 45 s for the read).
+TEST(StartupTest, ALooseFileIsCheckedAsItsEntryByItsSizeBeforeItIsRead) {
+    using Bytes = std::vector<uint8_t>;
+    namespace af = archive_format;
+    struct Loose {
+        const char* path;  // below the program folder
+        Bytes bytes;
+        std::uintmax_t length = 0;  // the file made this long after it is written; 0: as written
+    };
+    struct Row {
+        const char* name;
+        std::vector<Loose> files;
+        std::string named;  // the file the box names; empty: the start goes on
+        std::string what;
+        bool endAskedFor = false;  // as a TERM before the start does
+    };
+    Bytes logo;
+    Bytes prototype;
+    Bytes sound;
+    {
+        const std::vector<ArchiveInput> images = ArchiveEntries(BuiltDataFile("image.qzd"));
+        for (const ArchiveInput& entry : images) {
+            if (entry.name == "title\\logo.psd") logo = entry.content;
+            if (entry.name == "title\\titleprototype.psd") prototype = entry.content;
+        }
+        std::vector<ArchiveInput> sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
+        sound = EntryOf(sounds, "se\\click.wav").content;
+    }
+    ASSERT_FALSE(logo.empty());
+    ASSERT_FALSE(prototype.empty());
+    Bytes scrambled(std::begin(af::kLooseTag), std::end(af::kLooseTag));
+    for (uint8_t byte : prototype) scrambled.push_back(af::TransformLooseByte(byte));
+    const auto tooLarge = [](uint64_t size) {
+        return "大きさが " + std::to_string(size) +
+               " バイトで、データファイルの最大の 67108864 バイトを超えています";
+    };
+    const uint64_t gib = uint64_t{1} << 30;
+    const uint64_t mib = uint64_t{1} << 20;
+    const std::string comments = "// nothing\r\n";
+    // clang-format off
+    const Row rows[] = {
+        {"2 GiB title picture",        {{"image/title/titleprototype.psd", {}, 2 * gib}}, "image/title/titleprototype.psd", tooLarge(2 * gib)},
+        {"2 GiB click sound",          {{"audio/se/click.wav", {}, 2 * gib}},             "audio/se/click.wav",             tooLarge(2 * gib)},
+        {"message text of 4 GiB",      {{"param/message.txt", {}, 4 * gib - 2}},          "param/message.txt",              tooLarge(4 * gib - 2)},
+        {"one byte past 64 MiB",       {{"image/title/logo.psd", logo, 64 * mib + 1}},    "image/title/logo.psd",           tooLarge(64 * mib + 1)},
+        {"a folder's files past 64 MiB together",
+         {{"param/param.txt", {}, 40 * mib}, {"param/message.txt", {}, 40 * mib}},        "param/message.txt",
+         "param フォルダで使うファイルを合わせると 83886080 バイトで、データファイルの最大の 67108864 バイトを超えます"},
+        {"picture whose header does not read", {{"image/title/logo.psd", Bytes(64, 0)}}, "image/title/logo.psd",           "画像の形式が読めません"},
+        {"message text of comments only", {{"param/message.txt", Bytes(comments.begin(), comments.end())}}, "param/message.txt",        "設定がひとつもありません"},
+        {"click sound of no samples",  {{"audio/se/click.wav", wavebytes::EmptiedWave(sound)}}, "audio/se/click.wav",        "鳴らせる音がありません"},
+        {"pictures that serve, plain and scrambled",
+         {{"image/title/logo.psd", logo}, {"image/title/titleprototype.psd", scrambled}}, "", ""},
+        {"an end asked for before the start",
+         {{"image/title/logo.psd", logo, 60 * mib}}, "", "", true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        AppHarness app;
+        for (const Loose& file : row.files) {
+            app.Folder().Put(file.path, file.bytes);
+            if (file.length != 0)
+                std::filesystem::resize_file(app.Folder().Native() / file.path, file.length);
+        }
+        // The refused files are not read, nor read in part: the start reads the data files and
+        // the small loose files at most.
+        const int64_t before = ProcessBytesRead();
+        if (row.endAskedFor) platform::RequestEnd();
+        app.Start();
+        if (row.named.empty()) {
+            EXPECT_EQ(row.endAskedFor ? app.WaitForExit() : app.Finish(), EXIT_NORMAL) << row.name;
+            EXPECT_TRUE(app.Boxes().empty()) << row.name;
+            EXPECT_EQ(app.Frames().empty(), row.endAskedFor) << row.name;
+            if (!row.endAskedFor) continue;
+        } else {
+            ExpectOneRefusingBox(
+                app, EXIT_DATA_BROKEN,
+                "データファイル " + row.named + " が壊れています（" + row.what + "）。",
+                (app.Folder().Native() / row.named).string(), row.name);
+        }
+        EXPECT_LT(ProcessBytesRead() - before, static_cast<int64_t>(BuiltDataBytes() + mib))
+            << row.name;
+    }
+}
+
+// The pictures of loose files count in the store as the archive's do: five pictures of
+// 4096 x 4096 beside the program, 1 MiB files each, would take the store past its bound.
+TEST(StartupTest, LoosePicturesCountInTheStoreAsTheArchivesDo) {
+    std::vector<std::string> paths;
+    {
+        CImageManager images;
+        images.LoadAll();
+        paths = images.GetPendingPaths();
+    }
+    ASSERT_GE(paths.size(), 5u);
+    AppHarness app;
+    const std::vector<uint8_t> huge = FlatPicture(4096, 4096);
+    for (size_t i = 0; i < 5; ++i) app.Folder().Put(platform::ToNativePath(paths[i]), huge);
+    app.Start();
+    EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN);
+    const std::vector<AppHarness::Box> boxes = app.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("データファイル image.qzd が壊れています（画像を合わせると ", 0), 0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(" バイトで、画像の置き場の最大の 268435456 バイトを超えます）。"),
+              std::string::npos)
+        << boxes[0].text;
 }
 
 TEST(StartupTest, ARefusedStatisticsFileIsToldInABoxAndKeptAside) {
