@@ -384,6 +384,18 @@ std::string Extra(uint32_t i, const char* extension) {
     return name;
 }
 
+// Every picture's row repointed at body `body`, `step` bytes later than the one before.
+void PicturesAt(std::vector<std::vector<uint8_t>>& bodies, std::vector<IndexRow>& rows,
+                std::vector<uint8_t> body, uint32_t step) {
+    bodies.push_back(std::move(body));
+    uint32_t skip = 0;
+    for (IndexRow& row : rows) {
+        if (!row.name.ends_with(".psd")) continue;
+        row = {row.name, bodies.size() - 1, skip};
+        skip += step;
+    }
+}
+
 TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestArchive) {
     using Bytes = std::vector<uint8_t>;
     struct Row {
@@ -399,17 +411,6 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
            const std::function<void(std::vector<Bytes>&, std::vector<IndexRow>&)>& more) {
             return PackWithRows(BuiltDataFile(file), more);
         };
-    // Every picture's row repointed at body `body`, `step` bytes later than the one before.
-    const auto picturesAt = [](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows, Bytes body,
-                               uint32_t step) {
-        bodies.push_back(std::move(body));
-        uint32_t skip = 0;
-        for (IndexRow& row : rows) {
-            if (!row.name.ends_with(".psd")) continue;
-            row = {row.name, bodies.size() - 1, skip};
-            skip += step;
-        }
-    };
     // Every picture file at 4096 x 4096, and the built pictures (balloons and markers, whose
     // sizes ImageStoreTest checks).
     uint64_t hugeSet = 0;
@@ -429,14 +430,14 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
                  for (int i = 0; i < 10000; ++i) rows.push_back({Extra(i, ".txt"), bodies.size() - 1, 0});
              }); }, ""},
         {"the image set sharing one small picture", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(64, 64), 0); }); }, ""},
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(64, 64), 0); }); }, ""},
         // Every picture a legal 4096 x 4096 file started, 155 of them were refused in play,
         // questions showed no tiles and the timer ran at half speed.
         {"the image set sharing one 4096 x 4096 picture", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(4096, 4096), 0); }); },
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(4096, 4096), 0); }); },
          "画像を合わせると " + std::to_string(hugeSet) + " バイトで、画像の置き場の最大の 268435456 バイトを超えます"},
         {"pictures overlapping one another", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(1024, 1024), 1); }); },
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(1024, 1024), 1); }); },
          "中身が重なっています"},
         {"one byte past the largest archive", "image.qzd", [&] { return BuiltDataFile("image.qzd"); },
          "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています", kLargestArchive + 1},
@@ -473,6 +474,81 @@ uint64_t BuiltDataBytes() {
     uint64_t bytes = 0;
     for (const char* name : REQUIRED_DATA_FILES) bytes += std::filesystem::file_size(folder / name);
     return bytes;
+}
+
+// Every picture of the image set on one body of 1 MiB (a small picture and the bytes after
+// it): the check reads the body once, not once a row. Read once a row, 348 rows on a body of
+// 60 MiB were 20 GB read before any window. The problem file is refused after the archives are
+// checked, so that what the start reads is what the check read.
+TEST(StartupTest, ABodySharedByTheRowsOfTheImageSetIsReadOnce) {
+    using Bytes = std::vector<uint8_t>;
+    Bytes body = FlatPicture(64, 64);
+    body.resize(std::size_t{1} << 20, 0);
+    const Bytes image = PackWithRows(BuiltDataFile("image.qzd"),
+                                     [&](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows) {
+                                         PicturesAt(bodies, rows, body, 0);
+                                     });
+    AppHarness::Options options;
+    options.missingFiles = {"image.qzd", "qzs.dat"};
+    AppHarness app(options);
+    app.Folder().Put("image.qzd", image);
+    app.Folder().Put("qzs.dat", Bytes());
+    // Each archive's size at most, and of the problem file what it holds.
+    const uint64_t archives =
+        image.size() + BuiltDataFile("audio.qzd").size() + BuiltDataFile("param.qzd").size();
+    const int64_t before = ProcessBytesRead();
+    app.Start();
+    ExpectOneRefusingBox(app, EXIT_DATA_BROKEN,
+                         "問題ファイル qzs.dat が壊れています（0 問。49555 問以上が必要です）。",
+                         std::string(), "the image set on one body");
+    EXPECT_LT(ProcessBytesRead() - before, static_cast<int64_t>(archives));
+}
+
+// Every effect of the sound list named to one loose sound of 1 MiB (the click, then a chunk the
+// reader passes over): the check reads the file once, not once an effect. The problem file is
+// refused after the data are checked, so that what the start reads is what the check read.
+TEST(StartupTest, ALooseFileThatManyRowsNameIsReadOnce) {
+    using Bytes = std::vector<uint8_t>;
+    std::vector<ArchiveInput> texts = ArchiveEntries(BuiltDataFile("param.qzd"));
+    const Bytes& listed = EntryOf(texts, "selist.txt").content;
+    std::string list;
+    int effects = 0;
+    const std::string original(listed.begin(), listed.end());
+    for (std::size_t at = 0; at < original.size();) {
+        std::size_t end = original.find('\n', at);
+        end = end == std::string::npos ? original.size() : end + 1;
+        std::string line = original.substr(at, end - at);
+        const std::size_t comma = line.find(',');
+        if (line.rfind("audio\\", 0) == 0 && comma != std::string::npos) {
+            line.replace(0, comma, "audio\\se\\click.wav");
+            ++effects;
+        }
+        list += line;
+        at = end;
+    }
+    ASSERT_GT(effects, 60);
+    std::vector<ArchiveInput> sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
+    Bytes click = EntryOf(sounds, "se\\click.wav").content;
+    const uint32_t junk = (uint32_t{1} << 20) - static_cast<uint32_t>(click.size()) - 8;
+    click.insert(click.end(), {'j', 'u', 'n', 'k'});
+    for (int i = 0; i < 4; ++i) click.push_back(static_cast<uint8_t>(junk >> (8 * i)));
+    click.resize(click.size() + junk, 0);
+    const uint32_t riff = static_cast<uint32_t>(click.size() - 8);
+    for (int i = 0; i < 4; ++i) click[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+
+    AppHarness::Options options;
+    options.missingFiles = {"qzs.dat"};
+    AppHarness app(options);
+    app.Folder().Put("param/selist.txt", list);
+    app.Folder().Put("audio/se/click.wav", click);
+    app.Folder().Put("qzs.dat", Bytes());
+    const int64_t before = ProcessBytesRead();
+    app.Start();
+    ExpectOneRefusingBox(app, EXIT_DATA_BROKEN,
+                         "問題ファイル qzs.dat が壊れています（0 問。49555 問以上が必要です）。",
+                         std::string(), "every effect on one loose sound");
+    EXPECT_LT(ProcessBytesRead() - before,
+              static_cast<int64_t>(BuiltDataBytes() + 2 * click.size() + list.size()));
 }
 
 // A loose file beside the program stands in for an entry and is held to the entry's bounds: by
@@ -580,7 +656,8 @@ TEST(StartupTest, LoosePicturesCountInTheStoreAsTheArchivesDo) {
     EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN);
     const std::vector<AppHarness::Box> boxes = app.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind("データファイル image.qzd が壊れています（画像を合わせると ", 0), 0u)
+    EXPECT_EQ(boxes[0].text.rfind("データファイル image.qzd が壊れています（画像を合わせると ", 0),
+              0u)
         << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(" バイトで、画像の置き場の最大の 268435456 バイトを超えます）。"),
               std::string::npos)
