@@ -440,11 +440,11 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
              return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(1024, 1024), 1); }); },
          "中身が重なっています"},
         {"one byte past the largest archive", "image.qzd", [&] { return BuiltDataFile("image.qzd"); },
-         "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています", kLargestArchive + 1},
+         "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています", 67108865},
         {"more entries than an archive may list", "param.qzd", [&] {
              return withRows("param.qzd", [&](auto& bodies, auto& rows) {
                  bodies.push_back(Bytes(8, 'x'));
-                 for (uint32_t i = 0; rows.size() <= kMostArchiveEntries; ++i) rows.push_back({Extra(i, ".bin"), bodies.size() - 1, 0});
+                 for (uint32_t i = 0; rows.size() < 16385; ++i) rows.push_back({Extra(i, ".bin"), bodies.size() - 1, 0});
              }); }, "中身の目録が読めません"},
     };
     // clang-format on

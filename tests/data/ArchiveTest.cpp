@@ -527,10 +527,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IndexNotRows", [](Bytes& b) { SetHeaderField(b, 24, 12); }, READ_NOT_FOUND},
         DamageCase{"FewerRowsThanNames", [](Bytes& b) { SetHeaderField(b, 24, 8); },
                    READ_NOT_FOUND},
-        // An index table of more rows than an archive may list, all of them in the file.
+        // An index table of more rows than an archive may list (16,384), all of them in the
+        // file.
         DamageCase{"MoreRowsThanAnArchiveMayList",
                    [](Bytes& b) {
-                       const std::uint32_t rows = (kMostArchiveEntries + 1) * af::kIndexRowSize;
+                       const std::uint32_t rows = 16385 * af::kIndexRowSize;
                        SetHeaderField(b, 20, static_cast<std::uint32_t>(b.size()));
                        b.resize(b.size() + rows);
                        SetHeaderField(b, 24, rows);
@@ -577,8 +578,8 @@ TEST_F(ArchiveTest, AnArchiveLargerThanTheLargestIsNotRead) {
     struct Row { std::uint64_t size; bool read; };
     const Row rows[] = {
         {image.size(),        true},
-        {kLargestArchive,     true},
-        {kLargestArchive + 1, false},
+        {67108864,            true},  // 64 MiB
+        {67108865,            false},
         {std::uint64_t{1} << 40, false},
     };
     // clang-format on
@@ -589,10 +590,31 @@ TEST_F(ArchiveTest, AnArchiveLargerThanTheLargestIsNotRead) {
     }
     // The start-up check tells it by its size, without reading its tables.
     m_folder.Put("game/large.qzd", image);
-    std::filesystem::resize_file(m_folder.Native() / "game" / "large.qzd", kLargestArchive + 1);
+    std::filesystem::resize_file(m_folder.Native() / "game" / "large.qzd", 67108865);
     std::uint64_t size = 0;
     EXPECT_EQ(CheckArchiveFile(ResolvePath("large.qzd"), &size), ARCHIVE_TOO_LARGE);
-    EXPECT_EQ(size, kLargestArchive + 1);
+    EXPECT_EQ(size, 67108865u);
+}
+
+// An archive lists 16,384 entries at most, however small they are.
+TEST_F(ArchiveTest, AnArchiveListingMoreThan16384EntriesIsNotRead) {
+    // clang-format off
+    struct Row { std::uint32_t entries; bool read; };
+    const Row rows[] = {{16384, true}, {16385, false}};
+    // clang-format on
+    for (const Row& row : rows) {
+        std::vector<ArchiveInput> inputs;
+        for (std::uint32_t i = 0; i < row.entries; ++i) {
+            inputs.push_back({std::to_string(i) + ".bin", Bytes{1}});
+        }
+        const Bytes image = Build(inputs);
+        CMemoryArchiveSource source(image.data(), image.size());
+        ArchiveIndex index;
+        EXPECT_EQ(ReadArchiveIndex(source, index), row.read) << row.entries;
+        if (row.read) {
+            EXPECT_EQ(index.size(), row.entries);
+        }
+    }
 }
 
 TEST_F(ArchiveTest, DamagedLevelDoesNotStopTheWalk) {

@@ -450,10 +450,10 @@ private:
 
 // A fixed bug: a second refused file overwrote the ".bad" copy of the first, so one of them
 // existed nowhere. Every refused file is kept, numbered, newest first; the oldest goes when
-// more than five are kept.
+// more than five are kept (".bad1" to ".bad5").
 TEST_F(PlayStatsFile, EveryRefusedFileIsKeptAsideAndThePlayerToldWhere) {
     std::vector<std::vector<std::uint8_t>> refused;
-    for (int i = 0; i < kPlayStatsKeptFiles + 2; ++i) {
+    for (int i = 0; i < 7; ++i) {
         std::vector<std::uint8_t> damaged = ScrambledFile(SevenSets());
         damaged.resize(static_cast<std::size_t>(100 + i), 0x0A);
         refused.push_back(damaged);
@@ -479,12 +479,12 @@ TEST_F(PlayStatsFile, EveryRefusedFileIsKeptAsideAndThePlayerToldWhere) {
         platform::Srand(2);
         ASSERT_EQ(0, stats.CommitSession()) << i;
     }
-    for (int n = 1; n <= kPlayStatsKeptFiles; ++n) {
+    for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(m_scratch.Get("qzs_play.dat.bad" + std::to_string(n)),
                   refused[refused.size() - static_cast<std::size_t>(n)])
             << n;
     }
-    EXPECT_FALSE(m_scratch.Exists("qzs_play.dat.bad" + std::to_string(kPlayStatsKeptFiles + 1)));
+    EXPECT_FALSE(m_scratch.Exists("qzs_play.dat.bad6"));
     EXPECT_EQ(192u, ReadBytes().size());
 }
 
