@@ -341,6 +341,8 @@ std::string UsedDataText() {
     if (!fault.empty()) return fault;
     CListedNames sounds;
     if (sounds.ReadList(CSeList::kListFile, true) != 0) {
+        // A loose list's read given up for the end of the program tells nothing of the list.
+        if (platform::IsEndRequested()) return std::string();
         return DamagedText("param.qzd", "selist.txt の効果音の一覧が読めません",
                            ResolvePath("param.qzd"));
     }

@@ -573,6 +573,7 @@ TEST(StartupTest, ALooseFileIsCheckedAsItsEntryByItsSizeBeforeItIsRead) {
     Bytes logo;
     Bytes prototype;
     Bytes sound;
+    Bytes longList;  // the sound list and 2 MiB of comment lines
     {
         const std::vector<ArchiveInput> images = ArchiveEntries(BuiltDataFile("image.qzd"));
         for (const ArchiveInput& entry : images) {
@@ -581,6 +582,12 @@ TEST(StartupTest, ALooseFileIsCheckedAsItsEntryByItsSizeBeforeItIsRead) {
         }
         std::vector<ArchiveInput> sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
         sound = EntryOf(sounds, "se\\click.wav").content;
+        std::vector<ArchiveInput> texts = ArchiveEntries(BuiltDataFile("param.qzd"));
+        longList = EntryOf(texts, "selist.txt").content;
+        const std::string comment = "// " + std::string(60, 'c') + "\r\n";
+        while (longList.size() < (std::size_t{2} << 20)) {
+            longList.insert(longList.end(), comment.begin(), comment.end());
+        }
     }
     ASSERT_FALSE(logo.empty());
     ASSERT_FALSE(prototype.empty());
@@ -607,8 +614,9 @@ TEST(StartupTest, ALooseFileIsCheckedAsItsEntryByItsSizeBeforeItIsRead) {
         {"click sound of no samples",  {{"audio/se/click.wav", wavebytes::EmptiedWave(sound)}}, "audio/se/click.wav",        "鳴らせる音がありません"},
         {"pictures that serve, plain and scrambled",
          {{"image/title/logo.psd", logo}, {"image/title/titleprototype.psd", scrambled}}, "", ""},
+        // A fixed bug: the sound list's read, given up for the end, was told as a damaged list.
         {"an end asked for before the start",
-         {{"image/title/logo.psd", logo, 60 * mib}}, "", "", true},
+         {{"image/title/logo.psd", logo, 60 * mib}, {"param/selist.txt", longList}}, "", "", true},
     };
     // clang-format on
     for (const Row& row : rows) {
