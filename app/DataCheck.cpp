@@ -24,6 +24,7 @@
 #include "data/QuestionHand.h"
 #include "draw/ImageLoader.h"
 #include "platform/Cp932.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "sound/SeList.h"
 #include "sound/WaveStaticSound.h"
@@ -261,6 +262,70 @@ std::string UsedEntriesText(const std::vector<UsedName>& used, std::uint64_t& pi
     return std::string();
 }
 
+// The loose files met so far: their paths, and their bytes by the folder they lie in.
+struct LooseFiles {
+    std::set<std::string> counted;
+    std::map<std::string, std::uint64_t> bytes;
+};
+
+// Checks the loose files that the program reads for these names in place of their entries (a
+// loose file wins over the entry), as their entries are checked: first by their sizes, before
+// anything is read (a file no larger than an archive may be, and the files of one folder, counted
+// in `loose` across calls, together no larger either, so that they cost no more than the archive
+// they stand in for), then each read once as the program reads it, however many rows name it,
+// and its content checked as the entry's would be. Adds the bytes their pictures take in the
+// store to `pictureBytes`. The box text for the first fault, naming the file; empty when all
+// serve, and once the program is to end (nothing more is read then).
+std::string UsedLooseFilesText(const std::vector<UsedName>& used, LooseFiles& loose,
+                               std::uint64_t& pictureBytes) {
+    // The rows a loose file stands in for, with the file's path.
+    std::vector<std::pair<const UsedName*, std::string>> rows;
+    for (const UsedName& entry : used) {
+        const std::size_t separator = entry.name.find('\\');
+        if (separator == std::string::npos) continue;
+        const std::string path = ResolvePath(entry.name.c_str());
+        platform::CInputFile file;
+        if (!file.Open(path)) continue;
+        rows.emplace_back(&entry, path);
+        if (!loose.counted.insert(path).second) continue;
+        const std::string shown = platform::PathForPeople(entry.name);
+        std::uint64_t size = 0;
+        if (!file.Size(size)) return DamagedText(shown, "読み出せません", path);
+        if (size > kLargestArchive) return TooLargeText(shown, size, path);
+        const std::string folder = entry.name.substr(0, separator);
+        std::uint64_t& together = loose.bytes[folder];
+        together += size;
+        if (together > kLargestArchive) {
+            return DamagedText(shown,
+                               folder + " フォルダで使うファイルを合わせると " +
+                                   std::to_string(together) + " バイトで、データファイルの最大の " +
+                                   std::to_string(kLargestArchive) + " バイトを超えます",
+                               path);
+        }
+    }
+    std::map<std::pair<std::string, bool>, std::uint64_t> checked;
+    for (const auto& [entry, path] : rows) {
+        if (platform::IsEndRequested()) return std::string();
+        auto done = checked.find({path, entry->parameterText});
+        if (done == checked.end()) {
+            const std::string shown = platform::PathForPeople(entry->name);
+            CDataFile file;
+            const int read = file.Read(entry->name);
+            // A read given up for the end of the program tells nothing of the file.
+            if (read != READ_OK && platform::IsEndRequested()) return std::string();
+            if (read == READ_NO_MEMORY) return DamagedText(shown, "大きすぎます", path);
+            if (read != READ_OK) return DamagedText(shown, "読み出せません", path);
+            std::uint64_t bytes = 0;
+            const char* fault = EntryContentFault(entry->name, file.GetData(), file.GetSize(),
+                                                  entry->parameterText, bytes);
+            if (fault != nullptr) return DamagedText(shown, fault, path);
+            done = checked.emplace(std::make_pair(path, entry->parameterText), bytes).first;
+        }
+        pictureBytes += done->second;
+    }
+    return std::string();
+}
+
 // The texts, the sounds of the sound list's effects and the pictures of the image set, each
 // where it is read from, and what the pictures take in the store together. The box text for the
 // first fault, empty when all serve.
@@ -270,10 +335,14 @@ std::string UsedDataText() {
         texts.push_back({text.name, text.parameterText});
     }
     std::uint64_t pictureBytes = 0;
-    std::string fault = UsedEntriesText(texts, pictureBytes);
+    LooseFiles loose;
+    std::string fault = UsedLooseFilesText(texts, loose, pictureBytes);
+    if (fault.empty()) fault = UsedEntriesText(texts, pictureBytes);
     if (!fault.empty()) return fault;
     CListedNames sounds;
     if (sounds.ReadList(CSeList::kListFile, true) != 0) {
+        // A loose list's read given up for the end of the program tells nothing of the list.
+        if (platform::IsEndRequested()) return std::string();
         return DamagedText("param.qzd", "selist.txt の効果音の一覧が読めません",
                            ResolvePath("param.qzd"));
     }
@@ -285,7 +354,8 @@ std::string UsedDataText() {
     CImageManager images;
     images.LoadAll();
     for (const std::string& path : images.GetPendingPaths()) used.push_back({path, false});
-    fault = UsedEntriesText(used, pictureBytes);
+    fault = UsedLooseFilesText(used, loose, pictureBytes);
+    if (fault.empty()) fault = UsedEntriesText(used, pictureBytes);
     if (!fault.empty()) return fault;
     const std::uint64_t held = pictureBytes + images.GetPendingBuiltBytes();
     if (held > CImageManager::kMaxHeldBytes) {

@@ -13,10 +13,12 @@ inline constexpr char kDataCheckCaption[] = "実行できません";
 // reads by name (the texts, the sounds of the sound list's effects, the image set) are there
 // and decode as their kind is read (texts inflate within their bound and clean to text, the
 // parameter texts give keys, pictures and sounds have whole headers), the pictures fit the
-// image store together; the problem file holds the questions a test asks. Each entry's data is
-// read once, and no more of an archive than its size; the pixels and samples themselves are
-// not decoded. Returns an exit code of Entry.h (EXIT_NORMAL when all is well), with the text of
-// the box in `boxText`.
+// image store together; the problem file holds the questions a test asks. A loose file that
+// the program reads in place of an entry is checked as the entry would be, by its size before
+// it is read (no file and no folder of them larger than an archive may be). Each entry's data
+// and each loose file is read once, and no more of an archive than its size; the pixels and
+// samples themselves are not decoded. Returns an exit code of Entry.h (EXIT_NORMAL when all is
+// well), with the text of the box in `boxText`.
 int CheckDataFiles(const std::string& folder, std::string& boxText);
 
 // The box text for a problem file that cannot serve a test: the result of a survey

@@ -9,11 +9,16 @@
 #include "data/ArchiveReader.h"
 #include "data/FilePath.h"
 #include "engine/ErrorOutput.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 
 namespace af = archive_format;
 
 namespace {
+
+// A loose file is read this much at a time, and the end of the program is looked for between
+// the pieces: a large file never holds up an end asked for meanwhile.
+constexpr std::uint32_t kLooseReadPiece = 1u << 20;
 
 bool HasTag(const std::uint8_t* bytes, std::size_t available) {
     return available >= sizeof(af::kLooseTag) &&
@@ -192,18 +197,28 @@ int CDataFile::ReadLooseFile(const std::string& path) {
         return READ_NOT_FOUND;
     }
     std::uint64_t size = 0;
-    if (!file.Size(size) || size >= UINT32_MAX) {
+    if (!file.Size(size)) {
         m_size = 0;
         return READ_SIZE_UNKNOWN;
+    }
+    // It stands for an archive entry, which lies within an archive: held to the same bound.
+    if (size > kLargestArchive) {
+        m_size = 0;
+        return READ_TOO_LARGE;
     }
     m_size = static_cast<std::uint32_t>(size);
     m_data = AllocateDataBuffer(m_size);
     if (m_data == nullptr) {
         return READ_NO_MEMORY;
     }
-    if (!file.Read(m_data, m_size)) {
-        Close();
-        return READ_FAILED;
+    for (std::uint32_t done = 0; done < m_size;) {
+        const std::uint32_t piece = std::min(m_size - done, kLooseReadPiece);
+        // A file of one piece is always read whole.
+        if ((done > 0 && platform::IsEndRequested()) || !file.Read(m_data + done, piece)) {
+            Close();
+            return READ_FAILED;
+        }
+        done += piece;
     }
     if (!file.Close()) {
         Close();

@@ -16,11 +16,14 @@ enum ReadResult {
     READ_NOT_FOUND = 1,
     READ_SIZE_UNKNOWN = 2,
     READ_NO_MEMORY = 3,
-    READ_FAILED = 4,  // also: an archive entry that lies beyond the end of its archive
+    READ_FAILED = 4,  // also: an archive entry that lies beyond the end of its archive, and a
+                      // loose file whose read was given up because the program is to end
     READ_CLOSE_FAILED = 5,
     READ_BAD_NAME = 6,        // a malformed memory-block name, a refused data-file name, a
                               // name the system cannot spell or one with ".." for an archive
     READ_BAD_COMPRESSED = 7,  // a compressed text entry whose zlib stream is damaged
+    READ_TOO_LARGE = 8,       // a loose file larger than kLargestArchive: no entry it could
+                              // stand for is that large, and it is refused before it is read
 };
 
 // The operations of the file object, in their fixed order.

@@ -6,8 +6,12 @@
 //     entries the program reads: big pictures stored plain, long sounds, texts near 1 MiB;
 //   2 param.qzd with 10,000 text names nothing reads, sharing one body of some 1 KB that
 //     inflates to 1 MiB (it kept the previous check busy for 398 s);
-//   3 the image set's rows sharing one 4096 x 4096 picture (refused: too large together).
-// Counters: "check_ms" and "floor_ms" (medians of the runs), "floor_share" (check over floor),
+//   3 the image set's rows sharing one 4096 x 4096 picture (refused: too large together);
+//   4 the built files, and beside them loose files of the names the program reads, in each of
+//     the three folders nearly as much as the check takes of a folder (64 MiB): big pictures
+//     stored plain, long sounds, the texts with long comments.
+// Counters: "check_ms" and "floor_ms" (medians of the runs; the floor reads the loose files too),
+// "floor_share" (check over floor),
 // "budget_share" (check over its goal of 1 s) and "archives_mb", the three archives' size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -118,6 +122,26 @@ Bytes LongText(Bytes text, std::uint64_t bytes) {
     return text;
 }
 
+// Loose files in `folder` beside the program for the entries of the archive named after it
+// that end with `ending`, each made from its entry by `make` with the room left (16 MiB at most),
+// until they are nearly as large together as the check takes of a folder.
+void PutLoose(const fs::path& program, const std::string& folder, const std::string& ending,
+              const std::function<Bytes(const Bytes& entry, std::uint64_t room)>& make) {
+    std::vector<ArchiveInput> entries;
+    ReadArchiveImage(ReadBytes(BuiltFolder() / (folder + ".qzd")), entries);
+    std::uint64_t total = 0;
+    for (const ArchiveInput& entry : entries) {
+        if (!entry.name.ends_with(ending)) continue;
+        const Bytes bytes =
+            make(entry.content, std::min<std::uint64_t>(kNearlyLargest - total, 16u << 20));
+        if (total + bytes.size() > kNearlyLargest) break;
+        total += bytes.size();
+        const fs::path path = program / folder / platform::ToNativePath(entry.name);
+        fs::create_directories(path.parent_path());
+        WriteBytes(path, bytes);
+    }
+}
+
 // The data files of one case in a folder of their own.
 class CaseFolder {
 public:
@@ -164,6 +188,20 @@ public:
                                  }));
                 break;
             }
+            case 4:
+                PutLoose(m_folder, "image", ".psd", [](const Bytes&, std::uint64_t room) {
+                    const auto side = static_cast<std::uint32_t>(std::sqrt(double(room) / 4));
+                    return FlatPicture(std::min<std::uint32_t>(side, 2000),
+                                       std::min<std::uint32_t>(side, 2000), false);
+                });
+                PutLoose(m_folder, "audio", ".wav", [](const Bytes&, std::uint64_t room) {
+                    return SilentWave(
+                        static_cast<std::uint32_t>(std::min<std::uint64_t>(room, 1u << 20) - 44));
+                });
+                PutLoose(m_folder, "param", ".txt", [](const Bytes& text, std::uint64_t room) {
+                    return LongText(text, room);
+                });
+                break;
             case 3: {
                 std::vector<Bytes> bodies{FlatPicture(4096, 4096)};
                 std::vector<IndexRow> rows;
@@ -189,12 +227,13 @@ private:
     const fs::path m_folder;
 };
 
-// The floor: the four files read whole with read(2).
+// The floor: every file of the folder (the four, and the loose files) read whole with read(2).
 double ReadFloorMs(const fs::path& folder) {
     const Clock::time_point start = Clock::now();
     std::vector<char> buffer(1 << 20);
-    for (const char* name : kDataFiles) {
-        const int handle = open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder)) {
+        if (!file.is_regular_file()) continue;
+        const int handle = open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
         while (read(handle, buffer.data(), buffer.size()) > 0) {
         }
         close(handle);
@@ -253,6 +292,7 @@ BENCHMARK(BM_StartCheck)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -32,6 +32,7 @@
 #include "platform/video/KeyCodes.h"
 #include "platform/video/MessageBox.h"
 #include "tests/data/ArchiveImages.h"
+#include "tests/platform/BytesRead.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/sound/WaveBytes.h"
@@ -383,6 +384,18 @@ std::string Extra(uint32_t i, const char* extension) {
     return name;
 }
 
+// Every picture's row repointed at body `body`, `step` bytes later than the one before.
+void PicturesAt(std::vector<std::vector<uint8_t>>& bodies, std::vector<IndexRow>& rows,
+                std::vector<uint8_t> body, uint32_t step) {
+    bodies.push_back(std::move(body));
+    uint32_t skip = 0;
+    for (IndexRow& row : rows) {
+        if (!row.name.ends_with(".psd")) continue;
+        row = {row.name, bodies.size() - 1, skip};
+        skip += step;
+    }
+}
+
 TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestArchive) {
     using Bytes = std::vector<uint8_t>;
     struct Row {
@@ -398,17 +411,6 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
            const std::function<void(std::vector<Bytes>&, std::vector<IndexRow>&)>& more) {
             return PackWithRows(BuiltDataFile(file), more);
         };
-    // Every picture's row repointed at body `body`, `step` bytes later than the one before.
-    const auto picturesAt = [](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows, Bytes body,
-                               uint32_t step) {
-        bodies.push_back(std::move(body));
-        uint32_t skip = 0;
-        for (IndexRow& row : rows) {
-            if (!row.name.ends_with(".psd")) continue;
-            row = {row.name, bodies.size() - 1, skip};
-            skip += step;
-        }
-    };
     // Every picture file at 4096 x 4096, and the built pictures (balloons and markers, whose
     // sizes ImageStoreTest checks).
     uint64_t hugeSet = 0;
@@ -428,21 +430,21 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
                  for (int i = 0; i < 10000; ++i) rows.push_back({Extra(i, ".txt"), bodies.size() - 1, 0});
              }); }, ""},
         {"the image set sharing one small picture", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(64, 64), 0); }); }, ""},
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(64, 64), 0); }); }, ""},
         // Every picture a legal 4096 x 4096 file started, 155 of them were refused in play,
         // questions showed no tiles and the timer ran at half speed.
         {"the image set sharing one 4096 x 4096 picture", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(4096, 4096), 0); }); },
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(4096, 4096), 0); }); },
          "画像を合わせると " + std::to_string(hugeSet) + " バイトで、画像の置き場の最大の 268435456 バイトを超えます"},
         {"pictures overlapping one another", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(1024, 1024), 1); }); },
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(1024, 1024), 1); }); },
          "中身が重なっています"},
         {"one byte past the largest archive", "image.qzd", [&] { return BuiltDataFile("image.qzd"); },
-         "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています", kLargestArchive + 1},
+         "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています", 67108865},
         {"more entries than an archive may list", "param.qzd", [&] {
              return withRows("param.qzd", [&](auto& bodies, auto& rows) {
                  bodies.push_back(Bytes(8, 'x'));
-                 for (uint32_t i = 0; rows.size() <= kMostArchiveEntries; ++i) rows.push_back({Extra(i, ".bin"), bodies.size() - 1, 0});
+                 for (uint32_t i = 0; rows.size() < 16385; ++i) rows.push_back({Extra(i, ".bin"), bodies.size() - 1, 0});
              }); }, "中身の目録が読めません"},
     };
     // clang-format on
@@ -464,6 +466,210 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
             "データファイル " + std::string(row.file) + " が壊れています（" + row.what + "）。",
             (app.Folder().Native() / row.file).string(), row.name);
     }
+}
+
+// What the data files beside the program hold together: a start reads no more of them.
+uint64_t BuiltDataBytes() {
+    const std::filesystem::path folder = platform::ToNativePath(platform::ExecutableFolder());
+    uint64_t bytes = 0;
+    for (const char* name : REQUIRED_DATA_FILES) bytes += std::filesystem::file_size(folder / name);
+    return bytes;
+}
+
+// Every picture of the image set on one body of 1 MiB (a small picture and the bytes after
+// it): the check reads the body once, not once a row. Read once a row, 348 rows on a body of
+// 60 MiB were 20 GB read before any window. The problem file is refused after the archives are
+// checked, so that what the start reads is what the check read.
+TEST(StartupTest, ABodySharedByTheRowsOfTheImageSetIsReadOnce) {
+    using Bytes = std::vector<uint8_t>;
+    Bytes body = FlatPicture(64, 64);
+    body.resize(std::size_t{1} << 20, 0);
+    const Bytes image = PackWithRows(BuiltDataFile("image.qzd"),
+                                     [&](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows) {
+                                         PicturesAt(bodies, rows, body, 0);
+                                     });
+    AppHarness::Options options;
+    options.missingFiles = {"image.qzd", "qzs.dat"};
+    AppHarness app(options);
+    app.Folder().Put("image.qzd", image);
+    app.Folder().Put("qzs.dat", Bytes());
+    // Each archive's size at most, and of the problem file what it holds.
+    const uint64_t archives =
+        image.size() + BuiltDataFile("audio.qzd").size() + BuiltDataFile("param.qzd").size();
+    const int64_t before = ProcessBytesRead();
+    app.Start();
+    ExpectOneRefusingBox(app, EXIT_DATA_BROKEN,
+                         "問題ファイル qzs.dat が壊れています（0 問。49555 問以上が必要です）。",
+                         std::string(), "the image set on one body");
+    EXPECT_LT(ProcessBytesRead() - before, static_cast<int64_t>(archives));
+}
+
+// Every effect of the sound list named to one loose sound of 1 MiB (the click, then a chunk the
+// reader passes over): the check reads the file once, not once an effect. The problem file is
+// refused after the data are checked, so that what the start reads is what the check read.
+TEST(StartupTest, ALooseFileThatManyRowsNameIsReadOnce) {
+    using Bytes = std::vector<uint8_t>;
+    std::vector<ArchiveInput> texts = ArchiveEntries(BuiltDataFile("param.qzd"));
+    const Bytes& listed = EntryOf(texts, "selist.txt").content;
+    std::string list;
+    int effects = 0;
+    const std::string original(listed.begin(), listed.end());
+    for (std::size_t at = 0; at < original.size();) {
+        std::size_t end = original.find('\n', at);
+        end = end == std::string::npos ? original.size() : end + 1;
+        std::string line = original.substr(at, end - at);
+        const std::size_t comma = line.find(',');
+        if (line.rfind("audio\\", 0) == 0 && comma != std::string::npos) {
+            line.replace(0, comma, "audio\\se\\click.wav");
+            ++effects;
+        }
+        list += line;
+        at = end;
+    }
+    ASSERT_GT(effects, 60);
+    std::vector<ArchiveInput> sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
+    Bytes click = EntryOf(sounds, "se\\click.wav").content;
+    const uint32_t junk = (uint32_t{1} << 20) - static_cast<uint32_t>(click.size()) - 8;
+    click.insert(click.end(), {'j', 'u', 'n', 'k'});
+    for (int i = 0; i < 4; ++i) click.push_back(static_cast<uint8_t>(junk >> (8 * i)));
+    click.resize(click.size() + junk, 0);
+    const uint32_t riff = static_cast<uint32_t>(click.size() - 8);
+    for (int i = 0; i < 4; ++i) click[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+
+    AppHarness::Options options;
+    options.missingFiles = {"qzs.dat"};
+    AppHarness app(options);
+    app.Folder().Put("param/selist.txt", list);
+    app.Folder().Put("audio/se/click.wav", click);
+    app.Folder().Put("qzs.dat", Bytes());
+    const int64_t before = ProcessBytesRead();
+    app.Start();
+    ExpectOneRefusingBox(app, EXIT_DATA_BROKEN,
+                         "問題ファイル qzs.dat が壊れています（0 問。49555 問以上が必要です）。",
+                         std::string(), "every effect on one loose sound");
+    EXPECT_LT(ProcessBytesRead() - before,
+              static_cast<int64_t>(BuiltDataBytes() + 2 * click.size() + list.size()));
+}
+
+// A loose file beside the program stands in for an entry and is held to the entry's bounds: by
+// its size before it is read, and by its content as the entry would be. Fixed bugs: the start
+// check passed loose files over, and a 2 GiB title picture or click sound and a 4 GiB message
+// text were read whole before the title (2 and 4 GB held; a TERM waited 45 s for the read).
+TEST(StartupTest, ALooseFileIsCheckedAsItsEntryByItsSizeBeforeItIsRead) {
+    using Bytes = std::vector<uint8_t>;
+    namespace af = archive_format;
+    struct Loose {
+        const char* path;  // below the program folder
+        Bytes bytes;
+        std::uintmax_t length = 0;  // the file made this long after it is written; 0: as written
+    };
+    struct Row {
+        const char* name;
+        std::vector<Loose> files;
+        std::string named;  // the file the box names; empty: the start goes on
+        std::string what;
+        bool endAskedFor = false;  // as a TERM before the start does
+    };
+    Bytes logo;
+    Bytes prototype;
+    Bytes sound;
+    Bytes longList;  // the sound list and 2 MiB of comment lines
+    {
+        const std::vector<ArchiveInput> images = ArchiveEntries(BuiltDataFile("image.qzd"));
+        for (const ArchiveInput& entry : images) {
+            if (entry.name == "title\\logo.psd") logo = entry.content;
+            if (entry.name == "title\\titleprototype.psd") prototype = entry.content;
+        }
+        std::vector<ArchiveInput> sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
+        sound = EntryOf(sounds, "se\\click.wav").content;
+        std::vector<ArchiveInput> texts = ArchiveEntries(BuiltDataFile("param.qzd"));
+        longList = EntryOf(texts, "selist.txt").content;
+        const std::string comment = "// " + std::string(60, 'c') + "\r\n";
+        while (longList.size() < (std::size_t{2} << 20)) {
+            longList.insert(longList.end(), comment.begin(), comment.end());
+        }
+    }
+    ASSERT_FALSE(logo.empty());
+    ASSERT_FALSE(prototype.empty());
+    Bytes scrambled(std::begin(af::kLooseTag), std::end(af::kLooseTag));
+    for (uint8_t byte : prototype) scrambled.push_back(af::TransformLooseByte(byte));
+    const auto tooLarge = [](uint64_t size) {
+        return "大きさが " + std::to_string(size) +
+               " バイトで、データファイルの最大の 67108864 バイトを超えています";
+    };
+    const uint64_t gib = uint64_t{1} << 30;
+    const uint64_t mib = uint64_t{1} << 20;
+    const std::string comments = "// nothing\r\n";
+    // clang-format off
+    const Row rows[] = {
+        {"2 GiB title picture",        {{"image/title/titleprototype.psd", {}, 2 * gib}}, "image/title/titleprototype.psd", tooLarge(2 * gib)},
+        {"2 GiB click sound",          {{"audio/se/click.wav", {}, 2 * gib}},             "audio/se/click.wav",             tooLarge(2 * gib)},
+        {"message text of 4 GiB",      {{"param/message.txt", {}, 4 * gib - 2}},          "param/message.txt",              tooLarge(4 * gib - 2)},
+        {"one byte past 64 MiB",       {{"image/title/logo.psd", logo, 64 * mib + 1}},    "image/title/logo.psd",           tooLarge(64 * mib + 1)},
+        {"a folder's files past 64 MiB together",
+         {{"param/param.txt", {}, 40 * mib}, {"param/message.txt", {}, 40 * mib}},        "param/message.txt",
+         "param フォルダで使うファイルを合わせると 83886080 バイトで、データファイルの最大の 67108864 バイトを超えます"},
+        {"picture whose header does not read", {{"image/title/logo.psd", Bytes(64, 0)}}, "image/title/logo.psd",           "画像の形式が読めません"},
+        {"message text of comments only", {{"param/message.txt", Bytes(comments.begin(), comments.end())}}, "param/message.txt",        "設定がひとつもありません"},
+        {"click sound of no samples",  {{"audio/se/click.wav", wavebytes::EmptiedWave(sound)}}, "audio/se/click.wav",        "鳴らせる音がありません"},
+        {"pictures that serve, plain and scrambled",
+         {{"image/title/logo.psd", logo}, {"image/title/titleprototype.psd", scrambled}}, "", ""},
+        // A fixed bug: the sound list's read, given up for the end, was told as a damaged list.
+        {"an end asked for before the start",
+         {{"image/title/logo.psd", logo, 60 * mib}, {"param/selist.txt", longList}}, "", "", true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        AppHarness app;
+        for (const Loose& file : row.files) {
+            app.Folder().Put(file.path, file.bytes);
+            if (file.length != 0)
+                std::filesystem::resize_file(app.Folder().Native() / file.path, file.length);
+        }
+        // The refused files are not read, nor read in part: the start reads the data files and
+        // the small loose files at most.
+        const int64_t before = ProcessBytesRead();
+        if (row.endAskedFor) platform::RequestEnd();
+        app.Start();
+        if (row.named.empty()) {
+            EXPECT_EQ(row.endAskedFor ? app.WaitForExit() : app.Finish(), EXIT_NORMAL) << row.name;
+            EXPECT_TRUE(app.Boxes().empty()) << row.name;
+            EXPECT_EQ(app.Frames().empty(), row.endAskedFor) << row.name;
+            if (!row.endAskedFor) continue;
+        } else {
+            ExpectOneRefusingBox(
+                app, EXIT_DATA_BROKEN,
+                "データファイル " + row.named + " が壊れています（" + row.what + "）。",
+                (app.Folder().Native() / row.named).string(), row.name);
+        }
+        EXPECT_LT(ProcessBytesRead() - before, static_cast<int64_t>(BuiltDataBytes() + mib))
+            << row.name;
+    }
+}
+
+// The pictures of loose files count in the store as the archive's do: five pictures of
+// 4096 x 4096 beside the program, 1 MiB files each, would take the store past its bound.
+TEST(StartupTest, LoosePicturesCountInTheStoreAsTheArchivesDo) {
+    std::vector<std::string> paths;
+    {
+        CImageManager images;
+        images.LoadAll();
+        paths = images.GetPendingPaths();
+    }
+    ASSERT_GE(paths.size(), 5u);
+    AppHarness app;
+    const std::vector<uint8_t> huge = FlatPicture(4096, 4096);
+    for (size_t i = 0; i < 5; ++i) app.Folder().Put(platform::ToNativePath(paths[i]), huge);
+    app.Start();
+    EXPECT_EQ(app.WaitForExit(), EXIT_DATA_BROKEN);
+    const std::vector<AppHarness::Box> boxes = app.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("データファイル image.qzd が壊れています（画像を合わせると ", 0),
+              0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(" バイトで、画像の置き場の最大の 268435456 バイトを超えます）。"),
+              std::string::npos)
+        << boxes[0].text;
 }
 
 TEST(StartupTest, ARefusedStatisticsFileIsToldInABoxAndKeptAside) {

@@ -17,6 +17,7 @@
 #include "data/FilePath.h"
 #include "tests/data/TestBytes.h"
 #include "tests/engine/ErrorCapture.h"
+#include "tests/platform/BytesRead.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -269,6 +270,40 @@ TEST_F(ArchiveTest, LooseFileWinsOverTheEntry) {
     EXPECT_EQ(Read("param\\y.txt").second, ToBytes("y"));
 }
 
+// A loose file stands for an archive entry, which lies within an archive of 64 MiB at most: a
+// larger one is refused by its size before a byte of it is read, and the entry is not read in
+// its place. Fixed bugs: a picture or a sound of 2 GiB and a message text of 4 GiB beside the
+// program were read whole, and held, before the title showed.
+TEST_F(ArchiveTest, ALooseFileLargerThanTheLargestArchiveIsRefusedUnread) {
+    ASSERT_GE(ProcessBytesRead(), 0);
+    m_folder.Put("game/param.qzd", Build({{"x.txt", ToBytes("packed")}}));
+    // clang-format off
+    struct Row { std::uint64_t size; int result; };
+    const Row rows[] = {
+        {67108864,                READ_OK},  // 64 MiB, the largest archive
+        {67108865,                READ_TOO_LARGE},
+        {std::uint64_t{2} << 30,  READ_TOO_LARGE},
+        {4294967294,              READ_TOO_LARGE},
+        {std::uint64_t{5} << 30,  READ_TOO_LARGE},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        m_folder.Put("game/param/x.txt", "loose");
+        std::filesystem::resize_file(m_folder.Native() / "game/param/x.txt", row.size);
+        const std::int64_t before = ProcessBytesRead();
+        CDataFile file;
+        EXPECT_EQ(file.Read("param\\x.txt"), row.result) << row.size;
+        const std::int64_t read = ProcessBytesRead() - before;
+        if (row.result == READ_OK) {
+            EXPECT_EQ(file.GetSize(), row.size);
+            EXPECT_GE(read, static_cast<std::int64_t>(row.size)) << "the count sees the read";
+        } else {
+            EXPECT_EQ(file.GetData(), nullptr) << row.size;
+            EXPECT_LT(read, 65536) << row.size;
+        }
+    }
+}
+
 TEST_F(ArchiveTest, WalkGoesUpTheFoldersPastBadArchives) {
     // game\param\deep\more\p.txt: game\param\deep\more.qzd is garbage, game\param\deep.qzd
     // lacks the entry, game\param.qzd has it.
@@ -492,10 +527,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IndexNotRows", [](Bytes& b) { SetHeaderField(b, 24, 12); }, READ_NOT_FOUND},
         DamageCase{"FewerRowsThanNames", [](Bytes& b) { SetHeaderField(b, 24, 8); },
                    READ_NOT_FOUND},
-        // An index table of more rows than an archive may list, all of them in the file.
+        // An index table of more rows than an archive may list (16,384), all of them in the
+        // file.
         DamageCase{"MoreRowsThanAnArchiveMayList",
                    [](Bytes& b) {
-                       const std::uint32_t rows = (kMostArchiveEntries + 1) * af::kIndexRowSize;
+                       const std::uint32_t rows = 16385 * af::kIndexRowSize;
                        SetHeaderField(b, 20, static_cast<std::uint32_t>(b.size()));
                        b.resize(b.size() + rows);
                        SetHeaderField(b, 24, rows);
@@ -542,8 +578,8 @@ TEST_F(ArchiveTest, AnArchiveLargerThanTheLargestIsNotRead) {
     struct Row { std::uint64_t size; bool read; };
     const Row rows[] = {
         {image.size(),        true},
-        {kLargestArchive,     true},
-        {kLargestArchive + 1, false},
+        {67108864,            true},  // 64 MiB
+        {67108865,            false},
         {std::uint64_t{1} << 40, false},
     };
     // clang-format on
@@ -554,10 +590,31 @@ TEST_F(ArchiveTest, AnArchiveLargerThanTheLargestIsNotRead) {
     }
     // The start-up check tells it by its size, without reading its tables.
     m_folder.Put("game/large.qzd", image);
-    std::filesystem::resize_file(m_folder.Native() / "game" / "large.qzd", kLargestArchive + 1);
+    std::filesystem::resize_file(m_folder.Native() / "game" / "large.qzd", 67108865);
     std::uint64_t size = 0;
     EXPECT_EQ(CheckArchiveFile(ResolvePath("large.qzd"), &size), ARCHIVE_TOO_LARGE);
-    EXPECT_EQ(size, kLargestArchive + 1);
+    EXPECT_EQ(size, 67108865u);
+}
+
+// An archive lists 16,384 entries at most, however small they are.
+TEST_F(ArchiveTest, AnArchiveListingMoreThan16384EntriesIsNotRead) {
+    // clang-format off
+    struct Row { std::uint32_t entries; bool read; };
+    const Row rows[] = {{16384, true}, {16385, false}};
+    // clang-format on
+    for (const Row& row : rows) {
+        std::vector<ArchiveInput> inputs;
+        for (std::uint32_t i = 0; i < row.entries; ++i) {
+            inputs.push_back({std::to_string(i) + ".bin", Bytes{1}});
+        }
+        const Bytes image = Build(inputs);
+        CMemoryArchiveSource source(image.data(), image.size());
+        ArchiveIndex index;
+        EXPECT_EQ(ReadArchiveIndex(source, index), row.read) << row.entries;
+        if (row.read) {
+            EXPECT_EQ(index.size(), row.entries);
+        }
+    }
 }
 
 TEST_F(ArchiveTest, DamagedLevelDoesNotStopTheWalk) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/ArchiveWriter.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "platform/EndSignals.h"
 #include "tests/data/TestBytes.h"
+#include "tests/platform/BytesRead.h"
 #include "tests/platform/ScratchFolder.h"
 
 namespace {
@@ -53,6 +56,34 @@ TEST_F(DataFileTest, LooseFilesPlainAndScrambled) {
         // Owned buffers end with a 0 byte, so text can be scanned as a C string.
         EXPECT_EQ(file.GetData()[file.GetSize()], 0) << c.name;
     }
+}
+
+// An end of the program asked for while a large loose file is read is not held up by the read:
+// it is given up after the piece under way (1 MiB). A file of one piece is read whole.
+TEST_F(DataFileTest, TheReadOfALargeLooseFileGivesWayToAnEndOfTheProgram) {
+    ASSERT_GE(ProcessBytesRead(), 0);
+    const Bytes onePiece(std::size_t{1} << 20, 0x11);
+    m_folder.Put("small.bin", onePiece);
+    m_folder.Put("large.bin", "x");
+    std::filesystem::resize_file(m_folder.Native() / "large.bin", std::uint64_t{64} << 20);
+    struct EndAskedFor {
+        EndAskedFor() { platform::RequestEnd(); }
+        ~EndAskedFor() { platform::ClearEndRequest(); }
+    };
+    {
+        const EndAskedFor ending;
+        CDataFile small;
+        ASSERT_EQ(small.Read("small.bin"), READ_OK);
+        EXPECT_EQ(small.GetSize(), onePiece.size());
+        const std::int64_t before = ProcessBytesRead();
+        CDataFile large;
+        EXPECT_EQ(large.Read("large.bin"), READ_FAILED);
+        EXPECT_EQ(large.GetData(), nullptr);
+        EXPECT_LE(ProcessBytesRead() - before, std::int64_t{2} << 20);
+    }
+    CDataFile large;
+    ASSERT_EQ(large.Read("large.bin"), READ_OK);
+    EXPECT_EQ(large.GetSize(), std::uint32_t{64} << 20);
 }
 
 TEST_F(DataFileTest, ScrambleThenSaveReadsBackTheSame) {

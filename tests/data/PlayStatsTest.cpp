@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/PlayStats.h"
@@ -27,6 +30,7 @@
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/WaitUntil.h"
 
 namespace {
 
@@ -450,10 +454,10 @@ private:
 
 // A fixed bug: a second refused file overwrote the ".bad" copy of the first, so one of them
 // existed nowhere. Every refused file is kept, numbered, newest first; the oldest goes when
-// more than five are kept.
+// more than five are kept (".bad1" to ".bad5").
 TEST_F(PlayStatsFile, EveryRefusedFileIsKeptAsideAndThePlayerToldWhere) {
     std::vector<std::vector<std::uint8_t>> refused;
-    for (int i = 0; i < kPlayStatsKeptFiles + 2; ++i) {
+    for (int i = 0; i < 7; ++i) {
         std::vector<std::uint8_t> damaged = ScrambledFile(SevenSets());
         damaged.resize(static_cast<std::size_t>(100 + i), 0x0A);
         refused.push_back(damaged);
@@ -479,12 +483,12 @@ TEST_F(PlayStatsFile, EveryRefusedFileIsKeptAsideAndThePlayerToldWhere) {
         platform::Srand(2);
         ASSERT_EQ(0, stats.CommitSession()) << i;
     }
-    for (int n = 1; n <= kPlayStatsKeptFiles; ++n) {
+    for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(m_scratch.Get("qzs_play.dat.bad" + std::to_string(n)),
                   refused[refused.size() - static_cast<std::size_t>(n)])
             << n;
     }
-    EXPECT_FALSE(m_scratch.Exists("qzs_play.dat.bad" + std::to_string(kPlayStatsKeptFiles + 1)));
+    EXPECT_FALSE(m_scratch.Exists("qzs_play.dat.bad6"));
     EXPECT_EQ(192u, ReadBytes().size());
 }
 
@@ -651,6 +655,40 @@ TEST_F(PlayStatsFile, ARefusedFileThatCannotBeKeptIsNotWrittenOver) {
               std::string::npos);
 }
 
+// How long a load of the statistics may take: a load that waits on what stands at the file's
+// place (a pipe nobody writes to) would otherwise hold the suite until its time-out.
+constexpr std::chrono::seconds kLoadLimit{10};
+
+// The statistics of the file at `path` (native), loaded on a thread of its own. A load still
+// going after kLoadLimit fails the row named `row`; a pipe at the place is then given a writer
+// that comes and goes, which lets the load on. A load that does not end even so ends the suite,
+// naming the row.
+std::unique_ptr<CPlayStats> LoadWithinTheLimit(const std::string& path, const std::string& row) {
+    std::atomic<bool> loaded{false};
+    std::unique_ptr<CPlayStats> stats;
+    std::thread loader([&] {
+        stats = std::make_unique<CPlayStats>(platform::FromNativePath(path));
+        loaded = true;
+    });
+    const auto isLoaded = [&] { return loaded.load(); };
+    if (!WaitUntil(isLoaded, kLoadLimit, std::chrono::milliseconds(5))) {
+        ADD_FAILURE() << row << ": the load still waits after " << kLoadLimit.count() << " s";
+        const bool released = WaitUntil(
+            [&] {
+                const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) close(writer);
+                return loaded.load();
+            },
+            kLoadLimit, std::chrono::milliseconds(5));
+        if (!released) {
+            std::fprintf(stderr, "%s: the load of the statistics did not end\n", row.c_str());
+            std::abort();
+        }
+    }
+    loader.join();
+    return stats;
+}
+
 // Whatever stands in the way of the statistics file, the player is told what it is and
 // where, and the next save works once it is out of the way.
 TEST_F(PlayStatsFile, WhatStandsInTheWayIsNamedAndTheNextSaveWorks) {
@@ -693,7 +731,8 @@ TEST_F(PlayStatsFile, WhatStandsInTheWayIsNamedAndTheNextSaveWorks) {
         row.prepare();
         NoticeCapture notices;
         ErrorCapture errors;
-        CPlayStats stats(ProgramPath());
+        const std::unique_ptr<CPlayStats> loaded = LoadWithinTheLimit(NativePath(), row.name);
+        CPlayStats& stats = *loaded;
         PlayPerfectSet(stats);
         platform::Srand(5);
         const int saved = stats.CommitSession();
@@ -712,8 +751,11 @@ TEST_F(PlayStatsFile, WhatStandsInTheWayIsNamedAndTheNextSaveWorks) {
             fs::remove_all(NativePath());
             EXPECT_EQ(0, stats.Save(kPlayStatsKey)) << row.name << ": " << stats.SaveFailureText();
         }
-        EXPECT_EQ(1, CPlayStats(ProgramPath()).PlayCount()) << row.name;
-        EXPECT_EQ(192u, ReadBytes().size()) << row.name;
+        EXPECT_EQ(1, LoadWithinTheLimit(NativePath(), row.name)->PlayCount()) << row.name;
+        // By its size: what still stands in the way may be a pipe, which a read would wait on.
+        EXPECT_EQ(fs::symlink_status(NativePath()).type(), fs::file_type::regular) << row.name;
+        EXPECT_EQ(fs::is_regular_file(NativePath()) ? fs::file_size(NativePath()) : 0, 192u)
+            << row.name;
     }
 }
 

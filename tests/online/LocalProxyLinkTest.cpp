@@ -69,6 +69,18 @@ protected:
         return client;
     }
 
+    // Waits for the proxy of a killed client (this process's child) to end by itself, as it
+    // does within a poll period; true when it did. One that still runs after 10 s fails the
+    // row named `row` and is killed, and its client's objects are removed, so nothing of the
+    // row outlives it.
+    bool ProxyEndsAfterItsClient(int proxy, int client, const std::string& row) {
+        if (platform::WaitProcess(proxy, 10000)) return true;
+        ADD_FAILURE() << row << ": the proxy still runs 10 s after its client was killed";
+        platform::KillProcess(proxy);
+        for (const std::string& object : ProxyObjectsOf(client)) fs::remove("/dev/shm/" + object);
+        return false;
+    }
+
     ScopedEnvironment m_events;
 };
 
@@ -209,7 +221,7 @@ TEST_F(ProxyLink, AProxyWhoseClientWasKilledRemovesItsObjects) {
             usleep(5000);
         }
         EXPECT_EQ(ProxyObjectsOf(client), std::vector<std::string>()) << c.name;
-        EXPECT_TRUE(platform::WaitProcess(proxy, 10000)) << c.name;
+        ProxyEndsAfterItsClient(proxy, client, c.name);
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
@@ -310,7 +322,7 @@ TEST_F(ProxyLink, AStartLeavesTheObjectsOfALiveClientWhateverTheClockDid) {
     link->Shutdown();
 
     platform::KillProcess(client);
-    EXPECT_TRUE(platform::WaitProcess(proxy, 10000));
+    ProxyEndsAfterItsClient(proxy, client, "live client");
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
