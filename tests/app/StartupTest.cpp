@@ -327,6 +327,11 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
         {"click sound of a claim and no frame", "audio.qzd",
          [](Entries& e) { EntryOf(e, "se\\click.wav").content = wavebytes::ClaimingMp3Wave(900000, false); },
          [] { return std::string("se\\click.wav の音の形式が読めません"); }},
+        // A G.721 wave of 16 MiB decoded costs 2 s of processor time to load; the sound list
+        // loaded it for every row that named it before the first frame.
+        {"click sound in G.721 ADPCM", "audio.qzd",
+         [](Entries& e) { EntryOf(e, "se\\click.wav").content = wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4); },
+         [] { return std::string("se\\click.wav の音の形式が読めません"); }},
     };
     // clang-format on
     for (const Row& row : rows) {
