@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/audio/MidiSequence.h"
 #include "sound/WaveOutput.h"
+#include "sound/WaveStaticSound.h"
 
 namespace {
 
@@ -44,6 +46,17 @@ CSeList::CSeList(const std::string& listFile) {
         sound->SetPan(0);
         sound->SetLoop(false);
     }
+}
+
+int CSeList::CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size) {
+    if (!CSoundProvider::IsMidiName(fileName)) {
+        return CWaveStaticSound::CheckData(fileName, data, size);
+    }
+    platform::MidiSequence sequence;
+    if (sequence.Parse(data, size) != platform::MIDI_OK) {
+        return SOUND_DATA_UNREADABLE;
+    }
+    return sequence.Events().empty() ? SOUND_DATA_SILENT : SOUND_DATA_PLAYABLE;
 }
 
 int32_t CSeList::ListNumberOf(int number) {

@@ -69,6 +69,10 @@ public:
     int EffectVolume(int number, int extra) const;
     // The sound of an effect (a null sound for numbers without one).
     COwningPtr<CSound> GetSound(int number);
+    // Whether the bytes of a file the list names give a sound to play, checked as the list
+    // loads that file: a MIDI sound or a static wave sound, as its name says. See
+    // SoundDataCheck.
+    static int CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size);
     // The number in the list file of the sound an effect plays (0 <= number < kEffectCount);
     // -1 for any other number. The sounds of these numbers are all the list's the program reads.
     static int32_t ListNumberOf(int number);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "data/FilePath.h"
 #include "engine/thread/ThreadLocal.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MidiPlayer.h"
@@ -12,6 +11,7 @@
 #include "sound/SoundSettings.h"
 #include "sound/WaveOutput.h"
 #include "sound/WaveSound.h"
+#include "sound/WaveStreamFactory.h"
 
 namespace {
 
@@ -274,10 +274,12 @@ COwningPtr<CSound> CSoundProvider::CreateMidi() {
     return sound;
 }
 
+bool CSoundProvider::IsMidiName(const std::string& fileName) {
+    return CWaveStreamFactory::ExtensionOf(fileName) == "mid";
+}
+
 COwningPtr<CSound> CSoundProvider::LoadSound(const std::string& fileName) {
-    std::string extension = GetExtension(fileName);
-    LowerCasePath(extension);
-    COwningPtr<CSound> sound = extension == "mid" ? CreateMidi() : CreateWave();
+    COwningPtr<CSound> sound = IsMidiName(fileName) ? CreateMidi() : CreateWave();
     if (sound->Open(fileName) != 0) {
         sound.Release();
         return COwningPtr<CSound>(new CNullSound);

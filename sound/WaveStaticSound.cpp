@@ -231,9 +231,10 @@ int CWaveStaticSound::Restore() {
     return Load(name);
 }
 
-int CWaveStaticSound::CheckData(const uint8_t* data, uint32_t size) {
+int CWaveStaticSound::CheckData(const std::string& fileName, const uint8_t* data, uint32_t size) {
     CWaveStreamFactory factory;
-    COwningPtr<CAudioStream> stream = factory.OpenAs(CDataFile::MemoryBlockName(data, size), "wav");
+    COwningPtr<CAudioStream> stream = factory.OpenAs(CDataFile::MemoryBlockName(data, size),
+                                                     CWaveStreamFactory::ExtensionOf(fileName));
     const WAVEFORMATEX* format = stream->GetFormat();
     if (!format || !IsBufferFormat(*format)) {
         return SOUND_DATA_UNREADABLE;

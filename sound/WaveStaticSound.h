@@ -24,10 +24,10 @@ public:
     // are decoded into, then the buffer), so one sound costs at most this beyond its samples.
     static constexpr uint32_t kMaxBytes = 16u << 20;
 
-    // Whether the bytes of a sound file (as an archive entry holds them) give a static sound
-    // something to play: read as Load reads them, up to the first block of samples. See
-    // SoundDataCheck.
-    static int CheckData(const uint8_t* data, uint32_t size);
+    // Whether the bytes of the sound file `fileName` (as an archive entry holds them) give a
+    // static sound something to play: read as Load reads that file, by the reader its name
+    // chooses, up to the first block of samples. See SoundDataCheck.
+    static int CheckData(const std::string& fileName, const uint8_t* data, uint32_t size);
 
     explicit CWaveStaticSound(CWaveOutput* output);
     ~CWaveStaticSound() override;

@@ -2,6 +2,7 @@
 // a run ends, crash reports and the links of "config.ini".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -344,6 +345,59 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
             app, EXIT_DATA_BROKEN,
             "データファイル " + std::string(row.file) + " が壊れています（" + row.what() + "）。",
             (app.Folder().Native() / row.file).string(), row.name);
+    }
+}
+
+// A sound of the sound list is checked as the list loads it, whatever its name: a sound of no
+// frame named click.bin started, and the trainer played nothing for it, while the same bytes
+// named click.wav were refused.
+TEST(StartupTest, ASoundOfTheListIsCheckedAsTheListLoadsItWhateverItsName) {
+    std::vector<uint8_t> pcm;
+    {
+        std::vector<ArchiveInput> sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
+        pcm = EntryOf(sounds, "se\\click.wav").content;
+    }
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* what;  // empty: the start goes on
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a claim and no frame", wavebytes::ClaimingMp3Wave(900000, false), "se\\click.bin の音の形式が読めません"},
+        // Only a name ending in ".wav" reads plain PCM.
+        {"a PCM wave",           pcm,                                       "se\\click.bin の音の形式が読めません"},
+        {"an MP3 wave",          wavebytes::ClaimingMp3Wave(40000),         ""},
+    };
+    // clang-format on
+    const std::string listed = "audio\\se\\click.wav,";
+    for (const Row& row : rows) {
+        AppHarness::Options options;
+        options.missingFiles = {"param.qzd", "audio.qzd"};
+        AppHarness app(options);
+        app.Folder().Put("param.qzd", Repacked("param.qzd", [&](std::vector<ArchiveInput>& e) {
+                             std::vector<uint8_t>& list = EntryOf(e, "selist.txt").content;
+                             const auto at = std::search(list.begin(), list.end(), listed.begin(),
+                                                         listed.end());
+                             ASSERT_NE(at, list.end());
+                             const std::string renamed = "audio\\se\\click.bin,";
+                             std::copy(renamed.begin(), renamed.end(), at);
+                         }));
+        app.Folder().Put("audio.qzd", Repacked("audio.qzd", [&](std::vector<ArchiveInput>& e) {
+                             ArchiveInput& sound = EntryOf(e, "se\\click.wav");
+                             sound.name = "se\\click.bin";
+                             sound.content = row.bytes;
+                         }));
+        app.Start();
+        if (*row.what == '\0') {
+            EXPECT_EQ(app.Finish(), EXIT_NORMAL) << row.name;
+            EXPECT_TRUE(app.Boxes().empty()) << row.name;
+            continue;
+        }
+        ExpectOneRefusingBox(
+            app, EXIT_DATA_BROKEN,
+            "データファイル audio.qzd が壊れています（" + std::string(row.what) + "）。",
+            (app.Folder().Native() / "audio.qzd").string(), row.name);
     }
 }
 

@@ -16,6 +16,9 @@
 #include "platform/audio/AudioDevice.h"
 #include "sound/SeList.h"
 #include "sound/WaveOutput.h"
+#include "sound/WaveStaticSound.h"
+#include "tests/engine/ErrorCapture.h"
+#include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {
@@ -155,6 +158,36 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
     CSeList noList("param\\missing.txt");
     noList.PlaySe(0);
     EXPECT_EQ(SOUND_NULL, noList.GetSound(0)->GetType());
+}
+
+// The start check asks the list about a file's bytes as the list loads that file: a MIDI
+// sound or a wave sound as the name says, whatever the bytes are.
+TEST(SeListCheckTest, AFileIsCheckedAsTheListLoadsIt) {
+    const std::vector<uint8_t> tune =
+        SmfBuilder(96).Event(0, {0x90, 60, 100}).Event(96, {0x80, 60, 0}).End(0).File();
+    const std::vector<uint8_t> silentTune = SmfBuilder(96).End(0).File();
+    WavLayout layout;
+    layout.data = PatternPcm(1, 16, 100, 4);
+    const std::vector<uint8_t> wave = MakeWav(layout);
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+    } rows[] = {
+        {"se\\tune.mid",  tune,       SOUND_DATA_PLAYABLE},
+        {"se\\tune.MID",  silentTune, SOUND_DATA_SILENT},
+        {"se\\tune.wav",  tune,       SOUND_DATA_UNREADABLE},
+        {"se\\sound.mid", wave,       SOUND_DATA_UNREADABLE},
+        {"se\\sound.wav", wave,       SOUND_DATA_PLAYABLE},
+    };
+    // clang-format on
+    ErrorCapture errors;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.result,
+                  CSeList::CheckSoundData(row.name, row.bytes.data(), uint32_t(row.bytes.size())))
+            << row.name;
+    }
 }
 
 // The bytes of samples a RIFF WAVE file holds, read field by field: its data chunk, in

@@ -410,8 +410,26 @@ TEST(WaveStaticSoundCheckTest, AnEntryIsPlayableWhenItDecodesToSamples) {
     // clang-format on
     ErrorCapture errors;
     for (const auto& row : rows) {
-        EXPECT_EQ(row.result,
-                  CWaveStaticSound::CheckData(row.bytes.data(), uint32_t(row.bytes.size())))
+        EXPECT_EQ(row.result, CWaveStaticSound::CheckData("sound.wav", row.bytes.data(),
+                                                          uint32_t(row.bytes.size())))
+            << row.name;
+    }
+    // Read by the reader the file's name chooses, as Load reads it: plain PCM only under a
+    // name that ends in ".wav".
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+    } named[] = {
+        {"SOUND.WAV", wave,                               SOUND_DATA_PLAYABLE},
+        {"sound.bin", wave,                               SOUND_DATA_UNREADABLE},
+        {"sound.bin", wavebytes::ClaimingMp3Wave(900000), SOUND_DATA_PLAYABLE},
+    };
+    // clang-format on
+    for (const auto& row : named) {
+        EXPECT_EQ(row.result, CWaveStaticSound::CheckData(row.name, row.bytes.data(),
+                                                          uint32_t(row.bytes.size())))
             << row.name;
     }
 }
