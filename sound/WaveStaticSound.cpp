@@ -80,8 +80,11 @@ int CWaveStaticSound::Load(const std::string& fileName) {
         return 0;
     }
     const WAVEFORMATEX format = *stream->GetFormat();
+    // No more is decoded than the output can still hold: a sound that goes past its bound is
+    // refused once it does, not decoded whole first.
+    const uint64_t limit = std::min<uint64_t>(kMaxBytes, m_output->GetStaticRoom());
     DecodedSamples decoded;
-    if (!DecodeStream(*stream, kMaxBytes, decoded)) {
+    if (!DecodeStream(*stream, limit, decoded)) {
         ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
         return 3;
     }
@@ -91,11 +94,12 @@ int CWaveStaticSound::Load(const std::string& fileName) {
     const uint32_t block = pcm.BlockAlign();
     // Whole blocks only: a partial frame at the end would shift every later mix.
     const uint32_t size = static_cast<uint32_t>(block ? decoded.bytes - decoded.bytes % block : 0);
-    if (decoded.cut && pcm.AverageBytesPerSecond() != 0) {
+    const bool pastRoom = decoded.cut && limit < kMaxBytes;
+    if (decoded.cut && !pastRoom && pcm.AverageBytesPerSecond() != 0) {
         ErrorOut("CWaveStaticSound::Load %sが長すぎるので%u秒で切りました", name.c_str(),
                  kMaxBytes / pcm.AverageBytesPerSecond());
     }
-    if (size != 0 && !m_output->ReserveStaticBytes(size)) {
+    if (pastRoom || (size != 0 && !m_output->ReserveStaticBytes(size))) {
         ErrorOut("CWaveStaticSound::Load %sを読み込みませんでした（音の合計が%lluMBを超えます）",
                  name.c_str(), static_cast<unsigned long long>(CWaveOutput::kMaxStaticBytes >> 20));
         return 1;
