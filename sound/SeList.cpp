@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/EndSignals.h"
 #include "platform/audio/MidiSequence.h"
 #include "sound/WaveOutput.h"
 #include "sound/WaveStaticSound.h"
@@ -22,6 +23,10 @@ int CListedSound::Load(const std::string& fileName) {
 }
 
 COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) {
+    // A run asked to end (a TERM during the start) ends at its first frame: no sound is read.
+    if (platform::IsEndRequested()) {
+        return COwningPtr<CListedSound>();
+    }
     // The list loader has already refused names that leave the data folder.
     return COwningPtr<CListedSound>(new CListedSound(m_provider->LoadSound(fileName)));
 }

@@ -25,7 +25,8 @@ public:
 class CNullListedSound : public CListedSound {};
 
 // Makes the listed sounds through a provider. Names come from a data file, so a name that
-// would leave the data folder or name memory gives a silent sound.
+// would leave the data folder or name memory gives a silent sound; so does every name once
+// the run is asked to end.
 class CSoundListFactory : public CListObjectFactory<CListedSound> {
 public:
     explicit CSoundListFactory(CSoundProvider* provider) : m_provider(provider) {}

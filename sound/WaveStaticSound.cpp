@@ -6,6 +6,7 @@
 
 #include "data/DataFile.h"
 #include "engine/ErrorOutput.h"
+#include "platform/EndSignals.h"
 #include "sound/WaveOutput.h"
 #include "sound/WaveStreamFactory.h"
 
@@ -21,15 +22,21 @@ struct DecodedSamples {
     bool cut = false;  // the stream went on past the limit
 };
 
-// Reads the stream to its end or to `limit` bytes; false when a read fails.
-bool DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded) {
+enum DecodeResult { DECODE_DONE, DECODE_READ_FAILED, DECODE_END_REQUESTED };
+
+// Reads the stream to its end or to `limit` bytes. An end request (a TERM) is looked at before
+// each piece, so that a run asked to end does not wait for a long sound.
+DecodeResult DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded) {
     for (;;) {
+        if (platform::IsEndRequested()) {
+            return DECODE_END_REQUESTED;
+        }
         const uint32_t room =
             static_cast<uint32_t>(std::min<uint64_t>(kPieceBytes, limit - decoded.bytes));
         if (room == 0) {
             uint8_t probe[64];
             decoded.cut = stream.Read(probe, sizeof probe) > 0;
-            return true;
+            return DECODE_DONE;
         }
         std::vector<uint8_t> piece(room);
         uint32_t filled = 0;
@@ -37,7 +44,7 @@ bool DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded)
             const int read = stream.Read(piece.data() + filled, room - filled);
             // Compared unsigned, so that -1 counts as a failure too.
             if (static_cast<uint32_t>(read) > room - filled) {
-                return false;
+                return DECODE_READ_FAILED;
             }
             if (read == 0) {
                 break;
@@ -50,7 +57,7 @@ bool DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded)
             decoded.pieces.push_back(std::move(piece));
         }
         if (filled < room) {
-            return true;
+            return DECODE_DONE;
         }
     }
 }
@@ -84,9 +91,16 @@ int CWaveStaticSound::Load(const std::string& fileName) {
     // refused once it does, not decoded whole first.
     const uint64_t limit = std::min<uint64_t>(kMaxBytes, m_output->GetStaticRoom());
     DecodedSamples decoded;
-    if (!DecodeStream(*stream, limit, decoded)) {
-        ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
-        return 3;
+    switch (DecodeStream(*stream, limit, decoded)) {
+        case DECODE_DONE:
+            break;
+        case DECODE_READ_FAILED:
+            ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
+            return 3;
+        case DECODE_END_REQUESTED:
+            ErrorOut("CWaveStaticSound::Load 終了が求められたので%sを読み込みませんでした",
+                     name.c_str());
+            return 1;
     }
     // The file's bytes go before the buffer comes.
     stream.Release();

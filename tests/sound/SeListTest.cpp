@@ -12,6 +12,7 @@
 
 #include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/audio/AudioDevice.h"
 #include "sound/SeList.h"
@@ -187,6 +188,18 @@ TEST(SeListCheckTest, AFileIsCheckedAsTheListLoadsIt) {
         EXPECT_EQ(row.result,
                   CSeList::CheckSoundData(row.name, row.bytes.data(), uint32_t(row.bytes.size())))
             << row.name;
+    }
+}
+
+// A list made when the run is asked to end (a TERM during the start) loads no sound: the
+// run ends at its first frame, and loading went on for minutes first.
+TEST_F(SeListTest, AListMadeAfterAnEndRequestLoadsNoSound) {
+    platform::RequestEnd();
+    CSeList list;
+    platform::ClearEndRequest();
+    EXPECT_EQ(0u, list.GetHeldBytes());
+    for (int number : {0, 43, 115, 120}) {
+        EXPECT_EQ(SOUND_NULL, list.GetSound(number)->GetType()) << number;
     }
 }
 

@@ -297,6 +297,24 @@ TEST_F(WaveStaticSoundTest, AnEndlessStreamIsCutAtTheBoundOfOneSound) {
     EXPECT_EQ("CWaveStaticSound::Load endless.wavが長すぎるので380秒で切りました", messages.back());
 }
 
+// An end request (a TERM) stops a sound that is being decoded within a piece of it: a run
+// asked to end while the sound list loaded went on decoding for minutes.
+TEST_F(WaveStaticSoundTest, AnEndRequestStopsTheDecodingOfASound) {
+    constexpr uint64_t kRequestAt = 1 << 20;
+    StreamWork work;
+    work.endRequestAt = kRequestAt;
+    m_provider.GetSettings()->SetStreamFactory(
+        COwningPtr<CWaveStreamFactory>(new ClaimingStreamFactory(ClaimingStream::kEndless, &work)));
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
+    ErrorCapture errors;
+    const int opened = sound->Open("endless.wav");
+    platform::ClearEndRequest();
+    EXPECT_NE(0, opened);
+    EXPECT_LE(work.delivered, kRequestAt + (256 << 10));
+    EXPECT_EQ(0u, m_provider.GetWaveOutput()->GetStaticBytes());
+    EXPECT_EQ(1, sound->Play());
+}
+
 // Fixed bugs: an 892-byte MP3 wave whose information frame claims 900,000 frames took a
 // buffer of the claimed length, 4 GB, and a staging copy of it as large; with 40,000 frames
 // 184 MB twice. The sound holds what its frames decode to, as libsndfile itself decodes them.
