@@ -75,7 +75,7 @@ bool IsPictureName(const std::string& name) {
 const char* EntryContentFault(const std::string& name, const std::uint8_t* data, std::uint32_t size,
                               EntryUse use, std::uint64_t& pictureBytes) {
     if (use == EntryUse::SOUND) {
-        switch (CSeList::CheckSoundData(name, data, size)) {
+        switch (CWaveStaticSound::CheckData(name, data, size)) {
             case SOUND_DATA_PLAYABLE:
                 return nullptr;
             case SOUND_DATA_SILENT:

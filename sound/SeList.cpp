@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "platform/EndSignals.h"
-#include "platform/audio/MidiSequence.h"
 #include "sound/WaveOutput.h"
-#include "sound/WaveStaticSound.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) 
         return COwningPtr<CListedSound>();
     }
     // The list loader has already refused names that leave the data folder.
-    return COwningPtr<CListedSound>(new CListedSound(m_provider->LoadSound(fileName)));
+    return COwningPtr<CListedSound>(new CListedSound(m_provider->LoadWave(fileName)));
 }
 
 CSeList* CSeList::Instance() {
@@ -51,17 +49,6 @@ CSeList::CSeList(const std::string& listFile) {
         sound->SetPan(0);
         sound->SetLoop(false);
     }
-}
-
-int CSeList::CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size) {
-    if (!CSoundProvider::IsMidiName(fileName)) {
-        return CWaveStaticSound::CheckData(fileName, data, size);
-    }
-    platform::MidiSequence sequence;
-    if (sequence.Parse(data, size) != platform::MIDI_OK) {
-        return SOUND_DATA_UNREADABLE;
-    }
-    return sequence.Events().empty() ? SOUND_DATA_SILENT : SOUND_DATA_PLAYABLE;
 }
 
 int32_t CSeList::ListNumberOf(int number) {

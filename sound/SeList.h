@@ -24,9 +24,10 @@ public:
 
 class CNullListedSound : public CListedSound {};
 
-// Makes the listed sounds through a provider. Names come from a data file, so a name that
-// would leave the data folder or name memory gives a silent sound; so does every name once
-// the run is asked to end.
+// Makes the listed sounds through a provider: wave sounds whatever their names, since a MIDI
+// file costs time and memory for every byte of it to load. Names come from a data file, so a
+// name that would leave the data folder or name memory gives a silent sound; so does every
+// name once the run is asked to end.
 class CSoundListFactory : public CListObjectFactory<CListedSound> {
 public:
     explicit CSoundListFactory(CSoundProvider* provider) : m_provider(provider) {}
@@ -70,10 +71,6 @@ public:
     int EffectVolume(int number, int extra) const;
     // The sound of an effect (a null sound for numbers without one).
     COwningPtr<CSound> GetSound(int number);
-    // Whether the bytes of a file the list names give a sound to play, checked as the list
-    // loads that file: a MIDI sound or a static wave sound, as its name says. See
-    // SoundDataCheck.
-    static int CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size);
     // The number in the list file of the sound an effect plays (0 <= number < kEffectCount);
     // -1 for any other number. The sounds of these numbers are all the list's the program reads.
     static int32_t ListNumberOf(int number);

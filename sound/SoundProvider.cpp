@@ -274,12 +274,16 @@ COwningPtr<CSound> CSoundProvider::CreateMidi() {
     return sound;
 }
 
-bool CSoundProvider::IsMidiName(const std::string& fileName) {
-    return CWaveStreamFactory::ExtensionOf(fileName) == "mid";
+COwningPtr<CSound> CSoundProvider::LoadSound(const std::string& fileName) {
+    return Opened(CWaveStreamFactory::ExtensionOf(fileName) == "mid" ? CreateMidi() : CreateWave(),
+                  fileName);
 }
 
-COwningPtr<CSound> CSoundProvider::LoadSound(const std::string& fileName) {
-    COwningPtr<CSound> sound = IsMidiName(fileName) ? CreateMidi() : CreateWave();
+COwningPtr<CSound> CSoundProvider::LoadWave(const std::string& fileName) {
+    return Opened(CreateWave(), fileName);
+}
+
+COwningPtr<CSound> CSoundProvider::Opened(COwningPtr<CSound> sound, const std::string& fileName) {
     if (sound->Open(fileName) != 0) {
         sound.Release();
         return COwningPtr<CSound>(new CNullSound);

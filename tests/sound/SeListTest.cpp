@@ -17,7 +17,6 @@
 #include "platform/audio/AudioDevice.h"
 #include "sound/SeList.h"
 #include "sound/WaveOutput.h"
-#include "sound/WaveStaticSound.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
@@ -161,34 +160,19 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
     EXPECT_EQ(SOUND_NULL, noList.GetSound(0)->GetType());
 }
 
-// The start check asks the list about a file's bytes as the list loads that file: a MIDI
-// sound or a wave sound as the name says, whatever the bytes are.
-TEST(SeListCheckTest, AFileIsCheckedAsTheListLoadsIt) {
-    const std::vector<uint8_t> tune =
-        SmfBuilder(96).Event(0, {0x90, 60, 100}).Event(96, {0x80, 60, 0}).End(0).File();
-    const std::vector<uint8_t> silentTune = SmfBuilder(96).End(0).File();
-    WavLayout layout;
-    layout.data = PatternPcm(1, 16, 100, 4);
-    const std::vector<uint8_t> wave = MakeWav(layout);
-    // clang-format off
-    const struct {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        int result;
-    } rows[] = {
-        {"se\\tune.mid",  tune,       SOUND_DATA_PLAYABLE},
-        {"se\\tune.MID",  silentTune, SOUND_DATA_SILENT},
-        {"se\\tune.wav",  tune,       SOUND_DATA_UNREADABLE},
-        {"se\\sound.mid", wave,       SOUND_DATA_UNREADABLE},
-        {"se\\sound.wav", wave,       SOUND_DATA_PLAYABLE},
-    };
-    // clang-format on
+// The list's sounds are wave sounds whatever their names: a MIDI file named in the list was
+// loaded as MIDI, whose loading costs some 80 ms and 14 bytes of memory for each byte of the
+// file, without bound, for every row that named it.
+TEST_F(SeListTest, AMidiFileOfTheListGivesNoSound) {
+    m_files.Put("se/tune.mid", SmfBuilder(96).Event(0, {0x90, 60, 100}).End(96).File());
+    const std::string list = "se\\tune.mid,126\r\nse\\b.wav,729\r\n";
+    m_files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
     ErrorCapture errors;
-    for (const auto& row : rows) {
-        EXPECT_EQ(row.result,
-                  CSeList::CheckSoundData(row.name, row.bytes.data(), uint32_t(row.bytes.size())))
-            << row.name;
-    }
+    CSeList effects;
+    // A wave sound that holds nothing, as for any file no wave reader takes.
+    EXPECT_EQ(SOUND_WAVE, effects.GetSound(0)->GetType());
+    EXPECT_EQ(0, effects.GetSound(0)->GetLength());
+    EXPECT_EQ(100, effects.GetSound(115)->GetLength());
 }
 
 // A list made when the run is asked to end (a TERM during the start) loads no sound: the

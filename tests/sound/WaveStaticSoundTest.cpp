@@ -14,6 +14,7 @@
 #include "sound/WaveStreamFactory.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/platform/HeapPeak.h"
+#include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
 #include "tests/sound/WaveBytes.h"
 
@@ -455,7 +456,8 @@ TEST(WaveStaticSoundCheckTest, AnEntryIsPlayableWhenItDecodesToSamples) {
             << row.name;
     }
     // Read by the reader the file's name chooses, as Load reads it: plain PCM only under a
-    // name that ends in ".wav".
+    // name that ends in ".wav"; a MIDI file is no wave sound whatever its name.
+    const std::vector<uint8_t> tune = SmfBuilder(96).Event(0, {0x90, 60, 100}).End(96).File();
     // clang-format off
     const struct {
         const char* name;
@@ -465,6 +467,7 @@ TEST(WaveStaticSoundCheckTest, AnEntryIsPlayableWhenItDecodesToSamples) {
         {"SOUND.WAV", wave,                               SOUND_DATA_PLAYABLE},
         {"sound.bin", wave,                               SOUND_DATA_UNREADABLE},
         {"sound.bin", wavebytes::ClaimingMp3Wave(900000), SOUND_DATA_PLAYABLE},
+        {"tune.mid",  tune,                               SOUND_DATA_UNREADABLE},
     };
     // clang-format on
     for (const auto& row : named) {
