@@ -4,6 +4,8 @@
 
 #include "platform/EndSignals.h"
 #include "sound/WaveOutput.h"
+#include "sound/WaveSound.h"
+#include "sound/WaveStaticSound.h"
 
 namespace {
 
@@ -26,7 +28,32 @@ COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) 
         return COwningPtr<CListedSound>();
     }
     // The list loader has already refused names that leave the data folder.
-    return COwningPtr<CListedSound>(new CListedSound(m_provider->LoadWave(fileName)));
+    DataPlace place;
+    const bool placed = CDataFile::FindPlace(fileName, NameOrigin::DATA_FILE, place) == READ_OK;
+    const auto made = placed ? m_made.find(place) : m_made.end();
+    if (made != m_made.end()) {
+        return COwningPtr<CListedSound>(new CListedSound(Shared(fileName, made->second)));
+    }
+    COwningPtr<CSound> sound = m_provider->LoadWave(fileName);
+    if (placed) {
+        m_made.emplace(place, sound);
+    }
+    return COwningPtr<CListedSound>(new CListedSound(sound));
+}
+
+COwningPtr<CSound> CSoundListFactory::Shared(const std::string& fileName,
+                                             const COwningPtr<CSound>& first) {
+    const auto staticInner = [](CSound* sound) -> CWaveStaticSound* {
+        auto* wave = dynamic_cast<CWaveSound*>(sound);
+        return wave != nullptr ? dynamic_cast<CWaveStaticSound*>(wave->GetInner()) : nullptr;
+    };
+    CWaveStaticSound* source = staticInner(first.Get());
+    COwningPtr<CSound> sound = m_provider->CreateWave();
+    CWaveStaticSound* inner = staticInner(sound.Get());
+    if (source == nullptr || inner == nullptr || inner->LoadShared(fileName, *source) != 0) {
+        return COwningPtr<CSound>(new CNullSound);
+    }
+    return sound;
 }
 
 CSeList* CSeList::Instance() {

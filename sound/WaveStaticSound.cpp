@@ -153,6 +153,18 @@ int CWaveStaticSound::Load(const std::string& fileName) {
     return 0;
 }
 
+int CWaveStaticSound::LoadShared(const std::string& fileName, CWaveStaticSound& source) {
+    Close();
+    if (source.m_bytesPerSecond == 0) {
+        return 1;
+    }
+    m_buffer = source.m_buffer->Duplicate();
+    m_bytesPerSecond = source.m_bytesPerSecond;
+    m_length = source.m_length;
+    m_fileName = fileName;
+    return 0;
+}
+
 int CWaveStaticSound::Close() {
     if (IsPlaying()) {
         Stop();

@@ -38,6 +38,10 @@ public:
     // reader takes); 1 buffer not made (nothing decoded, the output's bound on the samples of
     // its static sounds reached, or the run asked to end meanwhile); 2 lock; 3 read; 4 unlock.
     int Load(const std::string& fileName);
+    // Takes the samples `source` holds without decoding them again, under `fileName`: a sound
+    // of its own (position, volume, pan, loop) over the same memory, which the source's room in
+    // the output's bound stands for. 0; 1 the source holds no samples.
+    int LoadShared(const std::string& fileName, CWaveStaticSound& source);
     int Close() override;
     int Play() override;
     int Pause() override;
