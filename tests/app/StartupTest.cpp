@@ -457,13 +457,14 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
            const std::function<void(std::vector<Bytes>&, std::vector<IndexRow>&)>& more) {
             return PackWithRows(BuiltDataFile(file), more);
         };
-    // Every picture's row repointed at body `body`, `step` bytes later than the one before.
-    const auto picturesAt = [](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows, Bytes body,
-                               uint32_t step) {
+    // Every row whose name ends in `ending` repointed at body `body`, `step` bytes later than the
+    // one before.
+    const auto rowsAt = [](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows,
+                           const char* ending, Bytes body, uint32_t step) {
         bodies.push_back(std::move(body));
         uint32_t skip = 0;
         for (IndexRow& row : rows) {
-            if (!row.name.ends_with(".psd")) continue;
+            if (!row.name.ends_with(ending)) continue;
             row = {row.name, bodies.size() - 1, skip};
             skip += step;
         }
@@ -487,14 +488,21 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
                  for (int i = 0; i < 10000; ++i) rows.push_back({Extra(i, ".txt"), bodies.size() - 1, 0});
              }); }, ""},
         {"the image set sharing one small picture", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(64, 64), 0); }); }, ""},
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { rowsAt(bodies, rows, ".psd", FlatPicture(64, 64), 0); }); }, ""},
         // Every picture a legal 4096 x 4096 file started, 155 of them were refused in play,
         // questions showed no tiles and the timer ran at half speed.
         {"the image set sharing one 4096 x 4096 picture", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(4096, 4096), 0); }); },
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { rowsAt(bodies, rows, ".psd", FlatPicture(4096, 4096), 0); }); },
          "画像を合わせると " + std::to_string(hugeSet) + " バイトで、画像の置き場の最大の 268435456 バイトを超えます"},
+        // Fixed bug: the 91 rows of the sound list on one G.721 body of 4 MB passed the check, and
+        // the list decoded it for each row before the first frame: the title after 147 s.
+        {"the sound list on one G.721 sound", "audio.qzd", [&] {
+             return withRows("audio.qzd", [&](auto& bodies, auto& rows) { rowsAt(bodies, rows, ".wav", wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4), 0); }); },
+         "se\\discard2.wav の音の形式が読めません"},
+        {"the sound list on one playable sound", "audio.qzd", [&] {
+             return withRows("audio.qzd", [&](auto& bodies, auto& rows) { rowsAt(bodies, rows, ".wav", wavebytes::ClaimingMp3Wave(40000), 0); }); }, ""},
         {"pictures overlapping one another", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { picturesAt(bodies, rows, FlatPicture(1024, 1024), 1); }); },
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { rowsAt(bodies, rows, ".psd", FlatPicture(1024, 1024), 1); }); },
          "中身が重なっています"},
         {"one byte past the largest archive", "image.qzd", [&] { return BuiltDataFile("image.qzd"); },
          "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています", kLargestArchive + 1},
