@@ -35,6 +35,13 @@ constexpr char kBrokenFolderText[] =
     "Tobi-Rekゾルフェン 無料版フォルダが壊れています。\n"
     "Tobi-Rekゾルフェン 無料版をインストールしなおして下さい。";
 
+// How the program reads an entry, and so how it is checked.
+enum class EntryUse {
+    BY_NAME,         // as its name's extension says: a text, a picture
+    PARAMETER_TEXT,  // a text that must give keys
+    SOUND,           // a sound of the sound list, whatever its name
+};
+
 // The texts the program reads; the parameter texts must give keys.
 struct RequiredText {
     const char* name;
@@ -64,14 +71,24 @@ bool IsPictureName(const std::string& name) {
     return HasExtension(name, ".psd") || HasExtension(name, ".png") || HasExtension(name, ".bmp");
 }
 
-// Why the bytes of an entry cannot serve as what its name says, or null when they can. A
+// Why the bytes of an entry cannot serve as the program uses them, or null when they can. A
 // picture's size in the store goes to `pictureBytes`.
 const char* EntryContentFault(const std::string& name, const std::uint8_t* data, std::uint32_t size,
-                              bool parameterText, std::uint64_t& pictureBytes) {
+                              EntryUse use, std::uint64_t& pictureBytes) {
+    if (use == EntryUse::SOUND) {
+        switch (CWaveStaticSound::CheckData(name, data, size)) {
+            case SOUND_DATA_PLAYABLE:
+                return nullptr;
+            case SOUND_DATA_SILENT:
+                return "鳴らせる音がありません";
+            default:
+                return "音の形式が読めません";
+        }
+    }
     if (HasExtension(name, ".txt")) {
         const std::string text = CParamTable::CleanText(data, size);
         if (text.empty()) return "文章がありません";
-        if (parameterText) {
+        if (use == EntryUse::PARAMETER_TEXT) {
             CParamTable::TextMap keys;
             CParamTable::ParseCleanedText(text, keys);
             if (keys.empty()) return "設定がひとつもありません";
@@ -89,16 +106,6 @@ const char* EntryContentFault(const std::string& name, const std::uint8_t* data,
         }
         pictureBytes = CImageManager::PictureBytes(width, height);
         return nullptr;
-    }
-    if (HasExtension(name, ".wav")) {
-        switch (CWaveStaticSound::CheckData(data, size)) {
-            case SOUND_DATA_PLAYABLE:
-                return nullptr;
-            case SOUND_DATA_SILENT:
-                return "鳴らせる音がありません";
-            default:
-                return "音の形式が読めません";
-        }
     }
     return nullptr;
 }
@@ -121,7 +128,7 @@ std::string EntryForPeople(const std::string& name) {
 
 // The fault of one entry's content ("<entry> ..."), empty when it serves.
 std::string CheckEntry(CArchiveSource& source, const std::string& entryName,
-                       const ArchiveEntry& entry, bool parameterText, std::uint64_t& pictureBytes) {
+                       const ArchiveEntry& entry, EntryUse use, std::uint64_t& pictureBytes) {
     std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
     const int read = ReadArchiveEntry(source, entryName, entry, data, size);
@@ -137,7 +144,7 @@ std::string CheckEntry(CArchiveSource& source, const std::string& entryName,
         default:
             return shown + " を読み出せません";
     }
-    const char* fault = EntryContentFault(entryName, data, size, parameterText, pictureBytes);
+    const char* fault = EntryContentFault(entryName, data, size, use, pictureBytes);
     return fault == nullptr ? std::string() : shown + " の" + fault;
 }
 
@@ -175,7 +182,7 @@ std::string DamagedArchiveText() {
 // A data name the program reads ("<folder>\<entry>", the entry of "<folder>.qzd"), and how.
 struct UsedName {
     std::string name;
-    bool parameterText = false;
+    EntryUse use = EntryUse::BY_NAME;
 };
 
 // The file names of the sound list by their numbers, as the sound list reads them (a number
@@ -199,7 +206,7 @@ protected:
 // it lists. The box text for the first fault, empty when all serve.
 std::string UsedEntriesText(const std::vector<UsedName>& used, std::uint64_t& pictureBytes) {
     // The names by archive, in the order first met.
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, bool>>>> archives;
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, EntryUse>>>> archives;
     for (const UsedName& entry : used) {
         const std::size_t separator = entry.name.find('\\');
         if (separator == std::string::npos) continue;
@@ -208,7 +215,7 @@ std::string UsedEntriesText(const std::vector<UsedName>& used, std::uint64_t& pi
         auto found = std::find_if(archives.begin(), archives.end(),
                                   [&](const auto& item) { return item.first == archive; });
         if (found == archives.end()) found = archives.insert(archives.end(), {archive, {}});
-        found->second.emplace_back(entry.name.substr(separator + 1), entry.parameterText);
+        found->second.emplace_back(entry.name.substr(separator + 1), entry.use);
     }
     for (const auto& named : archives) {
         const std::string& archive = named.first;
@@ -224,11 +231,11 @@ std::string UsedEntriesText(const std::vector<UsedName>& used, std::uint64_t& pi
             }
             // Each piece of data as one kind of entry reads it, with the bytes a picture of it
             // takes in the store.
-            std::map<std::tuple<std::uint32_t, std::uint32_t, std::string, bool>, std::uint64_t>
+            std::map<std::tuple<std::uint32_t, std::uint32_t, std::string, EntryUse>, std::uint64_t>
                 checked;
             std::set<std::pair<std::uint32_t, std::uint32_t>> bodies;
             std::uint64_t bodyBytes = 0;
-            for (const auto& [entryName, parameterText] : entries) {
+            for (const auto& [entryName, use] : entries) {
                 const auto row = index->find(entryName);
                 if (row == index->end()) {
                     fault = EntryForPeople(entryName) + " がありません";
@@ -242,14 +249,14 @@ std::string UsedEntriesText(const std::vector<UsedName>& used, std::uint64_t& pi
                 fault = "中身が重なっています";
                 return;
             }
-            for (const auto& [entryName, parameterText] : entries) {
+            for (const auto& [entryName, use] : entries) {
                 const ArchiveEntry& entry = index->at(entryName);
-                const auto key = std::make_tuple(entry.offset, entry.size, ExtensionOf(entryName),
-                                                 parameterText);
+                const auto key =
+                    std::make_tuple(entry.offset, entry.size, ExtensionOf(entryName), use);
                 auto done = checked.find(key);
                 if (done == checked.end()) {
                     std::uint64_t bytes = 0;
-                    fault = CheckEntry(source, entryName, entry, parameterText, bytes);
+                    fault = CheckEntry(source, entryName, entry, use, bytes);
                     if (!fault.empty()) return;
                     done = checked.emplace(key, bytes).first;
                 }
@@ -303,10 +310,10 @@ std::string UsedLooseFilesText(const std::vector<UsedName>& used, LooseFiles& lo
                                path);
         }
     }
-    std::map<std::pair<std::string, bool>, std::uint64_t> checked;
+    std::map<std::pair<std::string, EntryUse>, std::uint64_t> checked;
     for (const auto& [entry, path] : rows) {
         if (platform::IsEndRequested()) return std::string();
-        auto done = checked.find({path, entry->parameterText});
+        auto done = checked.find({path, entry->use});
         if (done == checked.end()) {
             const std::string shown = platform::PathForPeople(entry->name);
             CDataFile file;
@@ -317,9 +324,9 @@ std::string UsedLooseFilesText(const std::vector<UsedName>& used, LooseFiles& lo
             if (read != READ_OK) return DamagedText(shown, "読み出せません", path);
             std::uint64_t bytes = 0;
             const char* fault = EntryContentFault(entry->name, file.GetData(), file.GetSize(),
-                                                  entry->parameterText, bytes);
+                                                  entry->use, bytes);
             if (fault != nullptr) return DamagedText(shown, fault, path);
-            done = checked.emplace(std::make_pair(path, entry->parameterText), bytes).first;
+            done = checked.emplace(std::make_pair(path, entry->use), bytes).first;
         }
         pictureBytes += done->second;
     }
@@ -332,7 +339,8 @@ std::string UsedLooseFilesText(const std::vector<UsedName>& used, LooseFiles& lo
 std::string UsedDataText() {
     std::vector<UsedName> texts;
     for (const RequiredText& text : kRequiredTexts) {
-        texts.push_back({text.name, text.parameterText});
+        texts.push_back(
+            {text.name, text.parameterText ? EntryUse::PARAMETER_TEXT : EntryUse::BY_NAME});
     }
     std::uint64_t pictureBytes = 0;
     LooseFiles loose;
@@ -349,11 +357,11 @@ std::string UsedDataText() {
     std::vector<UsedName> used;
     for (int effect = 0; effect < CSeList::kEffectCount; ++effect) {
         const auto listed = sounds.names.find(CSeList::ListNumberOf(effect));
-        if (listed != sounds.names.end()) used.push_back({listed->second, false});
+        if (listed != sounds.names.end()) used.push_back({listed->second, EntryUse::SOUND});
     }
     CImageManager images;
     images.LoadAll();
-    for (const std::string& path : images.GetPendingPaths()) used.push_back({path, false});
+    for (const std::string& path : images.GetPendingPaths()) used.push_back({path});
     fault = UsedLooseFilesText(used, loose, pictureBytes);
     if (fault.empty()) fault = UsedEntriesText(used, pictureBytes);
     if (!fault.empty()) return fault;

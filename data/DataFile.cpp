@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "data/ArchiveFormat.h"
 #include "data/ArchiveReader.h"
@@ -239,7 +240,16 @@ int CDataFile::ReadLooseFile(const std::string& path) {
     return READ_OK;
 }
 
-int CDataFile::ReadFromArchives(const std::string& path) {
+namespace {
+
+using ArchivedEntryUse =
+    std::function<void(CArchiveSource& source, const std::string& archivePath,
+                       const std::string& entryName, const ArchiveEntry& entry)>;
+
+// Runs `use` on the entry that stands for the file at `path` (resolved) in the first archive
+// that lists it, under the archive keeper's lock: READ_OK; READ_NOT_FOUND when none does;
+// READ_BAD_NAME for a name with "..".
+int WithArchivedEntry(const std::string& path, const ArchivedEntryUse& use) {
     // Archives are looked for only inside the base folder: whoever can write a folder above it
     // (a shared temporary folder) must not be able to supply the program's data.
     // The base folder as ResolvePath spells it (a base set with '/' reads with '\\').
@@ -268,37 +278,74 @@ int CDataFile::ReadFromArchives(const std::string& path) {
         archivePath += ".qzd";
 
         bool listed = false;
-        int result = READ_OK;
-        std::uint8_t* data = nullptr;
-        std::uint32_t size = 0;
         WithKeptArchive(archivePath, [&](CArchiveSource& source) {
             const ArchiveIndex* index = FindArchiveIndex(archivePath, source);
             if (index == nullptr) return;
             auto found = index->find(entryName);
             if (found == index->end()) return;
             listed = true;
-            result = ReadArchiveEntry(source, entryName, found->second, data, size);
+            use(source, archivePath, entryName, found->second);
         });
-        if (!listed) {
-            continue;
+        if (listed) {
+            return READ_OK;
         }
-        m_size = size;
-        if (result == READ_NO_MEMORY) {
-            return result;
-        }
-        if (result != READ_OK) {
-            Close();
-            return result;
-        }
-        m_data = data;
-        m_cursor = m_data;
-        m_tagHidden = false;
-        m_deleteOnClose = false;
-        m_memoryBlock = false;
-        m_plainOnDisk = false;
-        return READ_OK;
     }
     return READ_NOT_FOUND;
+}
+
+}  // namespace
+
+int CDataFile::ReadFromArchives(const std::string& path) {
+    int result = READ_OK;
+    std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    const int found =
+        WithArchivedEntry(path, [&](CArchiveSource& source, const std::string&,
+                                    const std::string& entryName, const ArchiveEntry& entry) {
+            result = ReadArchiveEntry(source, entryName, entry, data, size);
+        });
+    if (found != READ_OK) {
+        return found;
+    }
+    m_size = size;
+    if (result == READ_NO_MEMORY) {
+        return result;
+    }
+    if (result != READ_OK) {
+        Close();
+        return result;
+    }
+    m_data = data;
+    m_cursor = m_data;
+    m_tagHidden = false;
+    m_deleteOnClose = false;
+    m_memoryBlock = false;
+    m_plainOnDisk = false;
+    return READ_OK;
+}
+
+int CDataFile::FindPlace(const std::string& name, NameOrigin origin, DataPlace& place) {
+    place = DataPlace();
+    if (name.empty()) {
+        return READ_EMPTY_NAME;
+    }
+    if (name[0] == '!' || (origin == NameOrigin::DATA_FILE && !IsContainedName(name))) {
+        return READ_BAD_NAME;
+    }
+    const std::string path = ResolvePath(name);
+    if (platform::ToNativePath(path).empty()) {
+        return READ_BAD_NAME;
+    }
+    // A loose file stands in for an archive entry of its name.
+    platform::CInputFile loose;
+    if (loose.Open(path)) {
+        place.file = path;
+        return READ_OK;
+    }
+    return WithArchivedEntry(path, [&place](CArchiveSource&, const std::string& archivePath,
+                                            const std::string&, const ArchiveEntry& entry) {
+        place = {archivePath, entry.offset, entry.size};
+    });
 }
 
 std::string CDataFile::GetFileName() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,6 +25,15 @@ enum ReadResult {
     READ_BAD_COMPRESSED = 7,  // a compressed text entry whose zlib stream is damaged
     READ_TOO_LARGE = 8,       // a loose file larger than kLargestArchive: no entry it could
                               // stand for is that large, and it is refused before it is read
+};
+
+// Where the bytes of a name come from: a loose file, or the data of an entry in an archive.
+// Names whose bytes are one body of data have equal places.
+struct DataPlace {
+    std::string file;  // the loose file, or the archive (resolved paths)
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;  // of an entry's data; 0 for a loose file
+    auto operator<=>(const DataPlace&) const = default;
 };
 
 // The operations of the file object, in their fixed order.
@@ -124,6 +134,12 @@ public:
 
     // The read road for one name, without the search-path retries.
     int ReadFileOrArchive(const std::string& name);
+    // Where Read would take the bytes of a name from (memory blocks and the search-path
+    // retries aside), found without reading them: READ_OK and the place; READ_NOT_FOUND when
+    // neither a loose file nor an archive holds it; READ_BAD_NAME for a memory block, a name
+    // the system cannot spell, one that leaves the base folder (from a data file) or one with
+    // ".." for an archive.
+    static int FindPlace(const std::string& name, NameOrigin origin, DataPlace& place);
 
     // The name that Read takes for `size` bytes at `address`, which must outlive the read.
     static std::string MemoryBlockName(const void* address, std::uint32_t size);

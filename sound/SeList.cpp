@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/EndSignals.h"
 #include "sound/WaveOutput.h"
+#include "sound/WaveSound.h"
+#include "sound/WaveStaticSound.h"
 
 namespace {
 
@@ -20,8 +23,37 @@ int CListedSound::Load(const std::string& fileName) {
 }
 
 COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) {
+    // A run asked to end (a TERM during the start) ends at its first frame: no sound is read.
+    if (platform::IsEndRequested()) {
+        return COwningPtr<CListedSound>();
+    }
     // The list loader has already refused names that leave the data folder.
-    return COwningPtr<CListedSound>(new CListedSound(m_provider->LoadSound(fileName)));
+    DataPlace place;
+    const bool placed = CDataFile::FindPlace(fileName, NameOrigin::DATA_FILE, place) == READ_OK;
+    const auto made = placed ? m_made.find(place) : m_made.end();
+    if (made != m_made.end()) {
+        return COwningPtr<CListedSound>(new CListedSound(Shared(fileName, made->second)));
+    }
+    COwningPtr<CSound> sound = m_provider->LoadWave(fileName);
+    if (placed) {
+        m_made.emplace(place, sound);
+    }
+    return COwningPtr<CListedSound>(new CListedSound(sound));
+}
+
+COwningPtr<CSound> CSoundListFactory::Shared(const std::string& fileName,
+                                             const COwningPtr<CSound>& first) {
+    const auto staticInner = [](CSound* sound) -> CWaveStaticSound* {
+        auto* wave = dynamic_cast<CWaveSound*>(sound);
+        return wave != nullptr ? dynamic_cast<CWaveStaticSound*>(wave->GetInner()) : nullptr;
+    };
+    CWaveStaticSound* source = staticInner(first.Get());
+    COwningPtr<CSound> sound = m_provider->CreateWave();
+    CWaveStaticSound* inner = staticInner(sound.Get());
+    if (source == nullptr || inner == nullptr || inner->LoadShared(fileName, *source) != 0) {
+        return COwningPtr<CSound>(new CNullSound);
+    }
+    return sound;
 }
 
 CSeList* CSeList::Instance() {

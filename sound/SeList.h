@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
+#include "data/DataFile.h"
 #include "data/ListLoader.h"
 #include "engine/OwningPtr.h"
 #include "sound/Sound.h"
@@ -24,15 +26,24 @@ public:
 
 class CNullListedSound : public CListedSound {};
 
-// Makes the listed sounds through a provider. Names come from a data file, so a name that
-// would leave the data folder or name memory gives a silent sound.
+// Makes the listed sounds through a provider: wave sounds whatever their names, since a MIDI
+// file costs time and memory for every byte of it to load. Names come from a data file, so a
+// name that would leave the data folder or name memory gives a silent sound; so does every
+// name once the run is asked to end.
+// Rows whose names give one body of data (one file under several numbers, or names an archive
+// keeps on one body) decode it once: the sounds after the first share its samples.
 class CSoundListFactory : public CListObjectFactory<CListedSound> {
 public:
     explicit CSoundListFactory(CSoundProvider* provider) : m_provider(provider) {}
     COwningPtr<CListedSound> Create(const std::string& fileName) override;
 
 private:
+    // A sound of its own over the samples of `first`; a null sound when it holds none.
+    COwningPtr<CSound> Shared(const std::string& fileName, const COwningPtr<CSound>& first);
+
     CSoundProvider* m_provider;
+    // The sound made first for each body.
+    std::map<DataPlace, COwningPtr<CSound>> m_made;
 };
 
 using CSoundListCache = CListLoaderCache<CListedSound, CNullListedSound>;

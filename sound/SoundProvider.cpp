@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "data/FilePath.h"
 #include "engine/thread/ThreadLocal.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MidiPlayer.h"
@@ -12,6 +11,7 @@
 #include "sound/SoundSettings.h"
 #include "sound/WaveOutput.h"
 #include "sound/WaveSound.h"
+#include "sound/WaveStreamFactory.h"
 
 namespace {
 
@@ -275,9 +275,15 @@ COwningPtr<CSound> CSoundProvider::CreateMidi() {
 }
 
 COwningPtr<CSound> CSoundProvider::LoadSound(const std::string& fileName) {
-    std::string extension = GetExtension(fileName);
-    LowerCasePath(extension);
-    COwningPtr<CSound> sound = extension == "mid" ? CreateMidi() : CreateWave();
+    return Opened(CWaveStreamFactory::ExtensionOf(fileName) == "mid" ? CreateMidi() : CreateWave(),
+                  fileName);
+}
+
+COwningPtr<CSound> CSoundProvider::LoadWave(const std::string& fileName) {
+    return Opened(CreateWave(), fileName);
+}
+
+COwningPtr<CSound> CSoundProvider::Opened(COwningPtr<CSound> sound, const std::string& fileName) {
     if (sound->Open(fileName) != 0) {
         sound.Release();
         return COwningPtr<CSound>(new CNullSound);

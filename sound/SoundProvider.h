@@ -62,6 +62,8 @@ public:
     // A MIDI sound for "mid", a wave sound otherwise, opened; a null sound (not listed) when
     // opening fails.
     virtual COwningPtr<CSound> LoadSound(const std::string& fileName);
+    // A wave sound whatever the name, opened; a null sound (not listed) when opening fails.
+    COwningPtr<CSound> LoadWave(const std::string& fileName);
     virtual COwningPtr<CSound> CreateWave();
     virtual COwningPtr<CSound> CreateMidi();
     virtual std::list<CSound*>& GetSoundList() { return m_sounds; }
@@ -96,6 +98,8 @@ public:
 
 private:
     bool RemoveFromList(void* sound);
+    // The sound opened on the file, or a null sound when it does not open.
+    static COwningPtr<CSound> Opened(COwningPtr<CSound> sound, const std::string& fileName);
 
     CDeviceHolder<CDirectSound> m_directSound;
     CDeviceHolder<CDirectMusic> m_directMusic;

@@ -29,9 +29,13 @@ public:
 
     // What the decoded samples of the static sounds of one output may hold together: the
     // sound list's effects, which the build ships at some 2.4 MB. A sound that would take the
-    // output past it is refused, so that a set of many sounds cannot grow without end.
-    static constexpr uint64_t kMaxStaticBytes = uint64_t{64} << 20;
+    // output past it is refused, so that a set of many sounds cannot grow without end; and
+    // since no more is decoded than fits, it also bounds the time they take to load (under a
+    // second in the dearest codec taken, MPEG layer III: bench/sound/SoundListBench).
+    static constexpr uint64_t kMaxStaticBytes = uint64_t{32} << 20;
     uint64_t GetStaticBytes() const { return m_staticBytes; }
+    // What is left of the bound.
+    uint64_t GetStaticRoom() const { return kMaxStaticBytes - m_staticBytes; }
     // Takes room for a sound's samples: false, and nothing taken, past the bound.
     bool ReserveStaticBytes(uint64_t bytes);
     void ReleaseStaticBytes(uint64_t bytes);

@@ -6,6 +6,7 @@
 
 #include "data/DataFile.h"
 #include "engine/ErrorOutput.h"
+#include "platform/EndSignals.h"
 #include "sound/WaveOutput.h"
 #include "sound/WaveStreamFactory.h"
 
@@ -21,15 +22,21 @@ struct DecodedSamples {
     bool cut = false;  // the stream went on past the limit
 };
 
-// Reads the stream to its end or to `limit` bytes; false when a read fails.
-bool DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded) {
+enum DecodeResult { DECODE_DONE, DECODE_READ_FAILED, DECODE_END_REQUESTED };
+
+// Reads the stream to its end or to `limit` bytes. An end request (a TERM) is looked at before
+// each piece, so that a run asked to end does not wait for a long sound.
+DecodeResult DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded) {
     for (;;) {
+        if (platform::IsEndRequested()) {
+            return DECODE_END_REQUESTED;
+        }
         const uint32_t room =
             static_cast<uint32_t>(std::min<uint64_t>(kPieceBytes, limit - decoded.bytes));
         if (room == 0) {
             uint8_t probe[64];
             decoded.cut = stream.Read(probe, sizeof probe) > 0;
-            return true;
+            return DECODE_DONE;
         }
         std::vector<uint8_t> piece(room);
         uint32_t filled = 0;
@@ -37,7 +44,7 @@ bool DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded)
             const int read = stream.Read(piece.data() + filled, room - filled);
             // Compared unsigned, so that -1 counts as a failure too.
             if (static_cast<uint32_t>(read) > room - filled) {
-                return false;
+                return DECODE_READ_FAILED;
             }
             if (read == 0) {
                 break;
@@ -50,7 +57,7 @@ bool DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded)
             decoded.pieces.push_back(std::move(piece));
         }
         if (filled < room) {
-            return true;
+            return DECODE_DONE;
         }
     }
 }
@@ -80,10 +87,20 @@ int CWaveStaticSound::Load(const std::string& fileName) {
         return 0;
     }
     const WAVEFORMATEX format = *stream->GetFormat();
+    // No more is decoded than the output can still hold: a sound that goes past its bound is
+    // refused once it does, not decoded whole first.
+    const uint64_t limit = std::min<uint64_t>(kMaxBytes, m_output->GetStaticRoom());
     DecodedSamples decoded;
-    if (!DecodeStream(*stream, kMaxBytes, decoded)) {
-        ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
-        return 3;
+    switch (DecodeStream(*stream, limit, decoded)) {
+        case DECODE_DONE:
+            break;
+        case DECODE_READ_FAILED:
+            ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
+            return 3;
+        case DECODE_END_REQUESTED:
+            ErrorOut("CWaveStaticSound::Load 終了が求められたので%sを読み込みませんでした",
+                     name.c_str());
+            return 1;
     }
     // The file's bytes go before the buffer comes.
     stream.Release();
@@ -91,11 +108,12 @@ int CWaveStaticSound::Load(const std::string& fileName) {
     const uint32_t block = pcm.BlockAlign();
     // Whole blocks only: a partial frame at the end would shift every later mix.
     const uint32_t size = static_cast<uint32_t>(block ? decoded.bytes - decoded.bytes % block : 0);
-    if (decoded.cut && pcm.AverageBytesPerSecond() != 0) {
+    const bool pastRoom = decoded.cut && limit < kMaxBytes;
+    if (decoded.cut && !pastRoom && pcm.AverageBytesPerSecond() != 0) {
         ErrorOut("CWaveStaticSound::Load %sが長すぎるので%u秒で切りました", name.c_str(),
                  kMaxBytes / pcm.AverageBytesPerSecond());
     }
-    if (size != 0 && !m_output->ReserveStaticBytes(size)) {
+    if (pastRoom || (size != 0 && !m_output->ReserveStaticBytes(size))) {
         ErrorOut("CWaveStaticSound::Load %sを読み込みませんでした（音の合計が%lluMBを超えます）",
                  name.c_str(), static_cast<unsigned long long>(CWaveOutput::kMaxStaticBytes >> 20));
         return 1;
@@ -132,6 +150,18 @@ int CWaveStaticSound::Load(const std::string& fileName) {
     m_bytesPerSecond = m_buffer->GetFormat(&bufferFormat) == 0 ? bufferFormat.nAvgBytesPerSec : 0;
     m_fileName = name;
     m_length = m_bytesPerSecond ? static_cast<int>(uint64_t(size) * 1000 / m_bytesPerSecond) : 0;
+    return 0;
+}
+
+int CWaveStaticSound::LoadShared(const std::string& fileName, CWaveStaticSound& source) {
+    Close();
+    if (source.m_bytesPerSecond == 0) {
+        return 1;
+    }
+    m_buffer = source.m_buffer->Duplicate();
+    m_bytesPerSecond = source.m_bytesPerSecond;
+    m_length = source.m_length;
+    m_fileName = fileName;
     return 0;
 }
 
@@ -231,9 +261,10 @@ int CWaveStaticSound::Restore() {
     return Load(name);
 }
 
-int CWaveStaticSound::CheckData(const uint8_t* data, uint32_t size) {
+int CWaveStaticSound::CheckData(const std::string& fileName, const uint8_t* data, uint32_t size) {
     CWaveStreamFactory factory;
-    COwningPtr<CAudioStream> stream = factory.OpenAs(CDataFile::MemoryBlockName(data, size), "wav");
+    COwningPtr<CAudioStream> stream = factory.OpenAs(CDataFile::MemoryBlockName(data, size),
+                                                     CWaveStreamFactory::ExtensionOf(fileName));
     const WAVEFORMATEX* format = stream->GetFormat();
     if (!format || !IsBufferFormat(*format)) {
         return SOUND_DATA_UNREADABLE;

@@ -24,10 +24,10 @@ public:
     // are decoded into, then the buffer), so one sound costs at most this beyond its samples.
     static constexpr uint32_t kMaxBytes = 16u << 20;
 
-    // Whether the bytes of a sound file (as an archive entry holds them) give a static sound
-    // something to play: read as Load reads them, up to the first block of samples. See
-    // SoundDataCheck.
-    static int CheckData(const uint8_t* data, uint32_t size);
+    // Whether the bytes of the sound file `fileName` (as an archive entry holds them) give a
+    // static sound something to play: read as Load reads that file, by the reader its name
+    // chooses, up to the first block of samples. See SoundDataCheck.
+    static int CheckData(const std::string& fileName, const uint8_t* data, uint32_t size);
 
     explicit CWaveStaticSound(CWaveOutput* output);
     ~CWaveStaticSound() override;
@@ -35,9 +35,13 @@ public:
     int Open(const std::string& fileName) override { return Load(fileName); }
     // Decodes the whole stream, and then makes a buffer of what it decoded to (cut at
     // kMaxBytes), whatever length the stream claims. 0 (also for an empty name or a file no
-    // reader takes); 1 buffer not made (nothing decoded, or the output's bound on the samples
-    // of its static sounds reached); 2 lock; 3 read; 4 unlock.
+    // reader takes); 1 buffer not made (nothing decoded, the output's bound on the samples of
+    // its static sounds reached, or the run asked to end meanwhile); 2 lock; 3 read; 4 unlock.
     int Load(const std::string& fileName);
+    // Takes the samples `source` holds without decoding them again, under `fileName`: a sound
+    // of its own (position, volume, pan, loop) over the same memory, which the source's room in
+    // the output's bound stands for. 0; 1 the source holds no samples.
+    int LoadShared(const std::string& fileName, CWaveStaticSound& source);
     int Close() override;
     int Play() override;
     int Pause() override;

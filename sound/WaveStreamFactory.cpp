@@ -5,10 +5,14 @@
 #include "sound/WaveStream.h"
 
 COwningPtr<CAudioStream> CWaveStreamFactory::Open(const std::string& fileName) {
-    std::string resolved = ResolvePath(fileName);
-    std::string extension = GetExtension(resolved);
+    const std::string resolved = ResolvePath(fileName);
+    return OpenAs(resolved, ExtensionOf(resolved));
+}
+
+std::string CWaveStreamFactory::ExtensionOf(const std::string& fileName) {
+    std::string extension = GetExtension(fileName);
     LowerCasePath(extension);
-    return OpenAs(resolved, extension);
+    return extension;
 }
 
 COwningPtr<CAudioStream> CWaveStreamFactory::OpenAs(const std::string& name,

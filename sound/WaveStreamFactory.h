@@ -15,4 +15,6 @@ public:
     // As Open for a file of that extension (lower case), with the name used as it is: a memory
     // block's name has no extension to go by.
     COwningPtr<CAudioStream> OpenAs(const std::string& name, const std::string& extension);
+    // The extension Open goes by for a file name: lower case.
+    static std::string ExtensionOf(const std::string& fileName);
 };

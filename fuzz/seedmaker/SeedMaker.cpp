@@ -176,36 +176,6 @@ Bytes Scrambled(const std::string& text) {
     return Bytes(file.GetData(), file.GetData() + file.GetSize());
 }
 
-void PutLittle(Bytes& bytes, std::uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-// A RIFF WAVE file of one compressed format: fmt with its extra bytes, then silent blocks.
-Bytes CompressedWave(std::uint16_t tag, std::uint16_t channels, std::uint16_t blockAlign,
-                     const Bytes& extra, std::uint32_t blocks) {
-    Bytes fmt;
-    PutLittle(fmt, tag, 2);
-    PutLittle(fmt, channels, 2);
-    PutLittle(fmt, 8000, 4);
-    PutLittle(fmt, 8000u * blockAlign / 505, 4);
-    PutLittle(fmt, blockAlign, 2);
-    PutLittle(fmt, 4, 2);
-    PutLittle(fmt, static_cast<std::uint32_t>(extra.size()), 2);
-    fmt.insert(fmt.end(), extra.begin(), extra.end());
-    Bytes data(static_cast<std::size_t>(blocks) * blockAlign, 0);
-    Bytes file = ToBytes("RIFF");
-    PutLittle(file, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + data.size()), 4);
-    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLittle(file, static_cast<std::uint32_t>(fmt.size()), 4);
-    file.insert(file.end(), fmt.begin(), fmt.end());
-    file.insert(file.end(), {'d', 'a', 't', 'a'});
-    PutLittle(file, static_cast<std::uint32_t>(data.size()), 4);
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
-}
-
 // What one Encode of the queue gives.
 Bytes Encoded(CMessageQueue& queue, bool force) {
     std::uint8_t out[512];
@@ -361,16 +331,17 @@ std::vector<Seed> AllSeeds() {
 
     // IMA ADPCM: 505 samples a 256-byte block; MS ADPCM: its seven standard coefficient pairs.
     add("sound", "compressed_audio_fuzzer", "ima_adpcm",
-        CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4));
+        wavebytes::CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4));
     {
         Bytes extra = {0xF4, 0x01, 7, 0};
         const int coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                         {240, 0}, {460, -208}, {392, -232}};
         for (const auto& pair : coefficients) {
-            PutLittle(extra, static_cast<std::uint16_t>(pair[0]), 2);
-            PutLittle(extra, static_cast<std::uint16_t>(pair[1]), 2);
+            wavebytes::PutLittle(extra, static_cast<std::uint16_t>(pair[0]), 2);
+            wavebytes::PutLittle(extra, static_cast<std::uint16_t>(pair[1]), 2);
         }
-        add("sound", "compressed_audio_fuzzer", "ms_adpcm", CompressedWave(2, 2, 512, extra, 3));
+        add("sound", "compressed_audio_fuzzer", "ms_adpcm",
+            wavebytes::CompressedWave(2, 2, 512, extra, 3));
     }
     // MP3 waves whose information frame claims 900,000 and 40,000 frames, one silent frame
     // all they hold; and the claim with nothing after it that decodes.
@@ -378,6 +349,11 @@ std::vector<Seed> AllSeeds() {
     add("sound", "static_sound_fuzzer", "mp3_claim_40000", wavebytes::ClaimingMp3Wave(40000));
     add("sound", "static_sound_fuzzer", "mp3_claim_no_frame",
         wavebytes::ClaimingMp3Wave(900000, false));
+    // Codecs the decoder library takes that cost many times their samples to decode: refused.
+    add("sound", "static_sound_fuzzer", "g721_adpcm",
+        wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4));
+    add("sound", "static_sound_fuzzer", "gsm610",
+        wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4));
     add("sound", "wave_reader_fuzzer", "tempo_tune",
         SmfBuilder(96)
             .Tempo(0, 500000)

@@ -70,6 +70,40 @@ SNDFILE* AsFile(void* file) {
     return static_cast<SNDFILE*>(file);
 }
 
+// The containers and codecs taken: those that decode within a few times the cost of copying
+// their samples (MPEG layer III, the dearest, some 14 ms a MiB of samples). The telephone
+// codecs cost far more for the same samples (G.721 some 100 ms a MiB, GSM 6.10 20 ms) and are
+// refused, so that what a sound costs to load follows the size of its samples.
+bool IsTakenFormat(int format) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX:
+        case SF_FORMAT_MPEG:
+            break;
+        default:
+            return false;
+    }
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_16:
+        case SF_FORMAT_PCM_24:
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW:
+        case SF_FORMAT_IMA_ADPCM:
+        case SF_FORMAT_MS_ADPCM:
+        case SF_FORMAT_MPEG_LAYER_I:
+        case SF_FORMAT_MPEG_LAYER_II:
+        case SF_FORMAT_MPEG_LAYER_III:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 int CompressedAudio::Open(const uint8_t* data, uint64_t size) {
@@ -83,8 +117,8 @@ int CompressedAudio::Open(const uint8_t* data, uint64_t size) {
     if (!file) {
         return COMPRESSED_UNREADABLE;
     }
-    if (info.channels < 1 || info.channels > 2 || info.samplerate < 100 ||
-        info.samplerate > 384000) {
+    if (!IsTakenFormat(info.format) || info.channels < 1 || info.channels > 2 ||
+        info.samplerate < 100 || info.samplerate > 384000) {
         sf_close(file);
         return COMPRESSED_UNREADABLE;
     }

@@ -9,13 +9,14 @@ namespace platform {
 
 enum CompressedAudioResult {
     COMPRESSED_OK = 0,
-    COMPRESSED_UNREADABLE = 1,  // no decoder accepts the data
+    COMPRESSED_UNREADABLE = 1,  // no decoder accepts the data, or its codec is not taken
     COMPRESSED_NOT_OPEN = 2,
     COMPRESSED_SEEK_FAILED = 3,
 };
 
 // Decodes a compressed sound file held in memory (WAV codecs such as MS and IMA ADPCM, MP3)
-// to 16-bit PCM of the file's channels and rate.
+// to 16-bit PCM of the file's channels and rate. Only codecs that decode cheaply for their
+// samples are taken: PCM, float, mu-law, A-law, IMA and MS ADPCM, MPEG layers I to III.
 class CompressedAudio {
 public:
     CompressedAudio() = default;

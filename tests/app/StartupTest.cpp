@@ -2,6 +2,7 @@
 // a run ends, crash reports and the links of "config.ini".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -328,6 +329,11 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
         {"click sound of a claim and no frame", "audio.qzd",
          [](Entries& e) { EntryOf(e, "se\\click.wav").content = wavebytes::ClaimingMp3Wave(900000, false); },
          [] { return std::string("se\\click.wav の音の形式が読めません"); }},
+        // A G.721 wave of 16 MiB decoded costs 2 s of processor time to load; the sound list
+        // loaded it for every row that named it before the first frame.
+        {"click sound in G.721 ADPCM", "audio.qzd",
+         [](Entries& e) { EntryOf(e, "se\\click.wav").content = wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4); },
+         [] { return std::string("se\\click.wav の音の形式が読めません"); }},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -340,6 +346,59 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
             app, EXIT_DATA_BROKEN,
             "データファイル " + std::string(row.file) + " が壊れています（" + row.what() + "）。",
             (app.Folder().Native() / row.file).string(), row.name);
+    }
+}
+
+// A sound of the sound list is checked as the list loads it, whatever its name: a sound of no
+// frame named click.bin started, and the trainer played nothing for it, while the same bytes
+// named click.wav were refused.
+TEST(StartupTest, ASoundOfTheListIsCheckedAsTheListLoadsItWhateverItsName) {
+    std::vector<uint8_t> pcm;
+    {
+        std::vector<ArchiveInput> sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
+        pcm = EntryOf(sounds, "se\\click.wav").content;
+    }
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* what;  // empty: the start goes on
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a claim and no frame", wavebytes::ClaimingMp3Wave(900000, false), "se\\click.bin の音の形式が読めません"},
+        // Only a name ending in ".wav" reads plain PCM.
+        {"a PCM wave",           pcm,                                       "se\\click.bin の音の形式が読めません"},
+        {"an MP3 wave",          wavebytes::ClaimingMp3Wave(40000),         ""},
+    };
+    // clang-format on
+    const std::string listed = "audio\\se\\click.wav,";
+    for (const Row& row : rows) {
+        AppHarness::Options options;
+        options.missingFiles = {"param.qzd", "audio.qzd"};
+        AppHarness app(options);
+        app.Folder().Put("param.qzd", Repacked("param.qzd", [&](std::vector<ArchiveInput>& e) {
+                             std::vector<uint8_t>& list = EntryOf(e, "selist.txt").content;
+                             const auto at = std::search(list.begin(), list.end(), listed.begin(),
+                                                         listed.end());
+                             ASSERT_NE(at, list.end());
+                             const std::string renamed = "audio\\se\\click.bin,";
+                             std::copy(renamed.begin(), renamed.end(), at);
+                         }));
+        app.Folder().Put("audio.qzd", Repacked("audio.qzd", [&](std::vector<ArchiveInput>& e) {
+                             ArchiveInput& sound = EntryOf(e, "se\\click.wav");
+                             sound.name = "se\\click.bin";
+                             sound.content = row.bytes;
+                         }));
+        app.Start();
+        if (*row.what == '\0') {
+            EXPECT_EQ(app.Finish(), EXIT_NORMAL) << row.name;
+            EXPECT_TRUE(app.Boxes().empty()) << row.name;
+            continue;
+        }
+        ExpectOneRefusingBox(
+            app, EXIT_DATA_BROKEN,
+            "データファイル audio.qzd が壊れています（" + std::string(row.what) + "）。",
+            (app.Folder().Native() / "audio.qzd").string(), row.name);
     }
 }
 
@@ -384,13 +443,14 @@ std::string Extra(uint32_t i, const char* extension) {
     return name;
 }
 
-// Every picture's row repointed at body `body`, `step` bytes later than the one before.
-void PicturesAt(std::vector<std::vector<uint8_t>>& bodies, std::vector<IndexRow>& rows,
-                std::vector<uint8_t> body, uint32_t step) {
+// Every row whose name ends in `ending` repointed at body `body`, `step` bytes later than the
+// one before.
+void RowsAt(std::vector<std::vector<uint8_t>>& bodies, std::vector<IndexRow>& rows,
+            const char* ending, std::vector<uint8_t> body, uint32_t step) {
     bodies.push_back(std::move(body));
     uint32_t skip = 0;
     for (IndexRow& row : rows) {
-        if (!row.name.ends_with(".psd")) continue;
+        if (!row.name.ends_with(ending)) continue;
         row = {row.name, bodies.size() - 1, skip};
         skip += step;
     }
@@ -430,14 +490,21 @@ TEST(StartupTest, TheStartChecksWhatTheProgramReadsEachDataOnceWithinTheLargestA
                  for (int i = 0; i < 10000; ++i) rows.push_back({Extra(i, ".txt"), bodies.size() - 1, 0});
              }); }, ""},
         {"the image set sharing one small picture", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(64, 64), 0); }); }, ""},
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { RowsAt(bodies, rows, ".psd", FlatPicture(64, 64), 0); }); }, ""},
         // Every picture a legal 4096 x 4096 file started, 155 of them were refused in play,
         // questions showed no tiles and the timer ran at half speed.
         {"the image set sharing one 4096 x 4096 picture", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(4096, 4096), 0); }); },
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { RowsAt(bodies, rows, ".psd", FlatPicture(4096, 4096), 0); }); },
          "画像を合わせると " + std::to_string(hugeSet) + " バイトで、画像の置き場の最大の 268435456 バイトを超えます"},
+        // Fixed bug: the 91 rows of the sound list on one G.721 body of 4 MB passed the check, and
+        // the list decoded it for each row before the first frame: the title after 147 s.
+        {"the sound list on one G.721 sound", "audio.qzd", [&] {
+             return withRows("audio.qzd", [&](auto& bodies, auto& rows) { RowsAt(bodies, rows, ".wav", wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4), 0); }); },
+         "se\\discard2.wav の音の形式が読めません"},
+        {"the sound list on one playable sound", "audio.qzd", [&] {
+             return withRows("audio.qzd", [&](auto& bodies, auto& rows) { RowsAt(bodies, rows, ".wav", wavebytes::ClaimingMp3Wave(40000), 0); }); }, ""},
         {"pictures overlapping one another", "image.qzd", [&] {
-             return withRows("image.qzd", [&](auto& bodies, auto& rows) { PicturesAt(bodies, rows, FlatPicture(1024, 1024), 1); }); },
+             return withRows("image.qzd", [&](auto& bodies, auto& rows) { RowsAt(bodies, rows, ".psd", FlatPicture(1024, 1024), 1); }); },
          "中身が重なっています"},
         {"one byte past the largest archive", "image.qzd", [&] { return BuiltDataFile("image.qzd"); },
          "大きさが 67108865 バイトで、データファイルの最大の 67108864 バイトを超えています", 67108865},
@@ -486,7 +553,7 @@ TEST(StartupTest, ABodySharedByTheRowsOfTheImageSetIsReadOnce) {
     body.resize(std::size_t{1} << 20, 0);
     const Bytes image = PackWithRows(BuiltDataFile("image.qzd"),
                                      [&](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows) {
-                                         PicturesAt(bodies, rows, body, 0);
+                                         RowsAt(bodies, rows, ".psd", body, 0);
                                      });
     AppHarness::Options options;
     options.missingFiles = {"image.qzd", "qzs.dat"};

@@ -15,6 +15,7 @@
 #include "data/ArchiveWriter.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "tests/data/ArchiveImages.h"
 #include "tests/data/TestBytes.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/platform/BytesRead.h"
@@ -301,6 +302,50 @@ TEST_F(ArchiveTest, ALooseFileLargerThanTheLargestArchiveIsRefusedUnread) {
             EXPECT_EQ(file.GetData(), nullptr) << row.size;
             EXPECT_LT(read, 65536) << row.size;
         }
+    }
+}
+
+// Where a name's bytes come from, found without reading them: names on one body of an archive
+// have one place (the sound list loads such a body once), a loose file its own.
+TEST_F(ArchiveTest, ThePlaceOfANameIsWhereReadTakesItsBytesFrom) {
+    m_folder.Put("game/param.qzd", PackRows({Seeded(300, 1), Seeded(200, 2)}, {{"a.bin", 0, 0},
+                                                                               {"b.bin", 0, 0},
+                                                                               {"c.bin", 1, 0},
+                                                                               {"sub\\d.bin", 0, 0},
+                                                                               {"e.bin", 0, 100}}));
+    m_folder.Put("game/param/c.bin", "loose");
+    const std::string archive = m_folder.Program() + "game\\param.qzd";
+    const auto place = [](const std::string& name, NameOrigin origin = NameOrigin::DATA_FILE) {
+        DataPlace found;
+        const int result = CDataFile::FindPlace(name, origin, found);
+        return std::make_pair(result, found);
+    };
+    const auto [a, aPlace] = place("param\\a.bin");
+    ASSERT_EQ(a, READ_OK);
+    EXPECT_EQ(aPlace.file, archive);
+    EXPECT_EQ(aPlace.size, 300u);
+    EXPECT_EQ(Read("param\\a.bin").second.size(), aPlace.size);
+    EXPECT_EQ(place("param\\b.bin"), place("param\\a.bin"));
+    EXPECT_EQ(place("param\\sub\\d.bin"), place("param\\a.bin"));
+    const auto [e, ePlace] = place("param\\e.bin");
+    EXPECT_EQ(e, READ_OK);
+    EXPECT_EQ(ePlace.offset, aPlace.offset + 100);
+    EXPECT_EQ(ePlace.size, 200u);
+    const auto [c, cPlace] = place("param\\c.bin");
+    EXPECT_EQ(c, READ_OK);
+    EXPECT_EQ(cPlace.file, m_folder.Program() + "game\\param\\c.bin");
+    std::vector<std::uint8_t> block(8, 1);
+    ErrorCapture capture;
+    // clang-format off
+    const std::pair<std::string, int> failing[] = {
+        {"param\\missing.bin",                          READ_NOT_FOUND},
+        {"",                                           READ_EMPTY_NAME},
+        {CDataFile::MemoryBlockName(block.data(), 8),  READ_BAD_NAME},
+        {"..\\param\\a.bin",                            READ_BAD_NAME},
+    };
+    // clang-format on
+    for (const auto& [name, result] : failing) {
+        EXPECT_EQ(place(name).first, result) << name;
     }
 }
 

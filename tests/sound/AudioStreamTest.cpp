@@ -288,6 +288,31 @@ TEST_F(AudioStreamTest, CompressedWaveFilesDecodeCloseToTheirSource) {
     }
 }
 
+// Codecs whose decoding costs many times what reading their samples does are refused: a
+// G.721 wave that decodes to 16 MiB took 2 s of processor time (an 8-bit PCM one 0.1 s), and
+// the sound list decoded it for every effect that named it before the first frame.
+TEST_F(AudioStreamTest, CodecsThatCostFarMoreThanTheirSamplesAreRefused) {
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool taken;
+    } rows[] = {
+        {"G.721 ADPCM", wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4),         false},
+        {"GSM 6.10",    wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4),   false},
+        {"IMA ADPCM",   wavebytes::CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4),  true},
+        {"mu-law",      wavebytes::CompressedWave(0x07, 1, 1, {}, 400),            true},
+    };
+    // clang-format on
+    CWaveStreamFactory factory;
+    ErrorCapture errors;
+    for (const auto& row : rows) {
+        COwningPtr<CAudioStream> stream = factory.Open(m_files.Put("codec.wav", row.bytes));
+        EXPECT_EQ(row.taken, dynamic_cast<CACMStream*>(stream.Get()) != nullptr) << row.name;
+        EXPECT_EQ(row.taken, stream->GetFormat() != nullptr) << row.name;
+    }
+}
+
 TEST_F(AudioStreamTest, Mp3FilesDecodeToTheirLengthAndLevel) {
     const uint32_t frames = 44100;
     std::vector<int16_t> source = Sine(frames, 2);

@@ -12,10 +12,14 @@
 
 #include "data/DataFile.h"
 #include "data/FilePath.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/audio/AudioDevice.h"
 #include "sound/SeList.h"
 #include "sound/WaveOutput.h"
+#include "tests/data/ArchiveImages.h"
+#include "tests/engine/ErrorCapture.h"
+#include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
 
 namespace {
@@ -155,6 +159,77 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
     CSeList noList("param\\missing.txt");
     noList.PlaySe(0);
     EXPECT_EQ(SOUND_NULL, noList.GetSound(0)->GetType());
+}
+
+// The list's sounds are wave sounds whatever their names: a MIDI file named in the list was
+// loaded as MIDI, whose loading costs some 80 ms and 14 bytes of memory for each byte of the
+// file, without bound, for every row that named it.
+TEST_F(SeListTest, AMidiFileOfTheListGivesNoSound) {
+    m_files.Put("se/tune.mid", SmfBuilder(96).Event(0, {0x90, 60, 100}).End(96).File());
+    const std::string list = "se\\tune.mid,126\r\nse\\b.wav,729\r\n";
+    m_files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
+    ErrorCapture errors;
+    CSeList effects;
+    // A wave sound that holds nothing, as for any file no wave reader takes.
+    EXPECT_EQ(SOUND_WAVE, effects.GetSound(0)->GetType());
+    EXPECT_EQ(0, effects.GetSound(0)->GetLength());
+    EXPECT_EQ(100, effects.GetSound(115)->GetLength());
+}
+
+// A list made when the run is asked to end (a TERM during the start) loads no sound: the
+// run ends at its first frame, and loading went on for minutes first.
+TEST_F(SeListTest, AListMadeAfterAnEndRequestLoadsNoSound) {
+    platform::RequestEnd();
+    CSeList list;
+    platform::ClearEndRequest();
+    EXPECT_EQ(0u, list.GetHeldBytes());
+    for (int number : {0, 43, 115, 120}) {
+        EXPECT_EQ(SOUND_NULL, list.GetSound(number)->GetType()) << number;
+    }
+}
+
+// Fixed bug: the 91 rows of the list on one body of 4 MB (a sound of 16 MiB decoded) decoded
+// it once for each row before the first frame, and the title came after 147 s. Rows on one
+// body, under names of their own or under one name, hold its samples once, and each effect
+// plays them as a sound of its own.
+TEST(SeListSharedBodyTest, RowsOnOneBodyHoldItsSamplesOnceAndEachEffectPlaysThem) {
+    OfflineMixer mixer;
+    SoundFiles files;
+    WavLayout layout;
+    for (int i = 0; i < 4410; ++i) {
+        layout.data.push_back(uint8_t(kLevel & 0xFF));
+        layout.data.push_back(uint8_t(kLevel >> 8));
+    }
+    std::vector<IndexRow> rows;
+    std::string list;
+    // Effects 49 to 83, then 119 to 122 on one name.
+    for (int32_t number = 100; number <= 134; ++number) {
+        std::string name = "s";
+        name.append(std::to_string(number)).append(".wav");
+        rows.push_back({name, 0, 0});
+        list.append("se\\").append(name).append(",").append(std::to_string(number)).append("\r\n");
+    }
+    list += "se\\s100.wav,800\r\nse\\s100.wav,801\r\n";
+    files.Put("se.qzd", PackRows({MakeWav(layout)}, rows));
+    files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
+    const std::string oldBase = GetBaseDirectory();
+    SetBaseDirectory(files.ProgramName("").c_str());
+    {
+        CSeList effects;
+        EXPECT_EQ(layout.data.size(), effects.GetHeldBytes());
+        for (int number : {49, 66, 83, 119}) {
+            effects.PlaySe(number);
+            const std::vector<int16_t> out = mixer.Render(10);
+            EXPECT_NEAR(kLevel * Gain(-800), out[0], 2.0) << number;
+            effects.StopSe(number);
+        }
+        // Two effects on one name are two voices.
+        effects.PlaySe(119);
+        effects.PlaySe(120);
+        EXPECT_NEAR(2 * kLevel * Gain(-800), mixer.Render(10)[0], 4.0);
+        effects.StopAllSe();
+    }
+    SetBaseDirectory(oldBase.c_str());
 }
 
 // The bytes of samples a RIFF WAVE file holds, read field by field: its data chunk, in

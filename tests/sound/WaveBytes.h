@@ -38,6 +38,36 @@ inline void PutLittle(std::vector<uint8_t>& bytes, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
 }
 
+// A RIFF WAVE file of a fmt chunk and a data chunk.
+inline std::vector<uint8_t> RiffWave(const std::vector<uint8_t>& format,
+                                     const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
+    PutLittle(file, uint32_t(4 + 8 + format.size() + 8 + data.size()), 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLittle(file, uint32_t(format.size()), 4);
+    file.insert(file.end(), format.begin(), format.end());
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    PutLittle(file, uint32_t(data.size()), 4);
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+// A RIFF WAVE file of one compressed format at 8000 Hz: fmt with its extra bytes, then
+// `blocks` blocks of zeros.
+inline std::vector<uint8_t> CompressedWave(uint16_t tag, uint16_t channels, uint16_t blockAlign,
+                                           const std::vector<uint8_t>& extra, uint32_t blocks) {
+    std::vector<uint8_t> format;
+    PutLittle(format, tag, 2);
+    PutLittle(format, channels, 2);
+    PutLittle(format, 8000, 4);
+    PutLittle(format, 8000u * blockAlign / 505, 4);
+    PutLittle(format, blockAlign, 2);
+    PutLittle(format, 4, 2);
+    PutLittle(format, uint32_t(extra.size()), 2);
+    format.insert(format.end(), extra.begin(), extra.end());
+    return RiffWave(format, std::vector<uint8_t>(size_t{blocks} * blockAlign, 0));
+}
+
 // A RIFF WAVE file of format MPEG layer 3 (0x55) whose data are `frames`, with the 30-byte
 // format record that names the frames' rate, bit rate and block size.
 inline std::vector<uint8_t> Mp3Wave(const std::vector<uint8_t>& frames) {
@@ -54,15 +84,7 @@ inline std::vector<uint8_t> Mp3Wave(const std::vector<uint8_t>& frames) {
     PutLittle(format, kFrameBytes, 2);  // block size
     PutLittle(format, 1, 2);            // frames per block
     PutLittle(format, 1393, 2);         // codec delay
-    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
-    PutLittle(file, uint32_t(4 + 8 + format.size() + 8 + frames.size()), 4);
-    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLittle(file, uint32_t(format.size()), 4);
-    file.insert(file.end(), format.begin(), format.end());
-    file.insert(file.end(), {'d', 'a', 't', 'a'});
-    PutLittle(file, uint32_t(frames.size()), 4);
-    file.insert(file.end(), frames.begin(), frames.end());
-    return file;
+    return RiffWave(format, frames);
 }
 
 // The 892-byte sound of two frames: the information frame claiming `claimedFrames` frames,

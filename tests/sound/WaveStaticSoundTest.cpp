@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/EndSignals.h"
 #include "sound/SoundBuffer.h"
 #include "sound/SoundProvider.h"
 #include "sound/SoundSettings.h"
@@ -13,6 +14,7 @@
 #include "sound/WaveStreamFactory.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/platform/HeapPeak.h"
+#include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
 #include "tests/sound/WaveBytes.h"
 
@@ -217,10 +219,16 @@ TEST_F(WaveStaticSoundTest, ActivationRestoresOnlyStaticSounds) {
     EXPECT_EQ(ExpectedStereo(pcm, 1, 8), m_mixer.Render(882));
 }
 
+// What the streams of a ClaimingStreamFactory delivered, and when they raise the end request.
+struct StreamWork {
+    uint64_t delivered = 0;
+    uint64_t endRequestAt = UINT64_MAX;  // delivered bytes after which the end is requested
+};
+
 // A stream that claims 100 ms and delivers `total` bytes of 0xC0 (8-bit mono), or without end.
 class ClaimingStream : public CAudioStream {
 public:
-    explicit ClaimingStream(uint64_t total) : m_left(total) {}
+    ClaimingStream(uint64_t total, StreamWork& work) : m_left(total), m_work(work) {}
     int Open(const char*) override { return 0; }
     int Close() override { return 0; }
     int GetLength() override { return 100; }
@@ -230,6 +238,8 @@ public:
         const uint32_t n = uint32_t(std::min<uint64_t>(std::min<uint32_t>(bytes, 441), m_left));
         std::memset(destination, 0xC0, n);
         m_left -= n;
+        m_work.delivered += n;
+        if (m_work.delivered >= m_work.endRequestAt) platform::RequestEnd();
         return int(n);
     }
     const WAVEFORMATEX* GetFormat() override { return &m_format; }
@@ -238,18 +248,22 @@ public:
 
 private:
     uint64_t m_left;
+    StreamWork& m_work;
     WAVEFORMATEX m_format{WAVE_FORMAT_PCM, 1, 44100, 44100, 1, 8, 0};
 };
 
 class ClaimingStreamFactory : public CWaveStreamFactory {
 public:
-    explicit ClaimingStreamFactory(uint64_t total) : m_total(total) {}
+    explicit ClaimingStreamFactory(uint64_t total, StreamWork* work = nullptr)
+        : m_total(total), m_work(work != nullptr ? *work : m_ownWork) {}
     COwningPtr<CAudioStream> Open(const std::string&) override {
-        return COwningPtr<CAudioStream>(new ClaimingStream(m_total));
+        return COwningPtr<CAudioStream>(new ClaimingStream(m_total, m_work));
     }
 
 private:
     uint64_t m_total;
+    StreamWork m_ownWork;
+    StreamWork& m_work;
 };
 
 // The sound is what the stream delivered, in short reads, not the length it claimed padded
@@ -268,20 +282,38 @@ TEST_F(WaveStaticSoundTest, AStreamThatEndsBeforeItsClaimedLengthGivesWhatItDeli
     EXPECT_FALSE(sound->IsPlaying());
 }
 
-// A sound that decodes past the bound of one static sound is cut there, and says so.
+// A sound that decodes past the bound of one static sound is cut there, and says so: at the
+// README's 16 MiB.
 TEST_F(WaveStaticSoundTest, AnEndlessStreamIsCutAtTheBoundOfOneSound) {
+    constexpr uint32_t kCut = 16u << 20;
     m_provider.GetSettings()->SetStreamFactory(
         COwningPtr<CWaveStreamFactory>(new ClaimingStreamFactory(ClaimingStream::kEndless)));
     ErrorCapture errors;
     COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
     ASSERT_EQ(0, sound->Open("endless.wav"));
-    EXPECT_EQ(CWaveStaticSound::kMaxBytes, Platform(sound)->Size());
-    EXPECT_EQ(int(uint64_t(CWaveStaticSound::kMaxBytes) * 1000 / 44100), sound->GetLength());
+    EXPECT_EQ(kCut, Platform(sound)->Size());
+    EXPECT_EQ(int(uint64_t(kCut) * 1000 / 44100), sound->GetLength());
     const std::vector<std::string> messages = errors.Messages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ("CWaveStaticSound::Load endless.wavが長すぎるので" +
-                  std::to_string(CWaveStaticSound::kMaxBytes / 44100) + "秒で切りました",
-              messages.back());
+    EXPECT_EQ("CWaveStaticSound::Load endless.wavが長すぎるので380秒で切りました", messages.back());
+}
+
+// An end request (a TERM) stops a sound that is being decoded within a piece of it: a run
+// asked to end while the sound list loaded went on decoding for minutes.
+TEST_F(WaveStaticSoundTest, AnEndRequestStopsTheDecodingOfASound) {
+    constexpr uint64_t kRequestAt = 1 << 20;
+    StreamWork work;
+    work.endRequestAt = kRequestAt;
+    m_provider.GetSettings()->SetStreamFactory(
+        COwningPtr<CWaveStreamFactory>(new ClaimingStreamFactory(ClaimingStream::kEndless, &work)));
+    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
+    ErrorCapture errors;
+    const int opened = sound->Open("endless.wav");
+    platform::ClearEndRequest();
+    EXPECT_NE(0, opened);
+    EXPECT_LE(work.delivered, kRequestAt + (256 << 10));
+    EXPECT_EQ(0u, m_provider.GetWaveOutput()->GetStaticBytes());
+    EXPECT_EQ(1, sound->Play());
 }
 
 // Fixed bugs: an 892-byte MP3 wave whose information frame claims 900,000 frames took a
@@ -344,11 +376,13 @@ TEST_F(WaveStaticSoundTest, LoadingHoldsLittleMoreThanTheDecodedSamples) {
     }
 }
 
-// The static sounds of one output (all the effects of the sound list) hold at most its bound
-// together: past it a sound is refused, and a closed sound gives its room back.
+// The static sounds of one output (all the effects of the sound list) hold at most the
+// README's 32 MiB together: past it a sound is refused, without decoding more than the room
+// left, and a closed sound gives its room back.
 TEST_F(WaveStaticSoundTest, TheSoundsOfOneOutputNeverHoldMoreThanItsBound) {
+    constexpr uint64_t kBound = uint64_t{32} << 20;
     constexpr uint32_t kSoundBytes = 8 << 20;
-    constexpr int kKept = int(CWaveOutput::kMaxStaticBytes / kSoundBytes);
+    constexpr int kKept = int(kBound / kSoundBytes);
     const std::string name = PutWav("big.wav", 2, 16, PatternPcm(2, 16, kSoundBytes / 4, 2));
     // The output lives as long as a sound of it: this one keeps it to the end.
     COwningPtr<CSound> keeper = m_provider.CreateWaveEx(0, false);
@@ -363,12 +397,19 @@ TEST_F(WaveStaticSoundTest, TheSoundsOfOneOutputNeverHoldMoreThanItsBound) {
     COwningPtr<CSound> refused = m_provider.CreateWaveEx(0, false);
     EXPECT_EQ(1, refused->Open(name));
     EXPECT_EQ(1, refused->Play());
-    EXPECT_LE(output->GetStaticBytes(), CWaveOutput::kMaxStaticBytes);
+    EXPECT_EQ(output->GetStaticBytes(), kBound);
     const std::vector<std::string> messages = errors.Messages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front(),
-              "CWaveStaticSound::Load " + name + "を読み込みませんでした（音の合計が" +
-                  std::to_string(CWaveOutput::kMaxStaticBytes >> 20) + "MBを超えます）");
+    EXPECT_EQ(messages.front(), "CWaveStaticSound::Load " + name +
+                                    "を読み込みませんでした（音の合計が32MBを超えます）");
+    // A sound without end decodes no more than it takes to see that it goes past the room.
+    StreamWork work;
+    m_provider.GetSettings()->SetStreamFactory(
+        COwningPtr<CWaveStreamFactory>(new ClaimingStreamFactory(ClaimingStream::kEndless, &work)));
+    EXPECT_EQ(1, refused->Open("endless.wav"));
+    EXPECT_LE(work.delivered, 441u);
+    m_provider.GetSettings()->SetStreamFactory(
+        COwningPtr<CWaveStreamFactory>(new CWaveStreamFactory));
     sounds.back()->Close();
     EXPECT_EQ(0, refused->Open(name));
     EXPECT_EQ(uint64_t{kKept} * kSoundBytes, output->GetStaticBytes());
@@ -402,12 +443,36 @@ TEST(WaveStaticSoundCheckTest, AnEntryIsPlayableWhenItDecodesToSamples) {
         {"three channels",                       MakeWav(many),                                SOUND_DATA_UNREADABLE},
         {"PCM wave of no samples",               wavebytes::EmptiedWave(wave),                 SOUND_DATA_SILENT},
         {"MP3 wave of a claim and no frame",     wavebytes::ClaimingMp3Wave(900000, false),    SOUND_DATA_UNREADABLE},
+        // Codecs that cost many times their samples to decode.
+        {"G.721 ADPCM wave",                     wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4),         SOUND_DATA_UNREADABLE},
+        {"GSM 6.10 wave",                        wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4),   SOUND_DATA_UNREADABLE},
+        {"IMA ADPCM wave",                       wavebytes::CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4),  SOUND_DATA_PLAYABLE},
     };
     // clang-format on
     ErrorCapture errors;
     for (const auto& row : rows) {
-        EXPECT_EQ(row.result,
-                  CWaveStaticSound::CheckData(row.bytes.data(), uint32_t(row.bytes.size())))
+        EXPECT_EQ(row.result, CWaveStaticSound::CheckData("sound.wav", row.bytes.data(),
+                                                          uint32_t(row.bytes.size())))
+            << row.name;
+    }
+    // Read by the reader the file's name chooses, as Load reads it: plain PCM only under a
+    // name that ends in ".wav"; a MIDI file is no wave sound whatever its name.
+    const std::vector<uint8_t> tune = SmfBuilder(96).Event(0, {0x90, 60, 100}).End(96).File();
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+    } named[] = {
+        {"SOUND.WAV", wave,                               SOUND_DATA_PLAYABLE},
+        {"sound.bin", wave,                               SOUND_DATA_UNREADABLE},
+        {"sound.bin", wavebytes::ClaimingMp3Wave(900000), SOUND_DATA_PLAYABLE},
+        {"tune.mid",  tune,                               SOUND_DATA_UNREADABLE},
+    };
+    // clang-format on
+    for (const auto& row : named) {
+        EXPECT_EQ(row.result, CWaveStaticSound::CheckData(row.name, row.bytes.data(),
+                                                          uint32_t(row.bytes.size())))
             << row.name;
     }
 }
