@@ -16,6 +16,7 @@
 #include "app/Entry.h"
 #include "app/ImageManager.h"
 #include "data/ArchiveReader.h"
+#include "data/CompressedBuffer.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "data/ListLoader.h"
@@ -86,6 +87,10 @@ const char* EntryContentFault(const std::string& name, const std::uint8_t* data,
         }
     }
     if (HasExtension(name, ".txt")) {
+        // A compressed text is held to the bound as it inflates, a plain one by its size.
+        if (size > kLongestExpandedText && data[0] != kCompressedBufferFlag) {
+            return "文章が長すぎます";
+        }
         const std::string text = CParamTable::CleanText(data, size);
         if (text.empty()) return "文章がありません";
         if (use == EntryUse::PARAMETER_TEXT) {

@@ -11,9 +11,11 @@ inline constexpr std::uint8_t kCompressedBufferFlag = 1;
 // message goes to the standard error stream.
 std::uint8_t* CompressBuffer(const void* data, std::uint32_t size, std::uint32_t& compressedLength);
 
-// The most a compressed text (an archive's text entry or a parameter file, the only kinds
-// stored compressed) may expand to. The largest text the program ships is under 4 KB; without
-// a bound a small hostile entry could ask for gigabytes.
+// The longest text the program reads: the most a compressed text (an archive's text entry or a
+// parameter file, the only kinds stored compressed) may expand to, and the most a text stored
+// plain may hold. The largest text the program ships is under 4 KB; without a bound a small
+// hostile entry could ask for gigabytes, and a plain one of an archive's size for seconds of
+// parsing.
 inline constexpr std::uint32_t kLongestExpandedText = 1u << 20;
 
 // Expands the compressed buffer of `size` bytes at `data` (the flag byte is skipped, not

@@ -1,5 +1,6 @@
 #include "data/ListLoader.h"
 
+#include "data/CompressedBuffer.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "engine/ErrorOutput.h"
@@ -71,7 +72,8 @@ int CListLoader::ReadList(const std::string& fileName, bool withNumbers) {
         return 0;
     }
     CDataFile file;
-    if (file.Read(fileName) != 0) {
+    // A list is a text, held to a text's bound (a compressed one inflated within it on reading).
+    if (file.Read(fileName) != 0 || file.GetSize() > kLongestExpandedText) {
         return 1;
     }
     char line[kLineCapacity];

@@ -92,6 +92,8 @@ std::string CParamTable::CleanText(const uint8_t* data, size_t size) {
             DecompressBuffer(expandedSize, data, static_cast<uint32_t>(size), kLongestExpandedText);
         raw = expanded;
         rawSize = expanded != nullptr ? expandedSize : 0;
+    } else if (size > kLongestExpandedText) {
+        return text;
     }
     text.reserve(rawSize);
     for (size_t i = 0; i < rawSize && raw[i] != 0; ++i) {

@@ -666,6 +666,10 @@ TEST(StartupTest, ALooseFileIsCheckedAsItsEntryByItsSizeBeforeItIsRead) {
     };
     const uint64_t gib = uint64_t{1} << 30;
     const uint64_t mib = uint64_t{1} << 20;
+    // A text with a setting, stored plain, one byte longer than a text may be.
+    Bytes longText(kLongestExpandedText + 1, ' ');
+    const std::string setting = "K=1;";
+    std::copy(setting.begin(), setting.end(), longText.begin());
     const std::string comments = "// nothing\r\n";
     // clang-format off
     const Row rows[] = {
@@ -677,6 +681,7 @@ TEST(StartupTest, ALooseFileIsCheckedAsItsEntryByItsSizeBeforeItIsRead) {
          {{"param/param.txt", {}, 40 * mib}, {"param/message.txt", {}, 40 * mib}},        "param/message.txt",
          "param フォルダで使うファイルを合わせると 83886080 バイトで、データファイルの最大の 67108864 バイトを超えます"},
         {"picture whose header does not read", {{"image/title/logo.psd", Bytes(64, 0)}}, "image/title/logo.psd",           "画像の形式が読めません"},
+        {"plain message text past 1 MiB", {{"param/message.txt", longText}}, "param/message.txt", "文章が長すぎます"},
         {"message text of comments only", {{"param/message.txt", Bytes(comments.begin(), comments.end())}}, "param/message.txt",        "設定がひとつもありません"},
         {"click sound of no samples",  {{"audio/se/click.wav", wavebytes::EmptiedWave(sound)}}, "audio/se/click.wav",        "鳴らせる音がありません"},
         {"pictures that serve, plain and scrambled",

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/CompressedBuffer.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
 #include "data/ListLoader.h"
@@ -88,6 +89,22 @@ TEST_F(ListLoaderTest, ListsWithoutNumbersAndBrokenLists) {
     TestCache disabled;
     disabled.SetEnabled(false);
     EXPECT_EQ(disabled.ReadList("no\\such\\list.txt", true), 0);
+}
+
+// A list is a text: one longer than the longest text is not read. A plain list of an archive's
+// size was read whole, its millions of rows kept.
+TEST_F(ListLoaderTest, AListLongerThanTheLongestTextIsNotRead) {
+    for (const uint32_t size : {kLongestExpandedText, kLongestExpandedText + 1}) {
+        std::string list = "a.wav,1\r\n";
+        const std::string comment = "// " + std::string(60, 'c') + "\r\n";
+        while (list.size() + comment.size() <= size) list += comment;
+        list += "//" + std::string(size - list.size() - 2, 'c');
+        ASSERT_EQ(list.size(), size);
+        TestCache cache;
+        EXPECT_EQ(cache.ReadList(MemoryName(list), true), size > kLongestExpandedText ? 1 : 0)
+            << size;
+        EXPECT_EQ(EntryName(cache, 1), size > kLongestExpandedText ? "<none>" : "a.wav") << size;
+    }
 }
 
 TEST_F(ListLoaderTest, NamesThatLeaveTheDataAreSkipped) {

@@ -90,6 +90,16 @@ TEST(ParamTableTest, CompressedBuffers) {
     }
 }
 
+// A text stored plain is held to the bound of an expanded one: one of an archive's size cost
+// seconds of parsing before the first frame.
+TEST(ParamTableTest, APlainTextLongerThanTheLongestTextGivesNoText) {
+    std::string text = "K=1;";
+    text.resize(kLongestExpandedText, ' ');
+    EXPECT_EQ(Parse(text), (Texts{{"K", "1"}}));
+    text.push_back(' ');
+    EXPECT_EQ(Parse(text), Texts{});
+}
+
 TEST(ParamTableTest, NumbersReadLikeAtoi) {
     const struct {
         const char* value;
