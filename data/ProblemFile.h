@@ -52,8 +52,9 @@ public:
     // The same in pieces: BeginSurvey opens the file and checks its size, and each
     // ContinueSurvey reads records on, a chunk at a time, until kSurveyPieceMs have passed
     // since it began (a chunk at least); both give PROBLEM_FILE_SURVEYING while records are
-    // left, then the survey's status, the same as a whole survey's. When the file is the one the last survey of
-    // the process read, unchanged since, BeginSurvey takes that survey and reads nothing.
+    // left, then the survey's status, the same as a whole survey's. When the file is the one the
+    // last survey of the process read, unchanged since, BeginSurvey takes that survey and reads
+    // nothing.
     int BeginSurvey(const std::string& path, int* error = nullptr);
     int ContinueSurvey(int* error = nullptr);
 

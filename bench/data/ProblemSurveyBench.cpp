@@ -4,8 +4,9 @@
 // and the previous way of surveying, every record decoded into a question hand.
 // BM_Survey reads the whole file (a file changed since its last survey), BM_SurveyPiece the
 // same in the pieces the frames of the rules page take, each timed (the median "piece_ms", the
-// longest "longest_ms", against the frame's budget at 30 frames a second, 33.3 ms), BM_SurveyUnchanged takes the survey of a file unchanged since (each test after the
-// first), BM_StartCheck what the start-up check reads. The main prints the ratios.
+// longest "longest_ms", against the frame's budget at 30 frames a second, 33.3 ms),
+// BM_SurveyUnchanged takes the survey of a file unchanged since (each test after the first),
+// BM_StartCheck what the start-up check reads. The main prints the ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -99,9 +100,9 @@ void BM_SurveyPiece(benchmark::State& state) {
         while (status == PROBLEM_FILE_SURVEYING) {
             const auto start = std::chrono::steady_clock::now();
             status = survey.ContinueSurvey();
-            pieces.push_back(std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count());
+            pieces.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
         }
         if (status != PROBLEM_FILE_OK || survey.GetRecordCount() != PROBLEM_MAX_RECORDS) {
             state.SkipWithError("the largest file was not surveyed whole");

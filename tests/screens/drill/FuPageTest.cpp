@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/SjisText.h"
-#include "mahjong/Scoring.h"
 #include "draw/TextFastPlane.h"
+#include "mahjong/Scoring.h"
 #include "screens/drill/FuPage.h"
 #include "screens/drill/ResultPage.h"
 #include "screens/table/WallView.h"
@@ -120,7 +120,8 @@ TEST_F(FuPageTest, EveryClassNameEndsInsideItsPanelOnTheResultAndFuPages) {
                     EXPECT_EQ(page->classPlane->GetFont().GetFontHeight(), 48);
                 }
                 EXPECT_EQ(drawn, 1) << "the class line is drawn once";
-                if (dealer && tsumo) app.DumpFrame("class_" + std::string(row.what) + "_result.png");
+                if (dealer && tsumo)
+                    app.DumpFrame("class_" + std::string(row.what) + "_result.png");
                 page->Kill();
                 CFuPage* fu = harness.Attach(new CFuPage(result, tsumo));
                 ASSERT_TRUE(app.RunFrames(1));
