@@ -477,4 +477,34 @@ TEST(WindowRegionTest, ContainsFollowsTheShape) {
     }
 }
 
+// The video library's start reads no compose table (the program takes no typed text), and
+// leaves the user's own setting as it found it, set or not, for the programs started later.
+TEST(VideoStartTest, TheComposeSettingIsAsTheUserHadIt) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (const char* own : {"/home/player/.XCompose", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(own != nullptr ? own : "unset");
+        if (own != nullptr) {
+            setenv("XCOMPOSEFILE", own, 1);
+        } else {
+            unsetenv("XCOMPOSEFILE");
+        }
+        {
+            platform::SystemWindow window;
+            platform::SystemWindow::CreateParams params;
+            params.title = "compose";
+            params.width = 64;
+            params.height = 64;
+            ASSERT_EQ(window.Create(params), 0) << window.LastError();
+            const char* after = std::getenv("XCOMPOSEFILE");
+            if (own != nullptr) {
+                ASSERT_NE(after, nullptr);
+                EXPECT_STREQ(after, own);
+            } else {
+                EXPECT_EQ(after, nullptr);
+            }
+        }
+    }
+    unsetenv("XCOMPOSEFILE");
+}
+
 }  // namespace
