@@ -478,8 +478,14 @@ TEST(ProblemFileTest, TheLargestFileIsSurveyedInPiecesOfBoundedTimeThatAgreeWith
         {"the time does not pass: one piece reads it all",     0, 1},
     };
     // clang-format on
+    // As if written just now, at a time of its own: no survey kept of the file as it stood
+    // before is taken (a slow run passes the two seconds after which a survey is kept).
+    const auto rewritten = [&] {
+        std::filesystem::last_write_time(native, std::filesystem::file_time_type::clock::now());
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        rewritten();
         // Moves at each reading: the reading as a piece begins, and one after each chunk.
         SteppingClock clock(1000, row.stepMs);
         InstalledClock installed(clock);
@@ -503,6 +509,7 @@ TEST(ProblemFileTest, TheLargestFileIsSurveyedInPiecesOfBoundedTimeThatAgreeWith
         EXPECT_EQ(pieces.GetUsableCount(1), 4);
     }
     // A file cut short between two pieces fails the survey, as a failed read does.
+    rewritten();
     SteppingClock clock(1000, CProblemFile::kSurveyPieceMs);
     InstalledClock installed(clock);
     CProblemFile cut;
