@@ -1,17 +1,43 @@
 #include "app/BootScene.h"
 
+#include <string>
+#include <vector>
+
 #include "app/GameApp.h"
 #include "app/SceneManager.h"
+#include "app/SjisText.h"
 #include "draw/FastDraw.h"
+#include "draw/FontSettings.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int kTitleSet = 0;
 
+// The fonts of the screens' texts, opened beside the boot frames.
+void OpenFonts(CGameApp* app) {
+    std::vector<std::string> faces;
+    for (const char* face : {"ＭＳ Ｐゴシック", "ＭＳ 明朝", "ＭＳ ゴシック"}) {
+        faces.push_back(SjisText(face));
+    }
+    app->QueueSpareWork([faces] {
+        for (const std::string& face : faces) {
+            CFontSettings font;
+            font.SetFontName(face);
+            font.SetText("0");
+            int width = 0;
+            int height = 0;
+            font.GetTextSize(width, height);
+        }
+    });
+}
+
 }  // namespace
 
 void CBootScene::Update() {
+    // The text rasteriser's start (the font configuration read, each face found and opened)
+    // is the most of the title's first frame: it is done while the boot frames wait.
+    if (m_frame == 0) OpenFonts(GetOwner());
     if (m_frame == kSetupFrame) AttachTo(this, new CDisplaySetupScene);
     if (m_frame == kTitleFrame) RequestScene(GetOwner(), TITLE);
     ++m_frame;

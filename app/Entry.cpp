@@ -10,6 +10,7 @@
 #include "data/FilePath.h"
 #include "data/ParamTable.h"
 #include "data/PlayStats.h"
+#include "draw/blit/BlendTables.h"
 #include "engine/app/AppStartup.h"
 #include "engine/app/InstanceActivation.h"
 #include "engine/thread/ThreadRegistry.h"
@@ -52,6 +53,7 @@ int RunTrainer(const TrainerSettings& settings) {
         platform::ShowMessageBox(kDataCheckCaption, kNoDisplayText, platform::MESSAGE_BOX_ERROR);
         return EXIT_NO_DISPLAY;
     }
+    StartBlendTables();
     PrepareCrashReports();
     if (settings.crashGuard) platform::InstallCrashGuard(ReportFault);
     platform::InstanceLock lock;

@@ -121,6 +121,7 @@ int CGameApp::Loop() {
         // itself runs beside the loop, so no frame waits for it.
         m_builder.TakeFinished();
         RunFrame();
+        if (m_observer != nullptr) m_observer->OnFramePresented(*this);
         // The frame timer gives the processor up for the rest of the frame; a yield before it
         // would only cost a loaded machine two more switches a frame.
         timer.WaitFrame();

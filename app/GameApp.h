@@ -28,8 +28,10 @@ class CSeList;
 class CFrameObserver {
 public:
     virtual ~CFrameObserver() = default;
-    // After the frame was presented and its killed tasks deleted.
+    // After the frame was presented and its killed tasks deleted, and its time waited out.
     virtual void OnFrameEnd(CGameApp& app) = 0;
+    // As soon as the frame was presented (the moment a player sees it), before the wait.
+    virtual void OnFramePresented(CGameApp& /*app*/) {}
 };
 
 // What the entry hands the application thread.

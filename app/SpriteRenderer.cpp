@@ -132,11 +132,21 @@ void CSpriteRenderer::SetScreenSize(int width, int height) {
     m_width = width;
     m_height = height;
     m_dirty.Reset(width, height);
-    m_shadeMask.Alloc(width, height);
+    // What has the size already is only cleared: made again, its pixels would be a new block,
+    // which the system hands out a page at a time as it is first written (the title sets the
+    // size the display set-up set, in its first frame).
+    if (m_shadeMask.width != width || m_shadeMask.height != height) {
+        m_shadeMask.Alloc(width, height);
+    }
     m_shadeMask.Clear();
     for (CFastPlane* plane : {&m_compose, &background}) {
-        plane->SetSystemMemory(true);
-        plane->CreateSurface(width, height, ARGB8888);
+        int planeWidth = 0;
+        int planeHeight = 0;
+        if (plane->GetSize(planeWidth, planeHeight) != 0 || planeWidth != width ||
+            planeHeight != height) {
+            plane->SetSystemMemory(true);
+            plane->CreateSurface(width, height, ARGB8888);
+        }
         plane->SetFillColor(0);
         plane->Clear();
     }

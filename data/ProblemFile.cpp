@@ -5,11 +5,11 @@
 #include <chrono>
 #include <mutex>
 
+#include "platform/Clock.h"
+
 namespace {
 
 constexpr int kBitsPerWord = 64;
-// Records read at a time (192 KiB).
-constexpr int kReadChunk = 4096;
 // A file written less than this before its survey may be written again within the same tick
 // of the file system's clock, unseen by its stamp: such a survey is not kept.
 constexpr std::int64_t kSettledNs = std::int64_t{2} * 1000 * 1000 * 1000;
@@ -61,16 +61,18 @@ int CProblemFile::BeginSurvey(const std::string& path, int* error) {
 
 int CProblemFile::ContinueSurvey(int* error) {
     if (m_file == nullptr) return m_result.status;
-    const int end = std::min(m_next + kSurveyPiece, m_result.recordCount);
-    if (!ReadRecords(m_next, end, 0, error)) return m_result.status;
-    m_next = end;
+    if (!ReadRecords(m_next, m_result.recordCount, 0, kSurveyPieceMs, error)) {
+        return m_result.status;
+    }
     return m_next < m_result.recordCount ? PROBLEM_FILE_SURVEYING : Finish();
 }
 
 int CProblemFile::CheckServes(const std::string& path, int* error) {
     if (Open(path, error) != PROBLEM_FILE_SURVEYING) return m_result.status;
-    if (!ReadRecords(0, PROBLEM_FIRST_POOL_SIZE, kFirstPoolQuestions, error) ||
-        !ReadRecords(PROBLEM_FIRST_POOL_SIZE, m_result.recordCount, kSecondPoolQuestions, error)) {
+    int first = 0;
+    int second = PROBLEM_FIRST_POOL_SIZE;
+    if (!ReadRecords(first, PROBLEM_FIRST_POOL_SIZE, kFirstPoolQuestions, 0, error) ||
+        !ReadRecords(second, m_result.recordCount, kSecondPoolQuestions, 0, error)) {
         return m_result.status;
     }
     if (m_result.usable[0] >= kFirstPoolQuestions && m_result.usable[1] >= kSecondPoolQuestions) {
@@ -109,12 +111,13 @@ int CProblemFile::Open(const std::string& path, int* error) {
     return m_result.status = PROBLEM_FILE_SURVEYING;
 }
 
-bool CProblemFile::ReadRecords(int first, int end, int enough, int* error) {
-    const int pool = PoolOf(first);
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kReadChunk) * PROBLEM_RECORD_SIZE);
-    bool read = m_file->Seek(static_cast<std::uint64_t>(first) * PROBLEM_RECORD_SIZE);
-    for (int at = first; read && at < end;) {
-        const int count = std::min(kReadChunk, end - at);
+bool CProblemFile::ReadRecords(int& at, int end, int enough, uint32_t limitMs, int* error) {
+    const int pool = PoolOf(at);
+    const uint32_t start = platform::NowMs();
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kSurveyChunk) * PROBLEM_RECORD_SIZE);
+    bool read = m_file->Seek(static_cast<std::uint64_t>(at) * PROBLEM_RECORD_SIZE);
+    while (read && at < end) {
+        const int count = std::min(kSurveyChunk, end - at);
         read = m_file->Read(chunk.data(), static_cast<std::size_t>(count) * PROBLEM_RECORD_SIZE);
         for (int i = 0; read && i < count; ++i, ++at) {
             if (!IsUsableProblemRecord(chunk.data() +
@@ -126,6 +129,7 @@ bool CProblemFile::ReadRecords(int first, int end, int enough, int* error) {
             ++m_result.usable[PoolOf(at)];
             if (enough > 0 && m_result.usable[pool] >= enough) return true;
         }
+        if (limitMs != 0 && platform::NowMs() - start >= limitMs) break;
     }
     if (read) return true;
     if (error != nullptr) *error = EIO;

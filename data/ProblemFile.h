@@ -36,9 +36,13 @@ struct ProblemSurveyResult {
 // seconds is not kept: the file may be written again within the file system's tick, unseen.
 class CProblemFile {
 public:
-    // Records a piece of a survey in pieces reads: some 3 MiB, a few milliseconds, so that the
-    // largest file is surveyed across frames without making one late.
-    static constexpr int kSurveyPiece = 1 << 16;
+    // The time a piece of a survey in pieces may take, on the program's clock: a quarter of a
+    // frame at 30 frames a second, so that the largest file is surveyed across frames without
+    // making one late, however fast the machine reads it.
+    static constexpr uint32_t kSurveyPieceMs = 8;
+    // Records read at a time (192 KiB): the least a piece reads, and the step in which it
+    // looks at the clock.
+    static constexpr int kSurveyChunk = 4096;
 
     // The whole survey of the file at `path` at once (the size is checked before anything is
     // read or allocated): a status other than PROBLEM_FILE_SURVEYING. `error` receives the
@@ -46,9 +50,11 @@ public:
     int Survey(const std::string& path, int* error = nullptr);
 
     // The same in pieces: BeginSurvey opens the file and checks its size, and each
-    // ContinueSurvey reads kSurveyPiece records more; both give PROBLEM_FILE_SURVEYING while
-    // records are left, then the survey's status. When the file is the one the last survey of
-    // the process read, unchanged since, BeginSurvey takes that survey and reads nothing.
+    // ContinueSurvey reads records on, a chunk at a time, until kSurveyPieceMs have passed
+    // since it began (a chunk at least); both give PROBLEM_FILE_SURVEYING while records are
+    // left, then the survey's status, the same as a whole survey's. When the file is the one the
+    // last survey of the process read, unchanged since, BeginSurvey takes that survey and reads
+    // nothing.
     int BeginSurvey(const std::string& path, int* error = nullptr);
     int ContinueSurvey(int* error = nullptr);
 
@@ -73,10 +79,12 @@ public:
 private:
     // Empties the survey and opens the file: PROBLEM_FILE_SURVEYING when records are to be read.
     int Open(const std::string& path, int* error);
-    // Reads records [first, end) in order, noting the usable ones, until the pool of `first`
-    // holds `enough` usable records (0: to the end). False on a failed read (the survey is
+    // Reads records from `at` on in order, noting the usable ones and moving `at` past them,
+    // until `end`, or until the pool of the first holds `enough` usable records (0: no such
+    // stop), or, when `limitMs` is not 0, at the end of the first chunk that ends `limitMs` or
+    // more after the call began on the program's clock. False on a failed read (the survey is
     // emptied, `error` set).
-    bool ReadRecords(int first, int end, int enough, int* error);
+    bool ReadRecords(int& at, int end, int enough, uint32_t limitMs, int* error);
     // The status of a survey read to its end; the survey is kept for the process when the
     // file stood still meanwhile.
     int Finish();

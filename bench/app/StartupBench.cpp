@@ -1,20 +1,25 @@
-// The trainer from its start to the title picture visible in its window: the entry, the
-// window (a real one where a display exists, as under Xvfb; else SDL's dummy driver), the
-// boot frames and the first title frame, checked to show the title picture. Each iteration
-// starts it twice, taking turns, once on the presenting path the program chooses (the plain
-// framebuffer) and once with SDL_FRAMEBUFFER_ACCELERATION=1 (the texture renderer, OpenGL,
-// which is Mesa's software renderer on a machine without a GPU).
+// The trainer from its start to the title picture visible in its window, as a player waits
+// for it: each start is a new process (this program started again, so the loader, the static
+// objects and every library's own start count, nothing of them is warm), which runs as the
+// trainer does (the entry, the window, a real one where a display exists, as under Xvfb; else
+// SDL's dummy driver, the boot frames) and notes the moment the title's first frame is
+// presented, checked to show the title picture. The time runs from just before the process is
+// started to that present. Each iteration starts it twice, taking turns, once on the presenting
+// path the program chooses (the plain framebuffer) and once with SDL_FRAMEBUFFER_ACCELERATION=1
+// (the texture renderer, OpenGL, which is Mesa's software renderer on a machine without a GPU).
 // The argument is the problem file beside it: 0 the built one; 1 the largest the program takes
 // (PROBLEM_MAX_RECORDS records, the built ones over and over); 2 the largest with its usable
 // records only at the ends of its pools, the others hands without their wall indicators, which
 // the start-up check reads through and judges to their last byte.
 // Counters: "startup_ms" (the program's path; median, and "startup_min", "startup_max" of the
-// runs), "budget_share" (the median over the 0.4 s goal), "texture_path_ms", "floor_ms" (floor:
-// a bare SDL window made and one 1024 x 768 frame shown in it), and "rss_mb", the resident
-// memory on the title of the first start (before the texture path brings in its libraries).
+// runs), "over_goal", the starts over the 0.4 s goal, "budget_share" (the median over the goal),
+// "texture_path_ms", "floor_ms" (floor: a bare SDL window made and one 1024 x 768 frame shown in
+// it, in this process), and "rss_mb", the resident memory on the title of the first start.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,12 +39,17 @@
 #include "app/ImageManager.h"
 #include "app/SceneId.h"
 #include "bench/BenchFiles.h"
+#include "bench/ForkedRun.h"
 #include "bench/HeadlessTrainer.h"
 #include "bench/Spread.h"
 #include "data/QuestionHand.h"
 #include "draw/FastDraw.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/video/Presenter.h"
+#include "screens/drill/DrillScreens.h"
+
+extern char** environ;
 
 namespace {
 
@@ -77,44 +87,95 @@ bool ShowsTitleBand(platform::Presenter* presenter) {
     return green > 90 && red < 90 && blue < 90;
 }
 
+// What a started process sends back: the moment its title was presented (the steady clock is
+// the system's monotonic clock, the same in every process), what it held then.
+struct TitleReached {
+    double presentedMs = 0;
+    double megabytes = 0;
+    size_t pictures = 0;
+};
+
 // Notes the first frame whose presented picture shows the title, then closes the window.
 class TitleWatch : public CFrameObserver {
 public:
-    explicit TitleWatch(Clock::time_point start) : m_start(start) {}
-    void OnFrameEnd(CGameApp& app) override {
+    void OnFramePresented(CGameApp& app) override {
         if (reached || app.GetGameData()->currentScene != TITLE) return;
         const double now =
-            std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+            std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
         if (!ShowsTitleBand(app.GetDraw()->GetPresenter())) return;
         reached = true;
-        milliseconds = now;
-        megabytes = ResidentMegabytes();
-        pictures = app.GetImageManager().GetCount();
+        sent.presentedMs = now;
+        sent.megabytes = ResidentMegabytes();
+        sent.pictures = app.GetImageManager().GetCount();
         app.SendCloseMessage();
     }
+    void OnFrameEnd(CGameApp&) override {}
     bool reached = false;
-    double milliseconds = 0;
-    double megabytes = 0;
-    size_t pictures = 0;
-
-private:
-    Clock::time_point m_start;
+    TitleReached sent;
 };
 
-// One start to the title from the program folder given; false when it did not get there.
-bool StartToTitle(const std::string& folder, bool texturePath, TitleWatch& watch) {
-    if (texturePath) {
-        setenv("SDL_FRAMEBUFFER_ACCELERATION", "1", 1);
-    } else {
-        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-    }
+constexpr char kChildSwitch[] = "--start-to-title";
+
+// The started process: the trainer as its program runs it, from the folder given, and the
+// title's moment written to the pipe given.
+int StartedProcess(const std::string& folder, int pipe) {
+    platform::CatchEndSignals();
+    RegisterDrillScreens();
+    TitleWatch watch;
     TrainerSettings settings;
     settings.programFolder = folder;
     settings.instanceName = "SCOREDRILL_BENCH";
     settings.observer = &watch;
     const int code = RunTrainer(settings);
+    if (code != EXIT_NORMAL || !watch.reached) return 1;
+    return write(pipe, &watch.sent, sizeof watch.sent) == sizeof watch.sent ? 0 : 1;
+}
+
+// One start to the title from the program folder given, in a new process; its time in ms, or
+// a negative number when it did not get there with the whole image set.
+double StartToTitle(const std::string& folder, bool texturePath, TitleReached& reached) {
+    if (texturePath) {
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "1", 1);
+    } else {
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    }
+    int channel[2];
+    if (pipe(channel) != 0) return -1;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string end = std::to_string(channel[1]);
+    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(kChildSwitch),
+                               const_cast<char*>(folder.c_str()), const_cast<char*>(end.c_str()),
+                               nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, channel[0]);
+    pid_t child = 0;
+    const Clock::time_point start = Clock::now();
+    const bool started =
+        posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
     unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-    return code == EXIT_NORMAL && watch.reached && watch.pictures == 353;
+    close(channel[1]);
+    size_t got = 0;
+    if (started) {
+        auto* bytes = reinterpret_cast<char*>(&reached);
+        pollfd ready = {channel[0], POLLIN, 0};
+        const int limitMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kForkedRunLimit).count());
+        while (got < sizeof reached && poll(&ready, 1, limitMs) == 1) {
+            const ssize_t n = read(channel[0], bytes + got, sizeof reached - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+    }
+    close(channel[0]);
+    int status = 0;
+    if (!started || !WaitForChild(child, status, kForkedRunLimit) || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 || got != sizeof reached || reached.pictures != 353) {
+        return -1;
+    }
+    return reached.presentedMs -
+           std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
 }
 
 // The floor: a window made and one frame shown in it, nothing decoded or composed.
@@ -202,13 +263,14 @@ void BM_StartupToTitle(benchmark::State& state) {
         // Taking turns: the plain framebuffer first in even iterations, last in odd ones.
         for (int side = 0; side < 2; ++side) {
             const bool texturePath = (side + turn) % 2 == 1;
-            TitleWatch watch(Clock::now());
-            if (!StartToTitle(program.program, texturePath, watch)) {
+            TitleReached reached;
+            const double ms = StartToTitle(program.program, texturePath, reached);
+            if (ms < 0) {
                 state.SkipWithError("the trainer did not show its title with the whole image set");
                 return;
             }
-            milliseconds[texturePath ? 1 : 0] = watch.milliseconds;
-            if (turn == 0 && !texturePath) megabytes = watch.megabytes;
+            milliseconds[texturePath ? 1 : 0] = ms;
+            if (turn == 0 && !texturePath) megabytes = reached.megabytes;
         }
         const double bare = BareWindowMs();
         if (bare < 0) {
@@ -226,6 +288,8 @@ void BM_StartupToTitle(benchmark::State& state) {
     state.counters["startup_ms"] = startup.median;
     state.counters["startup_min"] = startup.least;
     state.counters["startup_max"] = startup.greatest;
+    state.counters["over_goal"] = static_cast<double>(std::count_if(
+        framebuffer.begin(), framebuffer.end(), [](double ms) { return ms > kGoalMs; }));
     state.counters["budget_share"] = startup.median / kGoalMs;
     state.counters["texture_path_ms"] = texture / runs;
     state.counters["floor_ms"] = floor / runs;
@@ -240,3 +304,13 @@ BENCHMARK(BM_StartupToTitle)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], kChildSwitch) == 0) {
+        return StartedProcess(argv[2], std::atoi(argv[3]));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

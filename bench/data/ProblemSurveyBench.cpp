@@ -2,10 +2,11 @@
 // records, the built file's records over and over), as a test start and the start-up check do
 // it, against two peers in the same run: the floor, reading the same file with plain read(2),
 // and the previous way of surveying, every record decoded into a question hand.
-// BM_Survey reads the whole file (a file changed since its last survey), BM_SurveyPiece one of
-// the pieces a frame of the rules page takes (the frame's budget at 30 frames a second is
-// 33.3 ms), BM_SurveyUnchanged takes the survey of a file unchanged since (each test after the
-// first), BM_StartCheck what the start-up check reads. The main prints the ratios.
+// BM_Survey reads the whole file (a file changed since its last survey), BM_SurveyPiece the
+// same in the pieces the frames of the rules page take, each timed (the median "piece_ms", the
+// longest "longest_ms", against the frame's budget at 30 frames a second, 33.3 ms),
+// BM_SurveyUnchanged takes the survey of a file unchanged since (each test after the first),
+// BM_StartCheck what the start-up check reads. The main prints the ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "bench/BenchFiles.h"
 #include "bench/PeerReporter.h"
+#include "bench/Spread.h"
 #include "data/ProblemFile.h"
 #include "data/QuestionHand.h"
 #include "platform/Files.h"
@@ -86,28 +88,32 @@ BENCHMARK(BM_Survey)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SurveyPiece(benchmark::State& state) {
     const LargestFile& file = File();
-    double longest = 0;
+    std::vector<double> pieces;
     for (auto _ : state) {
         state.PauseTiming();
         file.Touch();
+        state.ResumeTiming();
+        // Every piece of a survey in pieces, each timed alone, as the rules page's frames
+        // read them one a frame.
         CProblemFile survey;
         int status = survey.BeginSurvey(file.Path());
-        // The piece in the middle of the file, as later frames read it.
-        for (int i = 0; i < 8 && status == PROBLEM_FILE_SURVEYING; ++i)
+        while (status == PROBLEM_FILE_SURVEYING) {
+            const auto start = std::chrono::steady_clock::now();
             status = survey.ContinueSurvey();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        status = survey.ContinueSurvey();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        longest = std::max(longest, ms);
-        if (status != PROBLEM_FILE_SURVEYING) {
-            state.SkipWithError("the survey ended before its ninth piece");
+            pieces.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        if (status != PROBLEM_FILE_OK || survey.GetRecordCount() != PROBLEM_MAX_RECORDS) {
+            state.SkipWithError("the largest file was not surveyed whole");
             return;
         }
     }
-    state.counters["longest_ms"] = longest;
+    const Spread spread = SpreadOf(pieces);
+    state.counters["piece_ms"] = spread.median;
+    state.counters["longest_ms"] = spread.greatest;
+    state.counters["pieces"] =
+        static_cast<double>(pieces.size()) / static_cast<double>(state.iterations());
     state.counters["frame_ms"] = kFrameMs;
 }
 BENCHMARK(BM_SurveyPiece)->Unit(benchmark::kMillisecond)->MinTime(1);

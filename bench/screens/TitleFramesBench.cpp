@@ -10,7 +10,8 @@
 // between two frames of the title; "late_frames", frames that came more than 50 ms after the
 // one before (a frame and a half: a stutter a player sees); "loop_cpu_ms" and "process_cpu_ms",
 // the CPU time of the frame loop's thread and of the whole process in those 3 s; "key_wait_ms",
-// from the push of Enter to the end of the frame that acted on it (asked for the menu);
+// from the push of Enter to the present of the next screen's first picture (the menu's intro),
+// and "key_frame_cpu_ms", the loop's CPU time in the frame that presented it;
 // "frame_ms", the peer: one frame's budget at 30 frames a second; "budget_share", the median
 // longest frame over it.
 // The argument: 1 pins the process to one core (the loop shares it with everything the program
@@ -69,6 +70,7 @@ struct TitleRun {
     double loopCpuMs = 0;
     double processCpuMs = 0;
     double keyWaitMs = -1;
+    double keyFrameCpuMs = -1;
 };
 
 // Watches the title's frames on the loop's thread: 3 s untouched, or until the pushed key took
@@ -81,14 +83,7 @@ public:
     }
 
     void OnFrameEnd(CGameApp& app) override {
-        int32_t scene = 0;
-        bool leaving = false;
-        {
-            CLockedOwningPtr<CGameData> data = app.GetGameData();
-            scene = data->currentScene;
-            // The frame that acted on the key asked for the next scene.
-            leaving = !data->ScreenRequestQueue.empty();
-        }
+        const int32_t scene = app.GetGameData()->currentScene;
         if (!m_started) {
             if (scene != TITLE) return;
             m_started = true;
@@ -108,17 +103,24 @@ public:
             Close(app);
             return;
         }
-        if (m_pushKey) {
-            if ((scene == TITLE && !leaving) || !m_pushed.load()) return;
-            run.keyWaitMs = std::chrono::duration<double, std::milli>(now - m_pushTime).count();
-            Close(app);
-            return;
-        }
+        if (m_pushKey) return;
         run.longestMs = std::max(run.longestMs, interval);
         if (interval > kLateMs) ++run.lateFrames;
         if (MsSince(m_start) < kWatchMs) return;
         run.loopCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - m_loopCpu;
         run.processCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_processCpu;
+        Close(app);
+    }
+
+    // The key's answer is the next screen's first picture presented.
+    void OnFramePresented(CGameApp& app) override {
+        const double presentedCpu = m_presentedCpu;
+        m_presentedCpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        if (!m_pushKey || !m_started || m_done || !m_pushed.load()) return;
+        if (app.GetGameData()->currentScene != MENU_WITH_INTRO) return;
+        run.keyWaitMs =
+            std::chrono::duration<double, std::milli>(SteadyClock::now() - m_pushTime).count();
+        run.keyFrameCpuMs = m_presentedCpu - presentedCpu;
         Close(app);
     }
 
@@ -153,6 +155,7 @@ private:
     SteadyClock::time_point m_last;
     double m_loopCpu = 0;
     double m_processCpu = 0;
+    double m_presentedCpu = 0;
     std::thread m_keys;
     std::atomic<bool> m_pushed{false};
     SteadyClock::time_point m_pushTime;
@@ -187,7 +190,7 @@ void Report(benchmark::State& state, const char* name, const std::vector<double>
 
 void BM_TitleFirstSeconds(benchmark::State& state) {
     const bool oneCore = state.range(0) != 0;
-    std::vector<double> longest, late, loopCpu, processCpu, keyWait;
+    std::vector<double> longest, late, loopCpu, processCpu, keyWait, keyFrameCpu;
     for (auto _ : state) {
         TitleRun watched;
         TitleRun keyed;
@@ -201,12 +204,14 @@ void BM_TitleFirstSeconds(benchmark::State& state) {
         loopCpu.push_back(watched.loopCpuMs);
         processCpu.push_back(watched.processCpuMs);
         keyWait.push_back(keyed.keyWaitMs);
+        keyFrameCpu.push_back(keyed.keyFrameCpuMs);
     }
     Report(state, "longest_ms", longest);
     Report(state, "late_frames", late);
     Report(state, "loop_cpu_ms", loopCpu);
     Report(state, "process_cpu_ms", processCpu);
     Report(state, "key_wait_ms", keyWait);
+    Report(state, "key_frame_cpu_ms", keyFrameCpu);
     state.counters["frame_ms"] = kFrameMs;
     state.counters["budget_share"] = SpreadOf(longest).median / kFrameMs;
 }

@@ -1,6 +1,9 @@
 #include "draw/blit/BlendTables.h"
 
 #include <cstdlib>
+#include <future>
+#include <mutex>
+#include <system_error>
 
 uint8_t MulDiv255Table[256][256];
 uint8_t MulInv255Table[256][256];
@@ -8,7 +11,14 @@ uint16_t Level565Table[16][65536];
 uint16_t Level555Table[16][65536];
 uint8_t Rgb555ToPaletteTable[32768];
 
-void BuildBlendTables() {
+namespace {
+
+// The tables hold constants: they are filled once per process.
+std::mutex g_lock;
+std::future<void> g_filling;
+bool g_filled = false;
+
+void FillBlendTables() {
     for (int a = 0; a < 256; ++a) {
         for (int x = 0; x < 256; ++x) {
             MulDiv255Table[a][x] = static_cast<uint8_t>(a * x / 255);
@@ -41,6 +51,29 @@ void BuildBlendTables() {
             }
         }
     }
+}
+
+}  // namespace
+
+void StartBlendTables() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_filled || g_filling.valid()) return;
+    try {
+        g_filling = std::async(std::launch::async, FillBlendTables);
+    } catch (const std::system_error&) {
+        // No thread to spare: BuildBlendTables fills them itself.
+    }
+}
+
+void BuildBlendTables() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_filled) return;
+    if (g_filling.valid()) {
+        g_filling.get();
+    } else {
+        FillBlendTables();
+    }
+    g_filled = true;
 }
 
 void BuildRgb555ToPaletteTable(const PaletteEntry* entries, int count) {

@@ -13,8 +13,12 @@ extern uint16_t Level555Table[16][65536];
 // [r << 10 | g << 5 | b]: the palette index nearest to (r * 8, g * 8, b * 8).
 extern uint8_t Rgb555ToPaletteTable[32768];
 
-// Fills the four blend tables; the display runs it before any blit.
+// Fills the four blend tables (once per process); the display runs it before any blit.
 void BuildBlendTables();
+// Starts filling them on a thread of its own, for BuildBlendTables to wait for rather than
+// fill them itself: the program starts it before it checks its data files, which the tables'
+// 4 MB of first-written pages then run beside.
+void StartBlendTables();
 
 struct PaletteEntry {
     uint8_t red;

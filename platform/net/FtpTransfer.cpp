@@ -41,39 +41,38 @@ int UploadByFtp(const FtpUploadRequest& request) {
     if (fstat(fileno(request.source), &info) != 0 || !S_ISREG(info.st_mode)) {
         return FTP_REFUSED;
     }
-    EnsureCurl();
-    CURL* curl = curl_easy_init();
+    CURL* curl = EnsureCurl() != nullptr ? Curl().easy_init() : nullptr;
     if (curl == nullptr) {
         return FTP_CONNECT_FAILED;
     }
-    char* escaped = curl_easy_escape(curl, request.remoteName.data(),
-                                     static_cast<int>(request.remoteName.size()));
+    char* escaped = Curl().easy_escape(curl, request.remoteName.data(),
+                                       static_cast<int>(request.remoteName.size()));
     if (escaped == nullptr) {
-        curl_easy_cleanup(curl);
+        Curl().easy_cleanup(curl);
         return FTP_REFUSED;
     }
     std::string url = "ftp://";
     url.append(request.host).append(":").append(std::to_string(request.port)).append("/");
     url.append(escaped);
-    curl_free(escaped);
+    Curl().free(escaped);
     const std::string user(request.user);
     const std::string password(request.password);
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadSource);
-    curl_easy_setopt(curl, CURLOPT_READDATA, request.source);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    Curl().easy_setopt(curl, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+    Curl().easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    Curl().easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    Curl().easy_setopt(curl, CURLOPT_READFUNCTION, ReadSource);
+    Curl().easy_setopt(curl, CURLOPT_READDATA, request.source);
+    Curl().easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
+    Curl().easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
     if (request.timeoutMs > 0) {
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
+        Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
     }
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    const CURLcode code = Curl().easy_perform(curl);
+    Curl().easy_cleanup(curl);
 
     switch (code) {
         case CURLE_OK:

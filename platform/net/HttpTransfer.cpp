@@ -98,13 +98,13 @@ curl_slist* HeaderList(const HttpRequest& request, bool& valid) {
     curl_slist* list = nullptr;
     valid = true;
     for (const char* line : {"Accept:", "Expect:"}) {
-        list = curl_slist_append(list, line);
+        list = Curl().slist_append(list, line);
     }
     for (const std::string& line : request.headers) {
         if (!IsHeaderLine(line)) {
             valid = false;
         }
-        list = curl_slist_append(list, line.c_str());
+        list = Curl().slist_append(list, line.c_str());
     }
     return list;
 }
@@ -113,28 +113,28 @@ curl_slist* HeaderList(const HttpRequest& request, bool& valid) {
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
     char* text = nullptr;
     std::string value;
-    if (curl_url_get(url, part, &text, flags) == CURLUE_OK && text != nullptr) {
+    if (Curl().url_get(url, part, &text, flags) == CURLUE_OK && text != nullptr) {
         value = text;
     }
-    curl_free(text);
+    Curl().free(text);
     return value;
 }
 
 // True when `location` has the request's scheme, host and port, and no user name.
 bool IsSameOrigin(const char* location, const HttpRequest& request) {
-    CURLU* url = curl_url();
+    CURLU* url = Curl().url();
     if (url == nullptr) {
         return false;
     }
     bool same = false;
-    if (curl_url_set(url, CURLUPART_URL, location, 0) == CURLUE_OK) {
+    if (Curl().url_set(url, CURLUPART_URL, location, 0) == CURLUE_OK) {
         same = UrlPart(url, CURLUPART_SCHEME, 0) == (request.secure ? "https" : "http") &&
-               curl_strequal(UrlPart(url, CURLUPART_HOST, 0).c_str(),
-                             std::string(request.host).c_str()) != 0 &&
+               Curl().strequal(UrlPart(url, CURLUPART_HOST, 0).c_str(),
+                               std::string(request.host).c_str()) != 0 &&
                UrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT) == std::to_string(request.port) &&
                UrlPart(url, CURLUPART_USER, 0).empty();
     }
-    curl_url_cleanup(url);
+    Curl().url_cleanup(url);
     return same;
 }
 
@@ -237,11 +237,11 @@ std::string HttpRequestUrl(const HttpRequest& request) {
 }
 
 HttpSession::HttpSession() {
-    EnsureCurl();
-    CURLSH* share = curl_share_init();
+    // Without the library no share is made, and no connection of the session makes a handle.
+    CURLSH* share = EnsureCurl() != nullptr ? Curl().share_init() : nullptr;
     if (share != nullptr) {
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        Curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        Curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         ++g_liveSessions;
     }
     m_share = share;
@@ -249,7 +249,7 @@ HttpSession::HttpSession() {
 
 HttpSession::~HttpSession() {
     // The library refuses to free a share that a connection still uses.
-    if (m_share != nullptr && curl_share_cleanup(static_cast<CURLSH*>(m_share)) == CURLSHE_OK) {
+    if (m_share != nullptr && Curl().share_cleanup(static_cast<CURLSH*>(m_share)) == CURLSHE_OK) {
         --g_liveSessions;
     }
 }
@@ -260,15 +260,14 @@ std::size_t HttpSession::LiveCount() {
 
 HttpConnection::HttpConnection(HttpSession& session)
     : m_share(session.m_share), m_sockets(std::make_unique<Sockets>()) {
-    EnsureCurl();
     if (m_share != nullptr) {
-        m_handle = curl_easy_init();
+        m_handle = Curl().easy_init();
     }
 }
 
 HttpConnection::~HttpConnection() {
     if (m_handle != nullptr) {
-        curl_easy_cleanup(static_cast<CURL*>(m_handle));
+        Curl().easy_cleanup(static_cast<CURL*>(m_handle));
     }
 }
 
@@ -282,53 +281,53 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
     bool headersValid = false;
     curl_slist* headers = HeaderList(request, headersValid);
     if (!headersValid) {
-        curl_slist_free_all(headers);
+        Curl().slist_free_all(headers);
         return HTTP_REFUSED;
     }
 
     CURL* curl = static_cast<CURL*>(m_handle);
     // A reset keeps the open connections and caches; every option is set anew below.
-    curl_easy_reset(curl);
+    Curl().easy_reset(curl);
     Transfer transfer{&reply, request.maxReplyBytes, &request.onData};
     const std::string verb(request.verb);
-    curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(m_share));
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(m_share));
+    Curl().easy_setopt(curl, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed below, where their target can be checked first.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeadLine);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(request.maxReplyBytes));
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteReply);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeadLine);
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    Curl().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(request.maxReplyBytes));
     // A connection keeps the close callback it was made with, through later transfers.
     Sockets& sockets = *m_sockets;
     sockets.repeatable = request.repeatable;
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &Sockets::OnOpened);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &sockets);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Sockets::OnClose);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &sockets);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &Sockets::OnReadyToSend);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &sockets);
+    Curl().easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &Sockets::OnOpened);
+    Curl().easy_setopt(curl, CURLOPT_SOCKOPTDATA, &sockets);
+    Curl().easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Sockets::OnClose);
+    Curl().easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &sockets);
+    Curl().easy_setopt(curl, CURLOPT_PREREQFUNCTION, &Sockets::OnReadyToSend);
+    Curl().easy_setopt(curl, CURLOPT_PREREQDATA, &sockets);
     if (request.body != nullptr) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body->size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
+        Curl().easy_setopt(curl, CURLOPT_POST, 1L);
+        Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                           static_cast<curl_off_t>(request.body->size()));
+        Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
         if (verb != "POST") {
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
+            Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
         }
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         if (verb != "GET") {
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
+            Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
         }
     }
 
@@ -345,18 +344,19 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline - std::chrono::steady_clock::now())
                                   .count();
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long>(left, 1)));
+            Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                               static_cast<long>(std::max<long>(left, 1)));
         }
         reply.clear();
         transfer.headEnded = false;
         sockets.opened = -1;
         sockets.sends = 0;
-        const CURLcode code = curl_easy_perform(curl);
+        const CURLcode code = Curl().easy_perform(curl);
         status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         // The connection kept for the next transfer: what came on it so far is not its answer.
         curl_socket_t kept = CURL_SOCKET_BAD;
-        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &kept) == CURLE_OK &&
+        if (Curl().easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &kept) == CURLE_OK &&
             kept != CURL_SOCKET_BAD) {
             if (sockets.AnswerCame(kept)) {
                 sockets.answerBegan = true;
@@ -377,7 +377,7 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
             break;
         }
         char* target = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target);
+        Curl().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target);
         if (status < 300 || status > 399 || target == nullptr || redirects >= kMaxRedirects ||
             !IsSameOrigin(target, request)) {
             m_status = status;
@@ -385,15 +385,15 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
             break;
         }
         location = target;
-        curl_easy_setopt(curl, CURLOPT_URL, location.c_str());
+        Curl().easy_setopt(curl, CURLOPT_URL, location.c_str());
         // As browsers do: 303 always, 301 and 302 after a POST, go on with a plain GET.
         if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+            Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
         }
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    Curl().slist_free_all(headers);
     return outcome;
 }
 

@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <strings.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/video/ForeignDestroyWatch.h"
@@ -16,6 +19,32 @@ namespace {
 std::mutex g_lock;
 int g_starts = 0;
 std::thread::id g_owner;
+
+// The program takes keys, never typed text, yet the library opens the X input method as it
+// starts, and that reads the locale's whole compose table first (thousands of lines, the
+// largest single piece of work before the first frame). While the library starts, the compose
+// file named is one that holds nothing; the setting is put back at once, so programs started
+// later (the browser) see the user's own.
+class NoComposeTable {
+public:
+    NoComposeTable() {
+        if (const char* own = std::getenv(kVariable)) m_own = own;
+        setenv(kVariable, "/dev/null", 1);
+    }
+    ~NoComposeTable() {
+        if (m_own) {
+            setenv(kVariable, m_own->c_str(), 1);
+        } else {
+            unsetenv(kVariable);
+        }
+    }
+    NoComposeTable(const NoComposeTable&) = delete;
+    NoComposeTable& operator=(const NoComposeTable&) = delete;
+
+private:
+    static constexpr const char* kVariable = "XCOMPOSEFILE";
+    std::optional<std::string> m_own;
+};
 
 }  // namespace
 
@@ -31,7 +60,12 @@ bool StartVideo(std::string& error) {
     // their way then.
     ForeignDestroyWatch::InstallFilter();
     std::lock_guard<std::mutex> guard(g_lock);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started = false;
+    {
+        const NoComposeTable noCompose;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         error = SDL_GetError();
         return false;
     }

@@ -218,13 +218,20 @@ private:
             }
             return;
         }
+        // Nothing outside the region's rectangle shows: each row is searched within it alone
+        // (a region that shows nothing, as the window has at its start, costs no search).
+        const int from = std::clamp(region.left, 0, surface->w);
+        const int to = std::clamp(region.right, 0, surface->w);
         int runTop = 0, runLeft = 0, runRight = surface->w;
         for (int y = 0; y <= surface->h; ++y) {
             int left = 0, right = 0;
             if (y < surface->h) {
-                while (left < surface->w && !region.Contains(left, y)) ++left;
-                right = surface->w;
+                left = from;
+                while (left < to && !region.Contains(left, y)) ++left;
+                right = to;
                 while (right > left && !region.Contains(right - 1, y)) --right;
+                // A row that shows nothing: as the search of the whole row ends.
+                if (left == right) left = right = surface->w;
             }
             if (y == surface->h || left != runLeft || right != runRight) {
                 add(0, runTop, runLeft, y - runTop);

@@ -1,8 +1,10 @@
 #include "screens/drill/DrillCommon.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
+#include "app/Button.h"
 #include "app/GameApp.h"
 #include "app/SharedPictures.h"
 #include "app/SpriteRenderer.h"
@@ -68,6 +70,16 @@ CTaskObject* AddSharedText(CTaskObject* parent, const std::string& text, int x, 
                            int face, int layer, int lineHeight) {
     return CTaskObject::AttachTo(
         parent, new CPlaneWidget(SharedTextPlane(text, fontSize, face, lineHeight), x, y, layer));
+}
+
+CTaskObject* AddSharedTextWithin(CTaskObject* parent, const std::string& text, int x, int right,
+                                 int y, int fontSize, int face, int layer, int lineHeight) {
+    std::shared_ptr<CTextFastPlane> plane = SharedTextPlane(text, fontSize, face, lineHeight);
+    int width = 0;
+    int height = 0;
+    PlaneSize(plane.get(), width, height);
+    return CTaskObject::AttachTo(
+        parent, new CPlaneWidget(std::move(plane), std::min(x, right - width), y, layer));
 }
 
 void PrepareSharedText(const std::string& text, int fontSize, int face, int lineHeight) {

@@ -32,6 +32,9 @@ CFontTextWidget* AddFontText(CTaskObject* parent, const std::string& text, int x
 // and the picture shared (CSharedPictures).
 CTaskObject* AddSharedText(CTaskObject* parent, const std::string& text, int x, int y, int fontSize,
                            int face, int layer, int lineHeight = 0);
+// As AddSharedText, moved left where the text would end past x = right (as far as it must).
+CTaskObject* AddSharedTextWithin(CTaskObject* parent, const std::string& text, int x, int right,
+                                 int y, int fontSize, int face, int layer, int lineHeight = 0);
 // Renders the shared picture AddSharedText shows for the same text and font, if it was not
 // yet: a page's texts built ahead of it, in spare frames.
 void PrepareSharedText(const std::string& text, int fontSize, int face, int lineHeight = 0);

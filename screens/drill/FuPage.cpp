@@ -27,6 +27,12 @@ constexpr int kTableLineHeight = 24;
 constexpr int kScoreTables = 4;
 constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
+constexpr int kPanelCorner = 48;
+constexpr int kPanelSize = 672;
+// The panel's sides fade over this many columns: texts end before them.
+constexpr int kPanelFade = 24;
+constexpr int kPaymentX = 199;
+constexpr int kPaymentY = 656;
 constexpr int kMeldBoxX = 75;
 constexpr int kMeldBoxStep = 138;
 constexpr int kMeldBoxY = 90;
@@ -269,7 +275,9 @@ CFuPage::CFuPage(const CHandResult& result, bool tsumo)
                            SjisText("子") + std::to_string(childShare) + SjisText("点）");
         }
     }
-    AddSharedText(this, paymentText, 199, 656, 36, FACE_MINCHO, kTableLayer, 24);
+    // A long tsumo split (a multiple yakuman's) is moved left so that it ends in the panel.
+    AddSharedTextWithin(this, paymentText, kPaymentX, kPanelCorner + kPanelSize - kPanelFade,
+                        kPaymentY, 36, FACE_MINCHO, kTableLayer, 24);
     if (result.i_ykm != 0) {
         // The table's yakuman rows go on by multiple below the single one; past them nothing
         // is lit rather than a row of another figure.
@@ -282,7 +290,8 @@ CFuPage::CFuPage(const CHandResult& result, bool tsumo)
 
 void CFuPage::Draw() {
     CSpriteRenderer& renderer = GetOwner()->GetSpriteRenderer();
-    DrawGradientFrame(renderer, 48, 48, 672, 672, kPanelColour, kPanelLayer);
+    DrawGradientFrame(renderer, kPanelCorner, kPanelCorner, kPanelSize, kPanelSize, kPanelColour,
+                      kPanelLayer);
     // A hand without a yaku has no cell in the table.
     if (noYaku) return;
     if (han <= kMaxTableHan) {

@@ -1,5 +1,6 @@
 #include "screens/drill/ResultPage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/Button.h"
@@ -26,6 +27,13 @@ constexpr int kYakumanClass = 6;  // MANGAN_NAME of a yakuman
 constexpr int kSeLine = 2;
 constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
+constexpr int kPanelCorner = 128;
+constexpr int kPanelSize = 512;
+// The panel's sides fade over this many columns: texts end before them.
+constexpr int kPanelFade = 24;
+constexpr int kClassX = 406;
+constexpr int kClassY = 490;
+constexpr int kClassSize = 48;
 constexpr int kIndicatorRows = 5;
 constexpr int kIndicatorLabelLayer = 800;
 // The queue entry of the 役なし line (yaku ids are 0..55).
@@ -79,7 +87,8 @@ CResultPage::CResultPage(const CHandResult& handResult, const CWallView& wallVie
       listPlane(MakePlane(handResult.i_ykm != 0 ? 48 : 32)),
       scorePlane(MakePlane(36)),
       totalPlane(MakePlane(48)),
-      classPlane(MakePlane(48)) {
+      classPlane(MakePlane(kClassSize)),
+      classY(kClassY) {
     if (noYaku) {
         // Dora only add to a yaku: listed here they would read as han the hand scores.
         yakuQueue.push_back(kNoYakuLine);
@@ -205,17 +214,37 @@ void CResultPage::ShowScore() {
                     ? CParamTable::GetStringIndexed("YAKUMAN_NAME", hanTotal / kYakumanHan)
                     : CParamTable::GetStringIndexed("MANGAN_NAME", classIndex);
     Show(*classPlane, classText);
+    FitClassLine();
+}
+
+void CResultPage::FitClassLine() {
+    // A name too long for the panel at the line's size (a multiple yakuman's) is set smaller,
+    // until it ends inside the panel, its foot where the line's foot is.
+    constexpr int kRoom = kPanelCorner + kPanelSize - kPanelFade - kClassX;
+    int width = 0;
+    int height = 0;
+    PlaneSize(classPlane.get(), width, height);
+    const int lineHeight = height;
+    int size = kClassSize;
+    while (width > kRoom && size > 1) {
+        size = std::max(1, std::min(size - 1, size * kRoom / width));
+        classPlane->GetFont().SetSize(size);
+        Show(*classPlane, classText);
+        PlaneSize(classPlane.get(), width, height);
+    }
+    classY = kClassY + lineHeight - height;
 }
 
 void CResultPage::Draw() {
     CSpriteRenderer& renderer = GetOwner()->GetSpriteRenderer();
-    DrawGradientFrame(renderer, 128, 128, 512, 512, kPanelColour, kPanelLayer);
+    DrawGradientFrame(renderer, kPanelCorner, kPanelCorner, kPanelSize, kPanelSize, kPanelColour,
+                      kPanelLayer);
     renderer.AddRotatedSprite(listPlane.get(), 160, 160, 0, 501 + steps, 1);
     if (points > 0) DrawFrameBox(renderer, 384, 240, 240, 240, 0x40101010, 0xFF808080, 1, 501);
     renderer.AddRotatedSprite(scorePlane.get(), 400, 256, 0, 503 + steps, 1);
     if (total > 0) {
         renderer.AddFillRect(384, 540, 240, 80, 0x4000FF00, 4, 501);
-        renderer.AddRotatedSprite(classPlane.get(), 406, 490, 0, 502, 1);
+        renderer.AddRotatedSprite(classPlane.get(), kClassX, classY, 0, 502, 1);
         int width = 0;
         int height = 0;
         PlaneSize(totalPlane.get(), width, height);

@@ -57,9 +57,12 @@ public:
     std::string totalText;
     std::string classText;
     int32_t classIndex = 0;
+    // Where the class line's top is drawn (lower than the line's place when it is set smaller).
+    int32_t classY;
 
 private:
     void Show(CTextFastPlane& plane, const std::string& text);
+    void FitClassLine();
 };
 
 // Blanks that right-align a number n in a field of width characters ("" when it fills it).

@@ -24,6 +24,14 @@ constexpr int kLayer = 10;
 constexpr int kCoverLayer = 15;
 constexpr int kSeTitle = 117;
 constexpr int kTrigMask = 511;
+// Image sets of the menu's intro (its background, its picture buttons and their focus arrow,
+// the caption bar's banner) and of the menu (its banner; its background is the table's set),
+// prewarmed first: Enter on the title opens them.
+constexpr int kWelcomeSet = 48;
+constexpr int kPictureButtonSet = 34;
+constexpr int kFocusArrowSet = 37;
+constexpr int kCaptionBannerSet = 2;
+constexpr int kBannerSet = 3;
 // Image sets of the test's pages, prewarmed while the title and the menu wait.
 constexpr int kTablePictureSet = 4;
 constexpr int kMiddleTileSet = 6;
@@ -63,10 +71,14 @@ CTitleScene::CTitleScene() {
     promptX = kTitleCorner + (pictureWidth - promptWidth) / 2;
     promptY = pictureHeight - kPromptRise;
     versionPlane = MakeText("Version " + GetVersionText() + "\n", 16, 0, 0);
-    // While the title and the menu wait for the player, in the order the test needs them: the
+    // While the title and the menu wait for the player, in the order the player meets them:
+    // the pictures of the menu's intro and the menu, then in the order the test needs them the
     // texts and buttons of the rules page and its pictures (the table, the keypad), those of
     // the first question (the centre, the tiles, the dora indicators), then the score tables
     // of the first result window.
+    GetOwner()->GetImageManager().QueuePrewarm(
+        GetOwner()->GetSpareBuilder(),
+        {kWelcomeSet, kPictureButtonSet, kFocusArrowSet, kCaptionBannerSet, kBannerSet});
     CTableScene::QueueOpening(GetOwner());
     GetOwner()->GetImageManager().QueuePrewarm(
         GetOwner()->GetSpareBuilder(),

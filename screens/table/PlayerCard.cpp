@@ -83,21 +83,28 @@ void CPlayerCard::SetText(const std::string& newText) {
     if (newText == text) return;
     text = newText;
     changed = ~changed;
-    plane.reset();
+    m_plane.reset();
+    m_rendered = false;
+}
+
+CFastPlane* CPlayerCard::GetPlane() {
+    if (m_rendered) return m_plane.get();
+    m_rendered = true;
     CMarkupText markup(text, kLayoutWidth);
     CImageManager* images = CImageManager::Current();
     CFastPlane* background = images != nullptr ? images->Get(BACKGROUND_SET, 0, 0) : nullptr;
     int width = 0;
     int height = 0;
-    if (background == nullptr || background->GetSize(width, height) != 0) return;
+    if (background == nullptr || background->GetSize(width, height) != 0) return nullptr;
     auto card = std::make_unique<CFastPlane>();
     card->SetSystemMemory(true);
-    if (card->CreateSurface(width, height, ARGB8888) != 0) return;
+    if (card->CreateSurface(width, height, ARGB8888) != 0) return nullptr;
     card->SetFillColor(0);
     card->Clear();
     BlitPlaneAt(card.get(), background, BlitEffect::Copy, 0, 0);
     markup.DrawToPlane(card.get(), kTextInset, kTextInset);
-    plane = std::move(card);
+    m_plane = std::move(card);
+    return m_plane.get();
 }
 
 std::string CPlayerCard::ComposeText(const std::string& titleLines, const std::string& name,

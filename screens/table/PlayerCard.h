@@ -8,7 +8,9 @@
 class CFastPlane;
 
 // One seat's player profile as a picture: the markup text of the profile rendered over the
-// card background into a plane of its own, so a screen can show the card as one sprite.
+// card background into a plane of its own, so a screen can show the card as one sprite. The
+// picture is rendered when it is first asked for: the scene switch builds the cards on the
+// title, where nothing shows them.
 class CPlayerCard {
 public:
     static constexpr int BACKGROUND_SET = 44;
@@ -21,8 +23,11 @@ public:
     CPlayerCard(const CPlayerCard&) = delete;
     CPlayerCard& operator=(const CPlayerCard&) = delete;
 
-    // Stores a new markup text and renders the card again; the same text changes nothing.
+    // Stores a new markup text, to be rendered again; the same text changes nothing.
     void SetText(const std::string& newText);
+    // The card's picture, rendered now if its text changed since; null for an empty text or
+    // without the card background.
+    CFastPlane* GetPlane();
 
     // Composes the card text of a player's profile (Shift-JIS texts) and sets it.
     static void Build(CPlayerCard& card, const std::string& titleLines, const std::string& name,
@@ -34,9 +39,12 @@ public:
                                    const std::string& area, bool isMale, int32_t level,
                                    int32_t flags);
 
-    std::unique_ptr<CFastPlane> plane;
     std::string text;
     uint32_t changed = 0;
+
+private:
+    std::unique_ptr<CFastPlane> m_plane;
+    bool m_rendered = true;
 };
 
 // The four cards by table position; null until the first title scene builds them.

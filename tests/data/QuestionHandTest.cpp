@@ -15,6 +15,7 @@
 #include "mahjong/Scoring.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/SteppingClock.h"
 
 namespace {
 
@@ -442,46 +443,75 @@ TEST(ProblemFileTest, AFileUnchangedSinceItsSurveyIsNotReadAgainAndAChangedOneIs
     EXPECT_EQ(afterRefusal.BeginSurvey(path), PROBLEM_FILE_SURVEYING);
 }
 
-TEST(ProblemFileTest, TheLargestFileIsSurveyedInPiecesThatAgreeWithTheWholeSurvey) {
+TEST(ProblemFileTest, TheLargestFileIsSurveyedInPiecesOfBoundedTimeThatAgreeWithTheWholeSurvey) {
     ScratchFolder folder;
     const std::filesystem::path native = folder.Native() / "qzs.dat";
     const std::string path = native.string();
-    // Usable records where the pieces meet, and at the file's end.
-    const int seam = CProblemFile::kSurveyPiece;
+    // Usable records where the chunks of a piece meet, and at the file's end.
+    const int seam = CProblemFile::kSurveyChunk;
     const std::vector<int> usable = {0,
                                      9,
                                      seam - 1,
                                      seam,
                                      2 * seam - 1,
                                      2 * seam,
+                                     16 * seam - 1,
+                                     16 * seam,
                                      5 * seam + 7,
                                      PROBLEM_MAX_RECORDS - 2,
                                      PROBLEM_MAX_RECORDS - 1};
     folder.Put("qzs.dat", ProblemFile(PROBLEM_MAX_RECORDS, [&](int i) {
                    return std::find(usable.begin(), usable.end(), i) != usable.end();
                }));
-    CProblemFile pieces;
-    int status = pieces.BeginSurvey(path);
-    int count = 0;
-    // Bounded: a survey that never ended fails the count below instead of hanging.
-    while (status == PROBLEM_FILE_SURVEYING &&
-           count <= PROBLEM_MAX_RECORDS / CProblemFile::kSurveyPiece) {
-        status = pieces.ContinueSurvey();
-        ++count;
-    }
-    EXPECT_EQ(status, PROBLEM_FILE_TOO_FEW);
-    EXPECT_EQ(count, PROBLEM_MAX_RECORDS / CProblemFile::kSurveyPiece);
-    EXPECT_EQ(pieces.ContinueSurvey(), PROBLEM_FILE_TOO_FEW) << "a survey that ended stays so";
     CProblemFile whole;
     ASSERT_EQ(whole.Survey(path), PROBLEM_FILE_TOO_FEW);
-    for (int i = 0; i < PROBLEM_MAX_RECORDS; ++i) {
-        const bool expected = std::find(usable.begin(), usable.end(), i) != usable.end();
-        ASSERT_EQ(pieces.IsUsable(i), expected) << i;
-        ASSERT_EQ(whole.IsUsable(i), expected) << i;
+    constexpr int kChunks = PROBLEM_MAX_RECORDS / CProblemFile::kSurveyChunk;
+    // A fixed fault: a piece was a count of records (65,536), however long the machine took to
+    // read them; on a slow or loaded one a piece took a frame and more. A piece ends at the
+    // first chunk that ends its time, and reads a chunk at least.
+    // clang-format off
+    struct Row { const char* what; uint32_t stepMs; int pieces; };
+    const Row rows[] = {
+        {"each chunk takes the piece's time: a chunk a piece", CProblemFile::kSurveyPieceMs, kChunks},
+        {"a reading of the clock takes longer still",          5 * CProblemFile::kSurveyPieceMs, kChunks},
+        {"a chunk takes 1 ms: as many chunks as the time",     1, kChunks / static_cast<int>(CProblemFile::kSurveyPieceMs)},
+        {"the time does not pass: one piece reads it all",     0, 1},
+    };
+    // clang-format on
+    // As if written just now, at a time of its own: no survey kept of the file as it stood
+    // before is taken (a slow run passes the two seconds after which a survey is kept).
+    const auto rewritten = [&] {
+        std::filesystem::last_write_time(native, std::filesystem::file_time_type::clock::now());
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        rewritten();
+        // Moves at each reading: the reading as a piece begins, and one after each chunk.
+        SteppingClock clock(1000, row.stepMs);
+        InstalledClock installed(clock);
+        CProblemFile pieces;
+        int status = pieces.BeginSurvey(path);
+        int count = 0;
+        // Bounded: a survey that never ended fails the count below instead of hanging.
+        while (status == PROBLEM_FILE_SURVEYING && count <= kChunks) {
+            status = pieces.ContinueSurvey();
+            ++count;
+        }
+        EXPECT_EQ(status, PROBLEM_FILE_TOO_FEW);
+        EXPECT_EQ(count, row.pieces);
+        EXPECT_EQ(pieces.ContinueSurvey(), PROBLEM_FILE_TOO_FEW) << "a survey that ended stays so";
+        for (int i = 0; i < PROBLEM_MAX_RECORDS; ++i) {
+            const bool expected = std::find(usable.begin(), usable.end(), i) != usable.end();
+            ASSERT_EQ(pieces.IsUsable(i), expected) << i;
+            ASSERT_EQ(whole.IsUsable(i), expected) << i;
+        }
+        EXPECT_EQ(pieces.GetUsableCount(0), 7);
+        EXPECT_EQ(pieces.GetUsableCount(1), 4);
     }
-    EXPECT_EQ(pieces.GetUsableCount(0), 2);
-    EXPECT_EQ(pieces.GetUsableCount(1), 7);
     // A file cut short between two pieces fails the survey, as a failed read does.
+    rewritten();
+    SteppingClock clock(1000, CProblemFile::kSurveyPieceMs);
+    InstalledClock installed(clock);
     CProblemFile cut;
     ASSERT_EQ(cut.BeginSurvey(path), PROBLEM_FILE_SURVEYING);
     ASSERT_EQ(cut.ContinueSurvey(), PROBLEM_FILE_SURVEYING);

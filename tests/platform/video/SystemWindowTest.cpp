@@ -16,6 +16,15 @@
 
 namespace {
 
+// A window's parameters: its title and size, the rest as they come.
+platform::SystemWindow::CreateParams WindowParams(const char* title, int width, int height) {
+    platform::SystemWindow::CreateParams params;
+    params.title = title;
+    params.width = width;
+    params.height = height;
+    return params;
+}
+
 // Records what it is given; answers 0 so the built-in behaviour runs.
 class Recorder : public platform::SystemWindow::Procedure {
 public:
@@ -31,11 +40,7 @@ class SystemWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-        platform::SystemWindow::CreateParams params;
-        params.title = "test";
-        params.width = 320;
-        params.height = 200;
-        ASSERT_EQ(m_window.Create(params), 0) << m_window.LastError();
+        ASSERT_EQ(m_window.Create(WindowParams("test", 320, 200)), 0) << m_window.LastError();
         m_window.SetProcedure(&m_recorder);
         Drain();
         m_recorder.seen.clear();
@@ -301,11 +306,7 @@ TEST_F(SystemWindowTest, AnEndSignalReadsAsTheEndOfTheSessionOnceWheneverItCame)
     EXPECT_TRUE(Drain().empty()) << "once";
     // A window made later still hears of it.
     platform::SystemWindow later;
-    platform::SystemWindow::CreateParams params;
-    params.title = "later";
-    params.width = 32;
-    params.height = 32;
-    ASSERT_EQ(later.Create(params), 0) << later.LastError();
+    ASSERT_EQ(later.Create(WindowParams("later", 32, 32)), 0) << later.LastError();
     platform::WindowMessage message;
     std::vector<unsigned> ids;
     while (later.PeekMessage(message)) ids.push_back(message.id);
@@ -475,6 +476,32 @@ TEST(WindowRegionTest, ContainsFollowsTheShape) {
     for (const RegionRow& row : rows) {
         EXPECT_EQ(row.region.Contains(row.x, row.y), row.inside) << row.what;
     }
+}
+
+// The video library's start reads no compose table (the program takes no typed text), and
+// leaves the user's own setting as it found it, set or not, for the programs started later.
+TEST(VideoStartTest, TheComposeSettingIsAsTheUserHadIt) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (const char* own : {"/home/player/.XCompose", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(own != nullptr ? own : "unset");
+        if (own != nullptr) {
+            setenv("XCOMPOSEFILE", own, 1);
+        } else {
+            unsetenv("XCOMPOSEFILE");
+        }
+        {
+            platform::SystemWindow window;
+            ASSERT_EQ(window.Create(WindowParams("compose", 64, 64)), 0) << window.LastError();
+            const char* after = std::getenv("XCOMPOSEFILE");
+            if (own != nullptr) {
+                ASSERT_NE(after, nullptr);
+                EXPECT_STREQ(after, own);
+            } else {
+                EXPECT_EQ(after, nullptr);
+            }
+        }
+    }
+    unsetenv("XCOMPOSEFILE");
 }
 
 }  // namespace

@@ -255,9 +255,9 @@ TEST(Picking, ARecordChangedAfterTheSurveyIsTriedOnceAndGivesWayToTheNextUsableO
         folder.Put(PROBLEM_FILE_NAME, file);
         platform::Srand(seed);
         CTableScene scene(1);
-        // Bounded by the most pieces a survey takes.
+        // Bounded by the most pieces a survey takes (a chunk each at least).
         for (int piece = 0;
-             !scene.problemsSurveyed && piece <= PROBLEM_MAX_RECORDS / CProblemFile::kSurveyPiece;
+             !scene.problemsSurveyed && piece <= PROBLEM_MAX_RECORDS / CProblemFile::kSurveyChunk;
              ++piece) {
             scene.SurveyProblems();
         }

@@ -41,6 +41,7 @@
 #include "sound/SeList.h"
 #include "tests/app/AppHarness.h"
 #include "tests/mahjong/HandNotation.h"
+#include "tests/platform/SteppingClock.h"
 #include "tests/screens/drill/DrillPieces.h"
 
 namespace {
@@ -700,9 +701,10 @@ TEST_F(TestRunTest, AProblemFileDamagedDuringARunIsToldAndTheTestGoesBackToTheMe
 }
 
 TEST_F(TestRunTest, ALargeProblemFileIsSurveyedAPieceAFrameAndOnceWhileItIsUnchanged) {
-    // Three pieces and a little more, every record the same hand; put in place an hour ago.
+    // Fifteen chunks and a little more, every record the same hand; put in place an hour ago.
     const auto record = ProblemRecord("123m456p789s123s99p", "2s", "riichi tsumo", "8p", "1z");
-    constexpr int kRecords = 3 * CProblemFile::kSurveyPiece + 100;
+    constexpr int kChunks = 16;
+    constexpr int kRecords = (kChunks - 1) * CProblemFile::kSurveyChunk + 100;
     std::vector<uint8_t> file;
     file.reserve(static_cast<size_t>(kRecords) * PROBLEM_RECORD_SIZE);
     for (int i = 0; i < kRecords; ++i) file.insert(file.end(), record.begin(), record.end());
@@ -724,15 +726,29 @@ TEST_F(TestRunTest, ALargeProblemFileIsSurveyedAPieceAFrameAndOnceWhileItIsUncha
     app->Tap(DIK_RETURN);
     ASSERT_TRUE(WaitState(QS_INTRO));
     // Start asked for in the page's first frame of waiting: the test starts once the survey is
-    // done, a piece in each frame.
-    app->KeyDown(DIK_RETURN);
+    // done, a piece in each frame. Each chunk of records takes a piece's time here (the clock
+    // moves that much at each reading), so a piece is a chunk.
     int frames = 0;
-    for (; frames < 20 && !Questions()->problemsSurveyed; ++frames) {
-        ASSERT_EQ(Questions()->state, QS_INTRO) << "frame " << frames;
-        app->RunFrames(1);
-        app->KeyUp(DIK_RETURN);
+    {
+        SteppingClock slow(app->Clock().NowMs(), CProblemFile::kSurveyPieceMs);
+        // The harness's clock is back, where the slow one got to, however the frames end.
+        struct SlowClock {
+            AppHarness& app;
+            SteppingClock& clock;
+            ~SlowClock() {
+                app.Clock().Set(clock.Peek());
+                platform::SetClock(&app.Clock());
+            }
+        } installed{*app, slow};
+        platform::SetClock(&slow);
+        app->KeyDown(DIK_RETURN);
+        for (; frames < 2 * kChunks && !Questions()->problemsSurveyed; ++frames) {
+            ASSERT_EQ(Questions()->state, QS_INTRO) << "frame " << frames;
+            app->RunFrames(1);
+            app->KeyUp(DIK_RETURN);
+        }
     }
-    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(frames, kChunks);
     ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
     CTableScene* scene = Questions();
     EXPECT_EQ(scene->problemFile.GetRecordCount(), kRecords);

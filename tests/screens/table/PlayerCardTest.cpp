@@ -57,7 +57,7 @@ TEST(PlayerCardTest, TitleLinesAndStreaks) {
 
 TEST(PlayerCardTest, TheSameTextRendersOnce) {
     CPlayerCard card("");
-    EXPECT_EQ(card.plane, nullptr);
+    EXPECT_EQ(card.GetPlane(), nullptr);
     EXPECT_EQ(card.changed, 0u);
     card.SetText("<s16>a\n");
     const uint32_t once = card.changed;
