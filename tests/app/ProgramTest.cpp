@@ -1,6 +1,6 @@
-// The scoredrill program itself, started as a process: SIGTERM ends it cleanly at any point,
-// a fatal signal ends it with its report, a second start ends at once with exit code 1, a
-// window destroyed from outside ends it cleanly, a start without a display is refused, and a
+// The scoredrill program itself, started as a process: SIGTERM and SIGHUP end it cleanly at any
+// point, a fatal signal ends it with its report, a second start ends at once with exit code 1,
+// a window destroyed from outside ends it cleanly, a start without a display is refused, and a
 // damaged data file is named in a box that reads on any display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -79,16 +79,26 @@ protected:
                          std::chrono::seconds(30), std::chrono::milliseconds(50));
     }
 
-    // True when the process has a handler of its own for SIGTERM.
-    static bool CatchesTerm(pid_t child) {
+    // True when the process has a handler of its own for the signal.
+    static bool Catches(pid_t child, int signal) {
         std::ifstream status("/proc/" + std::to_string(child) + "/status");
         std::string line;
         while (std::getline(status, line)) {
             if (line.rfind("SigCgt:", 0) != 0) continue;
             const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            return ((caught >> (SIGTERM - 1)) & 1) != 0;
+            return ((caught >> (signal - 1)) & 1) != 0;
         }
         return false;
+    }
+
+    // Nothing of the run is left: no socket, the lock free for the next start, no crash report.
+    void ExpectNothingLeft(const std::string& name) {
+        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
+        platform::InstanceLock next;
+        EXPECT_EQ(next.Acquire(kInstance, folder.Native().string()),
+                  platform::InstanceLock::ACQUIRED)
+            << name;
+        EXPECT_FALSE(folder.Exists("scoredrill/exception.txt")) << name;
     }
 
     // Copies the program and its data files into `subfolder` of the scratch folder; later
@@ -179,12 +189,14 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLock
     }
 }
 
-TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) {
+TEST_F(ProgramTest, AnEndSignalAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) {
     // A fixed bug: a TERM that came after the video library had taken the signal and before the
     // loop took quit requests was lost; the trainer went on and held the lock, so every later
-    // start ended with 1. Each row sends the TERM some time after a point of the start.
+    // start ended with 1. Another: a HUP (the terminal the trainer was started from closed)
+    // was not caught and ended the run on the spot, leaving the lock's socket behind. Each row
+    // sends the signal some time after a point of the start.
     enum Point {
-        CATCHING,      // the program has a handler for TERM (before that the signal ends it)
+        CATCHING,      // the program has a handler for the signal (before that it ends it)
         LOCKED,        // it holds the lock: the data check runs
         WINDOW_MADE,   // its window exists, not shown yet: the display and the loop's set-up
         WINDOW_SHOWN,  // the title is shown: the first frames
@@ -192,20 +204,22 @@ TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) 
     struct Row {
         Point point;
         int delayMs;
+        int signal;
     };
     // clang-format off
     const Row rows[] = {
-        {CATCHING, 0}, {CATCHING, 5}, {CATCHING, 30}, {CATCHING, 100},
-        {LOCKED, 0}, {LOCKED, 20}, {LOCKED, 100}, {LOCKED, 250}, {LOCKED, 500}, {LOCKED, 1000}, {LOCKED, 2000},
-        {WINDOW_MADE, 0}, {WINDOW_MADE, 10}, {WINDOW_MADE, 50}, {WINDOW_MADE, 200},
-        {WINDOW_SHOWN, 0}, {WINDOW_SHOWN, 100},
+        {CATCHING, 0, SIGTERM}, {CATCHING, 5, SIGTERM}, {CATCHING, 30, SIGTERM}, {CATCHING, 100, SIGTERM},
+        {LOCKED, 0, SIGTERM}, {LOCKED, 20, SIGTERM}, {LOCKED, 100, SIGTERM}, {LOCKED, 250, SIGTERM}, {LOCKED, 500, SIGTERM}, {LOCKED, 1000, SIGTERM}, {LOCKED, 2000, SIGTERM},
+        {WINDOW_MADE, 0, SIGTERM}, {WINDOW_MADE, 10, SIGTERM}, {WINDOW_MADE, 50, SIGTERM}, {WINDOW_MADE, 200, SIGTERM},
+        {WINDOW_SHOWN, 0, SIGTERM}, {WINDOW_SHOWN, 100, SIGTERM},
+        {CATCHING, 5, SIGHUP}, {LOCKED, 100, SIGHUP}, {WINDOW_MADE, 10, SIGHUP}, {WINDOW_SHOWN, 100, SIGHUP},
     };
     // clang-format on
     const char* names[] = {"handler in place", "lock taken", "window made", "window shown"};
     VirtualDisplay display;
     for (const Row& row : rows) {
-        const std::string name =
-            std::string(names[row.point]) + " + " + std::to_string(row.delayMs) + " ms";
+        const std::string name = std::string(row.signal == SIGHUP ? "HUP, " : "TERM, ") +
+                                 names[row.point] + " + " + std::to_string(row.delayMs) + " ms";
         const bool onDisplay = row.point == WINDOW_MADE || row.point == WINDOW_SHOWN;
         if (onDisplay && !display.IsOpen()) {
             std::printf("skipped %s: no Xvfb to show the window on\n", name.c_str());
@@ -214,7 +228,7 @@ TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) 
         const pid_t child = onDisplay ? Start({"DISPLAY=" + display.Name()}) : Start();
         ASSERT_GT(child, 0) << name;
         const std::function<bool()> reached[] = {
-            [&] { return CatchesTerm(child); },
+            [&] { return Catches(child, row.signal); },
             [&] { return folder.Exists(std::string(kInstance) + ".sock"); },
             [&] { return display.WindowOf(child, VirtualDisplay::MADE) != 0; },
             [&] { return display.WindowOf(child, VirtualDisplay::SHOWN) != 0; },
@@ -222,15 +236,9 @@ TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) 
         const bool there = WaitUntil(reached[row.point], kChildLimit);
         EXPECT_TRUE(there) << name << ": the start never got there";
         std::this_thread::sleep_for(std::chrono::milliseconds(row.delayMs));
-        kill(child, SIGTERM);
+        kill(child, row.signal);
         EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(30)), 0) << name;
-        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
-        // The lock is free for the next start.
-        platform::InstanceLock next;
-        EXPECT_EQ(next.Acquire(kInstance, folder.Native().string()),
-                  platform::InstanceLock::ACQUIRED)
-            << name;
-        EXPECT_FALSE(folder.Exists("scoredrill/exception.txt")) << name;
+        ExpectNothingLeft(name);
     }
 }
 
