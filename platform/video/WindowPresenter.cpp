@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/video/DisplayLoss.h"
 #include "platform/video/Presenter.h"
 #include "platform/video/SystemWindow.h"
 
@@ -156,6 +157,8 @@ public:
 
 private:
     SDL_Surface* Surface() {
+        // Nothing goes to a display that is gone: its connection would wait for ever.
+        if (DisplayLoss::IsLost()) return nullptr;
         SDL_Window* window = SDL_GetWindowFromID(m_window.SystemId());
         return window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
     }

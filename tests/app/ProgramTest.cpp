@@ -1,7 +1,7 @@
 // The scoredrill program itself, started as a process: SIGTERM and SIGHUP end it cleanly at any
 // point, a fatal signal ends it with its report, a second start ends at once with exit code 1,
-// a window destroyed from outside ends it cleanly, a start without a display is refused, and a
-// damaged data file is named in a box that reads on any display.
+// a window destroyed from outside and the end of its display end it cleanly, a start without a
+// display is refused, and a damaged data file is named in a box that reads on any display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,12 @@ extern char** environ;
 namespace {
 
 const char kInstance[] = "TOBIREK_SCORE";
+// The size of the trainer's window.
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 768;
+// How long a run may take to end once its display is gone: it ends within a second, as a close
+// does; the rest is room for the sanitizers on a loaded machine.
+constexpr std::chrono::seconds kDisplayEndLimit{10};
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -89,6 +96,27 @@ protected:
             return ((caught >> (signal - 1)) & 1) != 0;
         }
         return false;
+    }
+
+    // Starts the program on the display and waits until its window shows a picture (the title:
+    // until then the window shows nothing); 0, the program killed, when it never did.
+    pid_t StartToTheTitle(VirtualDisplay& display) {
+        const pid_t child = Start({"DISPLAY=" + display.Name()});
+        if (child <= 0) return 0;
+        const bool shown = WaitUntil(
+            [&] {
+                const std::uint64_t window = display.ShownWindowOf(child);
+                if (window == 0) return false;
+                const std::vector<std::uint32_t> pixels =
+                    display.ReadPixels(window, kWindowWidth, kWindowHeight);
+                return std::any_of(pixels.begin(), pixels.end(),
+                                   [](std::uint32_t pixel) { return pixel != 0; });
+            },
+            kChildLimit, std::chrono::milliseconds(50));
+        if (shown) return child;
+        kill(child, SIGKILL);
+        ChildExitCode(child);
+        return 0;
     }
 
     // Nothing of the run is left: no socket, the lock free for the next start, no crash report.
@@ -240,6 +268,46 @@ TEST_F(ProgramTest, AnEndSignalAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNo
         EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(30)), 0) << name;
         ExpectNothingLeft(name);
     }
+}
+
+TEST_F(ProgramTest, TheEndOfItsDisplayEndsTheRunWithZeroAndTheNextStartRuns) {
+    // A fixed bug: at the end of the X server (the desktop session over, or the server dead)
+    // Xlib's answer, exit(1) on the loop's thread, ran the static destructors there while the
+    // entry thread waited; the window's destruction asked the dead connection for events for
+    // ever at a full core, a TERM was no longer taken, and the lock kept every later start
+    // out. Each try runs on a server of its own, ended by TERM or KILL at the title or later;
+    // each start after the first is also the start after a run whose display ended.
+    struct Row {
+        const char* name;
+        int signal;
+        int delayMs;
+        bool inMenu;  // Enter at the title first: the menu
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"TERM at the title",      SIGTERM, 0,   false},
+        {"KILL at the title",      SIGKILL, 0,   false},
+        {"TERM 300 ms later",      SIGTERM, 300, false},
+        {"KILL in the menu",       SIGKILL, 500, true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        VirtualDisplay display;
+        if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to show the window on";
+        const pid_t child = StartToTheTitle(display);
+        ASSERT_GT(child, 0) << row.name << ": the title never showed";
+        if (row.inMenu) display.PressKey("Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.delayMs));
+        ASSERT_TRUE(display.EndServer(row.signal)) << row.name << ": the server did not end";
+        EXPECT_EQ(ChildExitCode(child, kDisplayEndLimit), 0) << row.name;
+        ExpectNothingLeft(row.name);
+    }
+    VirtualDisplay display;
+    const pid_t next = StartToTheTitle(display);
+    ASSERT_GT(next, 0) << "the start after the last try never showed its title";
+    kill(next, SIGTERM);
+    EXPECT_EQ(ChildExitCode(next), 0);
+    ExpectNothingLeft("the start after the last try");
 }
 
 TEST_F(ProgramTest, ADamagedDataFileIsNamedInAReadableBoxAndTheStartEndsWithThree) {
