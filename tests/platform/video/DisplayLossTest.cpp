@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,12 +44,8 @@ int EndTheServerBetween(VirtualDisplay& display, int signal, const std::function
     int ready[2];
     int go[2];
     if (pipe(ready) != 0 || pipe(go) != 0) return -1;
-    std::fflush(nullptr);
-    const pid_t child = fork();
+    const pid_t child = display.ForkOnto();
     if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        setenv("DISPLAY", display.Name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
         if (!before()) _exit(kNoStart);
         char byte = 0;
         if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(kNoStart);

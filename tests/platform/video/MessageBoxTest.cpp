@@ -5,11 +5,9 @@
 // loop.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -104,13 +102,8 @@ struct ActRow {
 // Runs `show` in a child process on the display, the end signals caught as the program catches
 // them; its result is the child's exit code.
 pid_t ShowOnDisplay(const VirtualDisplay& display, const std::function<int()>& show) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
+    const pid_t child = display.ForkOnto();
     if (child == 0) {
-        // A test that fails on the way leaves no box behind.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        setenv("DISPLAY", display.Name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
         platform::ClearEndRequest();
         platform::CatchEndSignals();
         _exit(show());

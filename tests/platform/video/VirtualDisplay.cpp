@@ -8,10 +8,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "tests/platform/ChildWait.h"
 
@@ -239,6 +242,16 @@ bool VirtualDisplay::AsksToStayAbove(std::uint64_t window) {
                             const Atom* atoms = reinterpret_cast<const Atom*>(value);
                             return std::find(atoms, atoms + items, above) != atoms + items;
                         });
+}
+
+pid_t VirtualDisplay::ForkOnto() const {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setenv("DISPLAY", m_name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return 0;
 }
 
 void* VirtualDisplay::Connect() const {

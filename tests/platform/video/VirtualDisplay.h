@@ -52,6 +52,11 @@ public:
     // True when the window asks to be kept above others.
     bool AsksToStayAbove(std::uint64_t window);
 
+    // Forks a child process whose windows go to this display (through the video library's X11
+    // driver) and that ends with the test, so a test that fails on the way leaves no window
+    // behind. As fork: 0 in the child, its id in the test, -1 when none was made.
+    pid_t ForkOnto() const;
+
     // A connection of the caller's own to the display (an Xlib Display*; null when none could be
     // made), never closed, and one round trip on such a connection.
     void* Connect() const;
