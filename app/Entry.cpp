@@ -20,6 +20,7 @@
 #include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
+#include "platform/video/DisplayLoss.h"
 #include "platform/video/MessageBox.h"
 #include "platform/video/SystemWindow.h"
 
@@ -43,6 +44,8 @@ void ShowPlayStatsNotice(const std::string& text) {
 // A fatal signal ends the run through the crash guard with the same code as a fatal error
 // that the loop catches.
 static_assert(platform::CRASH_EXIT_CODE == EXIT_FATAL_ERROR);
+// The end of the display is the end of the session, whichever way the run learns of it.
+static_assert(platform::DISPLAY_LOST_EXIT_CODE == EXIT_NORMAL);
 
 }  // namespace
 
@@ -103,6 +106,10 @@ int RunTrainer(const TrainerSettings& settings) {
     ShutdownSockets();
     CHttp::ShutdownAll();
     CParamTable::Clear();
-    if (Shell().exitPageFlag == 0 && exitCode == EXIT_NORMAL) OpenWithShell(Shell().thanksLink);
+    // Nobody would see a page opened after the end of the display (or someone else would, in
+    // the next session on it).
+    if (Shell().exitPageFlag == 0 && exitCode == EXIT_NORMAL && !platform::DisplayLoss::IsLost()) {
+        OpenWithShell(Shell().thanksLink);
+    }
     return exitCode;
 }

@@ -20,7 +20,7 @@ struct TrainerSettings {
 
 // Exit codes of a run.
 enum TrainerExit : int {
-    EXIT_NORMAL = 0,
+    EXIT_NORMAL = 0,           // closed, ended by a signal, or its display ended
     EXIT_ALREADY_RUNNING = 1,  // another trainer runs; it was asked to come to the front
     EXIT_DATA_MISSING = 2,     // a data file is missing or unreadable beside the program
     EXIT_DATA_BROKEN = 3,      // an archive is damaged, cut short or holds content that

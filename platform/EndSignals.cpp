@@ -12,7 +12,8 @@ namespace {
 std::atomic<bool> g_endRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr int kEndSignals[] = {SIGTERM, SIGINT};
+// SIGHUP: the terminal the program was started from went away.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void OnEndSignal(int) {
     g_endRequested.store(true);

@@ -2,9 +2,9 @@
 
 namespace platform {
 
-// The signals that ask the program to end (SIGTERM, SIGINT): once CatchEndSignals has run they
-// no longer end the process on the spot but raise a request that stays raised, so that the
-// program ends the way it does when its window is closed, at whatever point of its start it
+// The signals that ask the program to end (SIGTERM, SIGINT, SIGHUP): once CatchEndSignals has
+// run they no longer end the process on the spot but raise a request that stays raised, so that
+// the program ends the way it does when its window is closed, at whatever point of its start it
 // was. Called first thing in the program, before any thread starts; the video library then
 // leaves these signals alone.
 void CatchEndSignals();

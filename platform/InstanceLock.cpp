@@ -38,6 +38,34 @@ std::once_flag g_forkHandlerOnce;
 // (one made before the lock is taken shares the lock once it is).
 pthread_mutex_t g_forkGuard = PTHREAD_MUTEX_INITIALIZER;
 
+// The socket files of the locks held, for an end of the process that runs no destructor. A
+// slot's path is written while it is FILLING and read only once it is READY.
+enum SocketSlotState { SOCKET_SLOT_FREE, SOCKET_SLOT_FILLING, SOCKET_SLOT_READY };
+constexpr int kHeldSockets = 8;
+struct HeldSocket {
+    std::atomic<int> state{SOCKET_SLOT_FREE};
+    char path[sizeof(sockaddr_un::sun_path)] = {};
+};
+HeldSocket g_sockets[kHeldSockets];
+
+// The slot of a socket file now held (its path fits a socket address); -1 when none is free,
+// and the file is then left to the next start, which removes it.
+int RecordSocket(const std::string& path) {
+    for (int i = 0; i < kHeldSockets; ++i) {
+        int expected = SOCKET_SLOT_FREE;
+        if (!g_sockets[i].state.compare_exchange_strong(expected, SOCKET_SLOT_FILLING)) continue;
+        std::memcpy(g_sockets[i].path, path.c_str(), path.size() + 1);
+        g_sockets[i].state.store(SOCKET_SLOT_READY);
+        return i;
+    }
+    return -1;
+}
+
+void ForgetSocket(int& slot) {
+    if (slot >= 0) g_sockets[slot].state.store(SOCKET_SLOT_FREE);
+    slot = -1;
+}
+
 void HoldForks() {
     pthread_mutex_lock(&g_forkGuard);
 }
@@ -59,6 +87,8 @@ void DropHeldInChild() {
         slot.store(-1);
     }
     if (null >= 0) close(null);
+    // Nor are the socket files the copy's to remove.
+    for (HeldSocket& socket : g_sockets) socket.state.store(SOCKET_SLOT_FREE);
 }
 
 void InstallForkHandler() {
@@ -190,6 +220,7 @@ int InstanceLock::Acquire(const std::string& name, const std::string& folder) {
         }
     }
     if (m_socketFd >= 0) {
+        m_socketSlot = RecordSocket(m_socketPath);
         HoldForks();
         if (pipe2(m_wakeFds, O_CLOEXEC) == 0 && !(AddHeld(m_wakeFds[0]) && AddHeld(m_wakeFds[1]))) {
             for (int& wake : m_wakeFds) {
@@ -241,6 +272,7 @@ void InstanceLock::Release() {
     }
     for (int& fd : m_wakeFds) CloseHeld(fd);
     if (m_socketFd >= 0) {
+        ForgetSocket(m_socketSlot);
         CloseHeld(m_socketFd);
         unlink(m_socketPath.c_str());
     }
@@ -271,6 +303,12 @@ int RequestFront(const std::string& name, const std::string& folder) {
     }
     close(fd);
     return result;
+}
+
+void RemoveHeldSockets() {
+    for (const HeldSocket& socket : g_sockets) {
+        if (socket.state.load() == SOCKET_SLOT_READY) unlink(socket.path);
+    }
 }
 
 void SetFrontRequestHandler(bool (*handler)()) {

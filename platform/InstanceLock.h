@@ -33,6 +33,7 @@ private:
 
     int m_lockFd = -1;
     int m_socketFd = -1;
+    int m_socketSlot = -1;        // where an end that runs no destructor finds the socket file
     int m_wakeFds[2] = {-1, -1};  // a byte written ends the listener
     std::string m_socketPath;
     std::thread m_listener;
@@ -48,6 +49,10 @@ int RequestFront(const std::string& name, const std::string& folder = std::strin
 // Null (the start) answers that there is nothing to show. The handler must not release the
 // lock.
 void SetFrontRequestHandler(bool (*handler)());
+
+// For an end of the process that runs no destructor: removes the socket file of every lock the
+// process holds (the locks themselves go with the process). Async-signal-safe.
+void RemoveHeldSockets();
 
 // The per-user folder for lock files, one that no other user can write into: $XDG_RUNTIME_DIR,
 // else the user's state folder, else "scoredrill-<uid>" in the temporary folder ($TMPDIR or

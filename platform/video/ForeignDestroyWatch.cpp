@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/video/DisplayLoss.h"
+
 namespace platform {
 
 namespace {
@@ -27,6 +29,9 @@ XErrorHandler g_previous = nullptr;
 thread_local bool g_handingOn = false;
 
 int FilterError(Display* display, XErrorEvent* error) {
+    // What fails on a connection that broke tells nothing more; the handler before would end
+    // the process.
+    if (DisplayLoss::IsLost()) return 0;
     if (ForeignDestroyWatch::AbsorbError(error->error_code, error->resourceid)) return 0;
     if (g_previous == nullptr || g_handingOn) return 0;
     g_handingOn = true;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/video/DisplayLoss.h"
 #include "platform/video/MessageBoxWindow.h"
 #include "platform/video/SystemWindow.h"
 
@@ -10,8 +11,9 @@ namespace platform {
 
 namespace {
 
+// A display that is gone shows nothing any more.
 bool HasDisplay() {
-    return FindDisplay() == DISPLAY_VISIBLE;
+    return FindDisplay() == DISPLAY_VISIBLE && !DisplayLoss::IsLost();
 }
 
 std::mutex g_handlerLock;

@@ -9,8 +9,8 @@ enum MessageBoxIcon { MESSAGE_BOX_PLAIN, MESSAGE_BOX_ERROR, MESSAGE_BOX_WARNING 
 
 // A modal message box with one OK button; caption and text are UTF-8. The box is a window of
 // the program's own whose text the text rasteriser draws, so it reads the same on any display
-// (MessageBoxWindow). Without a display (headless runs), or when no box can be made there,
-// the message is written to standard error instead. 0 shown, 1 written to stderr.
+// (MessageBoxWindow). Without a display (headless runs, or its end came), or when no box can be
+// made there, the message is written to standard error instead. 0 shown, 1 written to stderr.
 int ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon);
 
 // Answers every box in place of the system while installed (tests script their boxes with

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/EndSignals.h"
+#include "platform/video/DisplayLoss.h"
 #include "platform/video/ForeignDestroyWatch.h"
 #include "platform/video/Presenter.h"
 #include "platform/video/SystemWindow.h"
@@ -17,8 +18,6 @@ namespace platform {
 
 namespace {
 
-// How often a box that waits for its events looks at the end request (a signal wakes nothing).
-constexpr Uint32 kEndCheckMs = 50;
 // Events of other windows kept while a box is up; past it only closes and quits are.
 constexpr size_t kMostKeptEvents = 4096;
 constexpr int kFallbackScreenWidth = 1024;
@@ -111,6 +110,7 @@ bool BoxWindow::Open(const std::string& caption, SDL_Window* parent, const SDL_R
     m_window = SDL_CreateWindow(caption.c_str(), x, y, width, height,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     if (m_window == nullptr) return false;
+    DisplayLoss::Guard(X11DisplayOf(m_window));
     m_id = SDL_GetWindowID(m_window);
     // The surface first: unless the program's choice of present path is overridden, it is
     // the window's own framebuffer; through a renderer, the video library would need a new X
@@ -131,6 +131,13 @@ bool BoxWindow::Open(const std::string& caption, SDL_Window* parent, const SDL_R
 }
 
 void BoxWindow::Destroy() {
+    // On a display that is gone the box is left to the end of the process (its destruction
+    // would wait for the server for ever), and the events kept for other windows with it.
+    if (DisplayLoss::IsLost()) {
+        m_window = nullptr;
+        m_kept.clear();
+        return;
+    }
     void* x11 = X11DisplayOf(m_window);
     if (ForeignDestroyWatch::IsGone(m_nativeId)) ForeignDestroyWatch::EndUnmapWait(x11, m_nativeId);
     SDL_DestroyWindow(m_window);
@@ -152,7 +159,8 @@ void BoxWindow::Destroy() {
 }
 
 void BoxWindow::Present() {
-    if (m_window == nullptr || ForeignDestroyWatch::IsGone(m_nativeId)) return;
+    if (m_window == nullptr || ForeignDestroyWatch::IsGone(m_nativeId) || DisplayLoss::IsLost())
+        return;
     const int width = m_picture.Width();
     const int height = m_picture.Height();
     PixelTarget target;
@@ -174,16 +182,18 @@ void BoxWindow::Present() {
 
 int BoxWindow::Run() {
     while (m_answer < 0) {
-        // A TERM while the box is up answers it as Escape would; the request stays raised, so
-        // the program then ends as it does for one in play.
-        if (IsEndRequested()) {
+        // A TERM, or the display's end, while the box is up answers it as Escape would; the
+        // end stays known, so the program then ends as it does for one in play.
+        if (IsEndRequested() || DisplayLoss::IsLost()) {
             m_answer = m_picture.CancelButton();
             break;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kEndCheckMs) == 0) continue;
+        if (SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS) == 0) continue;
         Handle(event);
-        while (m_answer < 0 && SDL_PollEvent(&event) == 1) Handle(event);
+        while (m_answer < 0 && !DisplayLoss::IsLost() && SDL_PollEvent(&event) == 1) {
+            Handle(event);
+        }
     }
     Destroy();
     return m_answer;
@@ -330,7 +340,7 @@ int RunMessageBoxWindow(const std::string& caption, const std::string& text, Mes
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH,
                 clickThrough != nullptr ? clickThroughBefore.c_str() : nullptr);
-    if (cursor == SDL_DISABLE) SDL_ShowCursor(SDL_DISABLE);
+    if (cursor == SDL_DISABLE && !DisplayLoss::IsLost()) SDL_ShowCursor(SDL_DISABLE);
     if (systemEvents == SDL_DISABLE) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     StopVideo();
     return answer;

@@ -13,8 +13,8 @@ namespace platform {
 // the middle of the screen. Starts the video library for itself when nothing has. Events of
 // other windows that come meanwhile are kept for their loop, but for their presses.
 // The index of the button chosen: Enter or Space choose the focused one (the default first),
-// Escape, a close of the box and an end signal (EndSignals) the cancel button. -1 when the box
-// could not be shown.
+// Escape, a close of the box, an end signal (EndSignals) and the display's end (DisplayLoss) the
+// cancel button. -1 when the box could not be shown.
 int RunMessageBoxWindow(const std::string& caption, const std::string& text, MessageBoxIcon icon,
                         MessageBoxPicture::Buttons buttons);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/EndSignals.h"
+#include "platform/video/DisplayLoss.h"
 #include "platform/video/ForeignDestroyWatch.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/KeyboardTranslation.h"
@@ -95,8 +96,10 @@ SystemWindow::SystemWindow() : m_owner(std::this_thread::get_id()) {}
 SystemWindow::~SystemWindow() {
     if (m_native != nullptr) {
         DestroyNative();
-        if (m_native->arrow != nullptr) SDL_FreeCursor(m_native->arrow);
-        if (m_native->hand != nullptr) SDL_FreeCursor(m_native->hand);
+        if (!DisplayLoss::IsLost()) {
+            if (m_native->arrow != nullptr) SDL_FreeCursor(m_native->arrow);
+            if (m_native->hand != nullptr) SDL_FreeCursor(m_native->hand);
+        }
         delete m_native;
     }
     if (m_videoStarted) StopVideo();
@@ -104,7 +107,8 @@ SystemWindow::~SystemWindow() {
 
 int SystemWindow::Create(const CreateParams& params) {
     m_owner = std::this_thread::get_id();
-    if (!m_videoStarted) {
+    // Started or not, the video library is refused a display that is gone.
+    if (!m_videoStarted || DisplayLoss::IsLost()) {
         if (!StartVideo(m_error)) return 1;
         m_videoStarted = true;
     }
@@ -121,6 +125,8 @@ int SystemWindow::Create(const CreateParams& params) {
         m_error = SDL_GetError();
         return 2;
     }
+    // From now on the end of an X display reads as the end of the session.
+    DisplayLoss::Guard(X11DisplayOf(window));
     m_native = new NativeWindow;
     m_native->window = window;
     m_windowId = SDL_GetWindowID(window);
@@ -149,6 +155,14 @@ bool SystemWindow::IsCreated() const {
     return m_native != nullptr && m_native->window != nullptr;
 }
 
+bool SystemWindow::IsLive() const {
+    return IsCreated() && !DisplayLoss::IsLost();
+}
+
+bool SystemWindow::IsVideoLive() const {
+    return m_videoStarted && !DisplayLoss::IsLost();
+}
+
 intptr_t SystemWindow::DefaultProcedure(const WindowMessage& message) {
     switch (message.id) {
         case WM_CLOSE:
@@ -160,7 +174,7 @@ intptr_t SystemWindow::DefaultProcedure(const WindowMessage& message) {
             if ((message.wparam & 0xFFF0) == SC_CLOSE) Send(WM_CLOSE);
             return 0;
         case WM_NCLBUTTONDOWN:
-            if (message.wparam == HTCAPTION && m_native != nullptr && m_leftDown) {
+            if (message.wparam == HTCAPTION && IsLive() && m_leftDown) {
                 m_dragging = true;
                 SDL_GetGlobalMouseState(&m_dragStartX, &m_dragStartY);
                 GetPosition(m_dragWindowX, m_dragWindowY);
@@ -186,7 +200,7 @@ void SystemWindow::Post(unsigned id, uintptr_t wparam, intptr_t lparam) {
 }
 
 void SystemWindow::Wake() {
-    if (!m_videoStarted) return;
+    if (!IsVideoLive()) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
     event.type = WakeEventType();
@@ -209,18 +223,21 @@ void SystemWindow::Queue(unsigned id, uintptr_t wparam, intptr_t lparam) {
 
 void SystemWindow::TranslatePending() {
     if (!m_videoStarted) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) Translate(&event);
-    NoticeForeignDestroy();
-    // An end signal reads as the end of the session, once, whenever it came.
-    if (!m_endNoticed && IsEndRequested()) {
+    if (!DisplayLoss::IsLost()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) Translate(&event);
+        NoticeForeignDestroy();
+    }
+    // An end signal or the display's end reads as the end of the session, once, whenever it
+    // came.
+    if (!m_endNoticed && (IsEndRequested() || DisplayLoss::IsLost())) {
         m_endNoticed = true;
         Queue(WM_QUERYENDSESSION);
     }
 }
 
 void SystemWindow::NoticeForeignDestroy() {
-    if (m_native == nullptr || m_native->window == nullptr) return;
+    if (!IsLive()) return;
     // The video library makes a new X window for ours when a renderer needs other visuals,
     // destroying the old one itself: only the destruction of the current one is a close.
     FollowX11Window(m_native->window, m_nativeId);
@@ -261,9 +278,10 @@ bool SystemWindow::PeekMessage(WindowMessage& message) {
 
 int SystemWindow::GetMessage(WindowMessage& message) {
     while (!PeekMessage(message)) {
-        if (!m_videoStarted) return -1;
+        if (!IsVideoLive()) return -1;
         SDL_Event event;
-        if (SDL_WaitEvent(&event) == 1) Translate(&event);
+        // A wait without end would go on for ever once the display is gone.
+        if (SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS) == 1) Translate(&event);
     }
     return message.id == WM_QUIT ? 0 : 1;
 }
@@ -278,16 +296,22 @@ void SystemWindow::PostQuit(int exitCode) {
 }
 
 void SystemWindow::Destroy() {
-    if (m_native == nullptr || m_native->window == nullptr) return;
+    if (!IsCreated()) return;
     Send(WM_DESTROY);
     Send(WM_NCDESTROY);
     DestroyNative();
 }
 
 void SystemWindow::DestroyNative() {
-    if (m_native == nullptr || m_native->window == nullptr) return;
-    void* x11 = X11DisplayOf(m_native->window);
+    if (!IsCreated()) return;
     if (t_threadWindow == m_windowId) t_threadWindow = 0;
+    // On a display that is gone the window is left to the end of the process: its destruction
+    // would wait for an answer from the server for ever.
+    if (DisplayLoss::IsLost()) {
+        m_native->window = nullptr;
+        return;
+    }
+    void* x11 = X11DisplayOf(m_native->window);
     SDL_DestroyWindow(m_native->window);
     m_native->window = nullptr;
     // A window destroyed from outside makes our own destruction fail; Xlib reports that when
@@ -399,7 +423,7 @@ void SystemWindow::Translate(const void* raw) {
             if (event.motion.windowID != 0 && event.motion.windowID != m_windowId) return;
             m_mouseX = event.motion.x;
             m_mouseY = event.motion.y;
-            if (m_dragging && m_native != nullptr && m_native->window != nullptr) {
+            if (m_dragging && IsLive()) {
                 int gx = 0;
                 int gy = 0;
                 SDL_GetGlobalMouseState(&gx, &gy);
@@ -456,25 +480,25 @@ void SystemWindow::ClearInput() {
 }
 
 void SystemWindow::Show() {
-    if (m_native != nullptr && m_native->window != nullptr) SDL_ShowWindow(m_native->window);
+    if (IsLive()) SDL_ShowWindow(m_native->window);
 }
 
 void SystemWindow::Hide() {
-    if (m_native != nullptr && m_native->window != nullptr) SDL_HideWindow(m_native->window);
+    if (IsLive()) SDL_HideWindow(m_native->window);
 }
 
 void SystemWindow::Minimize() {
-    if (m_native == nullptr || m_native->window == nullptr) return;
+    if (!IsLive()) return;
     SDL_MinimizeWindow(m_native->window);
 }
 
 void SystemWindow::Restore() {
-    if (m_native == nullptr || m_native->window == nullptr) return;
+    if (!IsLive()) return;
     SDL_RestoreWindow(m_native->window);
 }
 
 void SystemWindow::BringToFront() {
-    if (m_native == nullptr || m_native->window == nullptr) return;
+    if (!IsLive()) return;
     SDL_ShowWindow(m_native->window);
     SDL_RestoreWindow(m_native->window);
     SDL_RaiseWindow(m_native->window);
@@ -482,40 +506,36 @@ void SystemWindow::BringToFront() {
 }
 
 bool SystemWindow::IsMinimized() const {
-    if (m_native == nullptr || m_native->window == nullptr) return false;
+    if (!IsLive()) return false;
     return m_minimized || (SDL_GetWindowFlags(m_native->window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
 void SystemWindow::SetPosition(int x, int y) {
-    if (m_native != nullptr && m_native->window != nullptr)
-        SDL_SetWindowPosition(m_native->window, x, y);
+    if (IsLive()) SDL_SetWindowPosition(m_native->window, x, y);
 }
 
 void SystemWindow::GetPosition(int& x, int& y) const {
     x = y = 0;
-    if (m_native != nullptr && m_native->window != nullptr)
-        SDL_GetWindowPosition(m_native->window, &x, &y);
+    if (IsLive()) SDL_GetWindowPosition(m_native->window, &x, &y);
 }
 
 void SystemWindow::SetClientSize(int width, int height) {
-    if (m_native != nullptr && m_native->window != nullptr)
-        SDL_SetWindowSize(m_native->window, width, height);
+    if (IsLive()) SDL_SetWindowSize(m_native->window, width, height);
 }
 
 void SystemWindow::GetClientSize(int& width, int& height) const {
     width = height = 0;
-    if (m_native != nullptr && m_native->window != nullptr)
-        SDL_GetWindowSize(m_native->window, &width, &height);
+    if (IsLive()) SDL_GetWindowSize(m_native->window, &width, &height);
 }
 
 void SystemWindow::SetFullScreen(bool fullScreen) {
-    if (m_native == nullptr || m_native->window == nullptr) return;
+    if (!IsLive()) return;
     SDL_SetWindowFullscreen(m_native->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void SystemWindow::SetCursor(Cursor cursor) {
     m_cursor = cursor;
-    if (m_native == nullptr) return;
+    if (m_native == nullptr || DisplayLoss::IsLost()) return;
     SDL_Cursor*& slot = cursor == CURSOR_HAND ? m_native->hand : m_native->arrow;
     if (slot == nullptr) {
         slot = SDL_CreateSystemCursor(cursor == CURSOR_HAND ? SDL_SYSTEM_CURSOR_HAND
@@ -525,11 +545,11 @@ void SystemWindow::SetCursor(Cursor cursor) {
 }
 
 void SystemWindow::ShowCursor(bool show) {
-    if (m_videoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (IsVideoLive()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SystemWindow::EnableTextInput(bool enable) {
-    if (!m_videoStarted) return;
+    if (!IsVideoLive()) return;
     if (enable) {
         SDL_StartTextInput();
     } else {
@@ -563,8 +583,7 @@ bool SystemWindow::IsMouseInside() const {
 void SystemWindow::WarpMouse(int x, int y) {
     m_mouseX = x;
     m_mouseY = y;
-    if (m_native != nullptr && m_native->window != nullptr)
-        SDL_WarpMouseInWindow(m_native->window, x, y);
+    if (IsLive()) SDL_WarpMouseInWindow(m_native->window, x, y);
 }
 
 void SystemWindow::SimulateKey(unsigned dik, bool down) {
@@ -573,7 +592,7 @@ void SystemWindow::SimulateKey(unsigned dik, bool down) {
 }
 
 void SystemWindow::SimulateKeyEvent(KeyEventCodes codes, bool down) {
-    if (!m_videoStarted) return;
+    if (!IsVideoLive()) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -585,7 +604,7 @@ void SystemWindow::SimulateKeyEvent(KeyEventCodes codes, bool down) {
 }
 
 void SystemWindow::SimulateMouseMove(int x, int y) {
-    if (!m_videoStarted) return;
+    if (!IsVideoLive()) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
     event.type = SDL_MOUSEMOTION;
@@ -596,7 +615,7 @@ void SystemWindow::SimulateMouseMove(int x, int y) {
 }
 
 void SystemWindow::SimulateMouseButton(bool left, bool down, int x, int y) {
-    if (!m_videoStarted) return;
+    if (!IsVideoLive()) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -609,7 +628,7 @@ void SystemWindow::SimulateMouseButton(bool left, bool down, int x, int y) {
 }
 
 void SystemWindow::PushWindowEvent(int kind) {
-    if (!m_videoStarted) return;
+    if (!IsVideoLive()) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
     event.type = SDL_WINDOWEVENT;
@@ -631,7 +650,7 @@ void SystemWindow::SimulateMinimize(bool minimized) {
 }
 
 void SystemWindow::SimulateSessionEnd() {
-    if (!m_videoStarted) return;
+    if (!IsVideoLive()) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
     event.type = SDL_QUIT;

@@ -38,7 +38,9 @@ enum DisplayPresence { DISPLAY_VISIBLE, DISPLAY_HEADLESS, DISPLAY_NONE };
 DisplayPresence FindDisplay();
 
 // The program's window with its message queue. Everything but Post runs on the thread that
-// called Create (the system's windowing library wants all its calls on one thread).
+// called Create (the system's windowing library wants all its calls on one thread). The end of
+// the window's display (DisplayLoss) reads as the end of the session; from then on the window
+// only hands out its messages and leaves the display alone.
 class SystemWindow {
 public:
     enum StyleFlag : uint32_t {
@@ -91,7 +93,8 @@ public:
     intptr_t Send(unsigned id, uintptr_t wparam = 0, intptr_t lparam = 0);
     // Next message without waiting; false when none.
     bool PeekMessage(WindowMessage& message);
-    // Waits for a message: 1, or 0 when it is WM_QUIT.
+    // Waits for a message: 1, or 0 when it is WM_QUIT; -1 when none can come (no video, or
+    // its display is gone).
     int GetMessage(WindowMessage& message);
     intptr_t DispatchMessage(const WindowMessage& message);
     // WM_QUIT is delivered once the queue holds nothing else.
@@ -147,7 +150,12 @@ public:
     void SimulateSessionEnd();
 
 private:
-    // Removes the system window, collecting the display's errors about it.
+    // The system window, or the video library, may be talked to: made, and its display not
+    // gone (DisplayLoss; every call would then wait on a dead connection).
+    bool IsLive() const;
+    bool IsVideoLive() const;
+    // Removes the system window, collecting the display's errors about it; on a display that
+    // is gone only forgets it.
     void DestroyNative();
     void TranslatePending();
     // Queues one close when the display destroyed the window from outside.
@@ -165,7 +173,8 @@ private:
     std::atomic<uint32_t> m_windowId{0};
     uint64_t m_nativeId = 0;  // the X window, 0 on other displays
     bool m_goneNoticed = false;
-    bool m_endNoticed = false;  // the end request was turned into a WM_QUERYENDSESSION
+    // The end request or the display's end was turned into a WM_QUERYENDSESSION.
+    bool m_endNoticed = false;
     std::atomic<bool> m_videoStarted{false};
     std::thread::id m_owner;
     Procedure* m_procedure = nullptr;

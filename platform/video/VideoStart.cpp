@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/video/DisplayLoss.h"
 #include "platform/video/ForeignDestroyWatch.h"
 #include "platform/video/SystemWindow.h"
 
@@ -59,7 +60,13 @@ bool StartVideo(std::string& error) {
     // shuts down is the watch's: errors about a window destroyed from outside can still be on
     // their way then.
     ForeignDestroyWatch::InstallFilter();
+    DisplayLoss::InstallHandler();
     std::lock_guard<std::mutex> guard(g_lock);
+    // The library would only count one more start on the connection that is gone.
+    if (DisplayLoss::IsLost()) {
+        error = "the display is gone";
+        return false;
+    }
     bool started = false;
     {
         const NoComposeTable noCompose;
@@ -85,8 +92,12 @@ bool StartVideo(std::string& error) {
 
 void StopVideo() {
     std::lock_guard<std::mutex> guard(g_lock);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const bool last = g_starts <= 1;
     if (g_starts > 0 && --g_starts == 0) g_owner = std::thread::id();
+    // Once the display is gone the library stays up on it: its shutdown would wait for answers
+    // on the connection that is gone, or end the process in closing its second one.
+    if (last ? DisplayLoss::CheckAndForget() : DisplayLoss::IsLost()) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool IsVideoOnOtherThread() {

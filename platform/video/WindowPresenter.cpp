@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/video/DisplayLoss.h"
 #include "platform/video/Presenter.h"
 #include "platform/video/SystemWindow.h"
 
@@ -46,11 +47,18 @@ public:
 
     bool GetFormat(PresenterFormat& format) override {
         SDL_Surface* surface = Surface();
+        // Once the display is gone the frames keep the format they had (or the usual one):
+        // nothing shows them, and the run ends as for a close.
+        if (surface == nullptr && DisplayLoss::IsLost()) {
+            format = m_format;
+            return true;
+        }
         if (surface == nullptr) return false;
-        format.bitCount = surface->format->BitsPerPixel;
-        format.redMask = surface->format->Rmask;
-        format.greenMask = surface->format->Gmask;
-        format.blueMask = surface->format->Bmask;
+        m_format.bitCount = surface->format->BitsPerPixel;
+        m_format.redMask = surface->format->Rmask;
+        m_format.greenMask = surface->format->Gmask;
+        m_format.blueMask = surface->format->Bmask;
+        format = m_format;
         return true;
     }
 
@@ -156,6 +164,8 @@ public:
 
 private:
     SDL_Surface* Surface() {
+        // Nothing goes to a display that is gone: its connection would wait for ever.
+        if (DisplayLoss::IsLost()) return nullptr;
         SDL_Window* window = SDL_GetWindowFromID(m_window.SystemId());
         return window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
     }
@@ -272,6 +282,7 @@ private:
     }
 
     SystemWindow& m_window;
+    PresenterFormat m_format;  // the screen's, as last described
     bool m_fullScreen = false;
     int m_width = 0;
     int m_height = 0;

@@ -1,7 +1,7 @@
-// The scoredrill program itself, started as a process: SIGTERM ends it cleanly at any point,
-// a fatal signal ends it with its report, a second start ends at once with exit code 1, a
-// window destroyed from outside ends it cleanly, a start without a display is refused, and a
-// damaged data file is named in a box that reads on any display.
+// The scoredrill program itself, started as a process: SIGTERM and SIGHUP end it cleanly at any
+// point, a fatal signal ends it with its report, a second start ends at once with exit code 1,
+// a window destroyed from outside and the end of its display end it cleanly, a start without a
+// display is refused, and a damaged data file is named in a box that reads on any display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,12 @@ extern char** environ;
 namespace {
 
 const char kInstance[] = "TOBIREK_SCORE";
+// The size of the trainer's window.
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 768;
+// How long a run may take to end once its display is gone: it ends within a second, as a close
+// does; the rest is room for the sanitizers on a loaded machine.
+constexpr std::chrono::seconds kDisplayEndLimit{10};
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -79,16 +86,47 @@ protected:
                          std::chrono::seconds(30), std::chrono::milliseconds(50));
     }
 
-    // True when the process has a handler of its own for SIGTERM.
-    static bool CatchesTerm(pid_t child) {
+    // True when the process has a handler of its own for the signal.
+    static bool Catches(pid_t child, int signal) {
         std::ifstream status("/proc/" + std::to_string(child) + "/status");
         std::string line;
         while (std::getline(status, line)) {
             if (line.rfind("SigCgt:", 0) != 0) continue;
             const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            return ((caught >> (SIGTERM - 1)) & 1) != 0;
+            return ((caught >> (signal - 1)) & 1) != 0;
         }
         return false;
+    }
+
+    // Starts the program on the display and waits until its window shows a picture (the title:
+    // until then the window shows nothing); 0, the program killed, when it never did.
+    pid_t StartToTheTitle(VirtualDisplay& display) {
+        const pid_t child = Start({"DISPLAY=" + display.Name()});
+        if (child <= 0) return 0;
+        const bool shown = WaitUntil(
+            [&] {
+                const std::uint64_t window = display.ShownWindowOf(child);
+                if (window == 0) return false;
+                const std::vector<std::uint32_t> pixels =
+                    display.ReadPixels(window, kWindowWidth, kWindowHeight);
+                return std::any_of(pixels.begin(), pixels.end(),
+                                   [](std::uint32_t pixel) { return pixel != 0; });
+            },
+            kChildLimit, std::chrono::milliseconds(50));
+        if (shown) return child;
+        kill(child, SIGKILL);
+        ChildExitCode(child);
+        return 0;
+    }
+
+    // Nothing of the run is left: no socket, the lock free for the next start, no crash report.
+    void ExpectNothingLeft(const std::string& name) {
+        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
+        platform::InstanceLock next;
+        EXPECT_EQ(next.Acquire(kInstance, folder.Native().string()),
+                  platform::InstanceLock::ACQUIRED)
+            << name;
+        EXPECT_FALSE(folder.Exists("scoredrill/exception.txt")) << name;
     }
 
     // Copies the program and its data files into `subfolder` of the scratch folder; later
@@ -179,12 +217,14 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLock
     }
 }
 
-TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) {
+TEST_F(ProgramTest, AnEndSignalAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) {
     // A fixed bug: a TERM that came after the video library had taken the signal and before the
     // loop took quit requests was lost; the trainer went on and held the lock, so every later
-    // start ended with 1. Each row sends the TERM some time after a point of the start.
+    // start ended with 1. Another: a HUP (the terminal the trainer was started from closed)
+    // was not caught and ended the run on the spot, leaving the lock's socket behind. Each row
+    // sends the signal some time after a point of the start.
     enum Point {
-        CATCHING,      // the program has a handler for TERM (before that the signal ends it)
+        CATCHING,      // the program has a handler for the signal (before that it ends it)
         LOCKED,        // it holds the lock: the data check runs
         WINDOW_MADE,   // its window exists, not shown yet: the display and the loop's set-up
         WINDOW_SHOWN,  // the title is shown: the first frames
@@ -192,20 +232,22 @@ TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) 
     struct Row {
         Point point;
         int delayMs;
+        int signal;
     };
     // clang-format off
     const Row rows[] = {
-        {CATCHING, 0}, {CATCHING, 5}, {CATCHING, 30}, {CATCHING, 100},
-        {LOCKED, 0}, {LOCKED, 20}, {LOCKED, 100}, {LOCKED, 250}, {LOCKED, 500}, {LOCKED, 1000}, {LOCKED, 2000},
-        {WINDOW_MADE, 0}, {WINDOW_MADE, 10}, {WINDOW_MADE, 50}, {WINDOW_MADE, 200},
-        {WINDOW_SHOWN, 0}, {WINDOW_SHOWN, 100},
+        {CATCHING, 0, SIGTERM}, {CATCHING, 5, SIGTERM}, {CATCHING, 30, SIGTERM}, {CATCHING, 100, SIGTERM},
+        {LOCKED, 0, SIGTERM}, {LOCKED, 20, SIGTERM}, {LOCKED, 100, SIGTERM}, {LOCKED, 250, SIGTERM}, {LOCKED, 500, SIGTERM}, {LOCKED, 1000, SIGTERM}, {LOCKED, 2000, SIGTERM},
+        {WINDOW_MADE, 0, SIGTERM}, {WINDOW_MADE, 10, SIGTERM}, {WINDOW_MADE, 50, SIGTERM}, {WINDOW_MADE, 200, SIGTERM},
+        {WINDOW_SHOWN, 0, SIGTERM}, {WINDOW_SHOWN, 100, SIGTERM},
+        {CATCHING, 5, SIGHUP}, {LOCKED, 100, SIGHUP}, {WINDOW_MADE, 10, SIGHUP}, {WINDOW_SHOWN, 100, SIGHUP},
     };
     // clang-format on
     const char* names[] = {"handler in place", "lock taken", "window made", "window shown"};
     VirtualDisplay display;
     for (const Row& row : rows) {
-        const std::string name =
-            std::string(names[row.point]) + " + " + std::to_string(row.delayMs) + " ms";
+        const std::string name = std::string(row.signal == SIGHUP ? "HUP, " : "TERM, ") +
+                                 names[row.point] + " + " + std::to_string(row.delayMs) + " ms";
         const bool onDisplay = row.point == WINDOW_MADE || row.point == WINDOW_SHOWN;
         if (onDisplay && !display.IsOpen()) {
             std::printf("skipped %s: no Xvfb to show the window on\n", name.c_str());
@@ -214,7 +256,7 @@ TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) 
         const pid_t child = onDisplay ? Start({"DISPLAY=" + display.Name()}) : Start();
         ASSERT_GT(child, 0) << name;
         const std::function<bool()> reached[] = {
-            [&] { return CatchesTerm(child); },
+            [&] { return Catches(child, row.signal); },
             [&] { return folder.Exists(std::string(kInstance) + ".sock"); },
             [&] { return display.WindowOf(child, VirtualDisplay::MADE) != 0; },
             [&] { return display.WindowOf(child, VirtualDisplay::SHOWN) != 0; },
@@ -222,16 +264,50 @@ TEST_F(ProgramTest, ATermAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNoLock) 
         const bool there = WaitUntil(reached[row.point], kChildLimit);
         EXPECT_TRUE(there) << name << ": the start never got there";
         std::this_thread::sleep_for(std::chrono::milliseconds(row.delayMs));
-        kill(child, SIGTERM);
+        kill(child, row.signal);
         EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(30)), 0) << name;
-        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
-        // The lock is free for the next start.
-        platform::InstanceLock next;
-        EXPECT_EQ(next.Acquire(kInstance, folder.Native().string()),
-                  platform::InstanceLock::ACQUIRED)
-            << name;
-        EXPECT_FALSE(folder.Exists("scoredrill/exception.txt")) << name;
+        ExpectNothingLeft(name);
     }
+}
+
+TEST_F(ProgramTest, TheEndOfItsDisplayEndsTheRunWithZeroAndTheNextStartRuns) {
+    // A fixed bug: at the end of the X server (the desktop session over, or the server dead)
+    // Xlib's answer, exit(1) on the loop's thread, ran the static destructors there while the
+    // entry thread waited; the window's destruction asked the dead connection for events for
+    // ever at a full core, a TERM was no longer taken, and the lock kept every later start
+    // out. Each try runs on a server of its own, ended by TERM or KILL at the title or later;
+    // each start after the first is also the start after a run whose display ended.
+    struct Row {
+        const char* name;
+        int signal;
+        int delayMs;
+        bool inMenu;  // Enter at the title first: the menu
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"TERM at the title",      SIGTERM, 0,   false},
+        {"KILL at the title",      SIGKILL, 0,   false},
+        {"TERM 300 ms later",      SIGTERM, 300, false},
+        {"KILL in the menu",       SIGKILL, 500, true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        VirtualDisplay display;
+        if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to show the window on";
+        const pid_t child = StartToTheTitle(display);
+        ASSERT_GT(child, 0) << row.name << ": the title never showed";
+        if (row.inMenu) display.PressKey("Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.delayMs));
+        ASSERT_TRUE(display.EndServer(row.signal)) << row.name << ": the server did not end";
+        EXPECT_EQ(ChildExitCode(child, kDisplayEndLimit), 0) << row.name;
+        ExpectNothingLeft(row.name);
+    }
+    VirtualDisplay display;
+    const pid_t next = StartToTheTitle(display);
+    ASSERT_GT(next, 0) << "the start after the last try never showed its title";
+    kill(next, SIGTERM);
+    EXPECT_EQ(ChildExitCode(next), 0);
+    ExpectNothingLeft("the start after the last try");
 }
 
 TEST_F(ProgramTest, ADamagedDataFileIsNamedInAReadableBoxAndTheStartEndsWithThree) {

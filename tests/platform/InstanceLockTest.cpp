@@ -188,6 +188,35 @@ TEST_F(InstanceLockTest, ACopyForkedDuringAcquireOrReleaseKeepsNoDescriptorOfThe
     EXPECT_EQ(carried, 0);
 }
 
+TEST_F(InstanceLockTest, AnEndWithoutDestructorsRemovesOnlyTheSocketsOfLocksStillHeld) {
+    // The end of the display where nothing could take it back ends the process at once; the
+    // socket files of the locks it holds go with it, those of locks let go (their path now
+    // someone else's file) and those of a forked copy stay.
+    platform::InstanceLock held;
+    platform::InstanceLock released;
+    ASSERT_EQ(held.Acquire("SCORE", m_folder), platform::InstanceLock::ACQUIRED);
+    ASSERT_EQ(released.Acquire("OTHER", m_folder), platform::InstanceLock::ACQUIRED);
+    released.Release();
+    const std::string heldSocket = m_folder + "/SCORE.sock";
+    const std::string releasedSocket = m_folder + "/OTHER.sock";
+    const int file = open(releasedSocket.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    close(file);
+
+    const pid_t copy = fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        platform::RemoveHeldSockets();
+        _exit(0);
+    }
+    EXPECT_EQ(ChildExitCode(copy), 0);
+    EXPECT_EQ(access(heldSocket.c_str(), F_OK), 0) << "a forked copy removed the holder's socket";
+
+    platform::RemoveHeldSockets();
+    EXPECT_NE(access(heldSocket.c_str(), F_OK), 0);
+    EXPECT_EQ(access(releasedSocket.c_str(), F_OK), 0);
+}
+
 TEST_F(InstanceLockTest, RequestWithNobodyListeningIsNotDelivered) {
     EXPECT_EQ(platform::RequestFront("SCORE", m_folder), 1);
     platform::InstanceLock lock;

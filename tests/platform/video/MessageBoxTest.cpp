@@ -1,14 +1,13 @@
 // Message boxes and questions: headless they go to standard error, the test handlers answer in
 // their place; on a real X display (a virtual one of the test's own) the box shows the drawing
-// of MessageBoxPicture, answers the keys, clicks, closes and end signals a person or the
-// system gives it, and keeps the events of the window under it for that window's loop.
+// of MessageBoxPicture, answers the keys, clicks, closes, end signals and the display's end a
+// person or the system gives it, and keeps the events of the window under it for that window's
+// loop.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -68,6 +67,8 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr auto kShowLimit = std::chrono::seconds(30);
 constexpr auto kDrawLimit = std::chrono::seconds(10);
+// How long a child may take to end once its display is gone (it takes well under a second).
+constexpr auto kDisplayEndLimit = std::chrono::seconds(10);
 
 // Exit codes of the child that shows the box.
 constexpr int kAnsweredYes = 10;
@@ -98,35 +99,41 @@ struct ActRow {
     int exitCode;
 };
 
+// Runs `show` in a child process on the display, the end signals caught as the program catches
+// them; its result is the child's exit code.
+pid_t ShowOnDisplay(const VirtualDisplay& display, const std::function<int()>& show) {
+    const pid_t child = display.ForkOnto();
+    if (child == 0) {
+        platform::ClearEndRequest();
+        platform::CatchEndSignals();
+        _exit(show());
+    }
+    return child;
+}
+
+// The shown window of that title, 0 when it did not show in time.
+std::uint64_t WaitForWindowNamed(VirtualDisplay& display, const std::string& title) {
+    std::uint64_t window = 0;
+    WaitUntil([&] { return (window = display.WindowNamed(title)) != 0; }, kShowLimit,
+              std::chrono::milliseconds(10));
+    return window;
+}
+
+// In the child: the question alone.
+int AskAlone() {
+    return platform::AskYesNo(kQuestionCaption, kQuestionText) ? kAnsweredYes : kAnsweredNo;
+}
+
 class MessageBoxDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to show the box on";
     }
 
-    // Runs `show` in a child process on the display, the end signals caught as the program
-    // catches them; its result is the child's exit code.
-    pid_t ShowInChild(const std::function<int()>& show) {
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            // A test that fails on the way leaves no box behind.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            setenv("DISPLAY", display.Name().c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            platform::ClearEndRequest();
-            platform::CatchEndSignals();
-            _exit(show());
-        }
-        return child;
-    }
+    pid_t ShowInChild(const std::function<int()>& show) { return ShowOnDisplay(display, show); }
 
-    // The shown window of that title, 0 when it did not show in time.
     std::uint64_t WaitForWindow(const std::string& title) {
-        std::uint64_t window = 0;
-        WaitUntil([&] { return (window = display.WindowNamed(title)) != 0; }, kShowLimit,
-                  std::chrono::milliseconds(10));
-        return window;
+        return WaitForWindowNamed(display, title);
     }
 
     // Waits until the window shows the box's drawing with that focus; the number of pixels
@@ -203,9 +210,7 @@ TEST_F(MessageBoxDisplayTest, TheQuestionShowsItsDrawingAndAnswersKeysClicksClos
     };
     // clang-format on
     for (const ActRow& row : rows) {
-        RunActRow(row, kQuestionCaption, box, [] {
-            return platform::AskYesNo(kQuestionCaption, kQuestionText) ? kAnsweredYes : kAnsweredNo;
-        });
+        RunActRow(row, kQuestionCaption, box, AskAlone);
     }
 }
 
@@ -299,6 +304,42 @@ TEST_F(MessageBoxDisplayTest, OverTheProgramsWindowTheBoxIsCentredKeptAboveAndIt
             display.PressKey("Return");
         }
         EXPECT_EQ(ChildExitCode(child, kShowLimit), row.exitCode) << row.name;
+    }
+}
+
+TEST(MessageBoxDisplayEndTest, TheEndOfTheDisplayAnswersTheBoxAndEndsTheLoopOfTheWindowUnderIt) {
+    // A fixed bug: at the end of the X server Xlib ended the process with exit code 1 from the
+    // box's wait, or the destruction of the windows asked the dead connection for events for
+    // ever. Each row has a server of its own, ended by the signal while the box is up.
+    const MessageBoxPicture box(kQuestionText, platform::MESSAGE_BOX_WARNING,
+                                MessageBoxPicture::BUTTONS_YES_NO, kScreenWidth, kScreenHeight);
+    struct Row {
+        const char* name;
+        int signal;
+        bool overAWindow;
+        int exitCode;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the server TERMed under a question",            SIGTERM, false, kAnsweredNo},
+        {"the server KILLed under a question",            SIGKILL, false, kAnsweredNo},
+        // いいえ, then the window's loop reads the end of the session, as for a TERM.
+        {"the server TERMed under a question on a window", SIGTERM, true, kParentFlags + kFlagEndSession},
+        {"the server KILLed under a question on a window", SIGKILL, true, kParentFlags + kFlagEndSession},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        VirtualDisplay display;
+        if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to show the box on";
+        const pid_t child = ShowOnDisplay(display, row.overAWindow ? AskOverAWindow : AskAlone);
+        ASSERT_GT(child, 0) << row.name;
+        const std::uint64_t window = WaitForWindowNamed(display, kQuestionCaption);
+        if (window == 0) kill(child, SIGKILL);
+        ASSERT_NE(window, 0u) << row.name << ": no box";
+        EXPECT_EQ(WaitForBoxDrawing(display, window, box, box.DefaultButton(), kDrawLimit), 0)
+            << row.name;
+        ASSERT_TRUE(display.EndServer(row.signal)) << row.name << ": the server did not end";
+        EXPECT_EQ(ChildExitCode(child, kDisplayEndLimit), row.exitCode) << row.name;
     }
 }
 

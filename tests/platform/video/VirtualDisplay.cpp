@@ -8,10 +8,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "tests/platform/ChildWait.h"
 
@@ -122,12 +125,20 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    EndServer(SIGTERM);
+}
+
+bool VirtualDisplay::EndServer(int signal) {
+    // Our own connection first: Xlib would end this process at its next call on a server that
+    // is gone.
     if (m_display != nullptr) XCloseDisplay(Native(m_display));
-    if (m_server != 0) {
-        kill(m_server, SIGTERM);
-        int status = 0;
-        WaitForChild(m_server, status, std::chrono::seconds(10));
-    }
+    m_display = nullptr;
+    if (m_server == 0) return true;
+    kill(m_server, signal);
+    int status = 0;
+    const bool ended = WaitForChild(m_server, status, std::chrono::seconds(10));
+    m_server = 0;
+    return ended;
 }
 
 std::uint64_t VirtualDisplay::WindowOf(pid_t process, WindowState state) {
@@ -231,6 +242,24 @@ bool VirtualDisplay::AsksToStayAbove(std::uint64_t window) {
                             const Atom* atoms = reinterpret_cast<const Atom*>(value);
                             return std::find(atoms, atoms + items, above) != atoms + items;
                         });
+}
+
+pid_t VirtualDisplay::ForkOnto() const {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setenv("DISPLAY", m_name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return 0;
+}
+
+void* VirtualDisplay::Connect() const {
+    return XOpenDisplay(m_name.c_str());
+}
+
+void VirtualDisplay::RoundTrip(void* connection) {
+    XSync(Native(connection), False);
 }
 
 void VirtualDisplay::PressKey(const char* keySymbol, bool shift) {

@@ -27,6 +27,10 @@ public:
     // A shown top-level window whose title (UTF-8) is `title`; 0 when there is none.
     std::uint64_t WindowNamed(const std::string& title);
 
+    // Ends the server with the signal (as when the desktop session ends, or the server dies)
+    // and waits for it to go; the display is closed from then on. True when it went in time.
+    bool EndServer(int signal);
+
     // What a window manager or "xdotool windowclose" does: the window is destroyed under its
     // program.
     void DestroyWindow(std::uint64_t window);
@@ -47,6 +51,16 @@ public:
     std::uint64_t TransientFor(std::uint64_t window);
     // True when the window asks to be kept above others.
     bool AsksToStayAbove(std::uint64_t window);
+
+    // Forks a child process whose windows go to this display (through the video library's X11
+    // driver) and that ends with the test, so a test that fails on the way leaves no window
+    // behind. As fork: 0 in the child, its id in the test, -1 when none was made.
+    pid_t ForkOnto() const;
+
+    // A connection of the caller's own to the display (an Xlib Display*; null when none could be
+    // made), never closed, and one round trip on such a connection.
+    void* Connect() const;
+    static void RoundTrip(void* connection);
 
     // Input as a person gives it, through the display's test extension: a key by its key
     // symbol name ("Return", "Escape", "Tab"), with Shift held when asked; a left click at a
