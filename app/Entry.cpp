@@ -96,8 +96,9 @@ int RunTrainer(const TrainerSettings& settings) {
         RunApplication(new CAppWindow(gameData, app));
     }
     startup.Shutdown();
-    // A display that was named but cannot be reached leaves no window to play in.
-    if (exitCode == EXIT_NORMAL && Shell().windowFailed != 0) {
+    // A display that was named but cannot be reached leaves no window to play in; one that
+    // went while the window was being made is the end of the session.
+    if (exitCode == EXIT_NORMAL && Shell().windowFailed != 0 && !platform::DisplayLoss::IsLost()) {
         platform::ShowMessageBox(kDataCheckCaption, kNoWindowText, platform::MESSAGE_BOX_ERROR);
         exitCode = EXIT_NO_DISPLAY;
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csetjmp>
 
 #include "platform/InstanceLock.h"
 
@@ -20,10 +21,19 @@ std::atomic<Display*> g_guarded{nullptr};
 // Xlib's calls on it then return at once.
 void KeepRunning(Display*, void*) {}
 
+// Where a call made through Run on this thread goes back to; null outside one.
+thread_local std::jmp_buf* t_leave = nullptr;
+
 // Xlib chose what follows this call (the connection's exit handler) before making it: after
-// an unguarded connection it would run exit(1) on this thread.
+// an unguarded connection it would run exit(1) on this thread. Before the call Xlib let go of
+// the connection's lock (keeping other threads off the connection for good): leaving here holds
+// nothing that returning would not.
 int OnBrokenConnection(Display* display) {
     g_lost.store(true);
+    if (std::jmp_buf* leave = t_leave) {
+        t_leave = nullptr;
+        std::longjmp(*leave, 1);
+    }
     if (display != nullptr && display == g_guarded.load()) return 0;
     RemoveHeldSockets();
     _exit(DISPLAY_LOST_EXIT_CODE);
@@ -60,6 +70,21 @@ bool DisplayLoss::CheckAndForget() {
     if (display != nullptr && !g_lost.load()) XSync(display, False);
     g_guarded.store(nullptr);
     return g_lost.load();
+}
+
+bool DisplayLoss::RunLeavable(void (*call)(void*), void* context) {
+    if (g_lost.load()) return false;
+    std::jmp_buf leave;
+    // A call made inside another (the library calling back) goes back to its own.
+    std::jmp_buf* const outer = t_leave;
+    if (setjmp(leave) != 0) {
+        t_leave = outer;
+        return false;
+    }
+    t_leave = &leave;
+    call(context);
+    t_leave = outer;
+    return true;
 }
 
 bool DisplayLoss::IsLost() {

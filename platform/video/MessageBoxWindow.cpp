@@ -107,8 +107,11 @@ bool BoxWindow::Open(const std::string& caption, SDL_Window* parent, const SDL_R
     }
     x = std::clamp(x, screen.x, std::max(screen.x, screen.x + screen.w - width));
     y = std::clamp(y, screen.y, std::max(screen.y, screen.y + screen.h - height));
-    m_window = SDL_CreateWindow(caption.c_str(), x, y, width, height,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    const char* title = caption.c_str();
+    DisplayLoss::Run([&] {
+        m_window = SDL_CreateWindow(title, x, y, width, height,
+                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    });
     if (m_window == nullptr) return false;
     DisplayLoss::Guard(X11DisplayOf(m_window));
     m_id = SDL_GetWindowID(m_window);
@@ -116,42 +119,54 @@ bool BoxWindow::Open(const std::string& caption, SDL_Window* parent, const SDL_R
     // the window's own framebuffer; through a renderer, the video library would need a new X
     // window for it, and the one that shows must be the one that has the focus and the parent.
     ChooseWindowPresentPath();
-    SDL_GetWindowSurface(m_window);
+    SDL_Window* window = m_window;
+    DisplayLoss::Run([window] { SDL_GetWindowSurface(window); });
     FollowX11Window(m_window, m_nativeId);
     m_parent = parent;
-    // Before it shows, so that the window manager treats it as the parent's dialog.
-    if (parent != nullptr) SDL_SetWindowModalFor(m_window, parent);
     m_focus = m_picture.DefaultButton();
-    SDL_ShowWindow(m_window);
-    SDL_RaiseWindow(m_window);
-    // Without a window manager nobody else hands the keyboard to it.
-    SDL_SetWindowInputFocus(m_window);
+    DisplayLoss::Run([window, parent] {
+        // Before it shows, so that the window manager treats it as the parent's dialog.
+        if (parent != nullptr) SDL_SetWindowModalFor(window, parent);
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        // Without a window manager nobody else hands the keyboard to it.
+        SDL_SetWindowInputFocus(window);
+    });
     Present();
     return true;
 }
 
 void BoxWindow::Destroy() {
+    SDL_Window* window = m_window;
+    m_window = nullptr;
+    void* x11 = X11DisplayOf(window);
+    if (ForeignDestroyWatch::IsGone(m_nativeId) && !DisplayLoss::IsLost()) {
+        ForeignDestroyWatch::EndUnmapWait(x11, m_nativeId);
+    }
     // On a display that is gone the box is left to the end of the process (its destruction
     // would wait for the server for ever), and the events kept for other windows with it.
-    if (DisplayLoss::IsLost()) {
-        m_window = nullptr;
+    if (!DisplayLoss::Run([window] { SDL_DestroyWindow(window); })) {
         m_kept.clear();
         return;
     }
-    void* x11 = X11DisplayOf(m_window);
-    if (ForeignDestroyWatch::IsGone(m_nativeId)) ForeignDestroyWatch::EndUnmapWait(x11, m_nativeId);
-    SDL_DestroyWindow(m_window);
-    m_window = nullptr;
     // Errors about a box destroyed from outside arrive now, with the watch's handler in place.
     ForeignDestroyWatch::CollectErrors(x11);
-    if (m_parent != nullptr) {
+    SDL_Window* parent = m_parent;
+    if (parent != nullptr) {
         // The keyboard goes back where it was, window manager or not.
-        SDL_RaiseWindow(m_parent);
-        SDL_SetWindowInputFocus(m_parent);
+        DisplayLoss::Run([parent] {
+            SDL_RaiseWindow(parent);
+            SDL_SetWindowInputFocus(parent);
+        });
     }
     // What came for other windows meanwhile goes back to their loop, in its order.
     SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) Handle(event);
+    int got = 0;
+    while (DisplayLoss::Run([&] { got = SDL_PollEvent(&event); }) && got == 1) Handle(event);
+    if (DisplayLoss::IsLost()) {
+        m_kept.clear();
+        return;
+    }
     if (!m_kept.empty()) {
         SDL_PeepEvents(m_kept.data(), static_cast<int>(m_kept.size()), SDL_ADDEVENT, 0, 0);
     }
@@ -170,12 +185,14 @@ void BoxWindow::Present() {
     target.height = height;
     target.bytesPerPixel = 4;
     m_picture.Draw(target, m_focus, m_pressedInside ? m_pressed : -1);
-    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    SDL_Window* window = m_window;
+    SDL_Surface* surface = nullptr;
+    DisplayLoss::Run([&] { surface = SDL_GetWindowSurface(window); });
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.data(), width, height, 32,
                                                               target.pitch, SDL_PIXELFORMAT_RGB888);
     if (surface != nullptr && picture != nullptr) {
         SDL_BlitSurface(picture, nullptr, surface, nullptr);
-        SDL_UpdateWindowSurface(m_window);
+        DisplayLoss::Run([window] { SDL_UpdateWindowSurface(window); });
     }
     if (picture != nullptr) SDL_FreeSurface(picture);
 }
@@ -189,9 +206,11 @@ int BoxWindow::Run() {
             break;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS) == 0) continue;
+        int got = 0;
+        DisplayLoss::Run([&] { got = SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS); });
+        if (got == 0) continue;
         Handle(event);
-        while (m_answer < 0 && !DisplayLoss::IsLost() && SDL_PollEvent(&event) == 1) {
+        while (m_answer < 0 && DisplayLoss::Run([&] { got = SDL_PollEvent(&event); }) && got == 1) {
             Handle(event);
         }
     }
@@ -261,8 +280,11 @@ void BoxWindow::Handle(const SDL_Event& event) {
         // A window under the box that is clicked or given the focus puts the box back on top.
         if (m_window != nullptr && m_parent != nullptr && event.type == SDL_WINDOWEVENT &&
             event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            SDL_RaiseWindow(m_window);
-            SDL_SetWindowInputFocus(m_window);
+            SDL_Window* box = m_window;
+            DisplayLoss::Run([box] {
+                SDL_RaiseWindow(box);
+                SDL_SetWindowInputFocus(box);
+            });
         }
         return;
     }
@@ -320,14 +342,17 @@ int RunMessageBoxWindow(const std::string& caption, const std::string& text, Mes
         parent != nullptr && (SDL_GetWindowFlags(parent) & SDL_WINDOW_MINIMIZED) == 0;
     const int display = overParent ? std::max(SDL_GetWindowDisplayIndex(parent), 0) : 0;
     SDL_Rect screen{0, 0, kFallbackScreenWidth, kFallbackScreenHeight};
-    if (SDL_GetDisplayUsableBounds(display, &screen) != 0 || screen.w <= 0 || screen.h <= 0) {
+    int bounds = -1;
+    DisplayLoss::Run([&] { bounds = SDL_GetDisplayUsableBounds(display, &screen); });
+    if (bounds != 0 || screen.w <= 0 || screen.h <= 0) {
         screen = SDL_Rect{0, 0, kFallbackScreenWidth, kFallbackScreenHeight};
     }
     // The window's own messages about its destruction are how a box destroyed from outside
     // is noticed.
     const Uint8 systemEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // A window that hides the pointer over itself would leave the box without one.
-    const int cursor = SDL_ShowCursor(SDL_ENABLE);
+    int cursor = SDL_ENABLE;
+    DisplayLoss::Run([&] { cursor = SDL_ShowCursor(SDL_ENABLE); });
     // A click the video library reads together with the box's taking of the focus is the
     // box's own, not one that only brought it forward: the box is clicked where it appeared.
     const char* clickThrough = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH);
@@ -340,7 +365,7 @@ int RunMessageBoxWindow(const std::string& caption, const std::string& text, Mes
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH,
                 clickThrough != nullptr ? clickThroughBefore.c_str() : nullptr);
-    if (cursor == SDL_DISABLE && !DisplayLoss::IsLost()) SDL_ShowCursor(SDL_DISABLE);
+    if (cursor == SDL_DISABLE) DisplayLoss::Run([] { SDL_ShowCursor(SDL_DISABLE); });
     if (systemEvents == SDL_DISABLE) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     StopVideo();
     return answer;

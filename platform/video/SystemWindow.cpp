@@ -96,10 +96,10 @@ SystemWindow::SystemWindow() : m_owner(std::this_thread::get_id()) {}
 SystemWindow::~SystemWindow() {
     if (m_native != nullptr) {
         DestroyNative();
-        if (!DisplayLoss::IsLost()) {
+        DisplayLoss::Run([&] {
             if (m_native->arrow != nullptr) SDL_FreeCursor(m_native->arrow);
             if (m_native->hand != nullptr) SDL_FreeCursor(m_native->hand);
-        }
+        });
         delete m_native;
     }
     if (m_videoStarted) StopVideo();
@@ -119,10 +119,12 @@ int SystemWindow::Create(const CreateParams& params) {
     int x = SDL_WINDOWPOS_UNDEFINED;
     int y = SDL_WINDOWPOS_UNDEFINED;
     if (params.centre) x = y = SDL_WINDOWPOS_CENTERED;
-    SDL_Window* window =
-        SDL_CreateWindow(params.title.c_str(), x, y, params.width, params.height, flags);
+    SDL_Window* window = nullptr;
+    const char* title = params.title.c_str();
+    DisplayLoss::Run(
+        [&] { window = SDL_CreateWindow(title, x, y, params.width, params.height, flags); });
     if (window == nullptr) {
-        m_error = SDL_GetError();
+        m_error = DisplayLoss::IsLost() ? "the display is gone" : SDL_GetError();
         return 2;
     }
     // From now on the end of an X display reads as the end of the session.
@@ -138,7 +140,7 @@ int SystemWindow::Create(const CreateParams& params) {
     m_endNoticed = false;
     NoticeForeignDestroy();
     if (m_nativeId != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    SDL_StopTextInput();
+    DisplayLoss::Run([] { SDL_StopTextInput(); });
     if ((params.style & STYLE_VISIBLE) != 0) Show();
     // A headless display has no window manager to hand out the focus: such a window owns it.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -176,7 +178,7 @@ intptr_t SystemWindow::DefaultProcedure(const WindowMessage& message) {
         case WM_NCLBUTTONDOWN:
             if (message.wparam == HTCAPTION && IsLive() && m_leftDown) {
                 m_dragging = true;
-                SDL_GetGlobalMouseState(&m_dragStartX, &m_dragStartY);
+                DisplayLoss::Run([&] { SDL_GetGlobalMouseState(&m_dragStartX, &m_dragStartY); });
                 GetPosition(m_dragWindowX, m_dragWindowY);
             }
             return 0;
@@ -225,7 +227,10 @@ void SystemWindow::TranslatePending() {
     if (!m_videoStarted) return;
     if (!DisplayLoss::IsLost()) {
         SDL_Event event;
-        while (SDL_PollEvent(&event) == 1) Translate(&event);
+        int got = 0;
+        while (DisplayLoss::Run([&] { got = SDL_PollEvent(&event); }) && got == 1) {
+            Translate(&event);
+        }
         NoticeForeignDestroy();
     }
     // An end signal or the display's end reads as the end of the session, once, whenever it
@@ -280,8 +285,10 @@ int SystemWindow::GetMessage(WindowMessage& message) {
     while (!PeekMessage(message)) {
         if (!IsVideoLive()) return -1;
         SDL_Event event;
+        int got = 0;
         // A wait without end would go on for ever once the display is gone.
-        if (SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS) == 1) Translate(&event);
+        DisplayLoss::Run([&] { got = SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS); });
+        if (got == 1) Translate(&event);
     }
     return message.id == WM_QUIT ? 0 : 1;
 }
@@ -305,15 +312,12 @@ void SystemWindow::Destroy() {
 void SystemWindow::DestroyNative() {
     if (!IsCreated()) return;
     if (t_threadWindow == m_windowId) t_threadWindow = 0;
+    void* x11 = X11DisplayOf(m_native->window);
+    SDL_Window* window = m_native->window;
+    m_native->window = nullptr;
     // On a display that is gone the window is left to the end of the process: its destruction
     // would wait for an answer from the server for ever.
-    if (DisplayLoss::IsLost()) {
-        m_native->window = nullptr;
-        return;
-    }
-    void* x11 = X11DisplayOf(m_native->window);
-    SDL_DestroyWindow(m_native->window);
-    m_native->window = nullptr;
+    if (!DisplayLoss::Run([window] { SDL_DestroyWindow(window); })) return;
     // A window destroyed from outside makes our own destruction fail; Xlib reports that when
     // the answer is read, which must happen while our handler is in place.
     ForeignDestroyWatch::CollectErrors(x11);
@@ -426,7 +430,7 @@ void SystemWindow::Translate(const void* raw) {
             if (m_dragging && IsLive()) {
                 int gx = 0;
                 int gy = 0;
-                SDL_GetGlobalMouseState(&gx, &gy);
+                DisplayLoss::Run([&] { SDL_GetGlobalMouseState(&gx, &gy); });
                 SetPosition(m_dragWindowX + gx - m_dragStartX, m_dragWindowY + gy - m_dragStartY);
             }
             Queue(WM_SETCURSOR, 0, static_cast<intptr_t>(HTCLIENT | (WM_MOUSEMOVE << 16)));
@@ -480,28 +484,29 @@ void SystemWindow::ClearInput() {
 }
 
 void SystemWindow::Show() {
-    if (IsLive()) SDL_ShowWindow(m_native->window);
+    if (IsLive()) DisplayLoss::Run([this] { SDL_ShowWindow(m_native->window); });
 }
 
 void SystemWindow::Hide() {
-    if (IsLive()) SDL_HideWindow(m_native->window);
+    if (IsLive()) DisplayLoss::Run([this] { SDL_HideWindow(m_native->window); });
 }
 
 void SystemWindow::Minimize() {
-    if (!IsLive()) return;
-    SDL_MinimizeWindow(m_native->window);
+    if (IsLive()) DisplayLoss::Run([this] { SDL_MinimizeWindow(m_native->window); });
 }
 
 void SystemWindow::Restore() {
-    if (!IsLive()) return;
-    SDL_RestoreWindow(m_native->window);
+    if (IsLive()) DisplayLoss::Run([this] { SDL_RestoreWindow(m_native->window); });
 }
 
 void SystemWindow::BringToFront() {
     if (!IsLive()) return;
-    SDL_ShowWindow(m_native->window);
-    SDL_RestoreWindow(m_native->window);
-    SDL_RaiseWindow(m_native->window);
+    SDL_Window* window = m_native->window;
+    DisplayLoss::Run([window] {
+        SDL_ShowWindow(window);
+        SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
+    });
     Queue(WM_ACTIVATEAPP, 1);
 }
 
@@ -511,7 +516,7 @@ bool SystemWindow::IsMinimized() const {
 }
 
 void SystemWindow::SetPosition(int x, int y) {
-    if (IsLive()) SDL_SetWindowPosition(m_native->window, x, y);
+    if (IsLive()) DisplayLoss::Run([&] { SDL_SetWindowPosition(m_native->window, x, y); });
 }
 
 void SystemWindow::GetPosition(int& x, int& y) const {
@@ -520,7 +525,7 @@ void SystemWindow::GetPosition(int& x, int& y) const {
 }
 
 void SystemWindow::SetClientSize(int width, int height) {
-    if (IsLive()) SDL_SetWindowSize(m_native->window, width, height);
+    if (IsLive()) DisplayLoss::Run([&] { SDL_SetWindowSize(m_native->window, width, height); });
 }
 
 void SystemWindow::GetClientSize(int& width, int& height) const {
@@ -530,31 +535,36 @@ void SystemWindow::GetClientSize(int& width, int& height) const {
 
 void SystemWindow::SetFullScreen(bool fullScreen) {
     if (!IsLive()) return;
-    SDL_SetWindowFullscreen(m_native->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const Uint32 flags = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    DisplayLoss::Run([&] { SDL_SetWindowFullscreen(m_native->window, flags); });
 }
 
 void SystemWindow::SetCursor(Cursor cursor) {
     m_cursor = cursor;
     if (m_native == nullptr || DisplayLoss::IsLost()) return;
     SDL_Cursor*& slot = cursor == CURSOR_HAND ? m_native->hand : m_native->arrow;
-    if (slot == nullptr) {
-        slot = SDL_CreateSystemCursor(cursor == CURSOR_HAND ? SDL_SYSTEM_CURSOR_HAND
-                                                            : SDL_SYSTEM_CURSOR_ARROW);
-    }
-    if (slot != nullptr) SDL_SetCursor(slot);
+    const SDL_SystemCursor shape =
+        cursor == CURSOR_HAND ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW;
+    DisplayLoss::Run([&] {
+        if (slot == nullptr) slot = SDL_CreateSystemCursor(shape);
+        if (slot != nullptr) SDL_SetCursor(slot);
+    });
 }
 
 void SystemWindow::ShowCursor(bool show) {
-    if (IsVideoLive()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    const int toggle = show ? SDL_ENABLE : SDL_DISABLE;
+    if (IsVideoLive()) DisplayLoss::Run([toggle] { SDL_ShowCursor(toggle); });
 }
 
 void SystemWindow::EnableTextInput(bool enable) {
     if (!IsVideoLive()) return;
-    if (enable) {
-        SDL_StartTextInput();
-    } else {
-        SDL_StopTextInput();
-    }
+    DisplayLoss::Run([enable] {
+        if (enable) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    });
 }
 
 void SystemWindow::GetScreenSize(int& width, int& height) {
@@ -583,7 +593,7 @@ bool SystemWindow::IsMouseInside() const {
 void SystemWindow::WarpMouse(int x, int y) {
     m_mouseX = x;
     m_mouseY = y;
-    if (IsLive()) SDL_WarpMouseInWindow(m_native->window, x, y);
+    if (IsLive()) DisplayLoss::Run([&] { SDL_WarpMouseInWindow(m_native->window, x, y); });
 }
 
 void SystemWindow::SimulateKey(unsigned dik, bool down) {

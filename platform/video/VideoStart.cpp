@@ -70,7 +70,13 @@ bool StartVideo(std::string& error) {
     bool started = false;
     {
         const NoComposeTable noCompose;
-        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        DisplayLoss::Run([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
+    }
+    // A display that went while the library started is left to the end of the process, as
+    // the library is then.
+    if (DisplayLoss::IsLost()) {
+        error = "the display is gone";
+        return false;
     }
     if (!started) {
         error = SDL_GetError();
@@ -79,7 +85,7 @@ bool StartVideo(std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (FindDisplay() == DISPLAY_VISIBLE && driver != nullptr &&
         (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        DisplayLoss::Run([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
         error = "the display cannot be reached";
         return false;
     }
@@ -97,7 +103,7 @@ void StopVideo() {
     // Once the display is gone the library stays up on it: its shutdown would wait for answers
     // on the connection that is gone, or end the process in closing its second one.
     if (last ? DisplayLoss::CheckAndForget() : DisplayLoss::IsLost()) return;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    DisplayLoss::Run([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
 }
 
 bool IsVideoOnOtherThread() {

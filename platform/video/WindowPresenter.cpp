@@ -130,11 +130,12 @@ public:
         if (window == nullptr || surface == nullptr) return;
         KeepLayout(surface);
         if (m_wholePending) {
-            SDL_UpdateWindowSurface(window);
+            DisplayLoss::Run([window] { SDL_UpdateWindowSurface(window); });
             m_wholePending = false;
         } else if (!m_touched.empty()) {
-            SDL_UpdateWindowSurfaceRects(window, m_touched.data(),
-                                         static_cast<int>(m_touched.size()));
+            const SDL_Rect* rects = m_touched.data();
+            const int count = static_cast<int>(m_touched.size());
+            DisplayLoss::Run([=] { SDL_UpdateWindowSurfaceRects(window, rects, count); });
         }
         m_touched.clear();
     }
@@ -167,7 +168,9 @@ private:
         // Nothing goes to a display that is gone: its connection would wait for ever.
         if (DisplayLoss::IsLost()) return nullptr;
         SDL_Window* window = SDL_GetWindowFromID(m_window.SystemId());
-        return window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+        SDL_Surface* surface = nullptr;
+        if (window != nullptr) DisplayLoss::Run([&] { surface = SDL_GetWindowSurface(window); });
+        return surface;
     }
 
     // Where the frame's (0, 0) lies on the window's surface.

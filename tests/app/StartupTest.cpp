@@ -1,6 +1,7 @@
 // The whole program run through the harness: start-up, the boot and title frames, the ways
 // a run ends, crash reports and the links of "config.ini".
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,12 +31,15 @@
 #include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
+#include "platform/video/DisplayLoss.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/MessageBox.h"
 #include "tests/data/ArchiveImages.h"
 #include "tests/platform/BytesRead.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/video/VirtualDisplay.h"
 #include "tests/sound/WaveBytes.h"
 
 namespace {
@@ -833,6 +837,33 @@ TEST(StartupTest, AStartThatCannotShowItsWindowSaysWhyAndEnds) {
         // A start refused for want of a display never touched the lock.
         EXPECT_EQ(runtime.Exists(std::string(kName) + ".lock"), row.otherHoldsLock) << row.name;
     }
+}
+
+TEST(StartupTest, AStartWhoseDisplayEndedBeforeItsWindowEndsAsTheSessionDoes) {
+    // The display's end noticed before the window was made (as when it goes while the video
+    // library starts or makes the window) is the end of the session: the code of a normal end
+    // and no box. A fixed bug: the run ended as for a display never reached, with exit code 4
+    // and its box. In a child process, as the end stays known for the process.
+    constexpr int kEndedWell = 7;
+    constexpr int kNotTold = 8;
+    constexpr int kBoxShown = 9;
+    VirtualDisplay display;
+    if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to lose";
+    const pid_t child = display.ForkOnto();
+    if (child == 0) {
+        platform::DisplayLoss::InstallHandler();
+        void* connection = display.Connect();
+        platform::DisplayLoss::Guard(connection);
+        VirtualDisplay::BreakAfterRequests(connection, 0);
+        VirtualDisplay::RoundTrip(connection);
+        if (!platform::DisplayLoss::IsLost()) _exit(kNotTold);
+        AppHarness app;
+        app.Start();
+        const int code = app.WaitForExit();
+        if (!app.Boxes().empty()) _exit(kBoxShown);
+        _exit(code == EXIT_NORMAL ? kEndedWell : code);
+    }
+    EXPECT_EQ(ChildExitCode(child), kEndedWell);
 }
 
 TEST(StartupTest, AltF4AsksForTheQuitSceneWhichClosesTheWindow) {

@@ -2,7 +2,9 @@
 // and the loss is told, an unguarded one ends the process at once with the code of a normal
 // end and the socket file of its lock removed; a window reads the end of the session once,
 // and it and its presenter go on without the display (a call that waited on the dead
-// connection would keep the child past the bound).
+// connection would keep the child past the bound). The connection also breaks at a chosen
+// request of the video library's work, which is then left, whatever it was doing.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +21,7 @@
 #include "platform/video/Presenter.h"
 #include "platform/video/SystemWindow.h"
 #include "platform/video/WindowMessage.h"
+#include "platform/video/X11Handles.h"
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/platform/video/VirtualDisplay.h"
@@ -33,6 +36,7 @@ constexpr int kEndsSeen = 20;  // + the number of ends of the session the window
 constexpr int kNoFormat = 30;  // the presenter could not describe the screen after the end
 constexpr int kFormatChanged = 31;
 constexpr int kMessagesCame = 32;  // a wait for a message did not say none can come
+constexpr int kNeverBroken = 33;   // fewer requests were made than the connection broke after
 constexpr auto kEndLimit = std::chrono::seconds(10);
 constexpr int kReadyLimitMs = 10000;
 constexpr auto kEndReadLimit = std::chrono::seconds(5);
@@ -182,6 +186,96 @@ TEST(DisplayLossTest, AWindowReadsTheEndOfTheSessionOnceAndGoesOnWithoutItsDispl
                 return kCarriedOn;
             });
         EXPECT_EQ(code, kCarriedOn) << row.name;
+    }
+}
+
+// The messages waiting, until none is, twice: a loss noticed at the last request of a round is
+// read in the next. The number of ends of the session among them.
+int PumpTwice(platform::SystemWindow& window) {
+    int ends = 0;
+    platform::WindowMessage message;
+    for (int round = 0; round < 2; ++round) {
+        while (window.PeekMessage(message)) {
+            ends += message.id == WM_QUERYENDSESSION;
+            window.DispatchMessage(message);
+        }
+    }
+    return ends;
+}
+
+// What the video library is doing when the connection breaks.
+enum class Stage {
+    FIRST_EVENTS,  // reading the events of the window's showing (it shows under the pointer)
+    SHOWING,       // showing the window, which waits until the server has put it up
+    MAKING,        // making a window on a connection no window made known yet
+};
+
+// In a child process: a window, then the connection breaks after the given number of requests
+// of the stage; the child's exit code tells what followed.
+int BreakAfterRequestsOf(Stage stage, int requests) {
+    platform::SystemWindow window;
+    platform::SystemWindow::CreateParams params;
+    params.title = "表示の終わり";
+    if (stage == Stage::SHOWING) params.style &= ~platform::SystemWindow::STYLE_VISIBLE;
+    if (window.Create(params) != 0) return kNoStart;
+    void* connection = platform::X11DisplayOf(SDL_GetWindowFromID(window.SystemId()));
+    if (connection == nullptr) return kNoStart;
+    // Forgotten as after the last window: unguarded, as before the first.
+    if (stage == Stage::MAKING && platform::DisplayLoss::CheckAndForget()) return kNoStart;
+    // Everything the server had to say so far is in the queue.
+    VirtualDisplay::RoundTrip(connection);
+    VirtualDisplay::BreakAfterRequests(connection, requests);
+    platform::SystemWindow second;
+    if (stage == Stage::SHOWING) window.Show();
+    if (stage == Stage::MAKING) second.Create(params);
+    int ends = stage == Stage::FIRST_EVENTS ? PumpTwice(window) : 0;
+    if (!VirtualDisplay::IsBroken()) return kNeverBroken;
+    ends += PumpTwice(window);
+    if (ends != 1) return kEndsSeen + ends;
+    return platform::DisplayLoss::IsLost() ? kCarriedOn : kNotTold;
+}
+
+TEST(DisplayLossTest, AConnectionBrokenAtAnyRequestOfTheLibrarysWorkEndsTheSessionOnly) {
+    // The connection breaks after a request of the stage, one child each, until the stage makes
+    // fewer: whatever the library was doing is left, and the window reads the end of the
+    // session once.
+    struct Row {
+        const char* name;
+        Stage stage;
+        bool everyRequest;  // else after 1, 2, 4, 8... requests
+    };
+    // clang-format off
+    const Row rows[] = {
+        // A fixed bug: broken between the library's questions about the pointer and about the
+        // modifier keys (it asks when the window gets the keyboard), the library read the
+        // answer that never came and the process died of a null pointer.
+        {"the first events",    Stage::FIRST_EVENTS, true},
+        // A fixed bug: the library's wait for the window to be put up went round for ever.
+        {"the showing",         Stage::SHOWING,      true},
+        // A fixed bug: the process ended at once, with nothing of the run's own end.
+        {"an unguarded making", Stage::MAKING,       false},
+    };
+    // clang-format on
+    constexpr int kMostRequests = 64;
+    VirtualDisplay display;
+    if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to show the window on";
+    for (const Row& row : rows) {
+        int requests = 1;
+        int code = kCarriedOn;
+        // One failure tells the row; the rest would each wait for the bound.
+        for (; requests <= kMostRequests && code == kCarriedOn;
+             requests += row.everyRequest ? 1 : requests) {
+            const pid_t child = display.ForkOnto();
+            if (child == 0) _exit(BreakAfterRequestsOf(row.stage, requests));
+            code = ChildExitCode(child, kEndReadLimit);
+            if (code == kNeverBroken) break;
+            EXPECT_EQ(code, kCarriedOn) << row.name << ", broken after request " << requests;
+        }
+        if (code == kNeverBroken) {
+            EXPECT_GT(requests, 1) << row.name << ": no request";
+        } else if (code == kCarriedOn) {
+            ADD_FAILURE() << row.name << ": more than " << kMostRequests << " requests";
+        }
     }
 }
 

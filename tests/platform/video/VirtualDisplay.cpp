@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,22 @@ Window FirstTopWindow(Display* display, bool viewableOnly, Matches matches) {
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+// The connection BreakAfterRequests breaks: the requests it may still make.
+int g_requestsBeforeBreak = 0;
+bool g_broken = false;
+
+void Break(Display* display) {
+    XSetAfterFunction(display, nullptr);
+    shutdown(ConnectionNumber(display), SHUT_RDWR);
+    g_broken = true;
+}
+
+// Xlib calls it after each request of the connection.
+int CountTowardsBreak(Display* display) {
+    if (--g_requestsBeforeBreak <= 0) Break(display);
+    return 0;
 }
 
 }  // namespace
@@ -260,6 +277,19 @@ void* VirtualDisplay::Connect() const {
 
 void VirtualDisplay::RoundTrip(void* connection) {
     XSync(Native(connection), False);
+}
+
+void VirtualDisplay::BreakAfterRequests(void* connection, int requests) {
+    g_requestsBeforeBreak = requests;
+    if (requests <= 0) {
+        Break(Native(connection));
+    } else {
+        XSetAfterFunction(Native(connection), CountTowardsBreak);
+    }
+}
+
+bool VirtualDisplay::IsBroken() {
+    return g_broken;
 }
 
 void VirtualDisplay::PressKey(const char* keySymbol, bool shift) {

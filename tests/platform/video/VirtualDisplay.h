@@ -61,6 +61,11 @@ public:
     // made), never closed, and one round trip on such a connection.
     void* Connect() const;
     static void RoundTrip(void* connection);
+    // Breaks a connection from the client's side, as the end of the server does, once it has
+    // made `requests` more requests (0: at once); its calls after that fail. One connection of
+    // the process at a time; IsBroken tells whether it broke yet.
+    static void BreakAfterRequests(void* connection, int requests);
+    static bool IsBroken();
 
     // Input as a person gives it, through the display's test extension: a key by its key
     // symbol name ("Return", "Escape", "Tab"), with Shift held when asked; a left click at a
