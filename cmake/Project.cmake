@@ -53,6 +53,9 @@ function(mj_add_test name)
     # half the build's compile time, and the time the tests run is spent in the libraries.
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  # The test framework's headers, parsed once a suite: they were some 2 s of every suite file's
+  # 3 s of compiling.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # One CTest entry per suite executable: a process per test case costs more than the tests
   # under the sanitizers. --gtest_brief keeps the log to failures and the summary.
