@@ -21,6 +21,27 @@ endif()
 
 find_package(Threads REQUIRED)
 
+# The standard headers most files include, parsed once a build instead of by every file (in
+# C++20 they took some 1.5 of a file's 2 s of compiling). Every library, program and bench
+# reuses the one header built here, in every build, so no build compiles a file without them.
+# Every file is compiled for threads, as some libraries' own flags ask, so that one fits all.
+add_compile_options(-pthread)
+set(MJ_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib>
+    <cstring> <functional> <map> <memory> <mutex> <string> <string_view> <utility> <vector>)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/mj_std_headers.cpp CONTENT "// Builds the precompiled standard headers.\n")
+add_library(mj_std_headers STATIC ${CMAKE_BINARY_DIR}/mj_std_headers.cpp)
+target_compile_options(mj_std_headers PRIVATE ${MJ_WARNINGS})
+target_precompile_headers(mj_std_headers PRIVATE ${MJ_STD_HEADERS})
+set(MJ_PROGRAM_STD_HEADERS mj_std_headers)
+if(MJ_FUZZ)
+  # A precompiled header carries the coverage counters' flag, which only libraries have: the
+  # programs and benches reuse one built without it.
+  add_library(mj_std_headers_programs OBJECT ${CMAKE_BINARY_DIR}/mj_std_headers.cpp)
+  target_compile_options(mj_std_headers_programs PRIVATE ${MJ_WARNINGS})
+  target_precompile_headers(mj_std_headers_programs PRIVATE ${MJ_STD_HEADERS})
+  set(MJ_PROGRAM_STD_HEADERS mj_std_headers_programs)
+endif()
+
 # mj_add_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # The repository root is the include root: #include "mahjong/Tile.h".
 function(mj_add_library name)
@@ -28,6 +49,7 @@ function(mj_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MJ_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM mj_std_headers)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
@@ -37,6 +59,7 @@ function(mj_add_executable name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MJ_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM ${MJ_PROGRAM_STD_HEADERS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
@@ -54,8 +77,8 @@ function(mj_add_test name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   # The test framework's headers, parsed once a suite: they were some 2 s of every suite file's
-  # 3 s of compiling.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # 3 s of compiling. A suite's own (its files may be built unoptimised), with the standard ones.
+  target_precompile_headers(${name} PRIVATE ${MJ_STD_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # One CTest entry per suite executable: a process per test case costs more than the tests
   # under the sanitizers. --gtest_brief keeps the log to failures and the summary.
@@ -77,6 +100,7 @@ function(mj_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MJ_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM ${MJ_PROGRAM_STD_HEADERS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

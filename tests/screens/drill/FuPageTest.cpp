@@ -106,7 +106,9 @@ TEST_F(FuPageTest, EveryClassNameEndsInsideItsPanelOnTheResultAndFuPages) {
                 page->ShowScore();
                 page->finished = 1;
                 ASSERT_TRUE(app.RunFrames(1));
-                if (row.name != nullptr) EXPECT_EQ(page->classText, SjisText(row.name));
+                if (row.name != nullptr) {
+                    EXPECT_EQ(page->classText, SjisText(row.name));
+                }
                 int drawn = 0;
                 for (const AppHarness::Sprite& sprite : SpritesOnLayer(app, kResultClassLayer)) {
                     if (sprite.plane != page->classPlane.get()) continue;
