@@ -106,6 +106,17 @@ void StopVideo() {
     DisplayLoss::Run([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
 }
 
+bool PollVideoEvent(SDL_Event& event) {
+    int got = 0;
+    return DisplayLoss::Run([&] { got = SDL_PollEvent(&event); }) && got == 1;
+}
+
+bool WaitVideoEvent(SDL_Event& event) {
+    int got = 0;
+    return DisplayLoss::Run([&] { got = SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS); }) &&
+           got == 1;
+}
+
 bool IsVideoOnOtherThread() {
     std::lock_guard<std::mutex> guard(g_lock);
     return g_starts > 0 && g_owner != std::this_thread::get_id();
