@@ -161,8 +161,7 @@ void BoxWindow::Destroy() {
     }
     // What came for other windows meanwhile goes back to their loop, in its order.
     SDL_Event event;
-    int got = 0;
-    while (DisplayLoss::Run([&] { got = SDL_PollEvent(&event); }) && got == 1) Handle(event);
+    while (PollVideoEvent(event)) Handle(event);
     if (DisplayLoss::IsLost()) {
         m_kept.clear();
         return;
@@ -206,13 +205,9 @@ int BoxWindow::Run() {
             break;
         }
         SDL_Event event;
-        int got = 0;
-        DisplayLoss::Run([&] { got = SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS); });
-        if (got == 0) continue;
+        if (!WaitVideoEvent(event)) continue;
         Handle(event);
-        while (m_answer < 0 && DisplayLoss::Run([&] { got = SDL_PollEvent(&event); }) && got == 1) {
-            Handle(event);
-        }
+        while (m_answer < 0 && PollVideoEvent(event)) Handle(event);
     }
     Destroy();
     return m_answer;

@@ -227,10 +227,7 @@ void SystemWindow::TranslatePending() {
     if (!m_videoStarted) return;
     if (!DisplayLoss::IsLost()) {
         SDL_Event event;
-        int got = 0;
-        while (DisplayLoss::Run([&] { got = SDL_PollEvent(&event); }) && got == 1) {
-            Translate(&event);
-        }
+        while (PollVideoEvent(event)) Translate(&event);
         NoticeForeignDestroy();
     }
     // An end signal or the display's end reads as the end of the session, once, whenever it
@@ -285,10 +282,8 @@ int SystemWindow::GetMessage(WindowMessage& message) {
     while (!PeekMessage(message)) {
         if (!IsVideoLive()) return -1;
         SDL_Event event;
-        int got = 0;
         // A wait without end would go on for ever once the display is gone.
-        DisplayLoss::Run([&] { got = SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS); });
-        if (got == 1) Translate(&event);
+        if (WaitVideoEvent(event)) Translate(&event);
     }
     return message.id == WM_QUIT ? 0 : 1;
 }

@@ -98,12 +98,22 @@ bool StartVideo(std::string& error) {
 
 void StopVideo() {
     std::lock_guard<std::mutex> guard(g_lock);
-    const bool last = g_starts <= 1;
     if (g_starts > 0 && --g_starts == 0) g_owner = std::thread::id();
     // Once the display is gone the library stays up on it: its shutdown would wait for answers
     // on the connection that is gone, or end the process in closing its second one.
-    if (last ? DisplayLoss::CheckAndForget() : DisplayLoss::IsLost()) return;
+    if (g_starts == 0 ? DisplayLoss::CheckAndForget() : DisplayLoss::IsLost()) return;
     DisplayLoss::Run([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
+}
+
+bool PollVideoEvent(SDL_Event& event) {
+    int got = 0;
+    return DisplayLoss::Run([&] { got = SDL_PollEvent(&event); }) && got == 1;
+}
+
+bool WaitVideoEvent(SDL_Event& event) {
+    int got = 0;
+    return DisplayLoss::Run([&] { got = SDL_WaitEventTimeout(&event, EVENT_WAIT_CHECK_MS); }) &&
+           got == 1;
 }
 
 bool IsVideoOnOtherThread() {
