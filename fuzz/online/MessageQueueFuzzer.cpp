@@ -73,12 +73,12 @@ void Decode(const uint8_t* data, size_t size) {
         Check(queue == nullptr || given[handle] == nullptr || queue == given[handle]);
         // A new connection on a handle let go that asks for a session gets one: its bytes are
         // a record of one byte, the request, and zeros.
-        const uint8_t* request = data + at + 2;
-        const uint8_t* end = data + at + length;
         const std::size_t requestBytes = sizeof CMessageQueue::kSessionRequest;
         if (newConnection && length >= 2 + requestBytes && data[at + 1] == 0 &&
-            std::equal(request, request + requestBytes, CMessageQueue::kSessionRequest) &&
-            std::all_of(request + requestBytes, end, [](uint8_t b) { return b == 0; })) {
+            std::equal(CMessageQueue::kSessionRequest,
+                       CMessageQueue::kSessionRequest + requestBytes, data + at + 2) &&
+            std::all_of(data + at + 2 + requestBytes, data + at + length,
+                        [](uint8_t b) { return b == 0; })) {
             Check(queue != nullptr && table.SessionOf(handle) != 0);
         }
         given[handle] = queue;
