@@ -132,9 +132,12 @@ bool CSessionTable::LetStaleConnectionGo(uint32_t except) {
         if (kept) {
             m_connectionQueues.erase(queue);
         }
+        // A session its handle lost before stays lost to it: its late bytes are refused still.
+        const auto lost = m_lostSessions.find(number);
+        const uint32_t lostSession = lost != m_lostSessions.end() ? lost->second : 0;
         DropConnectionEntries(handle);
         if (kept) {
-            LetGo(handle, std::move(kept), 0);
+            LetGo(handle, std::move(kept), lostSession);
         }
         return true;
     }

@@ -302,16 +302,18 @@ TEST_F(SessionTable, AConnectionKeepsItsQueueThroughTheMergeIntoItsSession) {
 // which present the session it lost to a live connection, are still refused.
 TEST_F(SessionTable, AHandleLetGoStartsANewConnectionWhenItComesBack) {
     // clang-format off
-    enum LetGo { SESSION_TAKEN_OVER, GAVE_WAY_AT_THE_BOUND };
+    enum LetGo { SESSION_TAKEN_OVER, GAVE_WAY_AT_THE_BOUND, TAKEN_OVER_THEN_GAVE_WAY };
     enum Newcomer { ASKS_FOR_A_SESSION, RETURNS_TO_ITS_SESSION, PRESENTS_THE_LOST_SESSION };
     struct Case { const char* name; LetGo letGo; bool withCloser; Newcomer newcomer; bool served; };
     const Case cases[] = {
-        {"TakenOverThenANewClient",                  SESSION_TAKEN_OVER,    false, ASKS_FOR_A_SESSION,        true},
-        {"TakenOverAndToldThenANewClient",           SESSION_TAKEN_OVER,    true,  ASKS_FOR_A_SESSION,        true},
-        {"TakenOverThenAReturningClient",            SESSION_TAKEN_OVER,    false, RETURNS_TO_ITS_SESSION,    true},
-        {"TakenOverThenTheOldConnectionsLateBytes",  SESSION_TAKEN_OVER,    false, PRESENTS_THE_LOST_SESSION, false},
-        {"GaveWayThenANewClient",                    GAVE_WAY_AT_THE_BOUND, false, ASKS_FOR_A_SESSION,        true},
-        {"GaveWayAndToldThenAReturningClient",       GAVE_WAY_AT_THE_BOUND, true,  RETURNS_TO_ITS_SESSION,    true},
+        {"TakenOverThenANewClient",                  SESSION_TAKEN_OVER,       false, ASKS_FOR_A_SESSION,        true},
+        {"TakenOverAndToldThenANewClient",           SESSION_TAKEN_OVER,       true,  ASKS_FOR_A_SESSION,        true},
+        {"TakenOverThenAReturningClient",            SESSION_TAKEN_OVER,       false, RETURNS_TO_ITS_SESSION,    true},
+        {"TakenOverThenTheOldConnectionsLateBytes",  SESSION_TAKEN_OVER,       false, PRESENTS_THE_LOST_SESSION, false},
+        {"GaveWayThenANewClient",                    GAVE_WAY_AT_THE_BOUND,    false, ASKS_FOR_A_SESSION,        true},
+        {"GaveWayAndToldThenAReturningClient",       GAVE_WAY_AT_THE_BOUND,    true,  RETURNS_TO_ITS_SESSION,    true},
+        // The old connection's first late bytes came without its id and waited past the bound.
+        {"TakenOverGaveWayThenTheLateBytes",         TAKEN_OVER_THEN_GAVE_WAY, false, PRESENTS_THE_LOST_SESSION, false},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -330,14 +332,18 @@ TEST_F(SessionTable, AHandleLetGoStartsANewConnectionWhenItComesBack) {
         CMessageQueue* given = nullptr;
         uint32_t lost = 0;
         CMessageQueue* holder = nullptr;
-        if (c.letGo == SESSION_TAKEN_OVER) {
+        if (c.letGo != GAVE_WAY_AT_THE_BOUND) {
             given = Dispatch(table, reused, kSessionRequest);
             ASSERT_NE(given, nullptr) << c.name;
             lost = table.SessionOf(reused);
             holder = Dispatch(table, 2, Message(IdText(lost), 0, "zero"));
             ASSERT_EQ(table.SessionOf(2), lost) << c.name;
-        } else {
-            given = Dispatch(table, reused, "A");
+        }
+        if (c.letGo != SESSION_TAKEN_OVER) {
+            CMessageQueue* anonymous = Dispatch(table, reused, "A");
+            ASSERT_NE(anonymous, nullptr) << c.name;
+            ASSERT_TRUE(given == nullptr || anonymous == given) << c.name;
+            given = anonymous;
             for (uint32_t handle = 10; handle < 9 + CSessionTable::kMaxConnections; ++handle) {
                 ASSERT_NE(Dispatch(table, handle, "A"), nullptr) << c.name << handle;
             }
