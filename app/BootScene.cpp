@@ -1,11 +1,7 @@
 #include "app/BootScene.h"
 
-#include <string>
-#include <vector>
-
 #include "app/GameApp.h"
 #include "app/SceneManager.h"
-#include "app/SjisText.h"
 #include "draw/FastDraw.h"
 #include "draw/FontSettings.h"
 
@@ -14,14 +10,11 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int kTitleSet = 0;
 
-// The fonts of the screens' texts, opened beside the boot frames.
+// The fonts of the screens' texts (ＭＳ Ｐゴシック, ＭＳ 明朝, ＭＳ ゴシック), opened beside the
+// boot frames.
 void OpenFonts(CGameApp* app) {
-    std::vector<std::string> faces;
-    for (const char* face : {"ＭＳ Ｐゴシック", "ＭＳ 明朝", "ＭＳ ゴシック"}) {
-        faces.push_back(SjisText(face));
-    }
-    app->QueueSpareWork([faces] {
-        for (const std::string& face : faces) {
+    app->QueueSpareWork([] {
+        for (const char* face : {kFaceNames[1], kFaceNames[2], kFaceNames[0]}) {
             CFontSettings font;
             font.SetFontName(face);
             font.SetText("0");

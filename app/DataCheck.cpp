@@ -203,8 +203,9 @@ protected:
     }
 };
 
-// Checks the entries the program reads by these names and adds the bytes their pictures take in
-// the store to `pictureBytes`; an entry a loose file stands in for is not read. Rows that name
+// Checks the entries the program reads by these names (no loose file stands in for them:
+// UsedLooseFilesText has taken those) and adds the bytes their pictures take in the store to
+// `pictureBytes`. Rows that name
 // the same data are read once (once for each kind of entry among them), and the data of the
 // rows together may not be more than the archive holds (the rows of an archive the build packs
 // never overlap), so the check reads no more of an archive than its size, however many rows
@@ -215,7 +216,6 @@ std::string UsedEntriesText(const std::vector<UsedName>& used, std::uint64_t& pi
     for (const UsedName& entry : used) {
         const std::size_t separator = entry.name.find('\\');
         if (separator == std::string::npos) continue;
-        if (platform::FileExists(ResolvePath(entry.name.c_str()))) continue;
         const std::string archive = entry.name.substr(0, separator) + ".qzd";
         auto found = std::find_if(archives.begin(), archives.end(),
                                   [&](const auto& item) { return item.first == archive; });
@@ -286,19 +286,23 @@ struct LooseFiles {
 // in `loose` across calls, together no larger either, so that they cost no more than the archive
 // they stand in for), then each read once as the program reads it, however many rows name it,
 // and its content checked as the entry's would be. Adds the bytes their pictures take in the
-// store to `pictureBytes`. The box text for the first fault, naming the file; empty when all
-// serve, and once the program is to end (nothing more is read then).
-std::string UsedLooseFilesText(const std::vector<UsedName>& used, LooseFiles& loose,
+// store to `pictureBytes`, and leaves in `used` only the rows no loose file stands in for. The
+// box text for the first fault, naming the file; empty when all serve, and once the program is
+// to end (nothing more is read then).
+std::string UsedLooseFilesText(std::vector<UsedName>& used, LooseFiles& loose,
                                std::uint64_t& pictureBytes) {
-    // The rows a loose file stands in for, with the file's path.
-    std::vector<std::pair<const UsedName*, std::string>> rows;
+    // The rows a loose file stands in for, with the file's path, and the others.
+    std::vector<std::pair<UsedName, std::string>> rows;
+    std::vector<UsedName> others;
     for (const UsedName& entry : used) {
         const std::size_t separator = entry.name.find('\\');
-        if (separator == std::string::npos) continue;
         const std::string path = ResolvePath(entry.name.c_str());
         platform::CInputFile file;
-        if (!file.Open(path)) continue;
-        rows.emplace_back(&entry, path);
+        if (separator == std::string::npos || !file.Open(path)) {
+            others.push_back(entry);
+            continue;
+        }
+        rows.emplace_back(entry, path);
         if (!loose.counted.insert(path).second) continue;
         const std::string shown = platform::PathForPeople(entry.name);
         std::uint64_t size = 0;
@@ -315,23 +319,24 @@ std::string UsedLooseFilesText(const std::vector<UsedName>& used, LooseFiles& lo
                                path);
         }
     }
+    used = std::move(others);
     std::map<std::pair<std::string, EntryUse>, std::uint64_t> checked;
     for (const auto& [entry, path] : rows) {
         if (platform::IsEndRequested()) return std::string();
-        auto done = checked.find({path, entry->use});
+        auto done = checked.find({path, entry.use});
         if (done == checked.end()) {
-            const std::string shown = platform::PathForPeople(entry->name);
+            const std::string shown = platform::PathForPeople(entry.name);
             CDataFile file;
-            const int read = file.Read(entry->name);
+            const int read = file.Read(entry.name);
             // A read given up for the end of the program tells nothing of the file.
             if (read != READ_OK && platform::IsEndRequested()) return std::string();
             if (read == READ_NO_MEMORY) return DamagedText(shown, "大きすぎます", path);
             if (read != READ_OK) return DamagedText(shown, "読み出せません", path);
             std::uint64_t bytes = 0;
-            const char* fault = EntryContentFault(entry->name, file.GetData(), file.GetSize(),
-                                                  entry->use, bytes);
+            const char* fault =
+                EntryContentFault(entry.name, file.GetData(), file.GetSize(), entry.use, bytes);
             if (fault != nullptr) return DamagedText(shown, fault, path);
-            done = checked.emplace(std::make_pair(path, entry->use), bytes).first;
+            done = checked.emplace(std::make_pair(path, entry.use), bytes).first;
         }
         pictureBytes += done->second;
     }

@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlackEdge = 0xFF000000u;
 constexpr uint32_t kColourMask = 0x00FFFFFFu;
-constexpr int kFadeColumns = 24;
 constexpr int kSteepColumns = 8;
 constexpr int kFrameShift = 2;
 constexpr int kQuarterTurn = 256;
@@ -47,8 +46,8 @@ void DrawGradientFrame(CSpriteRenderer& renderer, int x, int y, int width, int h
         {10, h - 10, false, false}, {h - 10, h - 7, true, false}, {h - 7, h - 4, false, true},
         {h - 4, h, true, false},
     };
-    const int middleLeft = x + kFadeColumns;
-    const int middleWidth = width - 2 * kFadeColumns;
+    const int middleLeft = x + kGradientFrameFade;
+    const int middleWidth = width - 2 * kGradientFrameFade;
     for (const Band& band : bands) {
         if (band.white) {
             renderer.AddFillRect(middleLeft, y + band.top, middleWidth, band.bottom - band.top,
@@ -59,7 +58,7 @@ void DrawGradientFrame(CSpriteRenderer& renderer, int x, int y, int width, int h
         }
     }
     const uint32_t alpha = colour >> 24;
-    for (uint32_t i = 0; i < kFadeColumns; ++i) {
+    for (uint32_t i = 0; i < kGradientFrameFade; ++i) {
         uint32_t whiteAlpha = 0xFF;
         uint32_t colourAlpha = 0;
         if (i < kSteepColumns) {

@@ -20,8 +20,11 @@ constexpr uint32_t TextColorRef(uint32_t rgb) {
 void DrawFrameBox(CSpriteRenderer& renderer, int x, int y, int width, int height,
                   uint32_t fillColour, uint32_t edgeColour, int style, int layer);
 
-// A dialog panel: white and coloured bands across, their ends fading in over 24 columns on
-// each side. The screens use the colour 0xC0000000.
+// The columns over which each side of a DrawGradientFrame panel fades in.
+inline constexpr int kGradientFrameFade = 24;
+
+// A dialog panel: white and coloured bands across, their ends fading in over
+// kGradientFrameFade columns on each side. The screens use the colour 0xC0000000.
 void DrawGradientFrame(CSpriteRenderer& renderer, int x, int y, int width, int height,
                        uint32_t colour, int layer);
 

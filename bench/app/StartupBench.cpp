@@ -19,7 +19,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,24 +155,11 @@ double StartToTitle(const std::string& folder, bool texturePath, TitleReached& r
     posix_spawn_file_actions_destroy(&actions);
     unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
     close(channel[1]);
-    size_t got = 0;
-    if (started) {
-        auto* bytes = reinterpret_cast<char*>(&reached);
-        pollfd ready = {channel[0], POLLIN, 0};
-        const int limitMs = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(kForkedRunLimit).count());
-        while (got < sizeof reached && poll(&ready, 1, limitMs) == 1) {
-            const ssize_t n = read(channel[0], bytes + got, sizeof reached - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-    }
-    close(channel[0]);
-    int status = 0;
-    if (!started || !WaitForChild(child, status, kForkedRunLimit) || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0 || got != sizeof reached || reached.pictures != 353) {
+    if (!started) {
+        close(channel[0]);
         return -1;
     }
+    if (!ReceiveFromChild(child, channel[0], reached) || reached.pictures != 353) return -1;
     return reached.presentedMs -
            std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
 }

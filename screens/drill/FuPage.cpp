@@ -29,8 +29,6 @@ constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
 constexpr int kPanelCorner = 48;
 constexpr int kPanelSize = 672;
-// The panel's sides fade over this many columns: texts end before them.
-constexpr int kPanelFade = 24;
 constexpr int kPaymentX = 199;
 constexpr int kPaymentY = 656;
 constexpr int kMeldBoxX = 75;
@@ -276,8 +274,9 @@ CFuPage::CFuPage(const CHandResult& result, bool tsumo)
         }
     }
     // A long tsumo split (a multiple yakuman's) is moved left so that it ends in the panel.
-    AddSharedTextWithin(this, paymentText, kPaymentX, kPanelCorner + kPanelSize - kPanelFade,
-                        kPaymentY, 36, FACE_MINCHO, kTableLayer, 24);
+    AddSharedTextWithin(this, paymentText, kPaymentX,
+                        kPanelCorner + kPanelSize - kGradientFrameFade, kPaymentY, 36, FACE_MINCHO,
+                        kTableLayer, 24);
     if (result.i_ykm != 0) {
         // The table's yakuman rows go on by multiple below the single one; past them nothing
         // is lit rather than a row of another figure.

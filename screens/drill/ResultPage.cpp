@@ -29,8 +29,6 @@ constexpr int kPanelLayer = 500;
 constexpr uint32_t kPanelColour = 0xC0000000;
 constexpr int kPanelCorner = 128;
 constexpr int kPanelSize = 512;
-// The panel's sides fade over this many columns: texts end before them.
-constexpr int kPanelFade = 24;
 constexpr int kClassX = 406;
 constexpr int kClassY = 490;
 constexpr int kClassSize = 48;
@@ -220,7 +218,7 @@ void CResultPage::ShowScore() {
 void CResultPage::FitClassLine() {
     // A name too long for the panel at the line's size (a multiple yakuman's) is set smaller,
     // until it ends inside the panel, its foot where the line's foot is.
-    constexpr int kRoom = kPanelCorner + kPanelSize - kPanelFade - kClassX;
+    constexpr int kRoom = kPanelCorner + kPanelSize - kGradientFrameFade - kClassX;
     int width = 0;
     int height = 0;
     PlaneSize(classPlane.get(), width, height);
