@@ -4,11 +4,14 @@
 // rate (the dearest codec taken, at its dearest), each decoding to just under the 16 MiB cut.
 // Argument 1: the list's rows on five such waves in turn, as many as an archive holds: two fill
 // the 32 MiB the effects may hold, and the others are refused once they go past it. Argument 2:
-// every row on one such wave, which the list decodes once. The peer is the built list
-// (argument 0). Each load runs in a process of its own. Counters "load_ms" (median of the
-// runs), "least_ms", "greatest_ms", "held_mb" (the samples the list holds); printed
-// after the runs, each costly list against the built one. The goal: the costliest list loads
-// within a second, so that the title (some 0.5 s with the built data) shows within 2 s.
+// every row on one such wave, which the list decodes once. The peers are the built list
+// (argument 0) and the outside one, BM_DecoderLibrary: the decoder library (libsndfile) alone
+// reading one such wave whole into memory, what its samples cost to decode. Each load runs in
+// a process of its own. Counters "load_ms" (median of the runs), "least_ms", "greatest_ms",
+// "held_mb" (the samples the list holds); printed after the runs, each costly list against
+// the built one and against the library (the list on five waves holds two waves' samples). The
+// goal: the costliest list loads within a second, so that the title (some 0.5 s with the
+// built data) shows within 2 s.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -44,6 +47,7 @@ constexpr sf_count_t kSamples = (16 << 20) / 2 - 4096;
 constexpr int kCostlyWaves = 5;
 
 double g_medianMs[3] = {0, 0, 0};
+double g_libraryMs = 0;
 
 Bytes ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -166,6 +170,49 @@ BENCHMARK(BM_SoundList)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// The decoder library alone reads one costly wave's MPEG frames whole into memory.
+void BM_DecoderLibrary(benchmark::State& state) {
+    const BenchFolder folder("mjdecode");
+    const std::filesystem::path costly = folder.Native() / "costly.mp3";
+    if (!folder.IsMade() || CostlyWave(costly).empty()) {
+        state.SkipWithError("the wave could not be made");
+        return;
+    }
+    std::vector<double> decodes;
+    double milliseconds = 0;
+    for (auto _ : state) {
+        const bool decoded = RunForked(milliseconds, [&costly](double& made) {
+            const Clock::time_point start = Clock::now();
+            SF_INFO info{};
+            SNDFILE* file = sf_open(costly.c_str(), SFM_READ, &info);
+            if (file == nullptr) return false;
+            std::vector<short> samples(kSamples + 4096);
+            sf_count_t got = 0;
+            while (got < static_cast<sf_count_t>(samples.size())) {
+                const sf_count_t n = sf_readf_short(file, samples.data() + got,
+                                                    static_cast<sf_count_t>(samples.size()) - got);
+                if (n <= 0) break;
+                got += n;
+            }
+            sf_close(file);
+            made = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            return got >= kSamples;
+        });
+        if (!decoded) {
+            state.SkipWithError("the wave did not decode");
+            return;
+        }
+        state.SetIterationTime(milliseconds / 1000.0);
+        decodes.push_back(milliseconds);
+    }
+    const Spread spread = SpreadOf(decodes);
+    state.counters["load_ms"] = spread.median;
+    state.counters["least_ms"] = spread.least;
+    state.counters["greatest_ms"] = spread.greatest;
+    g_libraryMs = spread.median;
+}
+BENCHMARK(BM_DecoderLibrary)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,11 +220,19 @@ int main(int argc, char** argv) {
     if (!reporter.Initialize(&argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* kinds[] = {"", "on five costly waves", "on one costly wave"};
+    // The waves' worth of samples each costly list decodes: the 32 MiB bound holds two.
+    const int decodedWaves[] = {0, 2, 1};
     for (int kind = 1; kind < 3; ++kind) {
         if (g_medianMs[0] > 0 && g_medianMs[kind] > 0) {
             std::printf("The sound list %s: %.0f ms, the built one: %.0f ms (ratio %.1f)\n",
                         kinds[kind], g_medianMs[kind], g_medianMs[0],
                         g_medianMs[kind] / g_medianMs[0]);
+        }
+        if (g_libraryMs > 0 && g_medianMs[kind] > 0) {
+            const double library = g_libraryMs * decodedWaves[kind];
+            std::printf("The sound list %s against libsndfile decoding its %d wave(s): %.0f ms "
+                        "(ratio %.2f)\n",
+                        kinds[kind], decodedWaves[kind], library, g_medianMs[kind] / library);
         }
     }
     benchmark::Shutdown();
