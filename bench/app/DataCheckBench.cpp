@@ -7,9 +7,10 @@
 //   2 param.qzd with 10,000 text names nothing reads, sharing one body of some 1 KB that
 //     inflates to 1 MiB (it kept the previous check busy for 398 s);
 //   3 the image set's rows sharing one 4096 x 4096 picture (refused: too large together);
-//   4 the built files, and beside them loose files of the names the program reads, in each of
-//     the three folders nearly as much as the check takes of a folder (64 MiB): big pictures
-//     stored plain, long sounds, the texts with long comments.
+//   4 the built files, and beside them loose files of the names the program reads: in the
+//     pictures' and the sounds' folders nearly as much as the check takes of a folder
+//     (64 MiB), big pictures stored plain and long sounds; the texts with long comments, each
+//     near 1 MiB, the longest a text may be.
 // Counters: "check_ms" and "floor_ms" (medians of the runs; the floor reads the loose files too),
 // "floor_share" (check over floor),
 // "budget_share" (check over its goal of 1 s) and "archives_mb", the three archives' size.
@@ -198,8 +199,9 @@ public:
                     return SilentWave(
                         static_cast<std::uint32_t>(std::min<std::uint64_t>(room, 1u << 20) - 44));
                 });
+                // A text is held to the longest an inflated one may be, loose or not.
                 PutLoose(m_folder, "param", ".txt", [](const Bytes& text, std::uint64_t room) {
-                    return LongText(text, room);
+                    return LongText(text, std::min<std::uint64_t>(room, kLongestExpandedText - 100));
                 });
                 break;
             case 3: {
