@@ -278,16 +278,19 @@ TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotSentAgainOnceAnyHopAnswer
 }
 
 // A HEAD was sent as a custom verb on a GET, so the transfer waited for the body that the
-// Content-Length of its answer announces and that never comes: 6 HEADs and a failure after
-// 5 s against an ordinary server. A HEAD answer is whole at the end of its head, also after a
-// redirect, and the connection serves the next request.
+// Content-Length of its answer announces and that never comes: against an ordinary server
+// 6 HEADs and a failure after 5 s (one that ends the connection after the head), or one HEAD
+// waited out for the whole budget (one that keeps it). A HEAD answer is whole at the end of
+// its head, also after a redirect, and the connection serves the next request.
 TEST_F(HttpClient, AHeadAnswerIsWholeAtTheEndOfItsHead) {
     ScriptedReply seeOther = ScriptedReply::Answer("elsewhere", 303);
     seeOther.extraHeaders = "Location: /next\r\n";
+    const std::string lengthFiveHead = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
     // clang-format off
     struct Case { const char* name; std::vector<ScriptedReply> answers; std::vector<std::string> methods; };
     const Case cases[] = {
         {"ALengthOfFiveAndNoBody", {ScriptedReply::Answer("hello")},           {"HEAD"}},
+        {"ThenTheConnectionEnds",  {ScriptedReply::Raw(lengthFiveHead)},       {"HEAD"}},
         {"ThenAGetOnTheSameLink",  {ScriptedReply::Answer("hello")},           {"HEAD", "GET"}},
         {"A303KeepsItAHead",       {seeOther, ScriptedReply::Answer("hello")}, {"HEAD", "HEAD"}},
     };
