@@ -1,6 +1,7 @@
 #include "online/Http.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "online/TraceLog.h"
 #include "platform/Clock.h"
@@ -71,11 +72,6 @@ std::vector<std::string> HeaderLines(const char* extraHeaders, bool withBody) {
     return lines;
 }
 
-// Verbs a server must not act on (RFC 9110 "safe"): such a request may be sent again.
-bool IsSafeToRepeat(const std::string& verb, const char* body) {
-    return body == nullptr && (verb == "GET" || verb == "HEAD" || verb == "OPTIONS");
-}
-
 // The pause after failed attempt number `attempt` (from 1): the profile's pause, doubled
 // for each attempt before, at most kMaxRetryPauseMs.
 uint32_t RetryPause(int attempt, uint32_t firstPause) {
@@ -102,6 +98,11 @@ void Pause(uint32_t ms, const MessagePump* pump) {
 }
 
 }  // namespace
+
+bool IsSafeToRepeat(const char* verb, const char* body) {
+    const std::string_view name = verb != nullptr && verb[0] != '\0' ? verb : "GET";
+    return body == nullptr && (name == "GET" || name == "HEAD" || name == "OPTIONS");
+}
 
 // Marks a request of an object as under way, and carries out a shutdown asked for meanwhile.
 class CHttp::RequestScope {
@@ -157,7 +158,7 @@ void CHttp::CloseConnection() {
 
 uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const char* objectName,
                        uint16_t port, const char* extraHeaders, const char* verb, const char* body,
-                       bool secure, const MessagePump& pump) {
+                       bool secure, const MessagePump& pump, uint32_t timeLimitMs) {
     ONLINE_TRACE("CHttp::Request");
     ProcessState& state = State();
     replyBuffer.clear();
@@ -174,7 +175,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
     request.secure = secure || port == kSecurePort;
     request.target = objectName != nullptr ? objectName : "";
     request.verb = verb != nullptr && verb[0] != '\0' ? verb : "GET";
-    const bool safeToRepeat = IsSafeToRepeat(std::string(request.verb), body);
+    const bool safeToRepeat = IsSafeToRepeat(verb, body);
     request.repeatable = safeToRepeat;
     request.headers = HeaderLines(extraHeaders, body != nullptr);
     request.body = body != nullptr ? &bodyText : nullptr;
@@ -187,6 +188,11 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
         }
     };
 
+    // The profile's budget, chosen anew at each use, cut to the caller's limit.
+    const auto budgetMs = [timeLimitMs] {
+        const uint32_t budget = ActiveProfile().budgetMs;
+        return timeLimitMs > 0 ? std::min(budget, timeLimitMs) : budget;
+    };
     const uint32_t start = platform::NowMs();
     std::string reply;
     for (int attempt = 1;; ++attempt) {
@@ -220,7 +226,7 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
                 failed = true;
             } else {
                 const uint32_t elapsed = platform::NowMs() - start;
-                const uint32_t budget = ActiveProfile().budgetMs;
+                const uint32_t budget = budgetMs();
                 request.timeoutMs = elapsed < budget ? budget - elapsed : 1;
                 ONLINE_TRACE("CHttp::Request");
                 switch (m_connection->Perform(request, reply)) {
@@ -277,13 +283,13 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
             const RetryProfile& profile = ActiveProfile();
             const bool pumps = pumpMessages && pump;
             const bool pumping = pumps && attempt > profile.pumpingAttempts;
+            const uint32_t budget = budgetMs();
             const uint32_t elapsed = platform::NowMs() - start;
-            const uint32_t untilBudget =
-                elapsed <= profile.budgetMs ? profile.budgetMs - elapsed + 1 : 0;
+            const uint32_t untilBudget = elapsed <= budget ? budget - elapsed + 1 : 0;
             Pause(std::min(RetryPause(attempt, pumping ? kPumpingRetryPauseMs : kRetryPauseMs),
                            untilBudget),
                   pumps ? &pump : nullptr);
-            stop = platform::NowMs() - start > profile.budgetMs;
+            stop = platform::NowMs() - start > budget;
         }
         if (stop) {
             ONLINE_TRACE("CHttp::Request");
@@ -295,11 +301,11 @@ uint8_t CHttp::Request(bool pumpMessages, std::vector<char>& replyBuffer, const 
 
 uint8_t CHttp::Request(bool pumpMessages, std::string& reply, const char* objectName, uint16_t port,
                        const char* extraHeaders, const char* verb, const char* body, bool secure,
-                       const MessagePump& pump) {
+                       const MessagePump& pump, uint32_t timeLimitMs) {
     ONLINE_TRACE("CHttp::Request");
     std::vector<char> replyBuffer;
     const uint8_t result = Request(pumpMessages, replyBuffer, objectName, port, extraHeaders, verb,
-                                   body, secure, pump);
+                                   body, secure, pump, timeLimitMs);
     reply.clear();
     if (result == 0) {
         reply.assign(replyBuffer.data(),

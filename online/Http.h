@@ -26,13 +26,17 @@ struct HttpFailureCounters {
 // Called now and then while a reply is read, so a window stays responsive.
 using MessagePump = std::function<void()>;
 
+// Whether a request may be sent again once the server may have had it: no body, and a verb a
+// server must not act on (RFC 9110 "safe"). A missing or empty verb is a GET.
+bool IsSafeToRepeat(const char* verb, const char* body);
+
 // The HTTP client of one server host. Objects live in a process-wide registry by host name
 // and share one process-wide session (the root handle); each keeps its own connection.
 // A whole answer is the request's result at once, whatever its status, except 5xx and 429,
 // which ask to try later. Those, and every failure to reach the server or read its reply,
 // are retried from fresh handles, with a pause that doubles after each attempt (up to
 // kMaxRetryPauseMs) until the time budget is spent: 5 s for the first request of the
-// process, 120 s after that. A request the server may have acted on (one with a body, or a
+// process, 120 s after that, less where the caller sets a time limit. A request the server may have acted on (one with a body, or a
 // verb other than GET, HEAD and OPTIONS) is not sent again once any byte of its answer, or of
 // a redirect on its way, has come: a 5xx or 429 answer to it, or one that breaks off (in its
 // head too), is a failure at once. All calls from one thread. A pump may call back in: a
@@ -58,14 +62,15 @@ public:
     // makes the request secure. The pump is called at most every 30 ms while the reply is
     // read, when pumpMessages is set. 0 when an answer came (its body is the reply and its
     // status LastStatus), 1 on failure (with an empty reply; LastStatus holds the status of
-    // an answer that was refused). The raw form keeps every byte of the reply.
+    // an answer that was refused). The raw form keeps every byte of the reply. A time limit
+    // (ms, 0 none) ends the request sooner than its budget would, retries and all.
     uint8_t Request(bool pumpMessages, std::vector<char>& replyBuffer, const char* objectName,
                     uint16_t port, const char* extraHeaders, const char* verb, const char* body,
-                    bool secure, const MessagePump& pump);
+                    bool secure, const MessagePump& pump, uint32_t timeLimitMs = 0);
     // The text form: the reply up to its first NUL byte.
     uint8_t Request(bool pumpMessages, std::string& reply, const char* objectName, uint16_t port,
                     const char* extraHeaders, const char* verb, const char* body, bool secure,
-                    const MessagePump& pump);
+                    const MessagePump& pump, uint32_t timeLimitMs = 0);
 
     // Closes this object's connection, then the process's session.
     void Shutdown();

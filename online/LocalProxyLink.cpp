@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kAnswerTimeoutMs = 5000;
 constexpr uint32_t kEndTimeoutMs = 3000;
 constexpr int kMaxRestarts = 10;
 
@@ -28,6 +27,7 @@ constexpr char kForceTimeout[] = "Force timeout working...";
 constexpr char kNoProcess[] = "hProcess is NULL. Timing is force timeout work.";
 constexpr char kRestartFailed[] = "Failure CreateProcess Function. After force timeout.";
 constexpr char kRetryOut[] = "Retry Out!";
+constexpr char kTakenNotResent[] = "Proxy took a request not safe to repeat.";
 constexpr char kErrorSignal[] = "Recieve error signal from Proxy.";
 constexpr char kReplyTooLong[] = "Reply length out of range from Proxy.";
 constexpr char kShutdownSetEventFailed[] = "Failure SetEvent Function. Timing is Shutdown.";
@@ -136,6 +136,7 @@ uint8_t LocalProxyLink::Request(bool pumpMessages, std::string& reply, const cha
     record.verb = verb != nullptr ? verb : "";
     record.body = body != nullptr ? body : "";
     record.secure = secure;
+    const bool safeToRepeat = IsSafeToRepeat(verb, body);
 
     for (int restarts = 0;;) {
         // A signal left by a proxy that was ended while answering is not this request's.
@@ -146,7 +147,8 @@ uint8_t LocalProxyLink::Request(bool pumpMessages, std::string& reply, const cha
         if (!m_objects.eventA.Set()) {
             return Fail(kSetEventFailed);
         }
-        const platform::NamedEvent::WaitResult waited = m_objects.eventB.Wait(kAnswerTimeoutMs);
+        const platform::NamedEvent::WaitResult waited =
+            m_objects.eventB.Wait(kProxyAnswerWindowMs);
         if (waited == platform::NamedEvent::SIGNALLED) {
             break;
         }
@@ -159,6 +161,11 @@ uint8_t LocalProxyLink::Request(bool pumpMessages, std::string& reply, const cha
         }
         platform::KillProcess(m_process);
         m_process = 0;
+        // The proxy has ended, so the mapping is ours: a request it took may have reached the
+        // server, and one not safe to repeat is not sent again.
+        if (!safeToRepeat && IsProxyRequestTaken(m_objects.mapping.Data())) {
+            return Fail(kTakenNotResent);
+        }
         if (!Launch()) {
             return Fail(kRestartFailed);
         }

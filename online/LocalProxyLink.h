@@ -9,8 +9,10 @@
 
 // Hands the online library's HTTP requests to the local proxy program, which performs them
 // and passes the replies back through a shared 4 MiB mapping and two events (ProxyRecords.h).
-// A proxy that does not answer within 5 s is restarted, up to 10 times per request; every
-// failure writes a record to the network log (NetworkLog.h) and shuts the link down. Links
+// A proxy that does not answer within 5 s is restarted, up to 10 times per request, and the
+// request sent again, unless it is not safe to repeat (IsSafeToRepeat) and the proxy had taken
+// it; every failure writes a record to the network log (NetworkLog.h) and shuts the link down.
+// The proxy itself answers within those 5 s, a failure when its server is too slow. Links
 // live in a process-wide registry by server host name, each with its own proxy process and
 // shared objects. All calls from one thread.
 class LocalProxyLink {

@@ -17,7 +17,22 @@ inline constexpr std::size_t kMaxProxyReplyBytes = kProxyMappingBytes - kProxyRe
 enum ProxyCommand : uint8_t {
     PROXY_PERFORM_REQUEST = 0,
     PROXY_END = 1,
+    // Written by the proxy over the command once it has read the request, before any of it can
+    // reach the server; its reply leaves it in place.
+    PROXY_REQUEST_TAKEN = 2,
 };
+
+// The proxy's side: the request in the mapping is taken.
+inline void MarkProxyRequestTaken(uint8_t* mapping) {
+    mapping[0] = PROXY_REQUEST_TAKEN;
+}
+// Whether a proxy took the request in the mapping: read once that proxy has ended.
+inline bool IsProxyRequestTaken(const uint8_t* mapping) {
+    return mapping[0] == PROXY_REQUEST_TAKEN;
+}
+
+// How long the link waits for the proxy's answer to a request, from the moment it set event A.
+inline constexpr uint32_t kProxyAnswerWindowMs = 5000;
 
 // The base of the object names, given to the proxy with -n.
 inline constexpr char kProxyBaseName[] = "Tobi-Rek Local Proxy";

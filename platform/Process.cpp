@@ -141,6 +141,21 @@ uint64_t ProcessStartTicks(int id) {
     return std::strtoull(fields[kStartTimeField].c_str(), nullptr, 10);
 }
 
+uint32_t ProcessAgeMs(int id) {
+    const uint64_t ticks = ProcessStartTicks(id);
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    timespec now{};
+    // The start is counted on the boot clock, in ticks rounded down.
+    if (ticks == 0 || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return 0;
+    }
+    const uint64_t startMs = ticks * 1000 / static_cast<uint64_t>(ticksPerSecond);
+    const uint64_t nowMs = static_cast<uint64_t>(now.tv_sec) * 1000 +
+                           (static_cast<uint64_t>(now.tv_nsec) + 999999) / 1000000;
+    return nowMs > startMs ? static_cast<uint32_t>(std::min<uint64_t>(nowMs - startMs, UINT32_MAX))
+                           : 0;
+}
+
 int StartDetached(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0].empty()) return 1;
     const int child = StartProcess(arguments[0], arguments, PROGRAM_ON_SEARCH);

@@ -53,4 +53,8 @@ bool IsProcessRunning(int id);
 // as it lives, and another for a later process given the same id. 0 when there is none.
 uint64_t ProcessStartTicks(int id);
 
+// How long ago the process of that id started, in ms of real time (time asleep included),
+// never less than it truly is: its start is known to a clock tick. 0 when there is none.
+uint32_t ProcessAgeMs(int id);
+
 }  // namespace platform

@@ -275,7 +275,9 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
     reply.clear();
     m_status = 0;
     const std::string url = HttpRequestUrl(request);
-    if (m_handle == nullptr || url.empty() || !IsVerb(request.verb)) {
+    // A HEAD goes without a body: the transfer sends none on a request whose answer has none.
+    if (m_handle == nullptr || url.empty() || !IsVerb(request.verb) ||
+        (request.verb == "HEAD" && request.body != nullptr)) {
         return HTTP_REFUSED;
     }
     bool headersValid = false;
@@ -324,6 +326,9 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
         if (verb != "POST") {
             Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.c_str());
         }
+    } else if (verb == "HEAD") {
+        // Its answer ends with its head, whatever length that announces.
+        Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
         Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         if (verb != "GET") {
@@ -386,8 +391,10 @@ int HttpConnection::Perform(const HttpRequest& request, std::string& reply) {
         }
         location = target;
         Curl().easy_setopt(curl, CURLOPT_URL, location.c_str());
-        // As browsers do: 303 always, 301 and 302 after a POST, go on with a plain GET.
-        if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
+        // As browsers do: 303 always, 301 and 302 after a POST, go on with a plain GET; a HEAD
+        // stays one, as it fetches nothing.
+        if ((status == 303 && verb != "HEAD") ||
+            ((status == 301 || status == 302) && verb == "POST")) {
             Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
             Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
         }

@@ -13,7 +13,8 @@ namespace platform::net {
 // How a transfer ended.
 enum HttpOutcome {
     HTTP_DONE = 0,         // a whole answer, whatever its status (HttpConnection::Status)
-    HTTP_REFUSED = 1,      // the request could not be formed: host, target, verb or headers
+    HTTP_REFUSED = 1,      // the request could not be formed: host, target, verb or headers,
+                           // or a HEAD with a body
     HTTP_SEND_FAILED = 2,  // no byte of an answer came, on any hop: connecting or sending
                            // failed, or the connection ended before the answer began
     HTTP_READ_FAILED = 3,  // an answer began (a byte of it came, on any hop) and broke off,
@@ -27,7 +28,7 @@ struct HttpRequest {
     uint16_t port = 80;
     bool secure = false;      // TLS with the server's certificate and name verified
     std::string_view target;  // path and query; a '/' is put in front when it has none
-    std::string_view verb = "GET";
+    std::string_view verb = "GET";  // a HEAD's answer is whole at the end of its head
     std::vector<std::string> headers;   // "Name: value" lines without their line ends
     const std::string* body = nullptr;  // null: no body (an empty text is still a body)
     std::size_t maxReplyBytes = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -227,7 +228,9 @@ TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotSentAgainOnceItsAnswerBeg
                   c.requests == 1 ? 1 : 0)
             << c.name;
         EXPECT_EQ(m_server.RequestCount() - before, c.requests) << c.name;
-        EXPECT_EQ(reply, c.requests == 1 ? "" : "again") << c.name;
+        // The answer to a HEAD carries no body.
+        const bool bodyComes = c.requests > 1 && std::string(c.verb) != "HEAD";
+        EXPECT_EQ(reply, bodyComes ? "again" : "") << c.name;
         EXPECT_EQ(http->LastStatus(), c.requests == 1 ? 0 : 200) << c.name;
         EXPECT_EQ(CHttp::FailureCounters().ReadFailures, 1u) << c.name;
         m_server.Script({});
@@ -270,6 +273,58 @@ TEST_F(HttpClient, ARequestTheServerMayHaveActedOnIsNotSentAgainOnceAnyHopAnswer
         EXPECT_EQ(seen[before + 1].method, c.hopVerb) << c.name;
         EXPECT_EQ(seen[before + 1].target, "/next") << c.name;
         EXPECT_EQ(reply, repeated ? "again" : "") << c.name;
+        m_server.Script({});
+    }
+}
+
+// A HEAD was sent as a custom verb on a GET, so the transfer waited for the body that the
+// Content-Length of its answer announces and that never comes: against an ordinary server
+// 6 HEADs and a failure after 5 s (one that ends the connection after the head), or one HEAD
+// waited out for the whole budget (one that keeps it). A HEAD answer is whole at the end of
+// its head, also after a redirect, and the connection serves the next request.
+TEST_F(HttpClient, AHeadAnswerIsWholeAtTheEndOfItsHead) {
+    ScriptedReply seeOther = ScriptedReply::Answer("elsewhere", 303);
+    seeOther.extraHeaders = "Location: /next\r\n";
+    const std::string lengthFiveHead = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+    // clang-format off
+    struct Case { const char* name; std::vector<ScriptedReply> answers; std::vector<std::string> methods; };
+    const Case cases[] = {
+        {"ALengthOfFiveAndNoBody", {ScriptedReply::Answer("hello")},           {"HEAD"}},
+        {"ThenTheConnectionEnds",  {ScriptedReply::Raw(lengthFiveHead)},       {"HEAD"}},
+        {"ThenAGetOnTheSameLink",  {ScriptedReply::Answer("hello")},           {"HEAD", "GET"}},
+        {"A303KeepsItAHead",       {seeOther, ScriptedReply::Answer("hello")}, {"HEAD", "HEAD"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        m_server.Script(c.answers);
+        const std::size_t before = m_server.RequestCount();
+        const std::size_t connections = m_server.ConnectionCount();
+        const auto start = std::chrono::steady_clock::now();
+        std::string reply = "old";
+        CHttp* http = CHttp::Instance(kHost);
+        EXPECT_EQ(http->Request(false, reply, "/file", m_server.Port(), nullptr, "HEAD", nullptr,
+                                false, MessagePump()),
+                  0)
+            << c.name;
+        EXPECT_EQ(reply, "") << c.name;
+        EXPECT_EQ(http->LastStatus(), 200) << c.name;
+        if (c.methods.back() == "GET") {
+            ASSERT_EQ(Get(reply), 0) << c.name;
+            EXPECT_EQ(reply, "ok") << c.name;
+        }
+        // At once: no attempt waited out its time-out, none was made again.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        EXPECT_EQ(CHttp::FailureCounters().ReadFailures, 0u) << c.name;
+        std::vector<std::string> methods;
+        for (const RecordedRequest& seen : m_server.Requests()) {
+            methods.push_back(seen.method);
+        }
+        EXPECT_EQ(std::vector<std::string>(methods.begin() + static_cast<long>(before),
+                                           methods.end()),
+                  c.methods)
+            << c.name;
+        EXPECT_EQ(m_server.ConnectionCount() - connections, 1u) << c.name;
         m_server.Script({});
     }
 }
@@ -410,6 +465,49 @@ TEST_F(HttpClient, RetriesArePacedByAGrowingPauseWithinTheBudget) {
     EXPECT_EQ(clock.pauses, expected);
 }
 
+// The proxy must answer its link within a window shorter than the budget: a time limit ends
+// the request sooner, pauses and transfers alike, and never extends the budget.
+TEST_F(HttpClient, ATimeLimitEndsTheRequestBeforeItsBudget) {
+    // clang-format off
+    struct Case { const char* name; bool firstRequest; uint32_t limitMs; std::vector<uint32_t> pauses; };
+    const Case cases[] = {
+        {"FirstRequestLimitedTo2s",   true,  2000,  {150, 300, 600, 951}},
+        {"ALimitPastTheBudget",       true,  10000, {150, 300, 600, 1200, 2400, 351}},
+        {"LaterRequestLimitedTo3s",   false, 3000,  {150, 300, 600, 1200, 751}},
+    };
+    // clang-format on
+    const uint16_t closed = ClosedPort();
+    for (const Case& c : cases) {
+        CHttp::ResetProcessState();
+        PauseRecordingClock clock;
+        InstalledClock installed(clock);
+        std::string reply;
+        if (!c.firstRequest) {
+            ASSERT_EQ(Get(reply), 0) << c.name;
+        }
+        EXPECT_EQ(CHttp::Instance(kHost)->Request(false, reply, "/", closed, nullptr, "GET",
+                                                  nullptr, false, MessagePump(), c.limitMs),
+                  1)
+            << c.name;
+        EXPECT_EQ(clock.pauses, c.pauses) << c.name;
+    }
+    // A transfer under way ends at the limit, by real time.
+    CHttp::ResetProcessState();
+    platform::SystemClock realTime;
+    InstalledClock installed(realTime);
+    ScriptedReply late = ScriptedReply::Answer("late");
+    late.delayMs = 3000;
+    m_server.Script({late});
+    const std::size_t before = m_server.RequestCount();
+    const auto start = std::chrono::steady_clock::now();
+    std::string reply;
+    EXPECT_EQ(CHttp::Instance(kHost)->Request(false, reply, "/", m_server.Port(), nullptr, "GET",
+                                              nullptr, false, MessagePump(), 300),
+              1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(m_server.RequestCount() - before, 1u);
+}
+
 // A redirect to another port carried the request's own headers there; a redirect loop
 // was followed again on every attempt (3,936 requests in two minutes).
 TEST_F(HttpClient, RedirectsAreFollowedOnlyOnTheirOrigin) {
@@ -528,6 +626,10 @@ TEST_F(HttpClient, WhatCannotSucceedIsNotTried) {
                                                  nullptr, false, MessagePump()),
                   1);
     }
+    // Nor a HEAD with a body: the transfer sends none on a request whose answer has none.
+    EXPECT_EQ(CHttp::Instance(kHost)->Request(false, reply, "/", m_server.Port(), nullptr, "HEAD",
+                                              "u=1", false, MessagePump()),
+              1);
     EXPECT_EQ(m_server.RequestCount(), 2u);
     EXPECT_EQ(m_clock.SleepCalls(), 0u);
 }

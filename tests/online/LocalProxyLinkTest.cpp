@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -381,6 +383,125 @@ TEST_F(ProxyLink, AProxyThatNeverAnswersIsRestartedTenTimesThenGivenUp) {
     EXPECT_EQ(CountOf(events, "start"), 11);
     EXPECT_EQ(CountOf(events, "request"), 10);
     EXPECT_EQ(CountOf(events, "end"), 1);
+}
+
+// A proxy that took a POST and then fell silent was killed at 5 s and the POST sent again
+// through a new proxy, ten times: the server could act on it ten times. A request not safe to
+// repeat goes out again only when the proxy that had it never took it.
+TEST_F(ProxyLink, ARequestNotSafeToRepeatIsSentAgainOnlyWhenItsProxyNeverTookIt) {
+    const std::string retriedOut = "Retry Out!";
+    std::vector<std::string> restarted(10, "Force timeout working...");
+    restarted.push_back(retriedOut);
+    const std::vector<std::string> notResent = {"Force timeout working...",
+                                                "Proxy took a request not safe to repeat."};
+    // clang-format off
+    struct Case { const char* name; const char* mode; const char* verb; const char* body; long requests; long proxies; std::vector<std::string> log; };
+    const Case cases[] = {
+        {"ATakenPost",          "taker",  "POST", "u1.",   1,  1,  notResent},
+        {"ATakenPutWithNoBody", "taker",  "PUT",  nullptr, 1,  1,  notResent},
+        {"ATakenGetWithABody",  "taker",  "GET",  "u1.",   1,  1,  notResent},
+        {"ATakenGet",           "taker",  "GET",  nullptr, 10, 11, restarted},
+        {"APostNeverTaken",     "silent", "POST", "u1.",   10, 11, restarted},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", c.mode);
+        const long requestsBefore = CountOf(FakeEvents(), "request");
+        const long startsBefore = CountOf(FakeEvents(), "start");
+        const std::size_t logBefore = LogMessages().size();
+        RequestPacedClock clock(
+            [this, requestsBefore] { return CountOf(FakeEvents(), "request") - requestsBefore; });
+        InstalledClock installed(clock);
+        LocalProxyLink* link = LocalProxyLink::Instance(std::string(c.name) + ".test");
+        std::string reply = "before";
+        EXPECT_EQ(link->Request(false, reply, "/act", 80, nullptr, c.verb, c.body, false,
+                                MessagePump()),
+                  1)
+            << c.name;
+        EXPECT_EQ(reply, "before") << c.name;
+        EXPECT_FALSE(link->IsRunning()) << c.name;
+        const std::vector<std::string> events = FakeEvents();
+        EXPECT_EQ(CountOf(events, "request") - requestsBefore, c.requests) << c.name;
+        EXPECT_EQ(CountOf(events, "start") - startsBefore, c.proxies) << c.name;
+        const std::vector<std::string> messages = LogMessages();
+        EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<long>(logBefore),
+                                           messages.end()),
+                  c.log)
+            << c.name;
+    }
+}
+
+// The real proxy program, beside the tests.
+class RealProxyLink : public ProxyLinkFixture {
+protected:
+    RealProxyLink() { LocalProxyLink::SetProgramPath(std::string()); }
+};
+
+// The proxy performed a request with the HTTP client's own budget (5 s, 120 s later) while the
+// link waits 5 s for its answer and then sends the request again through a new proxy, up to
+// ten times: a POST whose server answered after 6 s was acted on ten times and failed after
+// 53 s; one whose server read it and hung up arrived 60 times. The proxy answers within the
+// link's window, its own start included, and a request goes out through one proxy only. The
+// rows run side by side, each with a link and a server of its own.
+TEST_F(RealProxyLink, TheProxyAnswersWithinTheLinksWindowWhateverTheServerDoes) {
+    ScriptedReply late = ScriptedReply::Answer("too late");
+    late.delayMs = 6000;
+    const std::string body = "u" + std::string(600, 'q') + ".";
+    // The client's own rule for a request no byte of answer came back for, within the proxy's
+    // 4 s: sent again after pauses of 150 ms doubling, at 0, 0.15, 0.45, 1.05 and 2.25 s.
+    const std::size_t sendsWithinOneProxy = 5;
+    // clang-format off
+    struct Case { const char* name; const char* host; ScriptedReply answer; const char* verb; const char* body; std::size_t maxRequests; };
+    const Case cases[] = {
+        {"APostAnsweredAfter6s",    "127.0.0.1", late,                   "POST", body.c_str(), 1},
+        {"APostWhoseServerHangsUp", "127.0.0.2", ScriptedReply::Close(), "POST", body.c_str(), sendsWithinOneProxy},
+        {"AGetAnsweredAfter6s",     "127.0.0.3", late,                   "GET",  nullptr,      1},
+    };
+    // clang-format on
+    struct Row {
+        std::unique_ptr<LoopbackHttpServer> server;
+        LocalProxyLink* link = nullptr;
+        std::future<uint8_t> result;
+        long tookMs = 0;
+        std::string reply = "before";
+    };
+    std::vector<Row> rows(std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].server = std::make_unique<LoopbackHttpServer>(cases[i].host);
+        rows[i].server->SetDefault(cases[i].answer);
+        rows[i].link = LocalProxyLink::Instance(cases[i].host);
+        rows[i].link->Start();
+        ASSERT_TRUE(rows[i].link->IsRunning()) << cases[i].name;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].result = std::async(std::launch::async, [&row = rows[i], &c = cases[i]] {
+            const auto start = std::chrono::steady_clock::now();
+            const uint8_t result = row.link->Request(false, row.reply, "/s.cgi", row.server->Port(),
+                                                     nullptr, c.verb, c.body, false, MessagePump());
+            row.tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+            return result;
+        });
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Case& c = cases[i];
+        Row& row = rows[i];
+        EXPECT_EQ(row.result.get(), 1) << c.name;
+        EXPECT_EQ(row.reply, "before") << c.name;
+        const std::size_t requests = row.server->RequestCount();
+        EXPECT_GE(requests, 1u) << c.name;
+        EXPECT_LE(requests, c.maxRequests) << c.name;
+        // The proxy's answer came within the window; then the link waited up to 3 s for it to
+        // end (and a second more is allowed for the rest).
+        EXPECT_LT(row.tookMs, kProxyAnswerWindowMs + 3000 + 1000) << c.name;
+        EXPECT_FALSE(row.link->IsRunning()) << c.name;
+    }
+    // Each told its link of the failure; none was waited out and restarted.
+    const std::vector<std::string> messages = LogMessages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Recieve error signal from Proxy."),
+              static_cast<long>(rows.size()));
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Force timeout working..."), 0);
 }
 
 TEST_F(ProxyLink, AProxyThatIgnoresTheEndIsKilled) {

@@ -26,7 +26,7 @@ struct ScriptedReply {
     int status = 200;
     std::string body;
     std::string extraHeaders;  // "Name: value\r\n" lines
-    int delayMs = 0;           // real time before the reply is written
+    int delayMs = 0;           // real time before the reply is written (cut short by a stop)
 
     static ScriptedReply Answer(std::string text, int status = 200) {
         ScriptedReply reply;
@@ -117,8 +117,8 @@ private:
                     reply = m_default;
                 }
             }
-            if (reply.delayMs > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+            if (!Delay(reply.delayMs)) {
+                return;
             }
             if (reply.kind != ScriptedReply::ANSWER) {
                 if (reply.kind == ScriptedReply::RAW) {
@@ -129,11 +129,27 @@ private:
             }
             std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\n";
             answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-            answer += reply.extraHeaders + "\r\n" + reply.body;
+            answer += reply.extraHeaders + "\r\n";
+            // The answer to a HEAD is its head alone, its length that of the body a GET gets.
+            if (request.method != "HEAD") {
+                answer += reply.body;
+            }
             if (!SendAllBytes(connection, answer)) {
                 return;
             }
         }
+    }
+
+    // Real time before a reply; false when the server stopped meanwhile.
+    bool Delay(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (m_listener.Stopping()) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
     static bool IsRequestStart(const std::string& text) {

@@ -62,6 +62,28 @@ TEST(Process, TheStartTimeTellsAProcessFromALaterOneOfTheSameId) {
     EXPECT_EQ(platform::ProcessStartTicks(later), 0u);
 }
 
+// A process's age is never less than the real time since it began, and no more than a tick
+// (10 ms at the usual 100 ticks a second) and the time to read it beyond.
+TEST(Process, TheAgeOfAProcessIsTheRealTimeSinceItStarted) {
+    const auto beforeStart = std::chrono::steady_clock::now();
+    const int id = platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    ASSERT_GT(id, 0);
+    const auto afterStart = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const auto beforeRead = std::chrono::steady_clock::now();
+    const uint32_t age = platform::ProcessAgeMs(id);
+    const auto afterRead = std::chrono::steady_clock::now();
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    const long tickMs = 1000 / sysconf(_SC_CLK_TCK);
+    EXPECT_GE(age, ms(beforeRead - afterStart));
+    EXPECT_LE(age, ms(afterRead - beforeStart) + tickMs + 1);
+    platform::KillProcess(id);
+    EXPECT_EQ(platform::ProcessAgeMs(id), 0u);
+    EXPECT_EQ(platform::ProcessAgeMs(0), 0u);
+}
+
 TEST(Process, AWaitEndsByTheClockAndAKillCollects) {
     const int id = platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
     ASSERT_GT(id, 0);

@@ -2,12 +2,16 @@
 //
 // Opens the shared mapping and the two events that the client made for this server, then
 // serves commands until the client asks it to end or goes away: on event A it reads the
-// command byte; a request record is performed with the HTTP client and its reply written back
-// before event B is set. Every -t milliseconds, between commands and while a request runs, it
-// checks that the client still runs (a process that took the client's id after it ended is
-// not the client); when it does not (it was killed), the proxy removes the names of the
-// client's objects, which nobody else would, and ends: a request under way has nobody left
-// to answer.
+// command byte; a request record is marked taken, performed with the HTTP client and its
+// reply written back before event B is set. The answer comes within the link's window, which
+// opened when the link set event A, whatever the server does: the request gets what is left
+// of it less a margin, and when that runs out the answer is a failure. Every -t milliseconds,
+// between commands and while a request runs, it checks that the client still runs (a process
+// that took the client's id after it ended is not the client); when it does not (it was
+// killed), the proxy removes the names of the client's objects, which nobody else would, and
+// ends: a request under way has nobody left to answer.
+
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -23,11 +27,19 @@
 
 #include "online/Http.h"
 #include "online/ProxyObjects.h"
+#include "platform/Clock.h"
+#include "platform/Process.h"
 #include "platform/net/HostName.h"
 
 namespace {
 
 constexpr int kMaxPollMs = 60000;
+// The answer is due this long before the link's window closes: for writing it, and for a
+// scheduler under load to run the proxy and then the link.
+constexpr uint32_t kAnswerMarginMs = 1000;
+// One look at event A. A command that a look did not find came after the look began, so the
+// start of the last empty look tells, to within this, since when the link may have waited.
+constexpr uint32_t kLookMs = 50;
 
 struct Options {
     std::string baseName;
@@ -106,13 +118,18 @@ private:
     std::thread m_thread;
 };
 
-// Performs one request record and writes the reply record.
-void Serve(const std::string& serverName, platform::SharedMemory& mapping) {
+// Performs one request record and writes the reply record. The link set event A no earlier
+// than `commandSince` (NowMs) and waits kProxyAnswerWindowMs from then.
+void Serve(const std::string& serverName, platform::SharedMemory& mapping, uint32_t commandSince) {
     ProxyRequest request;
-    if (!ReadProxyRequest(mapping.Data(), mapping.Size(), request)) {
+    const uint32_t waited = platform::NowMs() - commandSince;
+    const uint32_t due = kProxyAnswerWindowMs - kAnswerMarginMs;
+    if (!ReadProxyRequest(mapping.Data(), mapping.Size(), request) || waited >= due) {
         WriteProxyReply(1, std::string_view(), mapping.Data(), mapping.Size());
         return;
     }
+    // From here on the server may have it: a link that waits this proxy out must know.
+    MarkProxyRequestTaken(mapping.Data());
     std::vector<char> reply;
     const uint8_t status =
         CHttp::Instance(serverName)
@@ -120,7 +137,7 @@ void Serve(const std::string& serverName, platform::SharedMemory& mapping) {
                       request.extraHeaders.empty() ? nullptr : request.extraHeaders.c_str(),
                       request.verb.empty() ? nullptr : request.verb.c_str(),
                       request.body.empty() ? nullptr : request.body.c_str(), request.secure,
-                      MessagePump());
+                      MessagePump(), due - waited);
     WriteProxyReply(status, std::string_view(reply.data(), reply.size()), mapping.Data(),
                     mapping.Size());
 }
@@ -138,18 +155,27 @@ int main(int argc, char** argv) {
     options.client = IdentifyProxyClient(options.clientId);
     const ProxyObjectNames names =
         MakeProxyObjectNames(options.baseName, options.serverName, options.clientId);
+    // The link starts the proxy before it sets event A for a request, so no command came
+    // before this process began, however long it took to get here.
+    uint32_t commandSince = platform::NowMs() - platform::ProcessAgeMs(getpid());
     ProxyObjects objects;
     if (!objects.Open(names)) {
         std::fprintf(stderr, "TobiRekProxy: the client's shared objects cannot be opened\n");
         return 1;
     }
+    uint32_t clientSeen = platform::NowMs();
     for (;;) {
-        const platform::NamedEvent::WaitResult waited =
-            objects.eventA.Wait(static_cast<uint32_t>(options.pollMs));
+        const uint32_t lookStart = platform::NowMs();
+        const platform::NamedEvent::WaitResult waited = objects.eventA.Wait(kLookMs);
         if (waited == platform::NamedEvent::WAIT_FAILED) {
             break;
         }
         if (waited == platform::NamedEvent::TIMED_OUT) {
+            commandSince = lookStart;
+            if (platform::NowMs() - clientSeen < static_cast<uint32_t>(options.pollMs)) {
+                continue;
+            }
+            clientSeen = platform::NowMs();
             if (!ProxyClientRuns(options.client)) {
                 objects.Close();
                 RemoveProxyObjectNames(names);
@@ -162,8 +188,10 @@ int main(int argc, char** argv) {
         }
         {
             const ClientWatch watch(options, names);
-            Serve(options.serverName, objects.mapping);
+            Serve(options.serverName, objects.mapping, commandSince);
         }
+        // The next command comes once the link has read this answer.
+        commandSince = platform::NowMs();
         objects.eventB.Set();
     }
     CHttp::ShutdownAll();

@@ -1,6 +1,8 @@
 // A proxy for the link tests, started with the real proxy's arguments. Its behaviour comes
 // from the environment the link passes on:
 //   MJ_FAKE_PROXY_MODE  "silent"    never answers a request (ends when asked)
+//                       "taker"     marks each request taken, as the real proxy does before
+//                                   it sends, and never answers
 //                       "stubborn"  answers "ok" but ignores the end command
 //                       "oversize"  answers with a reply length past the mapping
 //                       "error"     answers with a failure status
@@ -73,8 +75,11 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        if (mode == "taker") {
+            MarkProxyRequestTaken(data);
+        }
         Note("request");
-        if (mode == "silent") {
+        if (mode == "silent" || mode == "taker") {
             continue;
         }
         if (mode == "oversize") {
