@@ -20,9 +20,9 @@ constexpr char kMessageKind = 'p';
 constexpr char kAcknowledgementKind = 'a';
 constexpr uint8_t kLowestIdByte = 0x20;
 constexpr uint32_t kNoSessionId = 0x2A2A2A2A;  // "****"
-// What a queue and each of its map entries cost beside their bytes, as HeldBytes counts it.
-constexpr std::size_t kQueueShareBytes = 4096;
-constexpr std::size_t kEntryShareBytes = 64;
+// What each entry of a queue's maps costs beside its payload, as HeldBytes counts it: the node
+// of a message, the largest of them.
+constexpr std::size_t kEntryShareBytes = kTreeNodeBytes<std::map<uint32_t, std::string>>;
 // A buffer at least this large that is mostly empty gives its memory back.
 constexpr std::size_t kShrinkAboveBytes = 64 * 1024;
 
@@ -380,8 +380,8 @@ void CMessageQueue::Reset() {
 }
 
 std::size_t CMessageQueue::HeldBytes() const {
-    return kQueueShareBytes + KeptBytes(m_incoming) + KeptBytes(m_outgoing) + KeptBytes(m_encoded) +
-           m_replyBytes + m_pendingBytes +
+    return sizeof(CMessageQueue) + KeptBytes(m_incoming) + KeptBytes(m_outgoing) +
+           KeptBytes(m_encoded) + m_replyBytes + m_pendingBytes +
            kEntryShareBytes * (m_replies.size() + m_pending.size() + m_acks.size());
 }
 

@@ -76,9 +76,9 @@ public:
     std::size_t ReplyCount() const { return m_replies.size(); }
     std::size_t ReplyBytes() const { return m_replyBytes; }
     std::size_t IncomingBytes() const { return m_incoming.size(); }
-    // The bytes this queue holds for its peer: what its buffers keep (their capacity, not
-    // their size), the payloads of the received and the unacknowledged messages, and a share
-    // for each entry and the queue itself.
+    // The bytes this queue holds for its peer: the queue itself, what its buffers keep (their
+    // capacity, not their size), the payloads of the received and the unacknowledged
+    // messages, and the node of each entry.
     std::size_t HeldBytes() const;
     // The most HeldBytes can grow by when these bytes are fed: the bytes themselves and for
     // each record they end an entry of its own and one for its acknowledgement, or what the
@@ -131,3 +131,8 @@ private:
 // The session id of four record bytes (lowest first), or 0 when they cannot be one: every
 // byte of an id is at least 0x20, and "****" stands for no id.
 uint32_t SessionIdOf(const uint8_t bytes[4]);
+
+// The heap one entry of a std::map or std::set takes: its node, the colour and three links
+// beside the value.
+template <class Tree>
+inline constexpr std::size_t kTreeNodeBytes = 4 * sizeof(void*) + sizeof(typename Tree::value_type);

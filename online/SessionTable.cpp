@@ -8,6 +8,11 @@
 
 namespace {
 
+template <class Tree>
+std::size_t TreeBytes(const Tree& tree) {
+    return tree.size() * kTreeNodeBytes<Tree>;
+}
+
 // Draws of the source before NextSessionId gives up; about 59 % of all draws make an id, so
 // running out means the source is broken, not unlucky.
 constexpr int kMaxIdDraws = 64;
@@ -84,9 +89,12 @@ void CSessionTable::LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue,
     LetGoConnection& kept = m_letGo[handle];
     if (kept.queue) {
         Forget(kept.queue.get());
+        m_letGoOrder.erase(kept.order);
     }
     kept.queue = std::move(queue);
     kept.lostSession = lostSession;
+    kept.order = m_nextLetGoOrder++;
+    m_letGoOrder[kept.order] = handle;
     m_toTell.push_back(handle);
 }
 
@@ -97,6 +105,7 @@ CSessionTable::LetGoConnection CSessionTable::TakeLetGo(uint32_t handle) {
     }
     LetGoConnection taken = std::move(letGo->second);
     m_letGo.erase(letGo);
+    m_letGoOrder.erase(taken.order);
     return taken;
 }
 
@@ -107,6 +116,14 @@ bool CSessionTable::ForgetLetGo(uint32_t handle) {
     }
     Forget(letGo.queue.get());
     return true;
+}
+
+bool CSessionTable::ForgetOldestLetGo() {
+    const auto oldest = m_letGoOrder.begin();
+    if (oldest == m_letGoOrder.end() || oldest->first >= m_dispatchLetGoOrder) {
+        return false;
+    }
+    return ForgetLetGo(oldest->second);
 }
 
 bool CSessionTable::IsLostToLiveConnection(int32_t number, uint32_t sessionId) const {
@@ -175,8 +192,17 @@ void CSessionTable::Forget(const CMessageQueue* queue) {
     }
 }
 
+std::size_t CSessionTable::EntryBytes() const {
+    return TreeBytes(m_handleToSession) + TreeBytes(m_sessionToHandle) +
+           TreeBytes(m_handleToConnection) + TreeBytes(m_connectionToHandle) +
+           TreeBytes(m_sessionQueues) + TreeBytes(m_connectionQueues) +
+           TreeBytes(m_connectionSinceMs) + TreeBytes(m_letGo) + TreeBytes(m_letGoOrder) +
+           TreeBytes(m_lostSessions) + TreeBytes(m_heldBy) +
+           sizeof(uint32_t) * (m_sessionAge.size() + m_toTell.capacity());
+}
+
 std::size_t CSessionTable::HeldBytes() const {
-    std::size_t held = 0;
+    std::size_t held = EntryBytes();
     for (const auto& entry : m_sessionQueues) {
         held += entry.second->HeldBytes();
     }
@@ -248,7 +274,11 @@ void CSessionTable::SweepSilentRecords() {
 }
 
 bool CSessionTable::MakeRoomForBytes(std::size_t more, uint32_t feeding) {
-    if (m_held <= kMaxHeldBytes && more <= kMaxHeldBytes - m_held) {
+    const auto fits = [this, more] {
+        const std::size_t held = m_held + EntryBytes();
+        return held <= kMaxHeldBytes && more <= kMaxHeldBytes - held;
+    };
+    if (fits()) {
         return true;
     }
     // The server takes replies from the queues without the table seeing it: count afresh.
@@ -258,8 +288,8 @@ bool CSessionTable::MakeRoomForBytes(std::size_t more, uint32_t feeding) {
         m_held += held;
     }
     SweepSilentRecords();
-    while (m_held > kMaxHeldBytes || more > kMaxHeldBytes - m_held) {
-        if (!LetStaleConnectionGo(feeding) && !DropOldestFreeSession()) {
+    while (!fits()) {
+        if (!LetStaleConnectionGo(feeding) && !ForgetOldestLetGo() && !DropOldestFreeSession()) {
             return false;
         }
     }
@@ -332,6 +362,9 @@ CMessageQueue* CSessionTable::QueueOf(uint32_t handle) const {
 }
 
 CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::size_t n) {
+    if (!m_telling) {
+        m_dispatchLetGoOrder = m_nextLetGoOrder;
+    }
     const bool served = Feed(handle, static_cast<const uint8_t*>(bytes), n) != nullptr;
     TellLetGo();
     // The closer may have called back in: the queue as it stands now.

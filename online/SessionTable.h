@@ -22,18 +22,24 @@
 // which brings the session's state into that queue. A connection the table lets go on its own
 // (its session taken over, or one that gave way at a bound) is one it no longer knows: its
 // queue is emptied, the closer, if set, is told, and the handle's next Dispatch starts a new
-// connection in that queue. Bytes on it that present the session the handle lost, while the
-// connection that took it holds it, are the old connection's late ones and are refused.
-// The anonymous connections, the sessions and the bytes all queues hold are bounded. At a
-// bound an anonymous connection that has presented no id within kRecordTimeoutMs gives way
-// first (the oldest), then a session without a connection (the oldest); otherwise the new
-// connection, or the data that would pass the bound, is refused. Messages that come before
-// the one awaited count against their own queue's share (kEarlyShareBytes), not the bound.
+// connection in that queue (in a new one once room has been made from it, below). Bytes on
+// it that present the session the handle lost, while the connection that took it holds it,
+// are the old connection's late ones and are refused.
+// The anonymous connections, the sessions and the bytes all queues and the table's entries
+// hold are bounded. At the bound on bytes an anonymous connection that has presented no id
+// within kRecordTimeoutMs gives way first (the oldest), then what is kept for a connection
+// let go by an earlier Dispatch that the server has not closed (the oldest: its queue goes,
+// and its handle is one the table never knew), then a session without a connection (the
+// oldest); otherwise the data that would pass the bound is refused. At the bound on
+// connections a stale anonymous connection gives way, at the bound on sessions one without
+// a connection; otherwise the new connection is refused. Messages that come before the one
+// awaited count against their own queue's share (kEarlyShareBytes), not the bound.
 class CSessionTable {
 public:
     static constexpr std::size_t kMaxConnections = 1024;
     static constexpr std::size_t kMaxSessions = 1024;
-    // Bound of the bytes all queues hold together (CMessageQueue::HeldBytes).
+    // Bound of the bytes all queues hold together (CMessageQueue::HeldBytes), with the
+    // table's own entries for them.
     static constexpr std::size_t kMaxHeldBytes = std::size_t{64} << 20;
     // A record still incomplete this long after its first byte is dropped: the client's
     // exchange has given up on it by then. Connections are looked over for such records at
@@ -75,7 +81,7 @@ public:
 
     std::size_t SessionCount() const { return m_sessionQueues.size(); }
     std::size_t ConnectionCount() const { return m_connectionQueues.size(); }
-    // The bytes all queues hold, counted afresh.
+    // The bytes all queues and the table's entries hold, counted afresh.
     std::size_t HeldBytes() const;
     // The session a connection is bound to; 0 when none.
     uint32_t SessionOf(uint32_t handle) const;
@@ -92,10 +98,11 @@ private:
     void DropConnection(uint32_t handle);
     void Bind(uint32_t handle, uint32_t sessionId);
     // A connection the table has let go on its own: the queue its handle was given, emptied,
-    // and the session it lost to another connection (0: none).
+    // the session it lost to another connection (0: none), and when it was let go.
     struct LetGoConnection {
         std::unique_ptr<CMessageQueue> queue;
         uint32_t lostSession = 0;
+        uint64_t order = 0;
     };
     // Keeps `queue`, emptied, for a live connection the table lets go on its own, and notes
     // the connection for the closer.
@@ -104,6 +111,9 @@ private:
     LetGoConnection TakeLetGo(uint32_t handle);
     // Forgets the queue kept for a connection let go; false when the connection is none.
     bool ForgetLetGo(uint32_t handle);
+    // Forgets what is kept for the oldest connection let go before this Dispatch began; false
+    // when there is none.
+    bool ForgetOldestLetGo();
     // Whether `sessionId` is the one an anonymous connection's handle lost to a connection
     // that still holds it.
     bool IsLostToLiveConnection(int32_t number, uint32_t sessionId) const;
@@ -123,6 +133,8 @@ private:
     CMessageQueue* AddSession(uint32_t sessionId, std::unique_ptr<CMessageQueue> queue);
     // Moves the session of a returning client into the queue of its connection.
     CMessageQueue* Merge(uint32_t handle, uint32_t sessionId);
+    // The heap the table's own maps take.
+    std::size_t EntryBytes() const;
     // Keeps the table's count of held bytes true for one queue, or forgets it.
     void Recount(const CMessageQueue* queue);
     void Forget(const CMessageQueue* queue);
@@ -144,15 +156,21 @@ private:
     std::map<int32_t, std::unique_ptr<CMessageQueue>> m_connectionQueues;
     // When each anonymous connection's first bytes came; numbers grow with it.
     std::map<int32_t, uint32_t> m_connectionSinceMs;
-    // Connections the table let go, until the server closes them or their handle comes back.
+    // Connections the table let go, until the server closes them, their handle comes back or
+    // room is made for others; their handles by the order they were let go in.
     std::map<uint32_t, LetGoConnection> m_letGo;
+    std::map<uint64_t, uint32_t> m_letGoOrder;
+    uint64_t m_nextLetGoOrder = 0;
+    // Those let go from this order on were let go by the Dispatch under way (or the closer it
+    // tells): the server may not have heard of them yet.
+    uint64_t m_dispatchLetGoOrder = 0;
     // The session the handle of an anonymous connection was let go from, by number.
     std::map<int32_t, uint32_t> m_lostSessions;
     std::vector<uint32_t> m_toTell;                        // connections let go, for the closer
     bool m_telling = false;                                // the closer is being called
     std::deque<uint32_t> m_sessionAge;                     // session ids, oldest first
     std::map<const CMessageQueue*, std::size_t> m_heldBy;  // as last counted
-    std::size_t m_held = 0;                                // their sum
+    std::size_t m_held = 0;                                // their sum, without EntryBytes
     uint32_t m_lastSweepMs = 0;
     ConnectionCloser m_closer;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +31,32 @@ CSessionTable::IdSource Draws(std::vector<uint32_t> values) {
         value = values[(*next)++];
         return true;
     };
+}
+
+// Fills the table with anonymous connections, from handle `first` on, whose records never end,
+// until fewer bytes than `room` and one more such connection need are left under the bound,
+// but at least `room`. Returns the next free handle.
+uint32_t FillToJustShortOfTheBound(CSessionTable& table, std::size_t room, uint32_t first) {
+    const std::string head = "****p0$2000000$";
+    // What one such connection holds beside the bytes after its head, as the table counts it.
+    const std::string probe(64, 's');
+    const std::size_t before = table.HeldBytes();
+    EXPECT_NE(Dispatch(table, first, head + probe), nullptr);
+    const std::size_t share = table.HeldBytes() - before - probe.size();
+    table.CloseConnection(first);
+    uint32_t handle = first;
+    for (;; ++handle) {
+        const std::size_t held = table.HeldBytes();
+        if (held + room + share >= CSessionTable::kMaxHeldBytes || handle >= first + 1000) {
+            break;
+        }
+        const std::size_t length = std::min(CSessionTable::kMaxHeldBytes - room - held - share,
+                                            CMessageQueue::kMaxBufferBytes - head.size() - 64);
+        EXPECT_NE(Dispatch(table, handle, head + std::string(length, 's')), nullptr) << handle;
+    }
+    EXPECT_LT(handle, first + 1000);
+    EXPECT_GE(CSessionTable::kMaxHeldBytes - table.HeldBytes(), room);
+    return handle;
 }
 
 class SessionTable : public testing::Test {
@@ -238,15 +265,18 @@ TEST_F(SessionTable, AConnectionKeepsItsQueueThroughTheMergeIntoItsSession) {
         {"ACloserThatDrainsTheOldConnection",     false, true,  true},
     };
     // clang-format on
-    for (const Case& c : cases) {
+    // A row ends at its first failed assertion, before it uses a queue the table may have freed.
+    const auto check = [](const Case& c) {
         CSessionTable table;
         std::string id;
         std::vector<uint32_t> closed;
         CMessageQueue* drained = nullptr;
+        int drains = 0;
         table.SetConnectionCloser([&](uint32_t old) {
             closed.push_back(old);
-            if (c.drainingCloser) {
-                // What was still in the old connection's socket.
+            // What was still in the old connection's socket, read once: were its late bytes
+            // to take the session back, each connection would take it from the other for ever.
+            if (c.drainingCloser && drains++ == 0) {
                 drained = Dispatch(table, old, Message(id, 7, "late"));
             }
         });
@@ -267,7 +297,7 @@ TEST_F(SessionTable, AConnectionKeepsItsQueueThroughTheMergeIntoItsSession) {
             c.splitId ? id.substr(2) + "p1$3$one" + std::string(1, '\0') : Message(id, 1, "one");
         CMessageQueue* queue = Dispatch(table, 2, first);
         ASSERT_NE(queue, nullptr) << c.name;
-        EXPECT_EQ(Dispatch(table, 2, second), queue) << c.name;
+        ASSERT_EQ(Dispatch(table, 2, second), queue) << c.name;
         // The queue the server was given first holds the session now.
         EXPECT_EQ(queue->PendingCount(), 1u) << c.name;
         EXPECT_EQ(TakeAll(*queue), std::vector<std::string>{"one"}) << c.name;
@@ -288,9 +318,12 @@ TEST_F(SessionTable, AConnectionKeepsItsQueueThroughTheMergeIntoItsSession) {
             Dispatch(table, handle, kSessionRequest);
         }
         EXPECT_EQ(IdText(table.SessionOf(2)), id) << c.name;
-        EXPECT_EQ(Dispatch(table, 2, Message(id, 2, "two")), queue) << c.name;
+        ASSERT_EQ(Dispatch(table, 2, Message(id, 2, "two")), queue) << c.name;
         EXPECT_EQ(TakeAll(*queue), std::vector<std::string>{"two"}) << c.name;
         EXPECT_EQ(queue->PendingCount(), 1u) << c.name;
+    };
+    for (const Case& c : cases) {
+        check(c);
     }
 }
 
@@ -386,6 +419,68 @@ TEST_F(SessionTable, AHandleLetGoStartsANewConnectionWhenItComesBack) {
         }
         EXPECT_EQ(closed.size(), c.withCloser ? 1u : 0u) << c.name;
     }
+}
+
+// A server with no closer never closes what the table lets go. Each queue was counted as 4 KiB,
+// the emptied one kept for a connection let go as well, and room was made only from stale
+// connections and free sessions: after 16,382 take-overs of one session the table was at its
+// bound (7.8 MB really held) and refused every new client. What is kept counts what it holds,
+// and connections let go give way, the oldest first, before a client is refused.
+TEST_F(SessionTable, ConnectionsLetGoAndNeverClosedGiveWayBeforeAClientIsRefused) {
+    // clang-format off
+    struct Case { const char* name; bool liveConnectionsFillTheBound; };
+    const Case cases[] = {
+        {"TwentyThousandTakeOvers",                  false},
+        {"TakeOversThenLiveConnectionsFillTheBound", true},
+    };
+    // clang-format on
+    const uint32_t takeOvers = 20000;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(HeapPeak::Available());
+        const HeapPeak heap;
+        CSessionTable table;
+        ASSERT_NE(Dispatch(table, 0, kSessionRequest), nullptr) << c.name;
+        const uint32_t session = table.SessionOf(0);
+        const std::string id = IdText(session);
+        // The same client, back each time on a new connection while the server holds the last.
+        for (uint32_t handle = 1; handle <= takeOvers; ++handle) {
+            ASSERT_NE(Dispatch(table, handle, Acknowledgement(id, {0})), nullptr)
+                << c.name << " take-over " << handle;
+        }
+        ASSERT_EQ(table.SessionOf(takeOvers), session) << c.name;
+        // The bytes counted are those held, within what the allocator adds to each block.
+        const auto held = static_cast<double>(heap.Held());
+        const auto counted = static_cast<double>(table.HeldBytes());
+        EXPECT_GT(counted, 0.9 * held) << c.name;
+        EXPECT_LT(counted, 1.1 * held) << c.name;
+
+        const uint32_t newcomer =
+            c.liveConnectionsFillTheBound ? FillToJustShortOfTheBound(table, 0, 100000) : 200000;
+        ASSERT_NE(Dispatch(table, newcomer, kSessionRequest), nullptr) << c.name;
+        EXPECT_NE(table.SessionOf(newcomer), 0u) << c.name;
+        EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes) << c.name;
+        // The client keeps its session, and the late bytes of its last connection let go are
+        // still refused.
+        EXPECT_EQ(Dispatch(table, takeOvers - 1, Message(id, 0, "late")), nullptr) << c.name;
+        CMessageQueue* holder = Dispatch(table, takeOvers, Message(id, 0, "next"));
+        ASSERT_NE(holder, nullptr) << c.name;
+        EXPECT_EQ(table.SessionOf(takeOvers), session) << c.name;
+        EXPECT_EQ(TakeAll(*holder), std::vector<std::string>{"next"}) << c.name;
+    }
+
+    // One let go by the Dispatch that needs the room is kept until its server has been told.
+    CSessionTable table;
+    std::vector<uint32_t> closed;
+    table.SetConnectionCloser([&closed](uint32_t handle) { closed.push_back(handle); });
+    CMessageQueue* stale = Dispatch(table, 1, "A");
+    ASSERT_NE(stale, nullptr);
+    m_clock.Advance(CSessionTable::kRecordTimeoutMs + 1);
+    FillToJustShortOfTheBound(table, 0, 100);
+    const std::string newcomer = kSessionRequest + "****p0$2000000$" + std::string(1 << 16, 'n');
+    ASSERT_EQ(Dispatch(table, 2000, newcomer), nullptr);
+    ASSERT_EQ(closed, std::vector<uint32_t>{1});
+    EXPECT_EQ(stale->IncomingBytes(), 0u);
+    table.CloseConnection(1);
 }
 
 TEST_F(SessionTable, ConnectionsWithoutAnIdStayAnonymousAndCanBeResetOrClosed) {
@@ -685,20 +780,7 @@ TEST_F(SessionTable, AReadOfManyShortRecordsStaysWithinTheBound) {
         shortMessages += Message("****", number, "x");
     }
     // Records that never end fill the table to just short of the bound.
-    const std::string head = "****p0$2000000$";
-    const std::size_t connectionShare = 4096 + 64 + head.size() + 1;
-    const std::size_t room = shortMessages.size() + 100;
-    for (uint32_t handle = 100;; ++handle) {
-        ASSERT_LT(handle, 1000u);
-        const std::size_t held = table.HeldBytes();
-        if (held + room + connectionShare >= CSessionTable::kMaxHeldBytes) {
-            break;
-        }
-        const std::size_t length =
-            std::min(CSessionTable::kMaxHeldBytes - room - held - connectionShare,
-                     CMessageQueue::kMaxBufferBytes - head.size() - 64);
-        ASSERT_NE(Dispatch(table, handle, head + std::string(length, 's')), nullptr) << handle;
-    }
+    FillToJustShortOfTheBound(table, shortMessages.size() + 100, 100);
     ASSERT_LE(table.HeldBytes() + shortMessages.size(), CSessionTable::kMaxHeldBytes);
     EXPECT_EQ(Dispatch(table, 1, shortMessages), nullptr);
     EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes);
