@@ -515,7 +515,8 @@ TEST_F(PlayStatsFile, WhatASaveWritesAtEachBoundTheNextStartLoads) {
         EXPECT_EQ(reloaded.PlayCount(), totals.playCount + (row.setKept ? 1 : 0)) << row.name;
         const double setMs = 15.0 * std::max(row.answerMs, 0);
         const double answerTime = row.setKept ? totals.answerTimeMs + setMs : totals.answerTimeMs;
-        const double correctTime = row.setKept ? totals.correctTimeMs + setMs : totals.correctTimeMs;
+        const double correctTime =
+            row.setKept ? totals.correctTimeMs + setMs : totals.correctTimeMs;
         EXPECT_EQ(reloaded.Totals().answerTimeMs, std::min(answerTime, kBound)) << row.name;
         EXPECT_EQ(reloaded.Totals().correctTimeMs, std::min(correctTime, kBound)) << row.name;
     }
