@@ -22,16 +22,19 @@ void OnBound(int) {
 }
 
 // The bound: an alarm whose signal ends the process on whichever thread takes it. This thread
-// takes it too, whatever it blocked before (the video library's threads block it).
+// takes it too, whatever it blocked before (the video library's threads block it), and a
+// second fault here comes back to the handler instead of the kernel ending the process by the
+// signal (the fatal signals may be blocked in a handler, as a sanitizer's wrapper blocks all).
 void ArmBound() {
     struct sigaction action {};
     action.sa_handler = OnBound;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
-    sigset_t alarmOnly;
-    sigemptyset(&alarmOnly);
-    sigaddset(&alarmOnly, SIGALRM);
-    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    sigset_t open;
+    sigemptyset(&open);
+    sigaddset(&open, SIGALRM);
+    for (int signal : kFatalSignals) sigaddset(&open, signal);
+    pthread_sigmask(SIG_UNBLOCK, &open, nullptr);
     alarm(kCrashBoundSeconds);
 }
 
@@ -39,8 +42,8 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
     const pid_t self = gettid();
     pid_t reporter = 0;
     if (!g_reporter.compare_exchange_strong(reporter, self)) {
-        // A fault inside the handler (it runs with the fatal signals open) ends the process
-        // now; one on another thread leaves the report to its end, or to the bound.
+        // A fault inside the handler ends the process now; one on another thread leaves the
+        // report to its end, or to the bound.
         if (reporter == self) _exit(CRASH_EXIT_CODE);
         for (;;) pause();
     }
@@ -90,9 +93,7 @@ void InstallCrashGuard(FaultHandler handler) {
     InstallAlternateStack();
     struct sigaction action {};
     action.sa_sigaction = OnFatalSignal;
-    // SA_NODEFER: a second fault inside the handler comes back here instead of the kernel
-    // ending the process by the signal.
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
 }

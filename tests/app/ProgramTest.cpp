@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "platform/CrashGuard.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/MessageBoxPicture.h"
@@ -388,8 +389,14 @@ TEST_F(ProgramTest, AFatalSignalEndsTheRunWithFiveAndItsReport) {
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitUntilRunning());
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(child, SIGSEGV), 0);
-    EXPECT_EQ(ChildExitCode(child), 5);
+    // A fixed bug: on two loaded cores a run once neither ended nor wrote its report within
+    // the minute the row waited. The crash guard's bound ends it whatever its report does; the
+    // rest is room for a loaded machine.
+    EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(platform::kCrashBoundSeconds + 8)), 5);
+    std::printf("ended %.3f s after the signal\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
     const std::vector<uint8_t> report = folder.Get("scoredrill/exception.txt");
     EXPECT_NE(std::string(report.begin(), report.end()).find("例外コード：0000000b"),
               std::string::npos);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -90,12 +91,19 @@ enum class Before {
     FAULT_ON_ANOTHER,  // a second thread faults while the report is written
 };
 
+// When the process ends, from the fault.
+enum class End {
+    AT_ONCE,       // before the bound
+    AT_THE_BOUND,  // the bound cuts the handler off
+    REPORTED,      // once the report is whole (the thread sanitizer lingers a second at exit)
+};
+
 struct Row {
     const char* name;
     platform::FaultHandler handler;
     Before before;
     const char* said;  // what the handler says before the end
-    bool bound;        // the end comes at the bound, not before
+    End end;
 };
 
 // In the child: installs the guard, prepares, faults.
@@ -124,16 +132,16 @@ struct Row {
 TEST(CrashGuardTest, AFatalSignalEndsTheProcessWithItsCodeWhateverTheHandlerDoes) {
     // clang-format off
     const Row rows[] = {
-        {"the handler returns",                              Returns,                 Before::NOTHING,          "R",  false},
-        {"the handler aborts",                               Aborts,                  Before::NOTHING,          "R",  false},
+        {"the handler returns",                               Returns,                 Before::NOTHING,          "R",  End::AT_ONCE},
+        {"the handler aborts",                                Aborts,                  Before::NOTHING,          "R",  End::AT_ONCE},
         // Fixed bugs: the process waited for ever.
-        {"the handler's write never ends",                   WritesForEver,           Before::NOTHING,          "R",  true},
-        {"the handler takes the lock the fault interrupted", TakesTheInterruptedLock, Before::HOLD_THE_LOCK,    "R",  true},
-        {"the write never ends on a thread blocking SIGALRM", WritesForEver,          Before::BLOCK_THE_ALARM,  "R",  true},
+        {"the handler's write never ends",                    WritesForEver,           Before::NOTHING,          "R",  End::AT_THE_BOUND},
+        {"the handler takes the lock the fault interrupted",  TakesTheInterruptedLock, Before::HOLD_THE_LOCK,    "R",  End::AT_THE_BOUND},
+        {"the write never ends on a thread blocking SIGALRM", WritesForEver,           Before::BLOCK_THE_ALARM,  "R",  End::AT_THE_BOUND},
         // A fixed bug: the kernel ended the process by the second signal, without its code.
-        {"the handler faults again",                         FaultsAgain,             Before::NOTHING,          "R",  false},
+        {"the handler faults again",                          FaultsAgain,             Before::NOTHING,          "R",  End::AT_ONCE},
         // A fixed bug: the second fault ended the process at once, the report cut short.
-        {"another thread faults while the handler reports",  ReportsSlowly,           Before::FAULT_ON_ANOTHER, "RE", false},
+        {"another thread faults while the handler reports",   ReportsSlowly,           Before::FAULT_ON_ANOTHER, "RE", End::REPORTED},
     };
     // clang-format on
     const auto bound = std::chrono::seconds(platform::kCrashBoundSeconds);
@@ -142,6 +150,8 @@ TEST(CrashGuardTest, AFatalSignalEndsTheProcessWithItsCodeWhateverTheHandlerDoes
     for (const Row& row : rows) {
         int said[2];
         ASSERT_EQ(pipe(said), 0);
+        // The child must not print again what the test printed.
+        std::fflush(stdout);
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = fork();
         if (child == 0) {
@@ -160,10 +170,10 @@ TEST(CrashGuardTest, AFatalSignalEndsTheProcessWithItsCodeWhateverTheHandlerDoes
         EXPECT_EQ(code, platform::CRASH_EXIT_CODE)
             << row.name << " (-1: ended by a signal, -2: running at the limit)";
         EXPECT_EQ(heard, row.said) << row.name;
-        if (row.bound) {
+        if (row.end == End::AT_THE_BOUND) {
             EXPECT_GE(took, bound - std::chrono::milliseconds(100))
                 << row.name << ": cut off early";
-        } else {
+        } else if (row.end == End::AT_ONCE) {
             EXPECT_LT(took, bound) << row.name << ": ended only by the bound";
         }
         std::printf("%s: %.2f s\n", row.name, std::chrono::duration<double>(took).count());
