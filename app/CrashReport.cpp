@@ -2,24 +2,27 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "app/FixedText.h"
 #include "app/OperationLog.h"
 #include "app/ShellGlobals.h"
 #include "platform/Files.h"
+#include "platform/LocalTime.h"
 #include "platform/video/MessageBox.h"
 
 namespace {
 
-constexpr int kVersion = 1570;
 constexpr char kCaption[] = "続行不能";
 constexpr char kAdvice[] =
     "ゲームを続行できません。\n\n・Windowsを再起動する\n・同時に起動しているソフトを減らす\n"
     "・仮想メモリの設定を変更する\n等の対策により、改善される可能性があります。";
 constexpr char kRecordFileText[] = "牌譜ファイルが破損しています。\n再生することはできません。";
+constexpr char kManagementKind[] = "例外を検出しました（管理系）";
+constexpr char kDrawingKind[] = "例外を検出しました（描画系）";
+constexpr char kVersionLine[] = "バージョン：1570 (" __DATE__ " " __TIME__ ")\n";
+constexpr std::size_t kReportSize = 2048;
 
 // Written once before any thread runs; read by the fault handler.
 char g_reportPath[4096] = "";
@@ -33,28 +36,23 @@ void AppendReport(const char* text, std::size_t length, platform::AppendWait wai
 }
 
 // The report's head: the dash line, the kind, the version line and the time line.
-int FormatHead(char* out, std::size_t size, const char* kind) {
+void AddHead(FixedText& report, const char* kind, const std::tm& local) {
     char time[kAsctimeSize];
-    FormatAsctime(std::time(nullptr), time);
-    return std::snprintf(out, size,
-                         "----------------------\n%s\nバージョン：%d%c(%s %s)\n例外発生日時：%s",
-                         kind, kVersion, ' ', __DATE__, __TIME__, time);
+    FormatAsctime(local, time);
+    report.Add("----------------------\n").Add(kind).Add('\n').Add(kVersionLine);
+    report.Add("例外発生日時：").Add(time);
 }
 
 void AppendDescribed(const char* kind, const char* description) {
-    char report[2048];
-    int length = FormatHead(report, sizeof report, kind);
-    if (length < 0) return;
-    const std::size_t used = std::min(static_cast<std::size_t>(length), sizeof report - 1);
-    const int tail = std::snprintf(report + used, sizeof report - used, "例外コード：%s\n",
-                                   description != nullptr ? description : "");
-    if (tail < 0) return;
-    AppendReport(report, std::min(used + static_cast<std::size_t>(tail), sizeof report - 1),
-                 platform::APPEND_WAIT_BRIEFLY);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[kReportSize];
+    FixedText report(text);
+    AddHead(report, kind, local);
+    report.Add("例外コード：").Add(description != nullptr ? description : "").Add('\n');
+    AppendReport(text, report.Size(), platform::APPEND_WAIT_BRIEFLY);
 }
-
-constexpr char kManagementKind[] = "例外を検出しました（管理系）";
-constexpr char kDrawingKind[] = "例外を検出しました（描画系）";
 
 }  // namespace
 
@@ -63,6 +61,7 @@ void PrepareCrashReports() {
     g_reportPathText = folder.empty() ? std::string() : folder + "/exception.txt";
     if (g_reportPathText.size() >= sizeof g_reportPath) g_reportPathText.clear();
     std::memcpy(g_reportPath, g_reportPathText.c_str(), g_reportPathText.size() + 1);
+    platform::PrepareLocalTime(std::time(nullptr));
 }
 
 const std::string& CrashReportPath() {
@@ -95,17 +94,18 @@ void ReportException(const char* description) {
 
 void ReportFault(const platform::FaultInfo& fault) {
     Shell().exitPageFlag = 1;
-    char report[2048];
-    int length = FormatHead(report, sizeof report, kDrawingKind);
-    if (length < 0) return;
-    std::size_t used = std::min(static_cast<std::size_t>(length), sizeof report - 1);
-    const int tail = std::snprintf(report + used, sizeof report - used,
-                                   "例外コード：%08x\n例外フラグ：%d\n例外発生アドレス：%08lx\n",
-                                   static_cast<unsigned>(fault.signal), fault.code,
-                                   static_cast<unsigned long>(fault.address));
-    if (tail > 0) used = std::min(used + static_cast<std::size_t>(tail), sizeof report - 1);
+    // Neither localtime_r (the C library's time-zone lock) nor the allocator: the offsets
+    // were read at the start.
+    std::tm local{};
+    platform::LocalTimeOf(std::time(nullptr), local);
+    char text[kReportSize];
+    FixedText report(text);
+    AddHead(report, kDrawingKind, local);
+    report.Add("例外コード：").AddHex(static_cast<unsigned>(fault.signal), 8).Add('\n');
+    report.Add("例外フラグ：").AddDecimal(fault.code).Add('\n');
+    report.Add("例外発生アドレス：").AddHex(fault.address, 8).Add('\n');
     // The faulting process must not wait on whoever holds the file.
-    AppendReport(report, used, platform::APPEND_NO_WAIT);
+    AppendReport(text, report.Size(), platform::APPEND_NO_WAIT);
     // No window system call is safe here: the box's text goes to standard error.
     static const char kNotice[] =
         "[続行不能] 描画用メモリが不足しているため、ゲームを続行できません。\n";

@@ -8,8 +8,9 @@
 // ("$XDG_STATE_HOME/scoredrill", else "~/.local/state/scoredrill"), owner-only and through no
 // link; each report lands whole or not at all (a full disk leaves no torn one).
 
-// Fixes the report file's path (the folder is made now); the entry calls it before any
-// thread starts, so that a fault handler only has to open the file.
+// Fixes the report file's path (the folder is made now) and reads the time zone's offsets
+// (platform::PrepareLocalTime); the entry calls it before any thread starts, so that a fault
+// handler only has to open the file.
 void PrepareCrashReports();
 // The report file's native path; empty when no state folder could be made (no report is
 // then written, the box still follows).
@@ -24,8 +25,9 @@ void ReportOutOfMemory(const char* description);
 void ReportException(const char* description);
 // A fatal signal (through the crash guard): the drawing-memory report with the signal as
 // the code, its si_code as the flags and the fault address. Called from a signal handler:
-// plain system calls only, and the box text goes to standard error; the crash guard then ends
-// the process with its CRASH_EXIT_CODE, which is EXIT_FATAL_ERROR.
+// async-signal-safe calls only (the text built by hand, the local time from the offsets
+// PrepareCrashReports read), and the box text goes to standard error; the crash guard then
+// ends the process with its CRASH_EXIT_CODE, which is EXIT_FATAL_ERROR.
 void ReportFault(const platform::FaultInfo& fault);
 
 // The box texts ("続行不能"), by kind, for the current record-file flag.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/FixedText.h"
 #include "platform/Files.h"
 #include "platform/video/MessageBox.h"
 
@@ -30,15 +31,23 @@ const std::string& COperationLog::FilePath() {
     return m_filePath;
 }
 
-void FormatAsctime(std::time_t time, char (&text)[kAsctimeSize]) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    if (std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &local) == 0) text[0] = '\0';
+void FormatAsctime(const std::tm& time, char (&text)[kAsctimeSize]) {
+    static constexpr char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    FixedText out(text);
+    out.Add(time.tm_wday >= 0 && time.tm_wday < 7 ? kDays[time.tm_wday] : "???").Add(' ');
+    out.Add(time.tm_mon >= 0 && time.tm_mon < 12 ? kMonths[time.tm_mon] : "???");
+    out.AddDecimal(time.tm_mday, 3).Add(' ').AddDecimal(time.tm_hour, 2, '0').Add(':');
+    out.AddDecimal(time.tm_min, 2, '0').Add(':').AddDecimal(time.tm_sec, 2, '0').Add(' ');
+    out.AddDecimal(1900LL + time.tm_year).Add('\n');
 }
 
 void COperationLog::WriteTime(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
     char text[kAsctimeSize];
-    FormatAsctime(time, text);
+    FormatAsctime(local, text);
     WriteText(text);
 }
 

@@ -3,10 +3,11 @@
 #include <ctime>
 #include <string>
 
-// The C library's asctime form of a local time, "Sun Sep 16 01:03:52 1973\n", written into
-// a caller's buffer without allocating (the crash report calls it from a signal handler).
+// The C library's asctime form of a calendar time, "Sun Sep 16 01:03:52 1973\n", written by
+// hand into a caller's buffer: no allocation, no locale, no lock (the crash report writes it
+// from a signal handler). A year too long for the buffer is cut.
 inline constexpr std::size_t kAsctimeSize = 32;
-void FormatAsctime(std::time_t time, char (&text)[kAsctimeSize]);
+void FormatAsctime(const std::tm& time, char (&text)[kAsctimeSize]);
 
 // A buffered text log, "Tobi-Rek動作ログ.txt" in the user's state folder beside the other logs
 // (owner-only, no link followed; never a shared temporary folder another user could prepare).

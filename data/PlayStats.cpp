@@ -73,12 +73,14 @@ void AddCount(std::int32_t& count, std::int32_t add) {
     count = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, INT32_MAX));
 }
 
-// Over thirty thousand years of answering: a longer total is damage, and sums of times below
-// it stay finite.
-constexpr double kLongestTotalMs = 1e15;
-
 bool IsTime(double ms) {
-    return ms >= 0 && ms <= kLongestTotalMs;
+    return ms >= 0 && ms <= PlayStatsRecord::kLongestTotalMs;
+}
+
+// total += add, stopping at the longest time the loader takes. Both sums of times stop there
+// together, so the correct answers' time stays within all answers' time.
+void AddTime(double& total, double add) {
+    total = std::min(total + add, PlayStatsRecord::kLongestTotalMs);
 }
 
 // First index whose limit the value exceeds (limits fall); the top level when none.
@@ -278,6 +280,8 @@ void CPlayStats::RecordAnswer(int timeMs, const CHandResult& result, bool correc
 }
 
 void CPlayStats::RecordAnswerInBucket(int timeMs, int bucketFu, bool correct) {
+    // A negative time is a wrapped one; an answer takes no less than no time.
+    timeMs = std::max(timeMs, 0);
     AddCount(m_session.answered, 1);
     m_session.answerTimeMs += timeMs;
     if (correct) {
@@ -455,9 +459,9 @@ int CPlayStats::CommitSession() {
         m_totals.bucket[k].correct += m_session.bucket[k].correct;
     }
     m_totals.answered += m_session.answered;
-    m_totals.answerTimeMs += m_session.answerTimeMs;
+    AddTime(m_totals.answerTimeMs, m_session.answerTimeMs);
     m_totals.correct += m_session.correct;
-    m_totals.correctTimeMs += m_session.correctTimeMs;
+    AddTime(m_totals.correctTimeMs, m_session.correctTimeMs);
     return Save(kPlayStatsKey);
 }
 

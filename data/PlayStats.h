@@ -26,6 +26,9 @@ struct PlayStatsRecord {
     double bestTimeMs = -1.0;           // fastest correct answer; -1 when none
 
     static constexpr int kSize = 192;
+    // Over thirty thousand years of answering: a longer time sum is damage, and sums of times
+    // below it stay finite.
+    static constexpr double kLongestTotalMs = 1e15;
 
     // Little-endian file form; the two reserved gaps are written as zeros and ignored on read.
     void Encode(std::uint8_t* out) const;
@@ -33,10 +36,10 @@ struct PlayStatsRecord {
 
     // True when the record could have been written by play: no negative count, no more
     // correct answers than answers (in total and per fu bucket), no more grades earned than
-    // sets played, no more answers (or correct ones) by fu than in all, times of 0 to 1e15 ms
-    // with the correct answers' time within all answers' time, a best set rate of 0..1 (above
-    // 0 only after a set with a correct answer) and a best time of -1 (none) or one no longer
-    // than the correct answers took together (and only after a correct answer).
+    // sets played, no more answers (or correct ones) by fu than in all, times of 0 to
+    // kLongestTotalMs with the correct answers' time within all answers' time, a best set rate
+    // of 0..1 (above 0 only after a set with a correct answer) and a best time of -1 (none) or
+    // one no longer than the correct answers took together (and only after a correct answer).
     bool IsPlausible() const;
 };
 
@@ -101,6 +104,7 @@ public:
     explicit CPlayStats(std::string filePath);
 
     void ResetSession();
+    // A negative time (a wrapped one) counts as 0 ms.
     void RecordAnswer(int timeMs, const CHandResult& result, bool correct);
 
     // Session figures: seconds, fractions 0..1, -1 for no data.
@@ -121,7 +125,8 @@ public:
     int GradeIndex();
     // Grades the session, adds it into the totals and saves them: Save's result, so that a
     // caller can tell the player the set was not kept. A set that would take a count past the
-    // largest int is not added, so the totals stay true together.
+    // largest int is not added, so the totals stay true together; the sums of times stop at
+    // PlayStatsRecord::kLongestTotalMs. What is saved is always a record Load takes.
     int CommitSession();
 
     // Totals.

@@ -13,18 +13,47 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 std::atomic<FaultHandler> g_handler{nullptr};
-std::atomic<bool> g_reporting{false};
+// The thread that reports (its kernel id); 0 until a fault.
+std::atomic<pid_t> g_reporter{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+void OnBound(int) {
+    _exit(CRASH_EXIT_CODE);
+}
+
+// The bound: an alarm whose signal ends the process on whichever thread takes it. This thread
+// takes it too, whatever it blocked before (the video library's threads block it), and a
+// second fault here comes back to the handler instead of the kernel ending the process by the
+// signal (the fatal signals may be blocked in a handler, as a sanitizer's wrapper blocks all).
+void ArmBound() {
+    struct sigaction action {};
+    action.sa_handler = OnBound;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t open;
+    sigemptyset(&open);
+    sigaddset(&open, SIGALRM);
+    for (int signal : kFatalSignals) sigaddset(&open, signal);
+    pthread_sigmask(SIG_UNBLOCK, &open, nullptr);
+    alarm(kCrashBoundSeconds);
+}
 
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
-    // A second fault while reporting (or on another thread) must not report again.
-    if (!g_reporting.exchange(true)) {
-        if (FaultHandler handler = g_handler.load()) {
-            FaultInfo fault;
-            fault.signal = signal;
-            fault.code = info != nullptr ? info->si_code : 0;
-            fault.address = info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
-            handler(fault);
-        }
+    const pid_t self = gettid();
+    pid_t reporter = 0;
+    if (!g_reporter.compare_exchange_strong(reporter, self)) {
+        // A fault inside the handler ends the process now; one on another thread leaves the
+        // report to its end, or to the bound.
+        if (reporter == self) _exit(CRASH_EXIT_CODE);
+        for (;;) pause();
+    }
+    ArmBound();
+    if (FaultHandler handler = g_handler.load()) {
+        FaultInfo fault;
+        fault.signal = signal;
+        fault.code = info != nullptr ? info->si_code : 0;
+        fault.address = info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+        handler(fault);
     }
     _exit(CRASH_EXIT_CODE);
 }

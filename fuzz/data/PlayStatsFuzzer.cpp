@@ -1,7 +1,6 @@
 // Statistics files from outside: a file is taken as totals only when its record is plausible;
 // whatever it holds, the figures stay rates or -1, and a set adds into the totals without an
-// overflow (the sanitizer stops at one).
-#include <cmath>
+// overflow (the sanitizer stops at one), leaving totals the next load takes.
 #include <cstdint>
 #include <filesystem>
 
@@ -46,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     platform::Srand(static_cast<std::uint32_t>(size));
     stats.CommitSession();
-    if (!std::isfinite(stats.Totals().correctTimeMs) || !IsRateOrNone(stats.CorrectRate())) {
+    if (!stats.Totals().IsPlausible() || !IsRateOrNone(stats.CorrectRate())) {
         __builtin_trap();
     }
     return 0;

@@ -298,6 +298,9 @@ std::vector<Seed> AllSeeds() {
 
     add("data", "play_stats_fuzzer", "seven_sets", PlayStatsFile(SevenSets()));
     add("data", "play_stats_fuzzer", "new", PlayStatsFile(PlayStatsRecord()));
+    PlayStatsRecord longest = SevenSets();
+    longest.answerTimeMs = longest.correctTimeMs = PlayStatsRecord::kLongestTotalMs;
+    add("data", "play_stats_fuzzer", "times_at_the_bound", PlayStatsFile(longest));
 
     add("data", "loose_file_fuzzer", "scrambled", Scrambled(text));
     add("data", "loose_file_fuzzer", "plain", ToBytes(text));

@@ -21,15 +21,21 @@ private:
 const char kLogFile[] = "scoredrill/Tobi-Rek動作ログ.txt";
 
 TEST(AsctimeTest, MatchesTheCLibrarysForm) {
+    // Every weekday and month, days of one and two digits, hours, minutes and seconds of one
+    // digit, years from 1900 to 9999.
     // clang-format off
-    const std::time_t times[] = {0, 117000000, 1234567890, 1700000000, 2000000000};
+    const std::time_t times[] = {0, 117000000, 1234567890, 1700000000, 2000000000, -2208988800LL,
+                                 -1, 253402300799LL, 951782400, 4107542400LL, 1704070861};
     // clang-format on
     for (std::time_t time : times) {
-        std::tm local{};
-        localtime_r(&time, &local);
-        char text[kAsctimeSize];
-        FormatAsctime(time, text);
-        EXPECT_STREQ(text, std::asctime(&local)) << time;
+        for (int day = 0; day < 40; day += 3) {
+            const std::time_t at = time + day * 86400LL + day * 3637;
+            std::tm local{};
+            localtime_r(&at, &local);
+            char text[kAsctimeSize];
+            FormatAsctime(local, text);
+            EXPECT_STREQ(text, std::asctime(&local)) << at;
+        }
     }
 }
 

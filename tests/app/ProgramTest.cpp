@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameApp.h"
+#include "platform/CrashGuard.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/MessageBoxPicture.h"
@@ -54,13 +56,16 @@ protected:
                 : platform::ToNativePath(platform::ExecutableFolder()) + "/scoredrill";
         std::vector<std::string> environment = {
             "SDL_AUDIODRIVER=dummy",
-            "SCOREDRILL_OPEN_LINKS=0",
             "XDG_RUNTIME_DIR=" + folder.Native().string(),
             "XDG_STATE_HOME=" + folder.Native().string(),
         };
+        if (!fakeOpener) environment.push_back("SCOREDRILL_OPEN_LINKS=0");
         environment.insert(environment.end(), display.begin(), display.end());
         for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
+            std::string text = *entry;
+            if (fakeOpener && text.rfind("PATH=", 0) == 0) {
+                text = "PATH=" + (folder.Native() / "opener").string() + ":" + text.substr(5);
+            }
             if (text.rfind("ASAN_OPTIONS=", 0) == 0 || text.rfind("UBSAN_OPTIONS=", 0) == 0 ||
                 text.rfind("PATH=", 0) == 0 || text.rfind("HOME=", 0) == 0) {
                 environment.push_back(text);
@@ -141,8 +146,27 @@ protected:
         copiedProgram = (to / "scoredrill").string();
     }
 
+    // Later starts open their links with an "xdg-open" of the test's, which writes each link
+    // it is given as a line of "opened.txt".
+    void UseFakeLinkOpener() {
+        std::filesystem::create_directories(folder.Native() / "opener");
+        const std::filesystem::path opener = folder.Native() / "opener" / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
+                              << (folder.Native() / "opened.txt").string() << "'\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        fakeOpener = true;
+    }
+    // The links the fake opener was given so far.
+    std::vector<std::string> OpenedLinks() const {
+        std::vector<std::string> links;
+        std::ifstream opened(folder.Native() / "opened.txt");
+        for (std::string line; std::getline(opened, line);) links.push_back(line);
+        return links;
+    }
+
     ScratchFolder folder;
     std::string copiedProgram;
+    bool fakeOpener = false;
 };
 
 TEST_F(ProgramTest, SigtermEndsTheRunCleanlyAndASecondStartEndsWithOne) {
@@ -276,7 +300,10 @@ TEST_F(ProgramTest, TheEndOfItsDisplayEndsTheRunWithZeroAndTheNextStartRuns) {
     // entry thread waited; the window's destruction asked the dead connection for events for
     // ever at a full core, a TERM was no longer taken, and the lock kept every later start
     // out. Each try runs on a server of its own, ended by TERM or KILL at the title or later;
-    // each start after the first is also the start after a run whose display ended.
+    // each start after the first is also the start after a run whose display ended. No run
+    // whose display ended opens the thanks page: the last start, ended by TERM, opens the only
+    // one.
+    UseFakeLinkOpener();
     struct Row {
         const char* name;
         int signal;
@@ -308,6 +335,12 @@ TEST_F(ProgramTest, TheEndOfItsDisplayEndsTheRunWithZeroAndTheNextStartRuns) {
     kill(next, SIGTERM);
     EXPECT_EQ(ChildExitCode(next), 0);
     ExpectNothingLeft("the start after the last try");
+    // The opener runs on its own after the program's end.
+    EXPECT_TRUE(WaitUntil([&] { return !OpenedLinks().empty(); }, std::chrono::seconds(10)))
+        << "the normal end opened no thanks page";
+    const std::vector<std::string> opened = OpenedLinks();
+    EXPECT_EQ(opened.size(), 1u) << "a run whose display ended opened its thanks page";
+    for (const std::string& link : opened) EXPECT_EQ(link.rfind(PRODUCT_SITE, 0), 0u) << link;
 }
 
 TEST_F(ProgramTest, ADamagedDataFileIsNamedInAReadableBoxAndTheStartEndsWithThree) {
@@ -356,8 +389,14 @@ TEST_F(ProgramTest, AFatalSignalEndsTheRunWithFiveAndItsReport) {
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitUntilRunning());
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(child, SIGSEGV), 0);
-    EXPECT_EQ(ChildExitCode(child), 5);
+    // A fixed bug: on two loaded cores a run once neither ended nor wrote its report within
+    // the minute the row waited. The crash guard's bound ends it whatever its report does; the
+    // rest is room for a loaded machine.
+    EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(platform::kCrashBoundSeconds + 8)), 5);
+    std::printf("ended %.3f s after the signal\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
     const std::vector<uint8_t> report = folder.Get("scoredrill/exception.txt");
     EXPECT_NE(std::string(report.begin(), report.end()).find("例外コード：0000000b"),
               std::string::npos);

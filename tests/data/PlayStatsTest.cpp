@@ -391,21 +391,61 @@ TEST_F(PlayStatsFile, ImplausibleRecordsAreRefusedLikeAWrongSize) {
     EXPECT_EQ(0, stats.GradeCount(0));
 }
 
-// A fixed bug: counts at the largest int overflowed when a set was added to them; then,
-// stopping one by one at the largest int, they no longer added up and the next load refused
-// the file. A set that does not fit is left out whole.
-TEST_F(PlayStatsFile, ASetThatWouldTakeACountPastTheLargestIntIsLeftOut) {
+// Fixed bugs: a save added a set's times to the totals without the loader's bound, so totals
+// of 1e15 ms plus one set were saved as 1000000000023694 ms and the next start refused the file
+// and started from zero; counts at the largest int overflowed when a set was added to them,
+// then, stopping one by one at the largest int, no longer added up and the next load refused
+// the file. Whatever the totals hold, the saved file loads: a time sum stops at the bound and
+// the set is kept; a set that would take a count past the largest int is left out whole.
+TEST_F(PlayStatsFile, WhatASaveWritesAtEachBoundTheNextStartLoads) {
+    constexpr double kBound = PlayStatsRecord::kLongestTotalMs;
     struct Row {
-        const char* name;
+        std::string name;
         std::function<void(PlayStatsRecord&)> fill;
+        bool setKept;
+        int answerMs = 1000;  // the time of each answer of the set
     };
     // clang-format off
-    const Row rows[] = {
-        {"sets at the largest int",    [](PlayStatsRecord& r) { r.playCount = INT32_MAX; r.gradeCount[15] = INT32_MAX - 7; }},
-        {"answers at the largest int", [](PlayStatsRecord& r) { r.answered = r.correct = INT32_MAX - 3; r.bucket[9] = {INT32_MAX - 3, INT32_MAX - 3}; }},
-        {"one bucket nearly full",     [](PlayStatsRecord& r) { r.answered = r.correct = INT32_MAX - 1; r.bucket[0] = {INT32_MAX - 1, INT32_MAX - 1}; }},
+    std::vector<Row> rows = {
+        {"answer time at the bound",           [](PlayStatsRecord& r) { r.answerTimeMs = kBound; }, true},
+        {"answer time a second short",         [](PlayStatsRecord& r) { r.answerTimeMs = kBound - 1000; }, true},
+        {"both times at the bound",            [](PlayStatsRecord& r) { r.answerTimeMs = r.correctTimeMs = kBound; }, true},
+        {"correct time a millisecond short",   [](PlayStatsRecord& r) { r.answerTimeMs = kBound; r.correctTimeMs = kBound - 1; }, true},
+        {"answers of the longest time",        [](PlayStatsRecord& r) { r.answerTimeMs = r.correctTimeMs = kBound - 1; }, true, INT32_MAX},
+        // A wrapped time (a question left open for 25 days) came as a negative one.
+        {"answers of a negative time",         [](PlayStatsRecord& r) { r = PlayStatsRecord(); }, true, INT32_MIN},
+        {"sets at the largest int",            [](PlayStatsRecord& r) { r.playCount = INT32_MAX; }, false},
+        {"answers at the largest int",         [](PlayStatsRecord& r) { r.answered = INT32_MAX; }, false},
+        {"correct answers at the largest int", [](PlayStatsRecord& r) { r.answered = r.correct = INT32_MAX; }, false},
+        {"sets and grades near the largest int", [](PlayStatsRecord& r) { r.playCount = INT32_MAX; r.gradeCount[15] = INT32_MAX - 7; }, false},
+        {"answers near the largest int",       [](PlayStatsRecord& r) { r.answered = r.correct = INT32_MAX - 3; r.bucket[9] = {INT32_MAX - 3, INT32_MAX - 3}; }, false},
+        {"one bucket nearly full",             [](PlayStatsRecord& r) { r.answered = r.correct = INT32_MAX - 1; r.bucket[0] = {INT32_MAX - 1, INT32_MAX - 1}; }, false},
+        {"a set that just fits",               [](PlayStatsRecord& r) { r.playCount = INT32_MAX - 1; r.answered = r.correct = INT32_MAX - 15; }, true},
     };
     // clang-format on
+    for (int grade = 0; grade < CPlayStats::kGradeCount; ++grade) {
+        rows.push_back({"grade " + std::to_string(grade) + " at the largest int",
+                        [grade](PlayStatsRecord& r) {
+                            r.gradeCount = {};
+                            r.playCount = r.gradeCount[grade] = INT32_MAX;
+                        },
+                        false});
+    }
+    for (int k = 0; k < 10; ++k) {
+        const std::string fu = std::to_string(20 + 10 * k) + " fu";
+        rows.push_back({"answers of " + fu + " at the largest int",
+                        [k](PlayStatsRecord& r) {
+                            r.answered = INT32_MAX;
+                            r.bucket[k].count = INT32_MAX;
+                        },
+                        false});
+        rows.push_back({"correct answers of " + fu + " at the largest int",
+                        [k](PlayStatsRecord& r) {
+                            r.answered = r.correct = INT32_MAX;
+                            r.bucket[k] = {INT32_MAX, INT32_MAX};
+                        },
+                        false});
+    }
     for (const Row& row : rows) {
         PlayStatsRecord totals = SevenSets();
         totals.bucket = {};
@@ -413,30 +453,36 @@ TEST_F(PlayStatsFile, ASetThatWouldTakeACountPastTheLargestIntIsLeftOut) {
         ASSERT_TRUE(totals.IsPlausible()) << row.name;
         WriteBytes(ScrambledFile(totals));
         CPlayStats stats(ProgramPath());
-        ASSERT_EQ(stats.PlayCount(), totals.playCount) << row.name;
-        PlayPerfectSet(stats);
+        ASSERT_EQ(stats.PlayCount(), totals.playCount) << row.name << ": the file was not taken";
+        // A set touching every fu bucket, every answer right.
+        for (int q = 0; q < 15; ++q) {
+            stats.RecordAnswer(row.answerMs, ResultWithFu(20 + 10 * (q % 10)), true);
+        }
         platform::Srand(5);
-        ASSERT_EQ(0, stats.CommitSession()) << row.name;
+        ASSERT_EQ(0, stats.CommitSession()) << row.name << ": " << stats.SaveFailureText();
+        ErrorCapture capture;
         CPlayStats reloaded(ProgramPath());
-        EXPECT_EQ(0, reloaded.Load(kPlayStatsKey)) << row.name << ": the saved totals are taken";
-        std::vector<std::uint8_t> expected(PlayStatsRecord::kSize);
-        std::vector<std::uint8_t> saved(PlayStatsRecord::kSize);
-        totals.Encode(expected.data());
-        reloaded.Totals().Encode(saved.data());
-        EXPECT_EQ(saved, expected) << row.name;
+        EXPECT_EQ(0, reloaded.Load(kPlayStatsKey)) << row.name << ": the saved file is refused";
+        EXPECT_TRUE(capture.Messages().empty()) << row.name;
+        std::vector<std::uint8_t> inMemory(PlayStatsRecord::kSize);
+        std::vector<std::uint8_t> loaded(PlayStatsRecord::kSize);
+        stats.Totals().Encode(inMemory.data());
+        reloaded.Totals().Encode(loaded.data());
+        EXPECT_EQ(loaded, inMemory) << row.name << ": the totals saved are not those played";
+        if (!row.setKept) {
+            std::vector<std::uint8_t> before(PlayStatsRecord::kSize);
+            totals.Encode(before.data());
+            EXPECT_EQ(loaded, before) << row.name << ": the set was not left out whole";
+        }
+        EXPECT_EQ(reloaded.PlayCount(), totals.playCount + (row.setKept ? 1 : 0)) << row.name;
+        EXPECT_EQ(reloaded.Totals().answered, totals.answered + (row.setKept ? 15 : 0)) << row.name;
+        const double setMs = 15.0 * std::max(row.answerMs, 0);
+        const double answerTime = row.setKept ? totals.answerTimeMs + setMs : totals.answerTimeMs;
+        const double correctTime =
+            row.setKept ? totals.correctTimeMs + setMs : totals.correctTimeMs;
+        EXPECT_EQ(reloaded.Totals().answerTimeMs, std::min(answerTime, kBound)) << row.name;
+        EXPECT_EQ(reloaded.Totals().correctTimeMs, std::min(correctTime, kBound)) << row.name;
     }
-    // A set that fits at the edge is added.
-    PlayStatsRecord totals;
-    totals.playCount = INT32_MAX - 1;
-    totals.answered = totals.correct = INT32_MAX - 15;
-    WriteBytes(ScrambledFile(totals));
-    CPlayStats stats(ProgramPath());
-    PlayPerfectSet(stats);
-    platform::Srand(5);
-    ASSERT_EQ(0, stats.CommitSession());
-    CPlayStats reloaded(ProgramPath());
-    EXPECT_EQ(INT32_MAX, reloaded.PlayCount());
-    EXPECT_EQ(INT32_MAX, reloaded.Totals().answered);
 }
 
 // Captures what the statistics tell the player for the life of the object.

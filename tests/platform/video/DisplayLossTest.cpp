@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,8 +36,9 @@ constexpr int kNoStart = 9;    // what comes before the end failed
 constexpr int kEndsSeen = 20;  // + the number of ends of the session the window read, not 1
 constexpr int kNoFormat = 30;  // the presenter could not describe the screen after the end
 constexpr int kFormatChanged = 31;
-constexpr int kMessagesCame = 32;  // a wait for a message did not say none can come
-constexpr int kNeverBroken = 33;   // fewer requests were made than the connection broke after
+constexpr int kMessagesCame = 32;     // a wait for a message did not say none can come
+constexpr int kNeverBroken = 33;      // fewer requests were made than the connection broke after
+constexpr int kExitHandlersRan = 34;  // the process ended through exit, not _exit
 constexpr auto kEndLimit = std::chrono::seconds(10);
 constexpr int kReadyLimitMs = 10000;
 constexpr auto kEndReadLimit = std::chrono::seconds(5);
@@ -83,6 +85,7 @@ TEST(DisplayLossTest, AGuardedConnectionCarriesOnAndAnUnguardedOneEndsTheProcess
     const Row rows[] = {
         // A fixed bug: Xlib ended the process with exit code 1 on the thread that noticed,
         // running every static destructor there while the program's other threads went on.
+        // Unguarded, the end is _exit's, with the code of a normal end.
         {"guarded",   true,  kCarriedOn},
         {"unguarded", false, platform::DISPLAY_LOST_EXIT_CODE},
     };
@@ -96,6 +99,9 @@ TEST(DisplayLossTest, AGuardedConnectionCarriesOnAndAnUnguardedOneEndsTheProcess
         const int code = EndTheServerBetween(
             display, SIGKILL,
             [&] {
+                // An end through exit would run the exit handlers and static destructors on the
+                // thread that noticed, while the process's other threads go on.
+                std::atexit([] { _exit(kExitHandlersRan); });
                 platform::DisplayLoss::InstallHandler();
                 connection = display.Connect();
                 if (row.guarded) platform::DisplayLoss::Guard(connection);

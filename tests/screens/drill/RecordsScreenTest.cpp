@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double kLongestTotalMs = 1e15;  // the longest time a file may hold
 
 // The screen columns a label's letters cover in the last frame (blanks cover none).
 Extent InkOf(AppHarness& app, const CTextLabel* label) {
@@ -127,9 +126,9 @@ PlayStatsRecord LongestTimes() {
     record.playCount = INT32_MAX;
     record.answered = INT32_MAX;
     record.correct = 1;
-    record.answerTimeMs = kLongestTotalMs;
-    record.correctTimeMs = kLongestTotalMs;
-    record.bestTimeMs = kLongestTotalMs;
+    record.answerTimeMs = PlayStatsRecord::kLongestTotalMs;
+    record.correctTimeMs = PlayStatsRecord::kLongestTotalMs;
+    record.bestTimeMs = PlayStatsRecord::kLongestTotalMs;
     record.bestSetRate = 1.0f;
     record.bucket[0] = {1, 1};
     record.bucket[1] = {INT32_MAX - 1, 0};
