@@ -131,6 +131,11 @@ uint64_t CSeList::GetHeldBytes() {
     return output != nullptr ? output->GetStaticBytes() : 0;
 }
 
+uint64_t CSeList::GetDecodedBytes() {
+    CWaveOutput* output = m_provider.GetWaveOutput();
+    return output != nullptr ? output->GetDecodedBytes() : 0;
+}
+
 COwningPtr<CSound> CSeList::GetSound(int number) {
     if (number < 0 || number >= kEffectCount || m_cache.IsNull()) {
         return COwningPtr<CSound>(new CNullSound);

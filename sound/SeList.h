@@ -86,6 +86,8 @@ public:
     const std::set<int>& GetPlaying() const { return m_playing; }
     // Bytes of samples the effects hold together; never more than CWaveOutput::kMaxStaticBytes.
     uint64_t GetHeldBytes();
+    // Bytes of samples the list decoded, for the effects it holds and those it refused.
+    uint64_t GetDecodedBytes();
 
     // 0..9, 9 at start; 0 silences every effect. The options screen sets it directly.
     int32_t volumeLevel = 9;

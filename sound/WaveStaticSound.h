@@ -35,8 +35,9 @@ public:
     int Open(const std::string& fileName) override { return Load(fileName); }
     // Decodes the whole stream, and then makes a buffer of what it decoded to (cut at
     // kMaxBytes), whatever length the stream claims. 0 (also for an empty name or a file no
-    // reader takes); 1 buffer not made (nothing decoded, the output's bound on the samples of
-    // its static sounds reached, or the run asked to end meanwhile); 2 lock; 3 read; 4 unlock.
+    // reader takes); 1 buffer not made (nothing decoded, the output's room for the samples of
+    // its static sounds passed or gone, when the file is not even opened, or the run asked to
+    // end meanwhile); 2 lock; 3 read; 4 unlock.
     int Load(const std::string& fileName);
     // Takes the samples `source` holds without decoding them again, under `fileName`: a sound
     // of its own (position, volume, pan, loop) over the same memory, which the source's room in

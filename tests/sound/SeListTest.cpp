@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "tests/engine/ErrorCapture.h"
 #include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/sound/WaveBytes.h"
 
 namespace {
 
@@ -230,6 +232,84 @@ TEST(SeListSharedBodyTest, RowsOnOneBodyHoldItsSamplesOnceAndEachEffectPlaysThem
         effects.StopAllSe();
     }
     SetBaseDirectory(oldBase.c_str());
+}
+
+// Fixed bug: a sound refused for the room of the effects together was decoded first, up to the
+// room left, and so was every later one. With the first two effects just over 8 MiB each, each
+// of the others, on a body of its own of MPEG data decoding past the room left, decoded just
+// under 16 MiB before it was refused: 1.4 GiB in all, and the title came after 44 s. The list
+// decodes no more than its bound, kept and refused together, from an archive and from loose
+// files alike.
+TEST(SeListBoundTest, TheListDecodesNoMoreThanItsBoundKeptAndRefusedTogether) {
+    using Bytes = std::vector<uint8_t>;
+    // Samples of the first two bodies, then of the others, in whole frames of 384 samples.
+    const uint32_t firstFrames = (8u << 20) / wavebytes::kLayerISampleBytes + 1;
+    const uint32_t otherFrames = (16u << 20) / wavebytes::kLayerISampleBytes + 1;
+    const uint64_t firstBytes = uint64_t{firstFrames} * wavebytes::kLayerISampleBytes;
+    const Bytes first = wavebytes::LayerIStream(firstFrames);
+    const Bytes other = wavebytes::LayerIStream(otherFrames);
+    // The list numbers in the order the list loads them, each on a body of its own.
+    std::vector<int32_t> numbers;
+    for (int effect = 0; effect < CSeList::kEffectCount; ++effect) {
+        const int32_t number = CSeList::ListNumberOf(effect);
+        if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
+            numbers.push_back(number);
+        }
+    }
+    // clang-format off
+    const struct {
+        const char* name;
+        bool archived;
+    } rows[] = {
+        {"an archive", true},
+        {"loose files", false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OfflineMixer mixer;
+        SoundFiles files;
+        std::string list;
+        std::vector<Bytes> bodies;
+        std::vector<IndexRow> index;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            std::string name = "e";
+            name.append(std::to_string(numbers[i])).append(".mp3");
+            list.append("se\\").append(name).append(",");
+            list.append(std::to_string(numbers[i])).append("\r\n");
+            const Bytes& body = i < 2 ? first : other;
+            if (row.archived) {
+                bodies.push_back(body);
+                index.push_back({name, i, 0});
+            } else {
+                files.Put("se/" + name, body);
+            }
+        }
+        if (row.archived) files.Put("se.qzd", PackRows(bodies, index));
+        bodies.clear();
+        files.Put("param/selist.txt", Bytes(list.begin(), list.end()));
+        const std::string oldBase = GetBaseDirectory();
+        SetBaseDirectory(files.ProgramName("").c_str());
+        ErrorCapture errors;
+        {
+            CSeList effects;
+            EXPECT_EQ(2 * firstBytes, effects.GetHeldBytes());
+            // The third body decoded up to the room left, and no later one at all.
+            EXPECT_GE(effects.GetDecodedBytes(), CWaveOutput::kMaxStaticBytes);
+            EXPECT_LE(effects.GetDecodedBytes(), CWaveOutput::kMaxStaticBytes + 64);
+            EXPECT_EQ(SOUND_WAVE, effects.GetSound(0)->GetType());
+            EXPECT_EQ(SOUND_WAVE, effects.GetSound(3)->GetType());
+            EXPECT_EQ(SOUND_NULL, effects.GetSound(6)->GetType());
+        }
+        SetBaseDirectory(oldBase.c_str());
+        // Each refused sound is named.
+        size_t refused = 0;
+        for (const std::string& message : errors.Messages()) {
+            refused += message.find("を読み込みませんでした（音の合計が32MBを超えます）") !=
+                       std::string::npos;
+        }
+        EXPECT_EQ(numbers.size() - 2, refused);
+    }
 }
 
 // The bytes of samples a RIFF WAVE file holds, read field by field: its data chunk, in
