@@ -274,9 +274,12 @@ COwningPtr<CSound> CSoundProvider::CreateMidi() {
     return sound;
 }
 
+bool CSoundProvider::IsMidiName(const std::string& fileName) {
+    return CWaveStreamFactory::ExtensionOf(fileName) == "mid";
+}
+
 COwningPtr<CSound> CSoundProvider::LoadSound(const std::string& fileName) {
-    return Opened(CWaveStreamFactory::ExtensionOf(fileName) == "mid" ? CreateMidi() : CreateWave(),
-                  fileName);
+    return Opened(IsMidiName(fileName) ? CreateMidi() : CreateWave(), fileName);
 }
 
 COwningPtr<CSound> CSoundProvider::LoadWave(const std::string& fileName) {

@@ -14,6 +14,7 @@ enum SoundDataCheck {
     SOUND_DATA_PLAYABLE = 0,
     SOUND_DATA_UNREADABLE = 1,  // no reader takes them, or their format cannot be played
     SOUND_DATA_SILENT = 2,      // they decode to no sample
+    SOUND_DATA_TOO_LARGE = 3,   // a file larger than its reader takes
 };
 
 // A wave sound decoded whole into one buffer when it is opened.

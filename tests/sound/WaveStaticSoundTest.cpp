@@ -443,9 +443,9 @@ TEST(WaveStaticSoundCheckTest, AnEntryIsPlayableWhenItDecodesToSamples) {
         {"three channels",                       MakeWav(many),                                SOUND_DATA_UNREADABLE},
         {"PCM wave of no samples",               wavebytes::EmptiedWave(wave),                 SOUND_DATA_SILENT},
         {"MP3 wave of a claim and no frame",     wavebytes::ClaimingMp3Wave(900000, false),    SOUND_DATA_UNREADABLE},
-        // Codecs that cost many times their samples to decode.
+        // A codec that costs many times its samples to decode, and one that does not.
         {"G.721 ADPCM wave",                     wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4),         SOUND_DATA_UNREADABLE},
-        {"GSM 6.10 wave",                        wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4),   SOUND_DATA_UNREADABLE},
+        {"GSM 6.10 wave",                        wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4),   SOUND_DATA_PLAYABLE},
         {"IMA ADPCM wave",                       wavebytes::CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4),  SOUND_DATA_PLAYABLE},
     };
     // clang-format on
