@@ -40,7 +40,7 @@ constexpr char kBrokenFolderText[] =
 enum class EntryUse {
     BY_NAME,         // as its name's extension says: a text, a picture
     PARAMETER_TEXT,  // a text that must give keys
-    SOUND,           // a sound of the sound list, whatever its name
+    SOUND,           // a sound of the sound list, as its name says
 };
 
 // The texts the program reads; the parameter texts must give keys.

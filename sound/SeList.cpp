@@ -38,7 +38,7 @@ COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) 
         return COwningPtr<CListedSound>(
             new CListedSound(midi ? made->second : Shared(fileName, made->second)));
     }
-    COwningPtr<CSound> sound = midi ? LoadMidi(fileName) : m_provider->LoadWave(fileName);
+    COwningPtr<CSound> sound = midi ? LoadMidi(fileName) : m_provider->LoadSound(fileName);
     if (placed) {
         m_made.emplace(std::make_pair(place, midi), sound);
     }

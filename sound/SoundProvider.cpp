@@ -282,10 +282,6 @@ COwningPtr<CSound> CSoundProvider::LoadSound(const std::string& fileName) {
     return Opened(IsMidiName(fileName) ? CreateMidi() : CreateWave(), fileName);
 }
 
-COwningPtr<CSound> CSoundProvider::LoadWave(const std::string& fileName) {
-    return Opened(CreateWave(), fileName);
-}
-
 COwningPtr<CSound> CSoundProvider::Opened(COwningPtr<CSound> sound, const std::string& fileName) {
     if (sound->Open(fileName) != 0) {
         sound.Release();

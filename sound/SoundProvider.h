@@ -64,8 +64,6 @@ public:
     virtual COwningPtr<CSound> LoadSound(const std::string& fileName);
     // Whether LoadSound makes a MIDI sound of the file: its extension is "mid" in any case.
     static bool IsMidiName(const std::string& fileName);
-    // A wave sound whatever the name, opened; a null sound (not listed) when opening fails.
-    COwningPtr<CSound> LoadWave(const std::string& fileName);
     virtual COwningPtr<CSound> CreateWave();
     virtual COwningPtr<CSound> CreateMidi();
     virtual std::list<CSound*>& GetSoundList() { return m_sounds; }
