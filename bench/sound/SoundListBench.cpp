@@ -16,9 +16,9 @@
 // the same bodies whole into memory, each body once, in a process of its own. Counters "load_ms"
 // (median of the runs), "least_ms", "greatest_ms", "held_mb" (the samples the list holds) and
 // "decoded_mb" (those it decoded, kept and refused together); printed after the runs, each list
-// against the built one and against the library decoding its bodies. The goal: the costliest
-// list loads within a second, so that the title (some 0.3 s with the built data) shows within
-// 2 s.
+// against the built one and against the library decoding its bodies. The goal: the title
+// within 2 s on a quiet machine whatever the sounds (some 0.2 s with the built data); the
+// list's share of that is what is timed here, about a second at its costliest.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
