@@ -70,10 +70,11 @@ SNDFILE* AsFile(void* file) {
     return static_cast<SNDFILE*>(file);
 }
 
-// The containers and codecs taken: those whose samples cost little more to decode than broken
-// MPEG layer I frames, the dearest (some 28 ms a MiB of samples; GSM 6.10 some 14 ms, layer
-// III 7 ms). G.721 costs far more for the same samples (some 110 ms a MiB) and is refused, so
-// that what a sound costs to load follows the size of its samples.
+// The containers and codecs taken: those whose samples cost no more to decode than broken MPEG
+// layer I frames, the dearest (some 27 ms a MiB of samples from memory; IMA ADPCM of one sample
+// a block 20 ms, GSM 6.10 12 ms, layer III 6 ms). G.721 costs far more for the same samples
+// (some 84 ms a MiB) and is refused, so that what a sound costs to load follows the size of its
+// samples.
 bool IsTakenFormat(int format) {
     switch (format & SF_FORMAT_TYPEMASK) {
         case SF_FORMAT_WAV:
