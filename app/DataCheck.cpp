@@ -40,7 +40,7 @@ constexpr char kBrokenFolderText[] =
 enum class EntryUse {
     BY_NAME,         // as its name's extension says: a text, a picture
     PARAMETER_TEXT,  // a text that must give keys
-    SOUND,           // a sound of the sound list, whatever its name
+    SOUND,           // a sound of the sound list, as its name says
 };
 
 // The texts the program reads; the parameter texts must give keys.
@@ -77,11 +77,17 @@ bool IsPictureName(const std::string& name) {
 const char* EntryContentFault(const std::string& name, const std::uint8_t* data, std::uint32_t size,
                               EntryUse use, std::uint64_t& pictureBytes) {
     if (use == EntryUse::SOUND) {
-        switch (CWaveStaticSound::CheckData(name, data, size)) {
+        switch (CSeList::CheckSoundData(name, data, size)) {
             case SOUND_DATA_PLAYABLE:
                 return nullptr;
             case SOUND_DATA_SILENT:
                 return "鳴らせる音がありません";
+            case SOUND_DATA_TOO_LARGE: {
+                static const std::string text = "MIDIが効果音の最大の " +
+                                                std::to_string(CSeList::kMaxMidiBytes) +
+                                                " バイトを超えています";
+                return text.c_str();
+            }
             default:
                 return "音の形式が読めません";
         }

@@ -12,8 +12,9 @@ inline constexpr char kDataCheckCaption[] = "実行できません";
 // kLargestArchive, its tables read and every entry lies within it; the entries the program
 // reads by name (the texts, the sounds of the sound list's effects, the image set) are there
 // and decode as their kind is read (texts inflate within their bound and clean to text, the
-// parameter texts give keys, pictures have whole headers, sounds decode to a first block of
-// samples as the sound list reads them, whatever their names), the pictures fit the
+// parameter texts give keys, pictures have whole headers, sounds give something to play as the
+// sound list reads them, by their names: a MIDI file for "mid", no larger than the list takes,
+// holds notes, anything else decodes to a first block of samples), the pictures fit the
 // image store together; the problem file holds the questions a test asks. A loose file that
 // the program reads in place of an entry is checked as the entry would be, by its size before
 // it is read (no file and no folder of them larger than an archive may be). Each entry's data

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/ErrorOutput.h"
 #include "platform/EndSignals.h"
+#include "platform/audio/MidiSequence.h"
 #include "sound/WaveOutput.h"
 #include "sound/WaveSound.h"
 #include "sound/WaveStaticSound.h"
@@ -16,7 +18,7 @@ constexpr int kSilence = -10000;
 }  // namespace
 
 int CListedSound::Load(const std::string& fileName) {
-    if (sound->GetType() != SOUND_NULL && sound->GetFileName() == fileName) {
+    if (sound->GetType() != SOUND_NULL) {
         return 0;
     }
     return sound->Open(fileName);
@@ -28,17 +30,39 @@ COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) 
         return COwningPtr<CListedSound>();
     }
     // The list loader has already refused names that leave the data folder.
+    const bool midi = CSoundProvider::IsMidiName(fileName);
     DataPlace place;
     const bool placed = CDataFile::FindPlace(fileName, NameOrigin::DATA_FILE, place) == READ_OK;
-    const auto made = placed ? m_made.find(place) : m_made.end();
+    const auto made = placed ? m_made.find({place, midi}) : m_made.end();
     if (made != m_made.end()) {
-        return COwningPtr<CListedSound>(new CListedSound(Shared(fileName, made->second)));
+        return COwningPtr<CListedSound>(
+            new CListedSound(midi ? made->second : Shared(fileName, made->second)));
     }
-    COwningPtr<CSound> sound = m_provider->LoadWave(fileName);
+    COwningPtr<CSound> sound = midi ? LoadMidi(fileName) : m_provider->LoadSound(fileName);
     if (placed) {
-        m_made.emplace(place, sound);
+        m_made.emplace(std::make_pair(place, midi), sound);
     }
     return COwningPtr<CListedSound>(new CListedSound(sound));
+}
+
+COwningPtr<CSound> CSoundListFactory::LoadMidi(const std::string& fileName) {
+    if (m_midiSounds == CSeList::kMaxMidiSounds) {
+        ErrorOut("CSeList %sを読み込みませんでした（MIDIの効果音は%d個までです）", fileName.c_str(),
+                 CSeList::kMaxMidiSounds);
+        return COwningPtr<CSound>(new CNullSound);
+    }
+    // Its size before anything is made of it; the sound reads the file again, a small one.
+    CDataFile file;
+    if (file.Read(fileName, NameOrigin::DATA_FILE) != READ_OK) {
+        return COwningPtr<CSound>(new CNullSound);
+    }
+    if (file.GetSize() > CSeList::kMaxMidiBytes) {
+        ErrorOut("CSeList %sを読み込みませんでした（MIDIが%uKBを超えます）", fileName.c_str(),
+                 CSeList::kMaxMidiBytes >> 10);
+        return COwningPtr<CSound>(new CNullSound);
+    }
+    ++m_midiSounds;
+    return m_provider->LoadSound(fileName);
 }
 
 COwningPtr<CSound> CSoundListFactory::Shared(const std::string& fileName,
@@ -76,6 +100,20 @@ CSeList::CSeList(const std::string& listFile) {
         sound->SetPan(0);
         sound->SetLoop(false);
     }
+}
+
+int CSeList::CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size) {
+    if (!CSoundProvider::IsMidiName(fileName)) {
+        return CWaveStaticSound::CheckData(fileName, data, size);
+    }
+    if (size > kMaxMidiBytes) {
+        return SOUND_DATA_TOO_LARGE;
+    }
+    platform::MidiSequence sequence;
+    if (sequence.Parse(data, size) != platform::MIDI_OK) {
+        return SOUND_DATA_UNREADABLE;
+    }
+    return sequence.Events().empty() ? SOUND_DATA_SILENT : SOUND_DATA_PLAYABLE;
 }
 
 int32_t CSeList::ListNumberOf(int number) {
@@ -129,6 +167,11 @@ int CSeList::EffectVolume(int number, int extra) const {
 uint64_t CSeList::GetHeldBytes() {
     CWaveOutput* output = m_provider.GetWaveOutput();
     return output != nullptr ? output->GetStaticBytes() : 0;
+}
+
+uint64_t CSeList::GetDecodedBytes() {
+    CWaveOutput* output = m_provider.GetWaveOutput();
+    return output != nullptr ? output->GetDecodedBytes() : 0;
 }
 
 COwningPtr<CSound> CSeList::GetSound(int number) {

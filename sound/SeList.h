@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "data/DataFile.h"
 #include "data/ListLoader.h"
@@ -18,7 +19,8 @@ public:
     CListedSound() : sound(new CNullSound) {}
     explicit CListedSound(const COwningPtr<CSound>& made) : sound(made) {}
     virtual ~CListedSound() = default;
-    // Opens the file unless the provider already did.
+    // Opens the file unless the factory made the sound opened (the rows on one MIDI body
+    // share one sound under the first row's name).
     int Load(const std::string& fileName);
 
     COwningPtr<CSound> sound;
@@ -26,12 +28,15 @@ public:
 
 class CNullListedSound : public CListedSound {};
 
-// Makes the listed sounds through a provider: wave sounds whatever their names, since a MIDI
-// file costs time and memory for every byte of it to load. Names come from a data file, so a
-// name that would leave the data folder or name memory gives a silent sound; so does every
-// name once the run is asked to end.
+// Makes the listed sounds through a provider, as its LoadSound does: a MIDI sound for "mid", a
+// wave sound otherwise. Names come from a data file, so a name that would leave the data folder
+// or name memory gives a silent sound; so does every name once the run is asked to end.
 // Rows whose names give one body of data (one file under several numbers, or names an archive
-// keeps on one body) decode it once: the sounds after the first share its samples.
+// keeps on one body) load it once: the wave sounds after the first share its samples, the
+// MIDI rows share its sound. A MIDI sound makes a synthesiser of its own as it opens (some
+// 40 ms and 8 MB) and holds some 14 bytes for each byte of its file, so the list makes at most
+// CSeList::kMaxMidiSounds of them, of files no larger than CSeList::kMaxMidiBytes: a MIDI file
+// past either bound gives a silent sound, named in the error output.
 class CSoundListFactory : public CListObjectFactory<CListedSound> {
 public:
     explicit CSoundListFactory(CSoundProvider* provider) : m_provider(provider) {}
@@ -40,10 +45,14 @@ public:
 private:
     // A sound of its own over the samples of `first`; a null sound when it holds none.
     COwningPtr<CSound> Shared(const std::string& fileName, const COwningPtr<CSound>& first);
+    // The MIDI sound of a file within the bounds, opened; a null sound otherwise.
+    COwningPtr<CSound> LoadMidi(const std::string& fileName);
 
     CSoundProvider* m_provider;
-    // The sound made first for each body.
-    std::map<DataPlace, COwningPtr<CSound>> m_made;
+    // The sound made first for each body, as a MIDI sound or as a wave sound.
+    std::map<std::pair<DataPlace, bool>, COwningPtr<CSound>> m_made;
+    // MIDI sounds made so far, opened or not: each made a synthesiser.
+    int m_midiSounds = 0;
 };
 
 using CSoundListCache = CListLoaderCache<CListedSound, CNullListedSound>;
@@ -54,6 +63,9 @@ class CSeList {
 public:
     static constexpr int kEffectCount = 123;
     static constexpr int kCapacity = 256;
+    // The MIDI sounds the list makes at most, and the largest MIDI file it takes.
+    static constexpr int kMaxMidiSounds = 4;
+    static constexpr uint32_t kMaxMidiBytes = 64u << 10;
 
     // The one list, made on first use on the application thread and never destroyed.
     static CSeList* Instance();
@@ -80,12 +92,18 @@ public:
     int EffectVolume(int number, int extra) const;
     // The sound of an effect (a null sound for numbers without one).
     COwningPtr<CSound> GetSound(int number);
+    // Whether the bytes of a file the list names give a sound to play, checked as the list
+    // loads that file: a MIDI sound or a static wave sound, as its name says. A MIDI file
+    // larger than kMaxMidiBytes is SOUND_DATA_TOO_LARGE. See SoundDataCheck.
+    static int CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size);
     // The number in the list file of the sound an effect plays (0 <= number < kEffectCount);
     // -1 for any other number. The sounds of these numbers are all the list's the program reads.
     static int32_t ListNumberOf(int number);
     const std::set<int>& GetPlaying() const { return m_playing; }
     // Bytes of samples the effects hold together; never more than CWaveOutput::kMaxStaticBytes.
     uint64_t GetHeldBytes();
+    // Bytes of samples the list decoded, for the effects it holds and those it refused.
+    uint64_t GetDecodedBytes();
 
     // 0..9, 9 at start; 0 silences every effect. The options screen sets it directly.
     int32_t volumeLevel = 9;

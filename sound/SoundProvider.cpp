@@ -274,13 +274,12 @@ COwningPtr<CSound> CSoundProvider::CreateMidi() {
     return sound;
 }
 
-COwningPtr<CSound> CSoundProvider::LoadSound(const std::string& fileName) {
-    return Opened(CWaveStreamFactory::ExtensionOf(fileName) == "mid" ? CreateMidi() : CreateWave(),
-                  fileName);
+bool CSoundProvider::IsMidiName(const std::string& fileName) {
+    return CWaveStreamFactory::ExtensionOf(fileName) == "mid";
 }
 
-COwningPtr<CSound> CSoundProvider::LoadWave(const std::string& fileName) {
-    return Opened(CreateWave(), fileName);
+COwningPtr<CSound> CSoundProvider::LoadSound(const std::string& fileName) {
+    return Opened(IsMidiName(fileName) ? CreateMidi() : CreateWave(), fileName);
 }
 
 COwningPtr<CSound> CSoundProvider::Opened(COwningPtr<CSound> sound, const std::string& fileName) {

@@ -62,8 +62,8 @@ public:
     // A MIDI sound for "mid", a wave sound otherwise, opened; a null sound (not listed) when
     // opening fails.
     virtual COwningPtr<CSound> LoadSound(const std::string& fileName);
-    // A wave sound whatever the name, opened; a null sound (not listed) when opening fails.
-    COwningPtr<CSound> LoadWave(const std::string& fileName);
+    // Whether LoadSound makes a MIDI sound of the file: its extension is "mid" in any case.
+    static bool IsMidiName(const std::string& fileName);
     virtual COwningPtr<CSound> CreateWave();
     virtual COwningPtr<CSound> CreateMidi();
     virtual std::list<CSound*>& GetSoundList() { return m_sounds; }

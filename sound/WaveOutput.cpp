@@ -29,7 +29,7 @@ int CWaveOutput::UnregisterSound(CSound* sound) {
 }
 
 bool CWaveOutput::ReserveStaticBytes(uint64_t bytes) {
-    if (bytes > kMaxStaticBytes - m_staticBytes) {
+    if (bytes > GetStaticRoom()) {
         return false;
     }
     m_staticBytes += bytes;
@@ -38,6 +38,10 @@ bool CWaveOutput::ReserveStaticBytes(uint64_t bytes) {
 
 void CWaveOutput::ReleaseStaticBytes(uint64_t bytes) {
     m_staticBytes -= std::min(bytes, m_staticBytes);
+}
+
+void CWaveOutput::SpendStaticBytes(uint64_t bytes) {
+    m_spentBytes += std::min(bytes, GetStaticRoom());
 }
 
 CWaveOutputDirectSound::CWaveOutputDirectSound(CDirectSound* device) : m_device(device) {

@@ -28,21 +28,31 @@ public:
     virtual int UnregisterSound(CSound* sound);
 
     // What the decoded samples of the static sounds of one output may hold together: the
-    // sound list's effects, which the build ships at some 2.4 MB. A sound that would take the
-    // output past it is refused, so that a set of many sounds cannot grow without end; and
-    // since no more is decoded than fits, it also bounds the time they take to load (under a
-    // second in the dearest codec taken, MPEG layer III: bench/sound/SoundListBench).
+    // sound list's effects, which the build ships at some 2.4 MB. A sound is decoded no further
+    // than the room left and refused once it goes past it, so that a set of many sounds cannot
+    // grow without end. What a sound decoded and does not keep spends the room it took: once a
+    // sound is refused for the room, no later one is decoded at all. So the decoding of one
+    // output's static sounds, kept and refused together, stays within the bound, and so does
+    // the time it takes (about a second in the dearest codec taken, broken MPEG layer I frames:
+    // bench/sound/SoundListBench).
     static constexpr uint64_t kMaxStaticBytes = uint64_t{32} << 20;
     uint64_t GetStaticBytes() const { return m_staticBytes; }
-    // What is left of the bound.
-    uint64_t GetStaticRoom() const { return kMaxStaticBytes - m_staticBytes; }
-    // Takes room for a sound's samples: false, and nothing taken, past the bound.
+    // What is left of the bound: neither held nor spent.
+    uint64_t GetStaticRoom() const { return kMaxStaticBytes - m_staticBytes - m_spentBytes; }
+    // Takes room for a sound's samples: false, and nothing taken, past the room.
     bool ReserveStaticBytes(uint64_t bytes);
     void ReleaseStaticBytes(uint64_t bytes);
+    // Bytes a sound decoded and did not keep: they take room for as long as the output lives.
+    void SpendStaticBytes(uint64_t bytes);
+    // Every byte the static sounds of this output decoded, kept and refused together.
+    uint64_t GetDecodedBytes() const { return m_decodedBytes; }
+    void CountDecodedBytes(uint64_t bytes) { m_decodedBytes += bytes; }
 
 protected:
     std::list<CSound*> m_sounds;
     uint64_t m_staticBytes = 0;
+    uint64_t m_spentBytes = 0;
+    uint64_t m_decodedBytes = 0;
     COwningPtr<CSoundSettings> m_settings;
 };
 

@@ -19,7 +19,8 @@ constexpr uint32_t kPieceBytes = 256 * 1024;
 struct DecodedSamples {
     std::vector<std::vector<uint8_t>> pieces;
     uint64_t bytes = 0;
-    bool cut = false;  // the stream went on past the limit
+    bool cut = false;        // the stream went on past the limit
+    uint64_t delivered = 0;  // all the stream gave, the look past the limit too
 };
 
 enum DecodeResult { DECODE_DONE, DECODE_READ_FAILED, DECODE_END_REQUESTED };
@@ -35,7 +36,9 @@ DecodeResult DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& 
             static_cast<uint32_t>(std::min<uint64_t>(kPieceBytes, limit - decoded.bytes));
         if (room == 0) {
             uint8_t probe[64];
-            decoded.cut = stream.Read(probe, sizeof probe) > 0;
+            const int read = stream.Read(probe, sizeof probe);
+            decoded.cut = read > 0;
+            decoded.delivered += decoded.cut ? static_cast<uint32_t>(read) : 0;
             return DECODE_DONE;
         }
         std::vector<uint8_t> piece(room);
@@ -50,6 +53,7 @@ DecodeResult DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& 
                 break;
             }
             filled += static_cast<uint32_t>(read);
+            decoded.delivered += static_cast<uint32_t>(read);
         }
         piece.resize(filled);
         decoded.bytes += filled;
@@ -81,6 +85,15 @@ int CWaveStaticSound::Load(const std::string& fileName) {
     if (name.empty()) {
         return 0;
     }
+    const auto refusedForRoom = [&name] {
+        ErrorOut("CWaveStaticSound::Load %sを読み込みませんでした（音の合計が%lluMBを超えます）",
+                 name.c_str(), static_cast<unsigned long long>(CWaveOutput::kMaxStaticBytes >> 20));
+        return 1;
+    };
+    // Once the room is gone nothing more is decoded: the file is not even opened.
+    if (m_output->GetStaticRoom() == 0) {
+        return refusedForRoom();
+    }
     COwningPtr<CSoundSettings> settings = m_output->GetSettings();
     COwningPtr<CAudioStream> stream = settings->GetStreamFactory()->Open(name);
     if (!stream->GetFormat()) {
@@ -91,13 +104,17 @@ int CWaveStaticSound::Load(const std::string& fileName) {
     // refused once it does, not decoded whole first.
     const uint64_t limit = std::min<uint64_t>(kMaxBytes, m_output->GetStaticRoom());
     DecodedSamples decoded;
-    switch (DecodeStream(*stream, limit, decoded)) {
+    const DecodeResult result = DecodeStream(*stream, limit, decoded);
+    m_output->CountDecodedBytes(decoded.delivered);
+    switch (result) {
         case DECODE_DONE:
             break;
         case DECODE_READ_FAILED:
+            m_output->SpendStaticBytes(decoded.delivered);
             ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
             return 3;
         case DECODE_END_REQUESTED:
+            m_output->SpendStaticBytes(decoded.delivered);
             ErrorOut("CWaveStaticSound::Load 終了が求められたので%sを読み込みませんでした",
                      name.c_str());
             return 1;
@@ -114,14 +131,14 @@ int CWaveStaticSound::Load(const std::string& fileName) {
                  kMaxBytes / pcm.AverageBytesPerSecond());
     }
     if (pastRoom || (size != 0 && !m_output->ReserveStaticBytes(size))) {
-        ErrorOut("CWaveStaticSound::Load %sを読み込みませんでした（音の合計が%lluMBを超えます）",
-                 name.c_str(), static_cast<unsigned long long>(CWaveOutput::kMaxStaticBytes >> 20));
-        return 1;
+        m_output->SpendStaticBytes(decoded.delivered);
+        return refusedForRoom();
     }
     COwningPtr<CSoundBuffer> buffer = m_output->CreateBuffer();
     if (size == 0 || buffer->Create(&format, size, false, settings.GetRaw()) != 0) {
         ErrorOut("CWaveStaticSound::Load サウンドバッファの作成に失敗！");
         m_output->ReleaseStaticBytes(size);
+        m_output->SpendStaticBytes(decoded.delivered);
         return 1;
     }
     m_buffer = buffer;

@@ -14,6 +14,7 @@ enum SoundDataCheck {
     SOUND_DATA_PLAYABLE = 0,
     SOUND_DATA_UNREADABLE = 1,  // no reader takes them, or their format cannot be played
     SOUND_DATA_SILENT = 2,      // they decode to no sample
+    SOUND_DATA_TOO_LARGE = 3,   // a file larger than its reader takes
 };
 
 // A wave sound decoded whole into one buffer when it is opened.
@@ -35,8 +36,9 @@ public:
     int Open(const std::string& fileName) override { return Load(fileName); }
     // Decodes the whole stream, and then makes a buffer of what it decoded to (cut at
     // kMaxBytes), whatever length the stream claims. 0 (also for an empty name or a file no
-    // reader takes); 1 buffer not made (nothing decoded, the output's bound on the samples of
-    // its static sounds reached, or the run asked to end meanwhile); 2 lock; 3 read; 4 unlock.
+    // reader takes); 1 buffer not made (nothing decoded, the output's room for the samples of
+    // its static sounds passed or gone, when the file is not even opened, or the run asked to
+    // end meanwhile); 2 lock; 3 read; 4 unlock.
     int Load(const std::string& fileName);
     // Takes the samples `source` holds without decoding them again, under `fileName`: a sound
     // of its own (position, volume, pan, loop) over the same memory, which the source's room in

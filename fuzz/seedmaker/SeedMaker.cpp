@@ -352,11 +352,14 @@ std::vector<Seed> AllSeeds() {
     add("sound", "static_sound_fuzzer", "mp3_claim_40000", wavebytes::ClaimingMp3Wave(40000));
     add("sound", "static_sound_fuzzer", "mp3_claim_no_frame",
         wavebytes::ClaimingMp3Wave(900000, false));
-    // Codecs the decoder library takes that cost many times their samples to decode: refused.
+    // G.721 costs many times its samples to decode, and is refused; GSM 6.10 is taken.
     add("sound", "static_sound_fuzzer", "g721_adpcm",
         wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4));
     add("sound", "static_sound_fuzzer", "gsm610",
         wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4));
+    // MPEG layer I frames of noise, the dearest samples to decode, and silent ones.
+    add("sound", "static_sound_fuzzer", "layer1_noise", wavebytes::LayerIStream(64, 7));
+    add("sound", "static_sound_fuzzer", "layer1_silent", wavebytes::LayerIStream(64));
     add("sound", "wave_reader_fuzzer", "tempo_tune",
         SmfBuilder(96)
             .Tempo(0, 500000)

@@ -1,7 +1,9 @@
 // Sound files from outside opened as the sound list opens its effects: the provider's wave
 // sound, whose static sound decodes the whole file into one buffer. What it holds follows what
 // the data decode to, whatever their headers claim; a buffer sized from a claim passes the
-// fuzzer's memory limit and fails the run.
+// fuzzer's memory limit and fails the run. The same bytes are checked as the start check asks
+// the list about them, under a wave's name and a MIDI file's, and a MIDI file the check takes
+// is opened and played as the list's MIDI sound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,21 +38,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     SilenceErrorOutput();
     platform::AudioMixer& mixer = Mixer();
     static CSoundProvider* provider = new CSoundProvider;
-    const std::string name = PutFuzzFile("sound.wav", bytes, size);
-    CSoundListFactory factory(provider);
-    COwningPtr<CListedSound> listed = factory.Create(name);
-    const COwningPtr<CSound>& sound = listed->sound;
-    CWaveOutput* output = provider->GetWaveOutput();
-    if (output != nullptr && output->GetStaticBytes() > CWaveStaticSound::kMaxBytes) {
-        std::abort();
+    const auto data = static_cast<std::uint32_t>(size);
+    CSeList::CheckSoundData("sound.wav", bytes, data);
+    // A MIDI sound makes a synthesiser first: only for a file that the check takes.
+    const struct {
+        const char* name;
+        bool opened;
+    } files[] = {
+        {"sound.wav", true},
+        {"sound.mid", CSeList::CheckSoundData("sound.mid", bytes, data) == SOUND_DATA_PLAYABLE},
+    };
+    for (const auto& file : files) {
+        if (!file.opened) continue;
+        const std::string name = PutFuzzFile(file.name, bytes, size);
+        CSoundListFactory factory(provider);
+        COwningPtr<CListedSound> listed = factory.Create(name);
+        const COwningPtr<CSound>& sound = listed->sound;
+        CWaveOutput* output = provider->GetWaveOutput();
+        if (output != nullptr && (output->GetStaticBytes() > CWaveStaticSound::kMaxBytes ||
+                                  output->GetDecodedBytes() > CWaveOutput::kMaxStaticBytes + 64)) {
+            std::abort();
+        }
+        sound->SetLoop(true);
+        if (sound->Play() == 0) {
+            std::vector<std::int16_t> out(2 * 256);
+            mixer.Render(out.data(), 256);
+            sound->SetPosition(sound->GetLength() / 2);
+            mixer.Render(out.data(), 256);
+        }
+        sound->Close();
     }
-    sound->SetLoop(true);
-    if (sound->Play() == 0) {
-        std::vector<std::int16_t> out(2 * 256);
-        mixer.Render(out.data(), 256);
-        sound->SetPosition(sound->GetLength() / 2);
-        mixer.Render(out.data(), 256);
-    }
-    sound->Close();
     return 0;
 }

@@ -70,10 +70,11 @@ SNDFILE* AsFile(void* file) {
     return static_cast<SNDFILE*>(file);
 }
 
-// The containers and codecs taken: those that decode within a few times the cost of copying
-// their samples (MPEG layer III, the dearest, some 14 ms a MiB of samples). The telephone
-// codecs cost far more for the same samples (G.721 some 100 ms a MiB, GSM 6.10 20 ms) and are
-// refused, so that what a sound costs to load follows the size of its samples.
+// The containers and codecs taken: those whose samples cost no more to decode than broken MPEG
+// layer I frames, the dearest (some 27 ms a MiB of samples from memory; IMA ADPCM of one sample
+// a block 20 ms, GSM 6.10 12 ms, layer III 6 ms). G.721 costs far more for the same samples
+// (some 84 ms a MiB) and is refused, so that what a sound costs to load follows the size of its
+// samples.
 bool IsTakenFormat(int format) {
     switch (format & SF_FORMAT_TYPEMASK) {
         case SF_FORMAT_WAV:
@@ -95,6 +96,7 @@ bool IsTakenFormat(int format) {
         case SF_FORMAT_ALAW:
         case SF_FORMAT_IMA_ADPCM:
         case SF_FORMAT_MS_ADPCM:
+        case SF_FORMAT_GSM610:
         case SF_FORMAT_MPEG_LAYER_I:
         case SF_FORMAT_MPEG_LAYER_II:
         case SF_FORMAT_MPEG_LAYER_III:

@@ -16,7 +16,8 @@ enum CompressedAudioResult {
 
 // Decodes a compressed sound file held in memory (WAV codecs such as MS and IMA ADPCM, MP3)
 // to 16-bit PCM of the file's channels and rate. Only codecs that decode cheaply for their
-// samples are taken: PCM, float, mu-law, A-law, IMA and MS ADPCM, MPEG layers I to III.
+// samples are taken: PCM, float, mu-law, A-law, IMA and MS ADPCM, GSM 6.10, MPEG layers I to
+// III.
 class CompressedAudio {
 public:
     CompressedAudio() = default;

@@ -34,11 +34,13 @@
 #include "platform/video/DisplayLoss.h"
 #include "platform/video/KeyCodes.h"
 #include "platform/video/MessageBox.h"
+#include "sound/SeList.h"
 #include "tests/data/ArchiveImages.h"
 #include "tests/platform/BytesRead.h"
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/audio/SmfBuilder.h"
 #include "tests/platform/video/VirtualDisplay.h"
 #include "tests/sound/WaveBytes.h"
 
@@ -353,26 +355,35 @@ TEST(StartupTest, AnArchiveWholeInStructureWithContentThatCannotBeUsedIsNamedInA
     }
 }
 
-// A sound of the sound list is checked as the list loads it, whatever its name: a sound of no
-// frame named click.bin started, and the trainer played nothing for it, while the same bytes
-// named click.wav were refused.
-TEST(StartupTest, ASoundOfTheListIsCheckedAsTheListLoadsItWhateverItsName) {
+// A sound of the sound list is checked as the list loads it, by its name: a sound of no frame
+// named click.bin started, and the trainer played nothing for it, while the same bytes named
+// click.wav were refused. Fixed bug: a valid MIDI effect, and a GSM 6.10 one, refused the start,
+// though the list plays them; a MIDI file larger than the list takes is refused by name.
+TEST(StartupTest, ASoundOfTheListIsCheckedAsTheListLoadsItByItsName) {
     std::vector<uint8_t> pcm;
     {
         std::vector<ArchiveInput> sounds = ArchiveEntries(BuiltDataFile("audio.qzd"));
         pcm = EntryOf(sounds, "se\\click.wav").content;
     }
+    const std::vector<uint8_t> tune = SmfBuilder(96).Event(0, {0x90, 60, 100}).End(96).File();
+    const std::string tooLarge = "se\\click.mid のMIDIが効果音の最大の " +
+                                 std::to_string(CSeList::kMaxMidiBytes) + " バイトを超えています";
     struct Row {
         const char* name;
+        const char* entry;
         std::vector<uint8_t> bytes;
-        const char* what;  // empty: the start goes on
+        std::string what;  // empty: the start goes on
     };
     // clang-format off
     const Row rows[] = {
-        {"a claim and no frame", wavebytes::ClaimingMp3Wave(900000, false), "se\\click.bin の音の形式が読めません"},
+        {"a claim and no frame", "se\\click.bin", wavebytes::ClaimingMp3Wave(900000, false), "se\\click.bin の音の形式が読めません"},
         // Only a name ending in ".wav" reads plain PCM.
-        {"a PCM wave",           pcm,                                       "se\\click.bin の音の形式が読めません"},
-        {"an MP3 wave",          wavebytes::ClaimingMp3Wave(40000),         ""},
+        {"a PCM wave",           "se\\click.bin", pcm,                                       "se\\click.bin の音の形式が読めません"},
+        {"an MP3 wave",          "se\\click.bin", wavebytes::ClaimingMp3Wave(40000),         ""},
+        {"a GSM 6.10 wave",      "se\\click.wav", wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4), ""},
+        {"a MIDI file",          "se\\click.mid", tune,                                      ""},
+        {"a MIDI file past 64 KiB", "se\\click.mid", LongTune(CSeList::kMaxMidiBytes),       tooLarge},
+        {"a wave named as MIDI", "se\\click.mid", pcm,                                       "se\\click.mid の音の形式が読めません"},
     };
     // clang-format on
     const std::string listed = "audio\\se\\click.wav,";
@@ -380,29 +391,29 @@ TEST(StartupTest, ASoundOfTheListIsCheckedAsTheListLoadsItWhateverItsName) {
         AppHarness::Options options;
         options.missingFiles = {"param.qzd", "audio.qzd"};
         AppHarness app(options);
+        const std::string renamed = std::string("audio\\") + row.entry + ",";
         app.Folder().Put("param.qzd", Repacked("param.qzd", [&](std::vector<ArchiveInput>& e) {
                              std::vector<uint8_t>& list = EntryOf(e, "selist.txt").content;
                              const auto at = std::search(list.begin(), list.end(), listed.begin(),
                                                          listed.end());
                              ASSERT_NE(at, list.end());
-                             const std::string renamed = "audio\\se\\click.bin,";
+                             ASSERT_EQ(renamed.size(), listed.size());
                              std::copy(renamed.begin(), renamed.end(), at);
                          }));
         app.Folder().Put("audio.qzd", Repacked("audio.qzd", [&](std::vector<ArchiveInput>& e) {
                              ArchiveInput& sound = EntryOf(e, "se\\click.wav");
-                             sound.name = "se\\click.bin";
+                             sound.name = row.entry;
                              sound.content = row.bytes;
                          }));
         app.Start();
-        if (*row.what == '\0') {
+        if (row.what.empty()) {
             EXPECT_EQ(app.Finish(), EXIT_NORMAL) << row.name;
             EXPECT_TRUE(app.Boxes().empty()) << row.name;
             continue;
         }
-        ExpectOneRefusingBox(
-            app, EXIT_DATA_BROKEN,
-            "データファイル audio.qzd が壊れています（" + std::string(row.what) + "）。",
-            (app.Folder().Native() / "audio.qzd").string(), row.name);
+        ExpectOneRefusingBox(app, EXIT_DATA_BROKEN,
+                             "データファイル audio.qzd が壊れています（" + row.what + "）。",
+                             (app.Folder().Native() / "audio.qzd").string(), row.name);
     }
 }
 

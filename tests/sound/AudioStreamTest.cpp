@@ -290,7 +290,9 @@ TEST_F(AudioStreamTest, CompressedWaveFilesDecodeCloseToTheirSource) {
 
 // Codecs whose decoding costs many times what reading their samples does are refused: a
 // G.721 wave that decodes to 16 MiB took 2 s of processor time (an 8-bit PCM one 0.1 s), and
-// the sound list decoded it for every effect that named it before the first frame.
+// the sound list decoded it for every effect that named it before the first frame. GSM 6.10
+// costs half what broken MPEG layer I frames do for the same samples, and is taken (it was
+// refused with G.721, and a list of GSM effects refused the start).
 TEST_F(AudioStreamTest, CodecsThatCostFarMoreThanTheirSamplesAreRefused) {
     // clang-format off
     const struct {
@@ -299,7 +301,7 @@ TEST_F(AudioStreamTest, CodecsThatCostFarMoreThanTheirSamplesAreRefused) {
         bool taken;
     } rows[] = {
         {"G.721 ADPCM", wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4),         false},
-        {"GSM 6.10",    wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4),   false},
+        {"GSM 6.10",    wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4),   true},
         {"IMA ADPCM",   wavebytes::CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4),  true},
         {"mu-law",      wavebytes::CompressedWave(0x07, 1, 1, {}, 400),            true},
     };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,12 +16,15 @@
 #include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/MidiPlayer.h"
 #include "sound/SeList.h"
 #include "sound/WaveOutput.h"
+#include "sound/WaveStaticSound.h"
 #include "tests/data/ArchiveImages.h"
 #include "tests/engine/ErrorCapture.h"
 #include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
+#include "tests/sound/WaveBytes.h"
 
 namespace {
 
@@ -161,19 +165,106 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
     EXPECT_EQ(SOUND_NULL, noList.GetSound(0)->GetType());
 }
 
-// The list's sounds are wave sounds whatever their names: a MIDI file named in the list was
-// loaded as MIDI, whose loading costs some 80 ms and 14 bytes of memory for each byte of the
-// file, without bound, for every row that named it.
-TEST_F(SeListTest, AMidiFileOfTheListGivesNoSound) {
-    m_files.Put("se/tune.mid", SmfBuilder(96).Event(0, {0x90, 60, 100}).End(96).File());
-    const std::string list = "se\\tune.mid,126\r\nse\\b.wav,729\r\n";
+// Fixed bug: a MIDI effect of the list was loaded as a wave sound, which holds nothing, and the
+// start check refused the list for it. The list makes a MIDI sound of a "mid" file, as the
+// provider's LoadSound does, and it plays; rows on one MIDI body share one sound. Each MIDI sound
+// makes a synthesiser of its own, and holds some 14 bytes for each byte of its file: past four
+// of them, or past 64 KiB of file, a MIDI effect is silent, and named.
+TEST_F(SeListTest, MidiEffectsPlayWithinTheirBounds) {
+    if (!platform::IsMidiSynthAvailable()) {
+        GTEST_SKIP() << "no MIDI synthesiser";
+    }
+    const std::vector<uint8_t> tune = SmfBuilder(96).Event(0, {0x90, 60, 100}).End(96).File();
+    for (const char* name : {"t1", "t2", "t3", "t4", "t5"}) {
+        m_files.Put(std::string("se/") + name + ".mid", tune);
+    }
+    m_files.Put("se/big.mid", LongTune(CSeList::kMaxMidiBytes));
+    const std::string list =
+        "se\\t1.mid,126\r\nse\\t2.mid,127\r\nse\\t2.mid,510\r\nse\\t3.mid,502\r\n"
+        "se\\big.mid,506\r\nse\\t4.mid,518\r\nse\\t5.mid,522\r\nse\\b.wav,729\r\n";
     m_files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
     ErrorCapture errors;
     CSeList effects;
-    // A wave sound that holds nothing, as for any file no wave reader takes.
-    EXPECT_EQ(SOUND_WAVE, effects.GetSound(0)->GetType());
-    EXPECT_EQ(0, effects.GetSound(0)->GetLength());
-    EXPECT_EQ(100, effects.GetSound(115)->GetLength());
+    // clang-format off
+    const struct {
+        int effect;
+        int type;
+    } rows[] = {
+        {0,   SOUND_MIDI_DM},  // t1
+        {3,   SOUND_MIDI_DM},  // t2
+        {6,   SOUND_MIDI_DM},  // t2 again: the same sound, not a third synthesiser
+        {9,   SOUND_MIDI_DM},  // t3
+        {12,  SOUND_NULL},     // big: past 64 KiB
+        {15,  SOUND_MIDI_DM},  // t4, the fourth
+        {18,  SOUND_NULL},     // t5, a fifth
+        {115, SOUND_WAVE},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.type, effects.GetSound(row.effect)->GetType()) << "effect " << row.effect;
+    }
+    EXPECT_EQ(effects.GetSound(3).Get(), effects.GetSound(6).Get());
+    const std::vector<std::string> messages = errors.Messages();
+    for (const char* refused :
+         {"CSeList se\\big.midを読み込みませんでした（MIDIが64KBを超えます）",
+          "CSeList se\\t5.midを読み込みませんでした（MIDIの効果音は4個までです）"}) {
+        EXPECT_NE(std::find(messages.begin(), messages.end(), refused), messages.end()) << refused;
+    }
+    effects.PlaySe(2);
+    EXPECT_TRUE(effects.GetSound(2)->IsPlaying());
+    const std::vector<int16_t> heard = m_mixer.Render(4410);
+    EXPECT_TRUE(
+        std::any_of(heard.begin(), heard.end(), [](int16_t v) { return std::abs(v) > 30; }));
+}
+
+// A GSM 6.10 effect plays: the codec costs half what the dearest taken does for its samples
+// (it was refused, and the list held nothing for it).
+TEST_F(SeListTest, AGsmEffectPlays) {
+    // Four blocks of 320 samples at 8000 Hz: 160 ms.
+    m_files.Put("se/gsm.wav", wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4));
+    const std::string list = "se\\gsm.wav,126\r\n";
+    m_files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
+    CSeList effects;
+    COwningPtr<CSound> sound = effects.GetSound(0);
+    EXPECT_EQ(160, sound->GetLength());
+    EXPECT_EQ(4u * 320 * 2, effects.GetHeldBytes());
+    effects.PlaySe(0);
+    EXPECT_TRUE(sound->IsPlaying());
+}
+
+// The start check asks the list about a file's bytes as the list loads it: a MIDI sound or a
+// wave sound as the name says, whatever the bytes are, and a MIDI file no larger than the list
+// takes.
+TEST(SeListCheckTest, AFileIsCheckedAsTheListLoadsIt) {
+    const std::vector<uint8_t> tune =
+        SmfBuilder(96).Event(0, {0x90, 60, 100}).Event(96, {0x80, 60, 0}).End(0).File();
+    const std::vector<uint8_t> silentTune = SmfBuilder(96).End(0).File();
+    WavLayout layout;
+    layout.data = PatternPcm(1, 16, 100, 4);
+    const std::vector<uint8_t> wave = MakeWav(layout);
+    std::vector<uint8_t> largest = LongTune(CSeList::kMaxMidiBytes - 64);
+    ASSERT_LE(largest.size(), CSeList::kMaxMidiBytes);
+    // clang-format off
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+    } rows[] = {
+        {"se\\tune.mid",    tune,                                 SOUND_DATA_PLAYABLE},
+        {"se\\tune.MID",    silentTune,                           SOUND_DATA_SILENT},
+        {"se\\tune.wav",    tune,                                 SOUND_DATA_UNREADABLE},
+        {"se\\sound.mid",   wave,                                 SOUND_DATA_UNREADABLE},
+        {"se\\sound.wav",   wave,                                 SOUND_DATA_PLAYABLE},
+        {"se\\largest.mid", largest,                              SOUND_DATA_PLAYABLE},
+        {"se\\long.mid",    LongTune(CSeList::kMaxMidiBytes),     SOUND_DATA_TOO_LARGE},
+    };
+    // clang-format on
+    ErrorCapture errors;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.result,
+                  CSeList::CheckSoundData(row.name, row.bytes.data(), uint32_t(row.bytes.size())))
+            << row.name;
+    }
 }
 
 // A list made when the run is asked to end (a TERM during the start) loads no sound: the
@@ -230,6 +321,84 @@ TEST(SeListSharedBodyTest, RowsOnOneBodyHoldItsSamplesOnceAndEachEffectPlaysThem
         effects.StopAllSe();
     }
     SetBaseDirectory(oldBase.c_str());
+}
+
+// Fixed bug: a sound refused for the room of the effects together was decoded first, up to the
+// room left, and so was every later one. With the first two effects just over 8 MiB each, each
+// of the others, on a body of its own of MPEG data decoding past the room left, decoded just
+// under 16 MiB before it was refused: 1.4 GiB in all, and the title came after 44 s. The list
+// decodes no more than its bound, kept and refused together, from an archive and from loose
+// files alike.
+TEST(SeListBoundTest, TheListDecodesNoMoreThanItsBoundKeptAndRefusedTogether) {
+    using Bytes = std::vector<uint8_t>;
+    // Samples of the first two bodies, then of the others, in whole frames of 384 samples.
+    const uint32_t firstFrames = (8u << 20) / wavebytes::kLayerISampleBytes + 1;
+    const uint32_t otherFrames = (16u << 20) / wavebytes::kLayerISampleBytes + 1;
+    const uint64_t firstBytes = uint64_t{firstFrames} * wavebytes::kLayerISampleBytes;
+    const Bytes first = wavebytes::LayerIStream(firstFrames);
+    const Bytes other = wavebytes::LayerIStream(otherFrames);
+    // The list numbers in the order the list loads them, each on a body of its own.
+    std::vector<int32_t> numbers;
+    for (int effect = 0; effect < CSeList::kEffectCount; ++effect) {
+        const int32_t number = CSeList::ListNumberOf(effect);
+        if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
+            numbers.push_back(number);
+        }
+    }
+    // clang-format off
+    const struct {
+        const char* name;
+        bool archived;
+    } rows[] = {
+        {"an archive", true},
+        {"loose files", false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OfflineMixer mixer;
+        SoundFiles files;
+        std::string list;
+        std::vector<Bytes> bodies;
+        std::vector<IndexRow> index;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            std::string name = "e";
+            name.append(std::to_string(numbers[i])).append(".mp3");
+            list.append("se\\").append(name).append(",");
+            list.append(std::to_string(numbers[i])).append("\r\n");
+            const Bytes& body = i < 2 ? first : other;
+            if (row.archived) {
+                bodies.push_back(body);
+                index.push_back({name, i, 0});
+            } else {
+                files.Put("se/" + name, body);
+            }
+        }
+        if (row.archived) files.Put("se.qzd", PackRows(bodies, index));
+        bodies.clear();
+        files.Put("param/selist.txt", Bytes(list.begin(), list.end()));
+        const std::string oldBase = GetBaseDirectory();
+        SetBaseDirectory(files.ProgramName("").c_str());
+        ErrorCapture errors;
+        {
+            CSeList effects;
+            EXPECT_EQ(2 * firstBytes, effects.GetHeldBytes());
+            // The third body decoded up to the room left, and no later one at all.
+            EXPECT_GE(effects.GetDecodedBytes(), CWaveOutput::kMaxStaticBytes);
+            EXPECT_LE(effects.GetDecodedBytes(), CWaveOutput::kMaxStaticBytes + 64);
+            EXPECT_EQ(SOUND_WAVE, effects.GetSound(0)->GetType());
+            EXPECT_EQ(SOUND_WAVE, effects.GetSound(3)->GetType());
+            EXPECT_EQ(SOUND_NULL, effects.GetSound(6)->GetType());
+        }
+        SetBaseDirectory(oldBase.c_str());
+        // Each refused sound is named.
+        size_t refused = 0;
+        for (const std::string& message : errors.Messages()) {
+            refused += message.find("を読み込みませんでした（音の合計が32MBを超えます）") !=
+                       std::string::npos;
+        }
+        EXPECT_EQ(numbers.size() - 2, refused);
+    }
 }
 
 // The bytes of samples a RIFF WAVE file holds, read field by field: its data chunk, in

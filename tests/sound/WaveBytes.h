@@ -98,6 +98,29 @@ inline std::vector<uint8_t> ClaimingMp3Wave(uint32_t claimedFrames, bool silentF
     return Mp3Wave(frames);
 }
 
+// MPEG-1 layer I at its lowest bit rate, one channel: 32 kbit/s at 48 kHz, 32-byte frames of
+// 384 samples, so that each byte decodes to 24 bytes of samples, the most any MPEG audio does.
+constexpr uint32_t kLayerIFrameBytes = 32;
+constexpr uint32_t kLayerISampleBytes = 384 * 2;
+
+// `frames` layer I frames: with `seed` 0 their bit allocations are all zero and they decode to
+// silence; otherwise the bytes after each header are noise from the seed, which the decoder
+// takes for broken frames, the dearest samples to decode of any codec taken.
+inline std::vector<uint8_t> LayerIStream(uint32_t frames, uint32_t seed = 0) {
+    std::vector<uint8_t> stream;
+    stream.reserve(size_t{frames} * kLayerIFrameBytes);
+    uint32_t noise = seed;
+    for (uint32_t i = 0; i < frames; ++i) {
+        // Sync, MPEG-1, layer I, no CRC; 32 kbit/s, 48 kHz, no padding; one channel.
+        stream.insert(stream.end(), {0xFF, 0xFF, 0x14, 0xC0});
+        for (uint32_t b = 4; b < kLayerIFrameBytes; ++b) {
+            noise = noise * 1664525u + 1013904223u;
+            stream.push_back(seed == 0 ? 0 : uint8_t(noise >> 24));
+        }
+    }
+    return stream;
+}
+
 // The file with its first chunk id `from` renamed `to`.
 inline std::vector<uint8_t> RenameChunk(std::vector<uint8_t> file, const char* from,
                                         const char* to) {

@@ -418,6 +418,45 @@ TEST_F(WaveStaticSoundTest, TheSoundsOfOneOutputNeverHoldMoreThanItsBound) {
     EXPECT_EQ(0u, output->GetStaticBytes());
 }
 
+// Fixed bug: a sound refused for the room was decoded first, up to the room left, and so was
+// every later one, each as far. What a refused sound decoded spends the room it took: a later
+// sound is refused without a byte read, even one that fitted before, until a kept sound gives
+// its room back.
+TEST_F(WaveStaticSoundTest, ASoundRefusedForTheRoomSpendsItAndNoLaterOneIsRead) {
+    constexpr uint64_t kSoundBytes = 12 << 20;
+    StreamWork work;
+    const auto streamsOf = [&](uint64_t bytes) {
+        m_provider.GetSettings()->SetStreamFactory(
+            COwningPtr<CWaveStreamFactory>(new ClaimingStreamFactory(bytes, &work)));
+    };
+    streamsOf(kSoundBytes);
+    std::vector<COwningPtr<CSound>> sounds;
+    for (int i = 0; i < 3; ++i) sounds.push_back(m_provider.CreateWaveEx(0, false));
+    ErrorCapture errors;
+    ASSERT_EQ(0, sounds[0]->Open("a.wav"));
+    ASSERT_EQ(0, sounds[1]->Open("b.wav"));
+    CWaveOutputDirectSound* output = m_provider.GetWaveOutput();
+    const uint64_t room = output->GetStaticRoom();
+    EXPECT_EQ(1, sounds[2]->Open("c.wav"));
+    EXPECT_EQ(0u, output->GetStaticRoom());
+    EXPECT_EQ(2 * kSoundBytes, output->GetStaticBytes());
+    const uint64_t decoded = work.delivered;
+    EXPECT_GE(decoded, 2 * kSoundBytes + room);
+    EXPECT_LE(decoded, 2 * kSoundBytes + room + 64);
+    EXPECT_EQ(decoded, output->GetDecodedBytes());
+    // A small sound after it is not read at all.
+    streamsOf(1024);
+    COwningPtr<CSound> small = m_provider.CreateWaveEx(0, false);
+    EXPECT_EQ(1, small->Open("small.wav"));
+    EXPECT_EQ(decoded, work.delivered);
+    EXPECT_EQ(errors.Messages().back(),
+              "CWaveStaticSound::Load small.wavを読み込みませんでした（音の合計が32MBを超えます）");
+    // A kept sound closed gives its room back.
+    sounds[0]->Close();
+    EXPECT_EQ(0, small->Open("small.wav"));
+    EXPECT_EQ(decoded + 1024, work.delivered);
+}
+
 // Whether an archive entry's bytes give a static sound anything to play, as the start-up check
 // asks before the sound list loads them.
 TEST(WaveStaticSoundCheckTest, AnEntryIsPlayableWhenItDecodesToSamples) {
@@ -443,9 +482,9 @@ TEST(WaveStaticSoundCheckTest, AnEntryIsPlayableWhenItDecodesToSamples) {
         {"three channels",                       MakeWav(many),                                SOUND_DATA_UNREADABLE},
         {"PCM wave of no samples",               wavebytes::EmptiedWave(wave),                 SOUND_DATA_SILENT},
         {"MP3 wave of a claim and no frame",     wavebytes::ClaimingMp3Wave(900000, false),    SOUND_DATA_UNREADABLE},
-        // Codecs that cost many times their samples to decode.
+        // A codec that costs many times its samples to decode, and one that does not.
         {"G.721 ADPCM wave",                     wavebytes::CompressedWave(0x40, 1, 64, {0, 0}, 4),         SOUND_DATA_UNREADABLE},
-        {"GSM 6.10 wave",                        wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4),   SOUND_DATA_UNREADABLE},
+        {"GSM 6.10 wave",                        wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4),   SOUND_DATA_PLAYABLE},
         {"IMA ADPCM wave",                       wavebytes::CompressedWave(0x11, 1, 256, {0xF9, 0x01}, 4),  SOUND_DATA_PLAYABLE},
     };
     // clang-format on

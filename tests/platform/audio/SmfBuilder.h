@@ -84,3 +84,13 @@ inline std::vector<uint8_t> TempoChangeTune() {
 }
 constexpr int kTuneNoteMs = 1250;
 constexpr int kTuneLengthMs = 1750;
+
+// A tune of one note after another, written until its file is longer than `bytes` bytes.
+inline std::vector<uint8_t> LongTune(uint32_t bytes) {
+    SmfBuilder tune(96);
+    // The headers and the end come to 26 bytes; each note on and off to 8.
+    for (uint32_t written = 26; written <= bytes; written += 8) {
+        tune.Event(0, {0x90, 60, 100}).Event(24, {0x80, 60, 0});
+    }
+    return tune.End(0).File();
+}
