@@ -399,6 +399,9 @@ void SystemWindow::Translate(const void* raw) {
                 if (dik != 0) {
                     m_keys[dik] = down ? 0x80 : 0;
                     if (down) {
+                        // The table shows a key down once however often it went down; the
+                        // presses count each time, the system's repeats of a held key not.
+                        if (!wasDown && event.key.repeat == 0) m_pressesSinceTake.Add(dik);
                         m_keysDownSinceTake[dik] = 0x80;
                         // The next read shows the chord as it was pressed, even when the
                         // modifier is let go before it: Alt+F4 is not F4 alone.
@@ -461,10 +464,12 @@ uintptr_t SystemWindow::MouseFlags() const {
     return (m_leftDown ? MK_LBUTTON : 0u) | (m_rightDown ? MK_RBUTTON : 0u);
 }
 
-void SystemWindow::TakeKeyState(uint8_t* table) {
+void SystemWindow::TakeKeyState(uint8_t* table, KeyPresses* presses) {
     std::lock_guard<std::mutex> lock(m_keyLock);
     for (size_t i = 0; i < sizeof m_keys; ++i) table[i] = m_keys[i] | m_keysDownSinceTake[i];
     std::memset(m_keysDownSinceTake, 0, sizeof m_keysDownSinceTake);
+    if (presses != nullptr) *presses = m_pressesSinceTake;
+    m_pressesSinceTake.Clear();
 }
 
 void SystemWindow::ClearInput() {
@@ -472,6 +477,7 @@ void SystemWindow::ClearInput() {
         std::lock_guard<std::mutex> lock(m_keyLock);
         std::memset(m_keys, 0, sizeof m_keys);
         std::memset(m_keysDownSinceTake, 0, sizeof m_keysDownSinceTake);
+        m_pressesSinceTake.Clear();
     }
     m_leftDown = false;
     m_rightDown = false;

@@ -57,10 +57,12 @@ protected:
         return ids;
     }
 
-    void PushScancode(SDL_Scancode scancode, bool down, SDL_Keycode keycode = SDLK_UNKNOWN) {
+    void PushScancode(SDL_Scancode scancode, bool down, SDL_Keycode keycode = SDLK_UNKNOWN,
+                      bool repeat = false) {
         SDL_Event event;
         std::memset(&event, 0, sizeof event);
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.repeat = repeat ? 1 : 0;
         event.key.keysym.scancode = scancode;
         event.key.keysym.sym = keycode;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
@@ -394,6 +396,90 @@ TEST_F(SystemWindowTest, AKeyTappedBetweenTwoReadsIsSeenDownOnce) {
     keyboard.GetState(table);
     EXPECT_EQ(table[DIK_0], 0);
     EXPECT_EQ(table[DIK_1], 0);
+}
+
+TEST_F(SystemWindowTest, EveryKeyPressIsListedOnceInOrderUntilTheNextRead) {
+    // Each row: key events before a read (a code for the key going down, the code negated for
+    // it going up, 0 for the system repeating the key last named while it is held) and the
+    // presses the read lists. The table shows a key down once, however often it went down
+    // between two reads; the presses count each time.
+    // clang-format off
+    struct Row { const char* what; std::vector<int> events; std::vector<uint8_t> presses; };
+    const Row rows[] = {
+        {"two taps",                  {DIK_1, -DIK_1, DIK_2, -DIK_2},             {DIK_1, DIK_2}},
+        {"the same key tapped twice", {DIK_0, -DIK_0, DIK_0, -DIK_0},             {DIK_0, DIK_0}},
+        {"in the order pressed",      {DIK_2, DIK_1, -DIK_2, -DIK_1, DIK_RETURN}, {DIK_2, DIK_1, DIK_RETURN}},
+        {"a key held down again",     {DIK_5, DIK_5, DIK_5, -DIK_5},              {DIK_5}},
+        {"the system's repeats",      {DIK_5, 0, 0, -DIK_5},                      {DIK_5}},
+        {"a key up only",             {-DIK_7},                                   {}},
+        {"nothing",                   {},                                         {}},
+    };
+    // clang-format on
+    platform::KeyboardDevice keyboard(&m_window, true);
+    ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    uint8_t table[256];
+    platform::KeyPresses presses;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int last = 0;
+        for (const int event : row.events) {
+            if (event == 0) {
+                const platform::KeyEventCodes codes =
+                    platform::KeyEventForKeyCode(static_cast<unsigned>(last));
+                PushScancode(static_cast<SDL_Scancode>(codes.scancode), true,
+                             static_cast<SDL_Keycode>(codes.keycode), true);
+                continue;
+            }
+            last = event < 0 ? -event : event;
+            m_window.SimulateKey(static_cast<unsigned>(last), event > 0);
+        }
+        Drain();
+        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+        EXPECT_EQ(std::vector<uint8_t>(presses.codes, presses.codes + presses.count), row.presses);
+        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+        EXPECT_EQ(presses.count, 0u) << "listed again";
+    }
+}
+
+TEST_F(SystemWindowTest, KeyPressesAreForgottenWithTheFocusAndBoundedBetweenReads) {
+    platform::KeyboardDevice keyboard(&m_window, true);
+    ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    uint8_t table[256];
+    platform::KeyPresses presses;
+    m_window.SimulateKey(DIK_1, true);
+    m_window.SimulateKey(DIK_1, false);
+    m_window.SimulateFocus(false);
+    Drain();
+    ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+    EXPECT_EQ(presses.count, 0u);
+    // A key held through the loss comes back as the system's repeats: still no press.
+    m_window.SimulateKey(DIK_6, true);
+    m_window.SimulateFocus(false);
+    m_window.SimulateFocus(true);
+    const platform::KeyEventCodes six = platform::KeyEventForKeyCode(DIK_6);
+    PushScancode(static_cast<SDL_Scancode>(six.scancode), true,
+                 static_cast<SDL_Keycode>(six.keycode), true);
+    m_window.SimulateKey(DIK_6, false);
+    Drain();
+    ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+    EXPECT_EQ(presses.count, 0u);
+    // More presses than the list holds between two reads: the first ones are kept, in order.
+    const size_t taps = platform::KeyPresses::kLimit + 10;
+    for (size_t i = 0; i < taps; ++i) {
+        m_window.SimulateKey(i % 2 == 0 ? DIK_3 : DIK_4, true);
+        m_window.SimulateKey(i % 2 == 0 ? DIK_3 : DIK_4, false);
+    }
+    Drain();
+    ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+    ASSERT_EQ(presses.count, platform::KeyPresses::kLimit);
+    for (size_t i = 0; i < presses.count; ++i) {
+        ASSERT_EQ(presses.codes[i], i % 2 == 0 ? DIK_3 : DIK_4) << i;
+    }
+    // Not read, the device's presses are empty.
+    platform::KeyboardDevice unread(&m_window, false);
+    presses.count = 1;
+    EXPECT_EQ(unread.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_NOT_ACQUIRED);
+    EXPECT_EQ(presses.count, 0u);
 }
 
 TEST_F(SystemWindowTest, AModifierHeldWhenAKeyWentDownReadsDownWithThatKey) {
