@@ -197,6 +197,10 @@ private:
     uint8_t m_keys[256] = {};
     uint8_t m_keysDownSinceTake[256] = {};
     KeyPresses m_pressesSinceTake;
+    // The display's own key events, seen before the video library's: the key code of a key
+    // let go in the last one, and whether the last one pressed that key again.
+    unsigned m_releasedKeycode = 0;
+    bool m_pressAfterRelease = false;
     int m_mouseX = 0;
     int m_mouseY = 0;
     bool m_mouseInside = false;

@@ -34,6 +34,27 @@ namespace {
 constexpr int kFeltRight = 728;
 constexpr int kStartButtonTop = 540;
 
+// The key a script letter stands for: a digit of the main row (of the keypad when asked),
+// B BackSpace, D Delete, E Enter, K keypad Enter.
+int ScriptKey(char c, bool keypad) {
+    static const int kPad[10] = {DIK_NUMPAD0, DIK_NUMPAD1, DIK_NUMPAD2, DIK_NUMPAD3, DIK_NUMPAD4,
+                                 DIK_NUMPAD5, DIK_NUMPAD6, DIK_NUMPAD7, DIK_NUMPAD8, DIK_NUMPAD9};
+    if (c >= '0' && c <= '9') return keypad ? kPad[c - '0'] : c == '0' ? DIK_0 : DIK_1 + (c - '1');
+    switch (c) {
+        case 'B':
+            return DIK_BACK;
+        case 'D':
+            return DIK_DELETE;
+        case 'E':
+            return DIK_RETURN;
+        case 'K':
+            return DIK_NUMPADENTER;
+        default:
+            ADD_FAILURE() << "no key for " << c;
+            return DIK_ESCAPE;
+    }
+}
+
 class QuestionSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,7 +101,7 @@ protected:
         return count;
     }
     void Type(const std::string& digits) {
-        for (char c : digits) app.Tap(c == '0' ? DIK_0 : DIK_1 + (c - '1'));
+        for (char c : digits) app.Tap(ScriptKey(c, false));
     }
 
     AppHarness app;
@@ -236,31 +257,11 @@ TEST_F(QuestionSceneTest, BackSpaceDeleteAndTheCButtonTakeBackTheLastDigitAndThe
     EXPECT_EQ(std::count(app.Sounds().begin(), app.Sounds().end(), 113), 1);
 }
 
-// Keys for the typing scripts: a digit of the main row, "n" and a digit the keypad's, B
-// BackSpace, D Delete, E Enter, K keypad Enter.
-int ScriptKey(char c, bool keypad) {
-    static const int kPad[10] = {DIK_NUMPAD0, DIK_NUMPAD1, DIK_NUMPAD2, DIK_NUMPAD3, DIK_NUMPAD4,
-                                 DIK_NUMPAD5, DIK_NUMPAD6, DIK_NUMPAD7, DIK_NUMPAD8, DIK_NUMPAD9};
-    if (c >= '0' && c <= '9') return keypad ? kPad[c - '0'] : c == '0' ? DIK_0 : DIK_1 + (c - '1');
-    switch (c) {
-        case 'B':
-            return DIK_BACK;
-        case 'D':
-            return DIK_DELETE;
-        case 'E':
-            return DIK_RETURN;
-        case 'K':
-            return DIK_NUMPADENTER;
-        default:
-            ADD_FAILURE() << "no key for " << c;
-            return DIK_ESCAPE;
-    }
-}
-
 TEST_F(QuestionSceneTest, EveryKeyTypedIsTakenOnceInOrderHoweverManyComeInAFrame) {
     // A script: keys before each frame, "|" runs one. A key stands for a tap (down and up before
     // the frame, as a quick typist or xdotool sends it), "+" before it for down only, "-" for up
-    // only. Sounds: d digit (102), r digit refused (115), c clear (113), a answer (112).
+    // only, "n" before a digit for the keypad's. Sounds: d digit (102), r digit refused (115),
+    // c clear (113), a answer (112).
     // The keypad read one key table a frame and took one digit a frame: a digit tapped in two
     // frames in a row counted once (the table showed it down in both), the second of two digits
     // in a frame was lost, and "12000" and Enter in one frame judged 0.
