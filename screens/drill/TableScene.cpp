@@ -395,7 +395,7 @@ void CTableScene::WaitQuestionReady() {
     state = QS_ENTER_ANSWER;
 }
 
-void CTableScene::EnterAnswer() {
+void CTableScene::ShowAnswer() {
     // Eight characters, right-aligned; made every frame a question waits.
     std::string text = std::to_string(answer);
     if (text.size() < kAnswerWidth) text.insert(0, kAnswerWidth - text.size(), ' ');
@@ -407,6 +407,10 @@ void CTableScene::EnterAnswer() {
             AddFontText(this, text, 434, 277, kAnswerFontSize, FACE_MINCHO, kAnswerLayer);
         shownAnswer = text;
     }
+}
+
+void CTableScene::EnterAnswer() {
+    ShowAnswer();
     const uint32_t elapsed = Now() - time;
     timerPanel->SetTime(static_cast<int32_t>(elapsed));
     // Typed keys first, each in its turn; keys after the answer's are not part of it.
@@ -460,6 +464,9 @@ void CTableScene::TakeClear() {
 }
 
 void CTableScene::TakeAnswer(uint32_t elapsed) {
+    // Digits typed in the frame of the answer are not on the display yet; the question's
+    // view shows it again after judging.
+    ShowAnswer();
     Play(kSeClick);
     time = elapsed;
     state = QS_JUDGE;

@@ -147,6 +147,8 @@ private:
     // Shows or hides the items of the question view.
     void ShowQuestionItems(bool shown);
     void ShowButtons(int first, int last, bool shown);
+    // The answer display shows the answer.
+    void ShowAnswer();
     // One press of a keypad key, typed or clicked.
     void TakeDigit(int digit);
     void TakeClear();

@@ -564,8 +564,8 @@ TEST(SystemWindowOnXTest, EveryPressOfAKeyIsListedAsTheDisplaySentItAndARepeatIs
         std::vector<uint8_t> presses;
         uint8_t buffer[512];
         pollfd result = {out[0], POLLIN, 0};
-        for (ssize_t got = 0; poll(&result, 1, 15000) == 1 &&
-                              (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+        for (ssize_t got = 0;
+             poll(&result, 1, 15000) == 1 && (got = read(out[0], buffer, sizeof buffer)) > 0;) {
             presses.insert(presses.end(), buffer, buffer + got);
         }
         close(ready[0]);

@@ -373,6 +373,21 @@ TEST_F(QuestionSceneTest, TheRightAnswerTypedInOneBurstWithEnterIsJudgedRight) {
     EXPECT_EQ(scene->correct, 1);
     EXPECT_EQ(app.App().GetGameData()->playStats.Session().answered, 1);
     EXPECT_EQ(app.App().GetGameData()->playStats.Session().correct, 1);
+    // The question's view shows the answer judged, also when its last digits came in the
+    // frame of Enter: the display showed what it held before that frame.
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    burst("9");
+    ASSERT_TRUE(app.RunFrames(2));
+    burst("8E");
+    ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+    app.Tap(DIK_UP);
+    ASSERT_TRUE(app.RunFrames(1));
+    ASSERT_EQ(scene->state, QS_TAB_QUESTION);
+    app.DumpFrame("question_judged_burst.png");
+    int shown = 0;
+    for (const Shown& text : Texts()) shown += text.text == "      98" ? 1 : 0;
+    EXPECT_EQ(shown, 1) << "the answer display";
 }
 
 TEST_F(QuestionSceneTest, TheJudgedResultIsDrawnInTheFrameAfterTheOneInWhichEnterWentDown) {
