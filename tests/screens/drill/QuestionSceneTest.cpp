@@ -332,7 +332,9 @@ TEST_F(QuestionSceneTest, ATypedKeyShowsItsButtonPressedAndCountsOnce) {
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_TRUE(app.RunFrames(1));
         // Pressed in the frame the key went down, as a key of any button is.
-        if (frame == 0) EXPECT_EQ(five.GetState(), BUTTON_PRESSED);
+        if (frame == 0) {
+            EXPECT_EQ(five.GetState(), BUTTON_PRESSED);
+        }
         EXPECT_EQ(scene->pressed[5], 0) << "the key is taken from the press list alone";
     }
     app.KeyUp(DIK_NUMPAD5);
