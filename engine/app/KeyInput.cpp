@@ -71,6 +71,7 @@ bool CKeyInput::IsPushed(int key) {
 
 void CKeyInput::ClearCurrent() {
     std::memset(m_tables[m_current], 0, 256);
+    m_presses.Clear();
 }
 
 int CKeyInput::Update() {
@@ -82,13 +83,13 @@ int CKeyInput::Update() {
         ClearCurrent();
         return 1;
     }
-    int result = m_device->GetState(m_tables[m_current]);
+    int result = m_device->GetState(m_tables[m_current], &m_presses);
     if (result == platform::KeyboardDevice::KEYBOARD_INPUT_LOST) {
         if (m_device->Acquire() != platform::KeyboardDevice::KEYBOARD_OK) {
             ClearCurrent();
             return -1;
         }
-        result = m_device->GetState(m_tables[m_current]);
+        result = m_device->GetState(m_tables[m_current], &m_presses);
     }
     if (result != platform::KeyboardDevice::KEYBOARD_OK) {
         ClearCurrent();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <span>
 
 #include "engine/app/WindowHook.h"
 #include "platform/video/KeyCodes.h"
@@ -49,6 +50,10 @@ public:
     // Bit 7 of the key's byte.
     bool IsPressed(int key) override;
     bool IsPushed(int key) override;
+    // Every key pressed since the last frame's read, in order, each press once however short
+    // (the table shows a key tapped twice in a frame once); a held key's repeats are not
+    // presses. Codes as pressed: keypad Enter stays keypad Enter here.
+    std::span<const uint8_t> GetPresses() const { return {m_presses.codes, m_presses.count}; }
     int GetStatus() const { return m_status; }
 
 private:
@@ -56,6 +61,7 @@ private:
 
     CKeyMessageHook m_hook;
     std::unique_ptr<platform::KeyboardDevice> m_device;
+    platform::KeyPresses m_presses;
     int m_status = KEY_INPUT_READY;
 };
 

@@ -12,13 +12,14 @@ int KeyboardDevice::Acquire() {
     return KEYBOARD_OK;
 }
 
-int KeyboardDevice::GetState(uint8_t* table) {
+int KeyboardDevice::GetState(uint8_t* table, KeyPresses* presses) {
+    if (presses != nullptr) presses->Clear();
     if (!m_acquired) return KEYBOARD_NOT_ACQUIRED;
     if (!m_background && (m_window->FocusLossCount() != m_focusLosses || !m_window->HasFocus())) {
         m_acquired = false;
         return KEYBOARD_INPUT_LOST;
     }
-    m_window->TakeKeyState(table);
+    m_window->TakeKeyState(table, presses);
     return KEYBOARD_OK;
 }
 

@@ -329,13 +329,21 @@ void SystemWindow::Translate(const void* raw) {
         case SDL_APP_LOWMEMORY:
             Queue(WM_COMPACTING);
             return;
-        case SDL_SYSWMEVENT:
-            if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-                event.syswm.msg->msg.x11.event.type == DestroyNotify) {
-                ForeignDestroyWatch::MarkGone(event.syswm.msg->msg.x11.event.xdestroywindow.window);
+        case SDL_SYSWMEVENT: {
+            if (event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+            const XEvent& x11 = event.syswm.msg->msg.x11.event;
+            // The video library reads a key let go and at once pressed again (within 2 ms) as
+            // the display repeating a held key: it drops the release and marks the press a
+            // repeat. It asks the display for repeats without releases, so a release seen here
+            // right before the press of the same key was a real one, and the press is real.
+            m_pressAfterRelease = x11.type == KeyPress && x11.xkey.keycode == m_releasedKeycode;
+            m_releasedKeycode = x11.type == KeyRelease ? x11.xkey.keycode : 0;
+            if (x11.type == DestroyNotify) {
+                ForeignDestroyWatch::MarkGone(x11.xdestroywindow.window);
                 NoticeForeignDestroy();
             }
             return;
+        }
         default:
             break;
     }
@@ -390,6 +398,8 @@ void SystemWindow::Translate(const void* raw) {
             if (event.key.windowID != 0 && event.key.windowID != m_windowId) return;
             const unsigned dik =
                 KeyCodeFromKeyEvent({event.key.keysym.scancode, event.key.keysym.sym});
+            const bool pressAfterRelease = m_pressAfterRelease;
+            m_pressAfterRelease = false;
             const bool down = event.type == SDL_KEYDOWN;
             bool wasDown = false;
             bool alt = false;
@@ -399,6 +409,11 @@ void SystemWindow::Translate(const void* raw) {
                 if (dik != 0) {
                     m_keys[dik] = down ? 0x80 : 0;
                     if (down) {
+                        // The table shows a key down once however often it went down; the
+                        // presses count each time, the system's repeats of a held key not.
+                        if ((!wasDown && event.key.repeat == 0) || pressAfterRelease) {
+                            m_pressesSinceTake.Add(dik);
+                        }
                         m_keysDownSinceTake[dik] = 0x80;
                         // The next read shows the chord as it was pressed, even when the
                         // modifier is let go before it: Alt+F4 is not F4 alone.
@@ -461,10 +476,12 @@ uintptr_t SystemWindow::MouseFlags() const {
     return (m_leftDown ? MK_LBUTTON : 0u) | (m_rightDown ? MK_RBUTTON : 0u);
 }
 
-void SystemWindow::TakeKeyState(uint8_t* table) {
+void SystemWindow::TakeKeyState(uint8_t* table, KeyPresses* presses) {
     std::lock_guard<std::mutex> lock(m_keyLock);
     for (size_t i = 0; i < sizeof m_keys; ++i) table[i] = m_keys[i] | m_keysDownSinceTake[i];
     std::memset(m_keysDownSinceTake, 0, sizeof m_keysDownSinceTake);
+    if (presses != nullptr) *presses = m_pressesSinceTake;
+    m_pressesSinceTake.Clear();
 }
 
 void SystemWindow::ClearInput() {
@@ -472,6 +489,7 @@ void SystemWindow::ClearInput() {
         std::lock_guard<std::mutex> lock(m_keyLock);
         std::memset(m_keys, 0, sizeof m_keys);
         std::memset(m_keysDownSinceTake, 0, sizeof m_keysDownSinceTake);
+        m_pressesSinceTake.Clear();
     }
     m_leftDown = false;
     m_rightDown = false;

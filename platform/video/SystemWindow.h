@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/video/Keyboard.h"
 #include "platform/video/KeyboardTranslation.h"
 #include "platform/video/WindowMessage.h"
 
@@ -130,8 +131,9 @@ public:
     const uint8_t* KeyTable() const { return m_keys; }
     // Copies the key table, with every key that went down since the last take counted as
     // down, so a press and release between two reads is still seen once; so is a modifier
-    // (Alt, Control, Shift) that was held when such a key went down.
-    void TakeKeyState(uint8_t* table);
+    // (Alt, Control, Shift) that was held when such a key went down. Presses, when given, gets
+    // the keys pressed since the last take, in order.
+    void TakeKeyState(uint8_t* table, KeyPresses* presses = nullptr);
     void GetMousePosition(int& x, int& y) const;
     bool IsMouseInside() const;
     bool IsLeftButtonDown() const { return m_leftDown; }
@@ -194,6 +196,11 @@ private:
     std::mutex m_keyLock;  // the pump writes the tables, the game thread takes them
     uint8_t m_keys[256] = {};
     uint8_t m_keysDownSinceTake[256] = {};
+    KeyPresses m_pressesSinceTake;
+    // The display's own key events, seen before the video library's: the key code of a key
+    // let go in the last one, and whether the last one pressed that key again.
+    unsigned m_releasedKeycode = 0;
+    bool m_pressAfterRelease = false;
     int m_mouseX = 0;
     int m_mouseY = 0;
     bool m_mouseInside = false;

@@ -26,10 +26,13 @@ void CDrillButton::Update() {
     const bool inside = Contains(pointer);
     TrackHover(inside, pointer);
     FollowLeftButton(inside, pointer);
+    // A press that only a typed key can start is shown but not reported.
+    const bool keyOnly = keysTyped != 0 && m_pressed == 0 && pressRequest == 0;
     if (m_keysEnabled != 0 && (m_key1 != kNoKey || m_key2 != kNoKey || pressRequest != 0)) {
         FollowKey(KeyHeld(), KeyPushed() || pressRequest != 0, pointer);
     }
-    ReportPress(m_clicked, false, m_disabled != 0);
+    uint8_t unreported = 0;
+    ReportPress(keyOnly ? &unreported : m_clicked, false, m_disabled != 0);
     m_counter = (m_counter + 1) % kArrowCounterPeriod;
     pressRequest = 0;
 }

@@ -31,6 +31,10 @@ public:
     uint8_t pressRequest = 0;
     // While 0 the button ignores all input (and keeps its clicked flag).
     uint8_t enabled = 1;
+    // Its keys are typed into the screen, which takes every press from the keyboard's press
+    // list: held, they show the button pressed, but only a click or a press request reports a
+    // press (else a key would count twice).
+    uint8_t keysTyped = 0;
 };
 
 // A clickable tile face of the calculator; the edges belong to it.

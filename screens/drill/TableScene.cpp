@@ -1,6 +1,7 @@
 #include "screens/drill/TableScene.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,20 @@ const KeypadRow kKeypad[KB_COUNT] = {
     {"メニューへ戻る(F4)", DIK_F4, DIK_F4, kNoPicture, {800, 570}, {200, 64}},
 };
 // clang-format on
+
+// The keypad's keys that are typed into: the digits, clear and the answer. Every press of
+// theirs is taken; the other buttons take one press a frame.
+bool IsTypedKey(int id) {
+    return id <= KB_ANSWER;
+}
+
+// The typed key a key code presses, -1 for none.
+int TypedKeyOf(int code) {
+    for (int id = 0; IsTypedKey(id); ++id) {
+        if (kKeypad[id].key1 == code || kKeypad[id].key2 == code) return id;
+    }
+    return -1;
+}
 
 // The keypad's text buttons: the menu button in the style of the way out.
 int KeypadStyle(int id) {
@@ -210,6 +225,7 @@ void CTableScene::BuildSessionScreen() {
                                             kButtonFontSize, KeypadStyle(id), kButtonColourA,
                                             kButtonColourB));
         button->imageIndex = row.imageIndex;
+        button->keysTyped = IsTypedKey(id) ? 1 : 0;
         button->SetAlive(false);
         keypad[static_cast<size_t>(id)] = button;
     }
@@ -379,7 +395,7 @@ void CTableScene::WaitQuestionReady() {
     state = QS_ENTER_ANSWER;
 }
 
-void CTableScene::EnterAnswer() {
+void CTableScene::ShowAnswer() {
     // Eight characters, right-aligned; made every frame a question waits.
     std::string text = std::to_string(answer);
     if (text.size() < kAnswerWidth) text.insert(0, kAnswerWidth - text.size(), ' ');
@@ -391,15 +407,25 @@ void CTableScene::EnterAnswer() {
             AddFontText(this, text, 434, 277, kAnswerFontSize, FACE_MINCHO, kAnswerLayer);
         shownAnswer = text;
     }
+}
+
+void CTableScene::EnterAnswer() {
+    ShowAnswer();
     const uint32_t elapsed = Now() - time;
     timerPanel->SetTime(static_cast<int32_t>(elapsed));
+    // Typed keys first, each in its turn; keys after the answer's are not part of it.
+    for (const uint8_t code : typedKeys) {
+        const int id = TypedKeyOf(code);
+        if (id == KB_ANSWER) {
+            TakeAnswer(elapsed);
+            return;
+        }
+        if (id == KB_CLEAR) TakeClear();
+        if (id >= KB_DIGIT_0 && id <= KB_DIGIT_9) TakeDigit(id);
+    }
+    // The keypad's clicks, one a frame.
     if (pressed[KB_ANSWER] != 0) {
-        Play(kSeClick);
-        time = elapsed;
-        state = QS_JUDGE;
-        // Judged in this frame: the key was seen a frame ago already, and a frame spent in
-        // between would hold the result back for nothing.
-        JudgeAnswer();
+        TakeAnswer(elapsed);
         return;
     }
     if (pressed[KB_MENU] != 0) {
@@ -409,19 +435,44 @@ void CTableScene::EnterAnswer() {
     }
     for (int digit = KB_DIGIT_0; digit <= KB_DIGIT_9; ++digit) {
         if (pressed[static_cast<size_t>(digit)] == 0) continue;
-        const int64_t value = static_cast<int64_t>(answer) * 10 + digit;
-        if (value >= kAnswerLimit) {
-            Play(kSeRefused);
-        } else {
-            Play(kSeDigit);
-            answer = static_cast<int32_t>(value);
-        }
+        TakeDigit(digit);
         return;
     }
-    if (pressed[KB_CLEAR] != 0) {
-        Play(kSeClear);
-        answer /= 10;
+    if (pressed[KB_CLEAR] != 0) TakeClear();
+}
+
+void CTableScene::Update() {
+    typedKeys.clear();
+    if (state != QS_ENTER_ANSWER) return;
+    const std::span<const uint8_t> presses = GetOwner()->GetKeyInput().GetPresses();
+    typedKeys.assign(presses.begin(), presses.end());
+}
+
+void CTableScene::TakeDigit(int digit) {
+    const int64_t value = static_cast<int64_t>(answer) * 10 + digit;
+    if (value >= kAnswerLimit) {
+        Play(kSeRefused);
+        return;
     }
+    Play(kSeDigit);
+    answer = static_cast<int32_t>(value);
+}
+
+void CTableScene::TakeClear() {
+    Play(kSeClear);
+    answer /= 10;
+}
+
+void CTableScene::TakeAnswer(uint32_t elapsed) {
+    // Digits typed in the frame of the answer are not on the display yet; the question's
+    // view shows it again after judging.
+    ShowAnswer();
+    Play(kSeClick);
+    time = elapsed;
+    state = QS_JUDGE;
+    // Judged in this frame: the key was seen a frame ago already, and a frame spent in
+    // between would hold the result back for nothing.
+    JudgeAnswer();
 }
 
 void CTableScene::JudgeAnswer() {

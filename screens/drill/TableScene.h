@@ -76,6 +76,9 @@ public:
 
     void PreUpdate() override { UpdateQuestionSession(); }
     void UpdateQuestionSession();
+    // Keeps the keys typed in this frame while an answer is awaited; the next frame takes
+    // them, as it takes the keypad's clicks of this one.
+    void Update() override;
 
     // The record index of the current question: draws the set on its first question and
     // loads the question hand and its evaluation. kNoProblem, with problemFault saying why,
@@ -119,6 +122,8 @@ public:
     uint8_t correct = 0;
     std::array<CDrillButton*, KB_COUNT> keypad{};
     std::array<uint8_t, KB_COUNT> pressed{};
+    // The keys typed in the last frame, in order (key codes).
+    std::vector<uint8_t> typedKeys;
     CQuestionHand questionHand;
     CQuizIntroPanel* introPanel = nullptr;
     int32_t mode;
@@ -142,6 +147,12 @@ private:
     // Shows or hides the items of the question view.
     void ShowQuestionItems(bool shown);
     void ShowButtons(int first, int last, bool shown);
+    // The answer display shows the answer.
+    void ShowAnswer();
+    // One press of a keypad key, typed or clicked.
+    void TakeDigit(int digit);
+    void TakeClear();
+    void TakeAnswer(uint32_t elapsed);
     uint32_t Now() const;
     void Play(int number) const;
 };

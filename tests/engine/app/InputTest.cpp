@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/app/AppManager.h"
 #include "engine/app/KeyInput.h"
 #include "engine/app/MouseInput.h"
@@ -57,6 +60,34 @@ TEST(KeyInputTest, KeypadEnterCountsAsEnter) {
         keys.Update();
         EXPECT_TRUE(keys.IsPressed(DIK_RETURN));
         EXPECT_FALSE(keys.IsPressed(DIK_NUMPADENTER));
+    });
+}
+
+TEST(KeyInputTest, EachFrameListsTheKeysPressedSinceTheLastInOrder) {
+    RunScript([](ScriptedApp& app) {
+        CKeyInput keys(false);
+        const auto presses = [&keys] {
+            return std::vector<uint8_t>(keys.GetPresses().begin(), keys.GetPresses().end());
+        };
+        // A digit tapped twice, another and keypad Enter, all between two frames: the table
+        // shows the digit pushed once, the list every press.
+        for (const unsigned key : {DIK_0, DIK_0, DIK_1, DIK_NUMPADENTER}) {
+            app.Native()->SimulateKey(key, true);
+            app.Native()->SimulateKey(key, false);
+        }
+        app.Frame();
+        ASSERT_EQ(keys.Update(), 0);
+        EXPECT_TRUE(keys.IsPushed(DIK_0));
+        EXPECT_EQ(presses(), (std::vector<uint8_t>{DIK_0, DIK_0, DIK_1, DIK_NUMPADENTER}));
+        app.Frame();
+        ASSERT_EQ(keys.Update(), 0);
+        EXPECT_TRUE(presses().empty());
+        // A frame that reads nothing lists nothing.
+        app.Native()->SimulateKey(DIK_2, true);
+        app.Native()->SimulateFocus(false);
+        app.Frame();
+        EXPECT_EQ(keys.Update(), -1);
+        EXPECT_TRUE(presses().empty());
     });
 }
 

@@ -1,7 +1,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +16,8 @@
 #include "platform/video/Keyboard.h"
 #include "platform/video/KeyboardTranslation.h"
 #include "platform/video/SystemWindow.h"
+#include "tests/platform/ChildWait.h"
+#include "tests/platform/video/VirtualDisplay.h"
 
 namespace {
 
@@ -57,10 +62,12 @@ protected:
         return ids;
     }
 
-    void PushScancode(SDL_Scancode scancode, bool down, SDL_Keycode keycode = SDLK_UNKNOWN) {
+    void PushScancode(SDL_Scancode scancode, bool down, SDL_Keycode keycode = SDLK_UNKNOWN,
+                      bool repeat = false) {
         SDL_Event event;
         std::memset(&event, 0, sizeof event);
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.repeat = repeat ? 1 : 0;
         event.key.keysym.scancode = scancode;
         event.key.keysym.sym = keycode;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
@@ -394,6 +401,178 @@ TEST_F(SystemWindowTest, AKeyTappedBetweenTwoReadsIsSeenDownOnce) {
     keyboard.GetState(table);
     EXPECT_EQ(table[DIK_0], 0);
     EXPECT_EQ(table[DIK_1], 0);
+}
+
+TEST_F(SystemWindowTest, EveryKeyPressIsListedOnceInOrderUntilTheNextRead) {
+    // Each row: key events before a read (a code for the key going down, the code negated for
+    // it going up, 0 for the system repeating the key last named while it is held) and the
+    // presses the read lists. The table shows a key down once, however often it went down
+    // between two reads; the presses count each time.
+    // clang-format off
+    struct Row { const char* what; std::vector<int> events; std::vector<uint8_t> presses; };
+    const Row rows[] = {
+        {"two taps",                  {DIK_1, -DIK_1, DIK_2, -DIK_2},             {DIK_1, DIK_2}},
+        {"the same key tapped twice", {DIK_0, -DIK_0, DIK_0, -DIK_0},             {DIK_0, DIK_0}},
+        {"in the order pressed",      {DIK_2, DIK_1, -DIK_2, -DIK_1, DIK_RETURN}, {DIK_2, DIK_1, DIK_RETURN}},
+        {"a key held down again",     {DIK_5, DIK_5, DIK_5, -DIK_5},              {DIK_5}},
+        {"the system's repeats",      {DIK_5, 0, 0, -DIK_5},                      {DIK_5}},
+        {"a key up only",             {-DIK_7},                                   {}},
+        {"nothing",                   {},                                         {}},
+    };
+    // clang-format on
+    platform::KeyboardDevice keyboard(&m_window, true);
+    ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    uint8_t table[256];
+    platform::KeyPresses presses;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int last = 0;
+        for (const int event : row.events) {
+            if (event == 0) {
+                const platform::KeyEventCodes codes =
+                    platform::KeyEventForKeyCode(static_cast<unsigned>(last));
+                PushScancode(static_cast<SDL_Scancode>(codes.scancode), true,
+                             static_cast<SDL_Keycode>(codes.keycode), true);
+                continue;
+            }
+            last = event < 0 ? -event : event;
+            m_window.SimulateKey(static_cast<unsigned>(last), event > 0);
+        }
+        Drain();
+        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+        EXPECT_EQ(std::vector<uint8_t>(presses.codes, presses.codes + presses.count), row.presses);
+        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+        EXPECT_EQ(presses.count, 0u) << "listed again";
+    }
+}
+
+TEST_F(SystemWindowTest, KeyPressesAreForgottenWithTheFocusAndBoundedBetweenReads) {
+    platform::KeyboardDevice keyboard(&m_window, true);
+    ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    uint8_t table[256];
+    platform::KeyPresses presses;
+    m_window.SimulateKey(DIK_1, true);
+    m_window.SimulateKey(DIK_1, false);
+    m_window.SimulateFocus(false);
+    Drain();
+    ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+    EXPECT_EQ(presses.count, 0u);
+    // A key held through the loss comes back as the system's repeats: still no press.
+    m_window.SimulateKey(DIK_6, true);
+    m_window.SimulateFocus(false);
+    m_window.SimulateFocus(true);
+    const platform::KeyEventCodes six = platform::KeyEventForKeyCode(DIK_6);
+    PushScancode(static_cast<SDL_Scancode>(six.scancode), true,
+                 static_cast<SDL_Keycode>(six.keycode), true);
+    m_window.SimulateKey(DIK_6, false);
+    Drain();
+    ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+    EXPECT_EQ(presses.count, 0u);
+    // More presses than the list holds between two reads: the first ones are kept, in order.
+    const size_t taps = platform::KeyPresses::kLimit + 10;
+    for (size_t i = 0; i < taps; ++i) {
+        m_window.SimulateKey(i % 2 == 0 ? DIK_3 : DIK_4, true);
+        m_window.SimulateKey(i % 2 == 0 ? DIK_3 : DIK_4, false);
+    }
+    Drain();
+    ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+    ASSERT_EQ(presses.count, platform::KeyPresses::kLimit);
+    for (size_t i = 0; i < presses.count; ++i) {
+        ASSERT_EQ(presses.codes[i], i % 2 == 0 ? DIK_3 : DIK_4) << i;
+    }
+    // Not read, the device's presses are empty.
+    platform::KeyboardDevice unread(&m_window, false);
+    presses.count = 1;
+    EXPECT_EQ(unread.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_NOT_ACQUIRED);
+    EXPECT_EQ(presses.count, 0u);
+}
+
+// A window on a real display that reads the keyboard every 30 ms, as the program's frames do,
+// until Escape comes or kKeyWaitLimit passes; it writes the presses it read before Escape to
+// `out`. Its exit code: 0 done, 1 no window, 2 no keyboard, 3 no Escape in time.
+constexpr auto kKeyWaitLimit = std::chrono::seconds(10);
+
+int ReadPressesUntilEscape(int ready, int out) {
+    platform::SystemWindow window;
+    if (window.Create(WindowParams("keys", 320, 200)) != 0) return 1;
+    platform::KeyboardDevice keyboard(&window, true);
+    if (keyboard.Acquire() != platform::KeyboardDevice::KEYBOARD_OK) return 2;
+    const char byte = 0;
+    if (write(ready, &byte, 1) != 1) return 2;
+    std::vector<uint8_t> read;
+    const auto deadline = std::chrono::steady_clock::now() + kKeyWaitLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        platform::WindowMessage message;
+        while (window.PeekMessage(message)) window.DispatchMessage(message);
+        uint8_t table[256];
+        platform::KeyPresses presses;
+        keyboard.GetState(table, &presses);
+        for (size_t i = 0; i < presses.count; ++i) {
+            if (presses.codes[i] == DIK_ESCAPE) {
+                return write(out, read.data(), read.size()) == static_cast<ssize_t>(read.size())
+                           ? 0
+                           : 3;
+            }
+            read.push_back(presses.codes[i]);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return 3;
+}
+
+TEST(SystemWindowOnXTest, EveryPressOfAKeyIsListedAsTheDisplaySentItAndARepeatIsNot) {
+    // Keys as the display's test extension sends them: each tapped (held for holdMs), gapMs
+    // after the last. A fixed bug: the video library reads a key let go and pressed again
+    // within 2 ms as the display's own repeat of a held key, so "12000" typed 1 ms a key
+    // (a key macro, xdotool) listed 1, 2 and one 0.
+    // clang-format off
+    struct Row { const char* what; std::vector<const char*> keys; int gapMs; int holdMs;
+                 std::vector<uint8_t> presses; };
+    const Row rows[] = {
+        {"a digit tapped again at once",   {"1", "0", "0", "0", "0"},         0, 0,    {DIK_1, DIK_0, DIK_0, DIK_0, DIK_0}},
+        {"digits and Enter 1 ms apart",    {"1", "2", "0", "0", "0", "Return"}, 1, 0, {DIK_1, DIK_2, DIK_0, DIK_0, DIK_0, DIK_RETURN}},
+        {"a digit held past its repeats",  {"5"},                             0, 1200, {DIK_5}},
+        {"two digits held past repeats",   {"5", "5"},                        0, 1200, {DIK_5, DIK_5}},
+    };
+    // clang-format on
+    VirtualDisplay display;
+    if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to type into";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int ready[2];
+        int out[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = display.ForkOnto();
+        if (child == 0) _exit(ReadPressesUntilEscape(ready[1], out[1]));
+        close(ready[1]);
+        close(out[1]);
+        ASSERT_GT(child, 0);
+        pollfd wait = {ready[0], POLLIN, 0};
+        char byte = 0;
+        const bool started = poll(&wait, 1, 10000) == 1 && read(ready[0], &byte, 1) == 1;
+        EXPECT_TRUE(started) << "the window never read the keyboard";
+        if (started) {
+            for (const char* key : row.keys) {
+                display.SendKey(key, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(row.holdMs));
+                display.SendKey(key, false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(row.gapMs));
+            }
+            display.PressKey("Escape");
+        }
+        std::vector<uint8_t> presses;
+        uint8_t buffer[512];
+        pollfd result = {out[0], POLLIN, 0};
+        for (ssize_t got = 0;
+             poll(&result, 1, 15000) == 1 && (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+            presses.insert(presses.end(), buffer, buffer + got);
+        }
+        close(ready[0]);
+        close(out[0]);
+        EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(20)), started ? 0 : 3);
+        EXPECT_EQ(presses, row.presses);
+    }
 }
 
 TEST_F(SystemWindowTest, AModifierHeldWhenAKeyWentDownReadsDownWithThatKey) {

@@ -293,13 +293,16 @@ bool VirtualDisplay::IsBroken() {
 }
 
 void VirtualDisplay::PressKey(const char* keySymbol, bool shift) {
+    if (shift) SendKey("Shift_L", true);
+    SendKey(keySymbol, true);
+    SendKey(keySymbol, false);
+    if (shift) SendKey("Shift_L", false);
+}
+
+void VirtualDisplay::SendKey(const char* keySymbol, bool down) {
     Display* display = Native(m_display);
     const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(keySymbol));
-    const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
-    if (shift) XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
-    XTestFakeKeyEvent(display, key, True, CurrentTime);
-    XTestFakeKeyEvent(display, key, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+    XTestFakeKeyEvent(display, key, down ? True : False, CurrentTime);
     XSync(display, False);
 }
 

@@ -71,6 +71,8 @@ public:
     // symbol name ("Return", "Escape", "Tab"), with Shift held when asked; a left click at a
     // point of the screen. Both reach whichever window has the keyboard or lies there.
     void PressKey(const char* keySymbol, bool shift = false);
+    // One stroke of a key: down or up.
+    void SendKey(const char* keySymbol, bool down);
     void Click(int x, int y);
 
 private:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "app/GameData.h"
 #include "app/SceneManager.h"
 #include "app/SjisText.h"
 #include "draw/FastPlane.h"
@@ -18,6 +19,7 @@
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillButton.h"
 #include "screens/drill/DrillScreens.h"
+#include "screens/drill/ProblemPicker.h"
 #include "screens/drill/QuestionHandPanel.h"
 #include "screens/drill/QuestionPanels.h"
 #include "screens/drill/ResultPage.h"
@@ -31,6 +33,27 @@ namespace {
 
 constexpr int kFeltRight = 728;
 constexpr int kStartButtonTop = 540;
+
+// The key a script letter stands for: a digit of the main row (of the keypad when asked),
+// B BackSpace, D Delete, E Enter, K keypad Enter.
+int ScriptKey(char c, bool keypad) {
+    static const int kPad[10] = {DIK_NUMPAD0, DIK_NUMPAD1, DIK_NUMPAD2, DIK_NUMPAD3, DIK_NUMPAD4,
+                                 DIK_NUMPAD5, DIK_NUMPAD6, DIK_NUMPAD7, DIK_NUMPAD8, DIK_NUMPAD9};
+    if (c >= '0' && c <= '9') return keypad ? kPad[c - '0'] : c == '0' ? DIK_0 : DIK_1 + (c - '1');
+    switch (c) {
+        case 'B':
+            return DIK_BACK;
+        case 'D':
+            return DIK_DELETE;
+        case 'E':
+            return DIK_RETURN;
+        case 'K':
+            return DIK_NUMPADENTER;
+        default:
+            ADD_FAILURE() << "no key for " << c;
+            return DIK_ESCAPE;
+    }
+}
 
 class QuestionSceneTest : public ::testing::Test {
 protected:
@@ -78,7 +101,7 @@ protected:
         return count;
     }
     void Type(const std::string& digits) {
-        for (char c : digits) app.Tap(c == '0' ? DIK_0 : DIK_1 + (c - '1'));
+        for (char c : digits) app.Tap(ScriptKey(c, false));
     }
 
     AppHarness app;
@@ -232,6 +255,141 @@ TEST_F(QuestionSceneTest, BackSpaceDeleteAndTheCButtonTakeBackTheLastDigitAndThe
     app.Tap(DIK_BACK);
     EXPECT_EQ(scene->answer, 0);
     EXPECT_EQ(std::count(app.Sounds().begin(), app.Sounds().end(), 113), 1);
+}
+
+TEST_F(QuestionSceneTest, EveryKeyTypedIsTakenOnceInOrderHoweverManyComeInAFrame) {
+    // A script: keys before each frame, "|" runs one. A key stands for a tap (down and up before
+    // the frame, as a quick typist or xdotool sends it), "+" before it for down only, "-" for up
+    // only, "n" before a digit for the keypad's. Sounds: d digit (102), r digit refused (115),
+    // c clear (113), a answer (112).
+    // The keypad read one key table a frame and took one digit a frame: a digit tapped in two
+    // frames in a row counted once (the table showed it down in both), the second of two digits
+    // in a frame was lost, and "12000" and Enter in one frame judged 0.
+    // clang-format off
+    struct Row { const char* what; const char* script; int answer; const char* sounds; bool judged; };
+    const Row rows[] = {
+        {"five digits 1 ms apart, one frame",     "12000",           12000,  "ddddd",     false},
+        {"each tapped inside its own frame",      "1|2|0|0|0",       12000,  "ddddd",     false},
+        {"the same digit twice in a frame",       "12|00|0",         12000,  "ddddd",     false},
+        {"keypad digits in one frame",            "n1n6n0n0n0",      16000,  "ddddd",     false},
+        {"a seventh digit, then clear and one",   "1234567B8",       123458, "ddddddrcd", false},
+        {"Delete and BackSpace amid digits",      "98DB7",           7,      "ddccd",     false},
+        {"a key held across frames, one press",   "+5|||-5",         5,      "d",         false},
+        {"auto-repeat is no press",               "+5+5+5|+5|-5",    5,      "d",         false},
+        {"down a frame, up the next, twice",      "+1|-1|+1|-1",     11,     "dd",        false},
+        {"a burst ending in Enter",               "12000E34",        12000,  "ddddda",    true},
+        {"a burst ending in keypad Enter",        "n8n0n0n0K5",      8000,   "dddda",     true},
+    };
+    // clang-format on
+    ASSERT_TRUE(ToTheRules(app));
+    app.Tap(DIK_RETURN);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+        CTableScene* scene = Scene();
+        ASSERT_EQ(scene->answer, 0);
+        app.ClearSounds();
+        for (const char* step = row.script; *step != 0; ++step) {
+            if (*step == '|') {
+                ASSERT_TRUE(app.RunFrames(1));
+                continue;
+            }
+            const char mode = *step == '+' || *step == '-' ? *step++ : 0;
+            const bool keypad = *step == 'n';
+            if (keypad) ++step;
+            const int key = ScriptKey(*step, keypad);
+            if (mode != '-') app.KeyDown(key);
+            if (mode != '+') app.KeyUp(key);
+        }
+        // Taken in the frame after the one that read them.
+        ASSERT_TRUE(app.RunFrames(2));
+        std::string sounds;
+        for (int number : app.Sounds()) {
+            if (number == 102) sounds += 'd';
+            if (number == 115) sounds += 'r';
+            if (number == 113) sounds += 'c';
+            if (number == 112) sounds += 'a';
+        }
+        EXPECT_EQ(scene->answer, row.answer);
+        EXPECT_EQ(sounds, row.sounds);
+        EXPECT_EQ(scene->state != QS_ENTER_ANSWER, row.judged);
+        if (scene->state == QS_ENTER_ANSWER) {
+            while (scene->answer != 0) app.Tap(DIK_BACK);
+            continue;
+        }
+        ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+        app.Tap(DIK_RETURN);
+    }
+}
+
+TEST_F(QuestionSceneTest, ATypedKeyShowsItsButtonPressedAndCountsOnce) {
+    ASSERT_TRUE(ToTheRules(app));
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    CTableScene* scene = Scene();
+    const CDrillButton& five = *scene->keypad[5];
+    app.KeyDown(DIK_NUMPAD5);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(app.RunFrames(1));
+        // Pressed in the frame the key went down, as a key of any button is.
+        if (frame == 0) {
+            EXPECT_EQ(five.GetState(), BUTTON_PRESSED);
+        }
+        EXPECT_EQ(scene->pressed[5], 0) << "the key is taken from the press list alone";
+    }
+    app.KeyUp(DIK_NUMPAD5);
+    ASSERT_TRUE(app.RunFrames(1));
+    EXPECT_EQ(five.GetState(), BUTTON_NORMAL);
+    EXPECT_EQ(scene->answer, 5);
+    // A click on it is still a press of its own.
+    app.ClickButton(five);
+    app.RunFrames(1);
+    EXPECT_EQ(scene->answer, 55);
+}
+
+TEST_F(QuestionSceneTest, TheRightAnswerTypedInOneBurstWithEnterIsJudgedRight) {
+    // Typed in a burst, a right 16000 went in as "0" and was counted wrong.
+    ASSERT_TRUE(ToTheRules(app));
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    CTableScene* scene = Scene();
+    const int expected = CorrectAnswer(scene->handResult);
+    ASSERT_GT(expected, 0);
+    const auto burst = [&](const std::string& keys) {
+        for (char c : keys) {
+            app.KeyDown(ScriptKey(c, false));
+            app.KeyUp(ScriptKey(c, false));
+        }
+    };
+    // The digits in one frame, shown in the frame after the one that takes them; then Enter
+    // and a digit more in another.
+    burst(std::to_string(expected));
+    ASSERT_TRUE(app.RunFrames(3));
+    EXPECT_EQ(scene->answer, expected);
+    app.DumpFrame("question_burst.png");
+    burst("E1");
+    ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+    app.RunFrames(1);
+    app.DumpFrame("result_burst.png");
+    EXPECT_EQ(scene->answer, expected);
+    EXPECT_EQ(scene->correct, 1);
+    EXPECT_EQ(app.App().GetGameData()->playStats.Session().answered, 1);
+    EXPECT_EQ(app.App().GetGameData()->playStats.Session().correct, 1);
+    // The question's view shows the answer judged, also when its last digits came in the
+    // frame of Enter: the display showed what it held before that frame.
+    app.Tap(DIK_RETURN);
+    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+    burst("9");
+    ASSERT_TRUE(app.RunFrames(2));
+    burst("8E");
+    ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+    app.Tap(DIK_UP);
+    ASSERT_TRUE(app.RunFrames(1));
+    ASSERT_EQ(scene->state, QS_TAB_QUESTION);
+    app.DumpFrame("question_judged_burst.png");
+    int shown = 0;
+    for (const Shown& text : Texts()) shown += text.text == "      98" ? 1 : 0;
+    EXPECT_EQ(shown, 1) << "the answer display";
 }
 
 TEST_F(QuestionSceneTest, TheJudgedResultIsDrawnInTheFrameAfterTheOneInWhichEnterWentDown) {
