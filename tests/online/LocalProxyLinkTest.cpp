@@ -52,6 +52,13 @@ protected:
     long CountOf(const std::vector<std::string>& lines, const std::string& line) {
         return std::count(lines.begin(), lines.end(), line);
     }
+    // The link for `server`, started: the registry keeps the links of earlier runs of the
+    // suite (--gtest_repeat), shut down, and hands them out as they are.
+    static LocalProxyLink* StartedLink(const std::string& server) {
+        LocalProxyLink* link = LocalProxyLink::Instance(server);
+        link->Start();
+        return link;
+    }
     uint8_t Get(LocalProxyLink& link, std::string& reply) {
         return link.Request(false, reply, "/a", 80, nullptr, "GET", nullptr, false, MessagePump());
     }
@@ -282,7 +289,7 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
         ASSERT_EQ(chown(("/dev/shm/" + foreign).c_str(), 65534, 65534), 0);
     }
 
-    LocalProxyLink* link = LocalProxyLink::Instance("stale.test");
+    LocalProxyLink* link = StartedLink("stale.test");
     EXPECT_TRUE(link->IsRunning());
     EXPECT_FALSE(fs::exists("/dev/shm/" + stale.mapping));
     EXPECT_FALSE(fs::exists("/dev/shm/sem." + stale.eventA));
@@ -322,7 +329,7 @@ TEST_F(ProxyLink, AStartLeavesTheObjectsOfALiveClientWhateverTheClockDid) {
         ASSERT_TRUE(MakeOld(object)) << object;
     }
 
-    LocalProxyLink* link = LocalProxyLink::Instance("sweeper.test");
+    LocalProxyLink* link = StartedLink("sweeper.test");
     EXPECT_TRUE(link->IsRunning());
     std::vector<std::string> after = ProxyObjectsOf(client);
     std::sort(after.begin(), after.end());
@@ -335,7 +342,7 @@ TEST_F(ProxyLink, AStartLeavesTheObjectsOfALiveClientWhateverTheClockDid) {
 
 TEST_F(ProxyLink, TheProxySeesTheRecordTheLinkWrote) {
     ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "record");
-    LocalProxyLink* link = LocalProxyLink::Instance("record.test");
+    LocalProxyLink* link = StartedLink("record.test");
     ASSERT_TRUE(link->IsRunning());
     std::string reply;
     ASSERT_EQ(
@@ -632,17 +639,19 @@ TEST_F(ProxyLink, ServerNamesThatAreNotHostNamesStartNothing) {
     // clang-format off
     const std::vector<std::string> names = {"a\" -t 1 -p 1 \"", "a;b", "", std::string(200, 'h'), "../x"};
     // clang-format on
+    const std::string refused = "Failure CreateFileMapping Function.";
     for (const std::string& name : names) {
         LocalProxyLink* link = LocalProxyLink::Instance(name);
+        const long before = CountOf(LogMessages(), refused);
+        link->Start();
         EXPECT_FALSE(link->IsRunning()) << name;
         std::string reply = "kept";
         EXPECT_EQ(Get(*link, reply), 1) << name;
         EXPECT_EQ(reply, "kept");
+        // The start, and the one the request tries again: both refused.
+        EXPECT_EQ(CountOf(LogMessages(), refused) - before, 2) << name;
     }
     EXPECT_EQ(FakeEvents(), std::vector<std::string>());
-    const std::vector<std::string> messages = LogMessages();
-    EXPECT_EQ(CountOf(messages, "Failure CreateFileMapping Function."),
-              static_cast<long>(2 * names.size()));
 }
 
 TEST_F(ProxyLink, TheLogIsPrivateAndFollowsNoLink) {
