@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -26,13 +25,35 @@ constexpr long kWaitSliceNs = 2 * 1000 * 1000;
 // In the fields of /proc/<id>/stat that follow the name: the state first, the start time
 // (clock ticks after boot) twentieth.
 constexpr std::size_t kStartTimeField = 19;
+// More than a line of /proc/<id>/stat holds (a name of 16 bytes and 52 numbers).
+constexpr std::size_t kMaxStatBytes = 4096;
 
-// The fields of /proc/<id>/stat after "pid (name)"; empty when it cannot be read. The name
-// may hold anything, so the fields begin after the last ')'.
+// The fields of /proc/<id>/stat after "pid (name)"; empty when it cannot be read, as when the
+// process is collected between the open and the read (a plain read: a stream throws on that).
+// The name may hold anything, so the fields begin after the last ')'.
 std::vector<std::string> StatFields(int id) {
-    std::ifstream in("/proc/" + std::to_string(id) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> fields;
+    const std::string path = "/proc/" + std::to_string(id) + "/stat";
+    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        return fields;
+    }
+    std::string stat;
+    char chunk[1024];
+    while (stat.size() < kMaxStatBytes) {
+        const ssize_t n = read(handle, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            stat.clear();
+        }
+        if (n <= 0) {
+            break;
+        }
+        stat.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(handle);
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) {
         return fields;

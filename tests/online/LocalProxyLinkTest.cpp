@@ -3,7 +3,6 @@
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the link logs each time it waited out a proxy.
+constexpr char kForceTimeout[] = "Force timeout working...";
+
 // The fake proxy in one of its modes, for the life of the fixture.
 class ProxyLink : public ProxyLinkFixture {
 protected:
@@ -49,6 +51,13 @@ protected:
     }
     long CountOf(const std::vector<std::string>& lines, const std::string& line) {
         return std::count(lines.begin(), lines.end(), line);
+    }
+    // The link for `server`, started: the registry keeps the links of earlier runs of the
+    // suite (--gtest_repeat), shut down, and hands them out as they are.
+    static LocalProxyLink* StartedLink(const std::string& server) {
+        LocalProxyLink* link = LocalProxyLink::Instance(server);
+        link->Start();
+        return link;
     }
     uint8_t Get(LocalProxyLink& link, std::string& reply) {
         return link.Request(false, reply, "/a", 80, nullptr, "GET", nullptr, false, MessagePump());
@@ -160,8 +169,9 @@ TEST(ProxyRecords, TheClientOfAnObjectName) {
 TEST(ProxyClient, AProcessThatTookTheClientsIdIsNotTheClient) {
     const int ended = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
     ASSERT_TRUE(platform::WaitProcess(ended, 10000));
-    const int running =
-        platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    RowChild sleeper(
+        platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH));
+    const int running = sleeper.Id();
     ASSERT_GT(running, 0);
     const ProxyClient client = IdentifyProxyClient(running);
     EXPECT_EQ(client.id, running);
@@ -180,7 +190,7 @@ TEST(ProxyClient, AProcessThatTookTheClientsIdIsNotTheClient) {
     for (const Case& c : cases) {
         EXPECT_EQ(ProxyClientRuns(c.client), c.runs) << c.name;
     }
-    platform::KillProcess(running);
+    sleeper.Kill();
     EXPECT_FALSE(ProxyClientRuns(client));
 }
 
@@ -197,7 +207,8 @@ TEST_F(ProxyLink, AProxyWhoseClientWasKilledRemovesItsObjects) {
     };
     // clang-format on
     // The orphaned proxy becomes this process's child, so the test can collect it.
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const OrphanCollector collector;
+    ASSERT_TRUE(collector.Active());
     for (const Case& c : cases) {
         LoopbackHttpServer server;
         ScriptedReply busy = ScriptedReply::Answer("busy", 503);
@@ -207,9 +218,10 @@ TEST_F(ProxyLink, AProxyWhoseClientWasKilledRemovesItsObjects) {
         // Bounded real waits: the client starts its proxy (and its requests), the proxy
         // looks every second.
         int proxy = 0;
-        const int client =
+        RowChild killed(
             StartClient(c.duringRequest ? "127.0.0.1" : "killed.test", idFile, proxy,
-                        c.duringRequest ? std::to_string(server.Port()) : std::string());
+                        c.duringRequest ? std::to_string(server.Port()) : std::string()));
+        const int client = killed.Id();
         ASSERT_GT(client, 0) << c.name;
         ASSERT_GT(proxy, 0) << c.name;
         EXPECT_EQ(ProxyObjectsOf(client).size(), 3u) << c.name;
@@ -217,7 +229,7 @@ TEST_F(ProxyLink, AProxyWhoseClientWasKilledRemovesItsObjects) {
             usleep(5000);
         }
 
-        platform::KillProcess(client);
+        killed.Kill();
         // Well within the time the failing request goes on for.
         for (int i = 0; i < 2000 && !ProxyObjectsOf(client).empty(); ++i) {
             usleep(5000);
@@ -225,7 +237,6 @@ TEST_F(ProxyLink, AProxyWhoseClientWasKilledRemovesItsObjects) {
         EXPECT_EQ(ProxyObjectsOf(client), std::vector<std::string>()) << c.name;
         ProxyEndsAfterItsClient(proxy, client, c.name);
     }
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // Creates an object file as a killed client would have left it; true when it was made.
@@ -252,8 +263,9 @@ bool MakeOld(const std::string& fileName) {
 TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
     const int ended = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
     ASSERT_TRUE(platform::WaitProcess(ended, 10000));
-    const int running =
-        platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH);
+    const RowChild sleeper(
+        platform::StartProcess("/bin/sleep", {"sleep", "60"}, platform::PROGRAM_AT_PATH));
+    const int running = sleeper.Id();
     ASSERT_GT(running, 0);
     const ProxyObjectNames stale = MakeProxyObjectNames(kProxyBaseName, "planted.test", ended);
     const ProxyObjectNames taken = MakeProxyObjectNames(kProxyBaseName, "planted.test", running);
@@ -277,7 +289,7 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
         ASSERT_EQ(chown(("/dev/shm/" + foreign).c_str(), 65534, 65534), 0);
     }
 
-    LocalProxyLink* link = LocalProxyLink::Instance("stale.test");
+    LocalProxyLink* link = StartedLink("stale.test");
     EXPECT_TRUE(link->IsRunning());
     EXPECT_FALSE(fs::exists("/dev/shm/" + stale.mapping));
     EXPECT_FALSE(fs::exists("/dev/shm/sem." + stale.eventA));
@@ -293,7 +305,6 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
     }
     link->Shutdown();
     shm_unlink(("/" + lookAlike).c_str());
-    platform::KillProcess(running);
 }
 
 // The start-up sweep took a client for gone when its process had started after the objects'
@@ -302,10 +313,12 @@ TEST_F(ProxyLink, AStartRemovesTheObjectsOfClientsThatNoLongerRun) {
 // failed after 50 s). A client that holds its objects keeps them, whatever the clock did.
 TEST_F(ProxyLink, AStartLeavesTheObjectsOfALiveClientWhateverTheClockDid) {
     // The client's proxy outlives the client at the end and becomes this process's child.
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const OrphanCollector collector;
+    ASSERT_TRUE(collector.Active());
     const fs::path idFile = m_state.Native() / "live.id";
     int proxy = 0;
-    const int client = StartClient("live.test", idFile, proxy);
+    RowChild live(StartClient("live.test", idFile, proxy));
+    const int client = live.Id();
     ASSERT_GT(client, 0);
     ASSERT_GT(proxy, 0);
     std::vector<std::string> objects = ProxyObjectsOf(client);
@@ -316,21 +329,20 @@ TEST_F(ProxyLink, AStartLeavesTheObjectsOfALiveClientWhateverTheClockDid) {
         ASSERT_TRUE(MakeOld(object)) << object;
     }
 
-    LocalProxyLink* link = LocalProxyLink::Instance("sweeper.test");
+    LocalProxyLink* link = StartedLink("sweeper.test");
     EXPECT_TRUE(link->IsRunning());
     std::vector<std::string> after = ProxyObjectsOf(client);
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, objects);
     link->Shutdown();
 
-    platform::KillProcess(client);
+    live.Kill();
     ProxyEndsAfterItsClient(proxy, client, "live client");
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(ProxyLink, TheProxySeesTheRecordTheLinkWrote) {
     ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "record");
-    LocalProxyLink* link = LocalProxyLink::Instance("record.test");
+    LocalProxyLink* link = StartedLink("record.test");
     ASSERT_TRUE(link->IsRunning());
     std::string reply;
     ASSERT_EQ(
@@ -346,27 +358,90 @@ TEST_F(ProxyLink, TheProxySeesTheRecordTheLinkWrote) {
     EXPECT_EQ(LogMessages(), std::vector<std::string>());
 }
 
-// A clock that lets each request the fake proxies have received buy 5 s of time, so a wait
-// for an answer times out only after its proxy holds the request, however slowly the
-// proxies start.
+// A clock for a link whose fake proxies never answer: time runs, a second a read, only while
+// a proxy holds the request the link waits on (more requests noted than waits timed out), so
+// a wait times out only after its proxy has the request, however slowly the proxies start
+// and whether the request or the wait came first. Once neither count has moved for `stall`
+// of real time it runs for good, so a proxy that never notes its request fails the row
+// within that time instead of holding the suite.
 class RequestPacedClock final : public platform::Clock {
 public:
-    explicit RequestPacedClock(std::function<long()> requests) : m_requests(std::move(requests)) {}
+    RequestPacedClock(std::function<long()> requests, std::function<long()> timeouts,
+                      std::chrono::milliseconds stall = std::chrono::seconds(10))
+        : m_requests(std::move(requests)), m_timeouts(std::move(timeouts)), m_stall(stall) {}
     uint32_t NowMs() override {
-        const uint32_t allowed = 5000 * static_cast<uint32_t>(m_requests());
-        m_now = std::min(m_now + 1000, std::max(m_now, allowed));
+        const long requests = m_requests();
+        const long timeouts = m_timeouts();
+        const auto now = std::chrono::steady_clock::now();
+        if (requests != m_lastRequests || timeouts != m_lastTimeouts) {
+            m_lastRequests = requests;
+            m_lastTimeouts = timeouts;
+            m_lastChange = now;
+        }
+        m_stalled = m_stalled || now - m_lastChange > m_stall;
+        if (requests > timeouts || m_stalled) {
+            m_now += 1000;
+        }
         return m_now;
     }
     void SleepMs(uint32_t ms) override { m_now += ms; }
 
 private:
     std::function<long()> m_requests;
+    std::function<long()> m_timeouts;
+    std::chrono::milliseconds m_stall;
+    long m_lastRequests = 0;
+    long m_lastTimeouts = 0;
+    std::chrono::steady_clock::time_point m_lastChange = std::chrono::steady_clock::now();
+    bool m_stalled = false;
     uint32_t m_now = 0;
 };
 
+// The waits of a link on the clock above, with a proxy that never answers. A wait that began
+// after its proxy had noted the request waited 5 s from where the clock stood still, and so
+// for ever: the suite hung in the restart rows. A proxy that noted nothing kept the clock
+// still for good.
+TEST(RequestPacedClock, AWaitEndsOnceItsProxyHoldsTheRequestAndOnlyThen) {
+    constexpr auto kShortStall = std::chrono::milliseconds(50);
+    constexpr auto kLongStall = std::chrono::seconds(60);
+    // clang-format off
+    struct Case { const char* name; long waitedOut; bool notedBeforeTheWait; bool comes; std::chrono::milliseconds stall; bool ends; };
+    const Case cases[] = {
+        {"TheRequestCameWhileTheWaitRan",     0, false, true,  kLongStall,  true},
+        {"TheRequestCameBeforeTheWaitBegan",  0, true,  true,  kLongStall,  true},
+        {"ALaterRequestCameBeforeItsWait",    2, true,  true,  kLongStall,  true},
+        {"NoRequestCame",                     0, false, false, kLongStall,  false},
+        {"NoRequestAfterTwoWaitedOut",        2, false, false, kLongStall,  false},
+        {"NoRequestCameWithinTheStallBound",  0, false, false, kShortStall, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        long requests = 0;
+        long timeouts = 0;
+        RequestPacedClock clock([&] { return requests; }, [&] { return timeouts; }, c.stall);
+        const auto windowPassed = [&clock](uint32_t start) {
+            return clock.NowMs() - start >= kProxyAnswerWindowMs;
+        };
+        // The waits before, each timed out once its proxy held the request.
+        for (; timeouts < c.waitedOut; ++timeouts) {
+            const uint32_t start = clock.NowMs();
+            requests = timeouts + 1;
+            ASSERT_TRUE(WaitUntil([&] { return windowPassed(start); }, std::chrono::seconds(1)))
+                << c.name;
+        }
+        requests = timeouts + (c.notedBeforeTheWait ? 1 : 0);
+        const uint32_t start = clock.NowMs();
+        requests = timeouts + (c.comes ? 1 : 0);
+        EXPECT_EQ(WaitUntil([&] { return windowPassed(start); }, std::chrono::milliseconds(500)),
+                  c.ends)
+            << c.name;
+    }
+}
+
 TEST_F(ProxyLink, AProxyThatNeverAnswersIsRestartedTenTimesThenGivenUp) {
     ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "silent");
-    RequestPacedClock clock([this] { return CountOf(FakeEvents(), "request"); });
+    RequestPacedClock clock([this] { return CountOf(FakeEvents(), "request"); },
+                            [this] { return CountOf(LogMessages(), kForceTimeout); });
     InstalledClock installed(clock);
     LocalProxyLink* link = LocalProxyLink::Instance("silent.test");
     std::string reply = "before";
@@ -374,7 +449,7 @@ TEST_F(ProxyLink, AProxyThatNeverAnswersIsRestartedTenTimesThenGivenUp) {
     EXPECT_EQ(reply, "before");
     EXPECT_FALSE(link->IsRunning());
 
-    std::vector<std::string> expected(10, "Force timeout working...");
+    std::vector<std::string> expected(10, kForceTimeout);
     expected.push_back("Retry Out!");
     EXPECT_EQ(LogMessages(), expected);
     // The first proxy and ten restarts; the same request sent ten times; the last proxy,
@@ -390,9 +465,9 @@ TEST_F(ProxyLink, AProxyThatNeverAnswersIsRestartedTenTimesThenGivenUp) {
 // repeat goes out again only when the proxy that had it never took it.
 TEST_F(ProxyLink, ARequestNotSafeToRepeatIsSentAgainOnlyWhenItsProxyNeverTookIt) {
     const std::string retriedOut = "Retry Out!";
-    std::vector<std::string> restarted(10, "Force timeout working...");
+    std::vector<std::string> restarted(10, kForceTimeout);
     restarted.push_back(retriedOut);
-    const std::vector<std::string> notResent = {"Force timeout working...",
+    const std::vector<std::string> notResent = {kForceTimeout,
                                                 "Proxy took a request not safe to repeat."};
     // clang-format off
     struct Case { const char* name; const char* mode; const char* verb; const char* body; long requests; long proxies; std::vector<std::string> log; };
@@ -409,8 +484,12 @@ TEST_F(ProxyLink, ARequestNotSafeToRepeatIsSentAgainOnlyWhenItsProxyNeverTookIt)
         const long requestsBefore = CountOf(FakeEvents(), "request");
         const long startsBefore = CountOf(FakeEvents(), "start");
         const std::size_t logBefore = LogMessages().size();
+        const long timeoutsBefore = CountOf(LogMessages(), kForceTimeout);
         RequestPacedClock clock(
-            [this, requestsBefore] { return CountOf(FakeEvents(), "request") - requestsBefore; });
+            [this, requestsBefore] { return CountOf(FakeEvents(), "request") - requestsBefore; },
+            [this, timeoutsBefore] {
+                return CountOf(LogMessages(), kForceTimeout) - timeoutsBefore;
+            });
         InstalledClock installed(clock);
         LocalProxyLink* link = LocalProxyLink::Instance(std::string(c.name) + ".test");
         std::string reply = "before";
@@ -484,9 +563,14 @@ TEST_F(RealProxyLink, TheProxyAnswersWithinTheLinksWindowWhateverTheServerDoes) 
             return result;
         });
     }
+    // Each request ends within the link's own bounds (10 proxies of 5 s at the most).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Case& c = cases[i];
         Row& row = rows[i];
+        if (row.result.wait_until(deadline) != std::future_status::ready) {
+            EndSuiteOnStuckThread(std::string(c.name) + ": the request did not end within 90 s");
+        }
         EXPECT_EQ(row.result.get(), 1) << c.name;
         EXPECT_EQ(row.reply, "before") << c.name;
         const std::size_t requests = row.server->RequestCount();
@@ -501,7 +585,7 @@ TEST_F(RealProxyLink, TheProxyAnswersWithinTheLinksWindowWhateverTheServerDoes) 
     const std::vector<std::string> messages = LogMessages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Recieve error signal from Proxy."),
               static_cast<long>(rows.size()));
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Force timeout working..."), 0);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), kForceTimeout), 0);
 }
 
 TEST_F(ProxyLink, AProxyThatIgnoresTheEndIsKilled) {
@@ -555,17 +639,19 @@ TEST_F(ProxyLink, ServerNamesThatAreNotHostNamesStartNothing) {
     // clang-format off
     const std::vector<std::string> names = {"a\" -t 1 -p 1 \"", "a;b", "", std::string(200, 'h'), "../x"};
     // clang-format on
+    const std::string refused = "Failure CreateFileMapping Function.";
     for (const std::string& name : names) {
         LocalProxyLink* link = LocalProxyLink::Instance(name);
+        const long before = CountOf(LogMessages(), refused);
+        link->Start();
         EXPECT_FALSE(link->IsRunning()) << name;
         std::string reply = "kept";
         EXPECT_EQ(Get(*link, reply), 1) << name;
         EXPECT_EQ(reply, "kept");
+        // The start, and the one the request tries again: both refused.
+        EXPECT_EQ(CountOf(LogMessages(), refused) - before, 2) << name;
     }
     EXPECT_EQ(FakeEvents(), std::vector<std::string>());
-    const std::vector<std::string> messages = LogMessages();
-    EXPECT_EQ(CountOf(messages, "Failure CreateFileMapping Function."),
-              static_cast<long>(2 * names.size()));
 }
 
 TEST_F(ProxyLink, TheLogIsPrivateAndFollowsNoLink) {

@@ -21,7 +21,9 @@
 class LoopbackListener {
 public:
     explicit LoopbackListener(const char* host = "127.0.0.1", uint16_t port = 0) {
-        m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Non-blocking, so that a connection gone between the poll and the accept cannot
+        // hold the accept (and the stop that joins it) until another comes.
+        m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -67,7 +69,8 @@ public:
         });
     }
 
-    // Waits for a connection on a listening socket until this listener is stopped; -1 then.
+    // Waits for a connection on a listening socket (of a LoopbackListener: non-blocking) until
+    // this listener is stopped; -1 then, or on a lasting failure.
     int AcceptOne(int listening) {
         for (;;) {
             pollfd entries[1] = {{listening, POLLIN, 0}};
@@ -79,9 +82,17 @@ public:
                 return -1;
             }
             if (ready > 0) {
-                return accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
-            }
-            if (ready < 0 && errno != EINTR) {
+                // The accepted connection blocks: its reads end at the stop's shutdown.
+                const int connection = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection >= 0) {
+                    return connection;
+                }
+                // The connection went before it was taken: the next one is waited for.
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED &&
+                    errno != EINTR && errno != EPROTO) {
+                    return -1;
+                }
+            } else if (ready < 0 && errno != EINTR) {
                 return -1;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "online/LocalProxyLink.h"
 #include "online/NetworkLog.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -47,6 +49,45 @@ inline bool NoChildProcesses() {
     int status = 0;
     return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
+
+// A child process of a row, killed and collected when the row ends, however it ends (an
+// assertion that stops the row early included), so that nothing the row started outlives it.
+class RowChild {
+public:
+    explicit RowChild(int id) : m_id(id) {}
+    ~RowChild() { Kill(); }
+    RowChild(const RowChild&) = delete;
+    RowChild& operator=(const RowChild&) = delete;
+
+    int Id() const { return m_id; }
+    // Kills and collects it now (once: its id may be another process's after).
+    void Kill() {
+        if (!m_killed) {
+            m_killed = true;
+            platform::KillProcess(m_id);
+        }
+    }
+
+private:
+    int m_id;
+    bool m_killed = false;
+};
+
+// Makes this process the parent of its children's orphans for the life of the object.
+class OrphanCollector {
+public:
+    OrphanCollector() : m_active(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {}
+    ~OrphanCollector() {
+        if (m_active) prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+    OrphanCollector(const OrphanCollector&) = delete;
+    OrphanCollector& operator=(const OrphanCollector&) = delete;
+
+    bool Active() const { return m_active; }
+
+private:
+    bool m_active;
+};
 
 // A state folder of its own for the network log, checked for leftovers at the end.
 class ProxyLinkFixture : public testing::Test {

@@ -22,22 +22,36 @@ constexpr char kLoopback[] = "127.0.0.1";
 constexpr int32_t kSessionWanted = 1;
 
 // A game server on loopback: our own session table, echoing every message it receives. It
-// listens on 127.0.0.1 and, when asked, on a second loopback address at the same port; a
-// connection it refuses is closed.
+// listens on 127.0.0.1 (at `firstPort`, when free) and, when asked, on a second loopback
+// address at the same port; a connection it refuses is closed.
 class SessionEchoServer {
 public:
-    explicit SessionEchoServer(CSessionTable::IdSource ids = {}, const char* secondHost = nullptr)
+    explicit SessionEchoServer(CSessionTable::IdSource ids = {}, const char* secondHost = nullptr,
+                               uint16_t firstPort = 0)
         : m_table(std::move(ids)) {
         // A connection whose session its client took over on a new one.
         m_table.SetConnectionCloser(
             [](uint32_t handle) { shutdown(static_cast<int>(handle), SHUT_RDWR); });
-        m_first.Run([this](int connection) { Serve(m_first, connection); });
-        if (secondHost != nullptr) {
-            m_second = std::make_unique<LoopbackListener>(secondHost, m_first.Port());
+        // Another process may hold the port on the second address: then another free port.
+        for (int tries = 0; tries < 100; ++tries, firstPort = 0) {
+            m_first = std::make_unique<LoopbackListener>(kLoopback, firstPort);
+            if (m_first->Port() == 0) {
+                continue;
+            }
+            if (secondHost == nullptr) {
+                break;
+            }
+            m_second = std::make_unique<LoopbackListener>(secondHost, m_first->Port());
+            if (m_second->Port() != 0) {
+                break;
+            }
+        }
+        m_first->Run([this](int connection) { Serve(*m_first, connection); });
+        if (m_second) {
             m_second->Run([this](int connection) { Serve(*m_second, connection); });
         }
     }
-    uint16_t Port() const { return m_first.Port(); }
+    uint16_t Port() const { return m_first->Port(); }
     uint16_t SecondPort() const { return m_second ? m_second->Port() : 0; }
     std::size_t SecondConnections() { return m_second ? m_second->ConnectionCount() : 0; }
     std::size_t Sessions() {
@@ -100,7 +114,7 @@ private:
     CSessionTable m_table;
     int m_ended = 0;
     // Last, so their threads end before the table goes.
-    LoopbackListener m_first;
+    std::unique_ptr<LoopbackListener> m_first;
     std::unique_ptr<LoopbackListener> m_second;
 };
 
@@ -109,6 +123,10 @@ class RawPeer {
 public:
     explicit RawPeer(uint16_t port) {
         m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // The connect and each send give up after 10 s: a server that stopped taking
+        // connections or bytes fails the row instead of holding it.
+        const timeval limit{10, 0};
+        setsockopt(m_handle, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -291,6 +309,17 @@ TEST_F(SocketClient, ANewAddressMovesTheSessionThere) {
     EnsureServerSession("127.0.0.2", server.Port());
     EXPECT_FALSE(ExchangeMessage("three", reply));
     EXPECT_EQ(server.SecondConnections(), 1u);
+}
+
+// The server of ANewAddressMovesTheSessionThere took a free port on 127.0.0.1 and asked for
+// the same one on 127.0.0.2, where another process may hold it: that test then failed at its
+// start now and then. The server looks for a port free on both.
+TEST(SessionEchoServerOnTwoAddresses, APortTakenOnTheSecondAddressIsPassedOver) {
+    LoopbackListener taken("127.0.0.2");
+    ASSERT_NE(taken.Port(), 0);
+    SessionEchoServer server({}, "127.0.0.2", taken.Port());
+    EXPECT_NE(server.Port(), 0);
+    EXPECT_EQ(server.SecondPort(), server.Port());
 }
 
 // ExchangeMessage took an empty reply for an answer within milliseconds; then, once it waited

@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Process.h"
+#include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/platform/SteppingClock.h"
 
@@ -44,6 +46,32 @@ TEST(Process, RunningMeansNotEndedEvenWhenNotCollected) {
     EXPECT_FALSE(platform::IsProcessRunning(id));
     EXPECT_TRUE(platform::WaitProcess(id, 10000));
     EXPECT_FALSE(platform::IsProcessRunning(id));
+}
+
+// A process collected between the open of its state and the read failed the read, and the
+// failure came out of the look as an exception: a proxy that looked at its killed client just
+// then ended on it and left the client's objects behind. A process collected while it is
+// looked at has ended, and the look says so.
+TEST(Process, AProcessCollectedWhileItIsLookedAtHasEnded) {
+    for (int round = 0; round < 100; ++round) {
+        const int id = platform::StartProcess("/bin/true", {"true"}, platform::PROGRAM_AT_PATH);
+        ASSERT_GT(id, 0);
+        std::atomic<bool> collected{false};
+        std::thread collector([id, &collected] {
+            int status = 0;
+            WaitForChild(id, status, std::chrono::seconds(10));
+            collected.store(true);
+        });
+        EXPECT_NO_THROW({
+            while (!collected.load()) {
+                platform::IsProcessRunning(id);
+                platform::ProcessStartTicks(id);
+            }
+        }) << round;
+        collector.join();
+        EXPECT_FALSE(platform::IsProcessRunning(id)) << round;
+        EXPECT_EQ(platform::ProcessStartTicks(id), 0u) << round;
+    }
 }
 
 // A process's id can be given to another once it ends; its start time tells them apart.

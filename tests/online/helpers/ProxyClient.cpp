@@ -3,7 +3,8 @@
 // it starts the proxy for the server through a LocalProxyLink, writes the proxy's process id
 // to <file> (whole, by a rename) and then waits to be killed. Given a port, it first asks
 // the proxy for "/first" and then for "/second" on that port, and waits while the second
-// runs, again and again.
+// runs, again and again. It ends by itself once the test that started it is gone, so a row
+// that stopped early leaves nothing running.
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
         return 2;
     }
+    const pid_t test = getppid();
     LocalProxyLink::SetProgramPath(argv[1]);
     LocalProxyLink* link = LocalProxyLink::Instance(argv[2]);
     if (!link->IsRunning()) {
@@ -36,12 +38,13 @@ int main(int argc, char** argv) {
         const auto port = static_cast<uint16_t>(std::atoi(argv[4]));
         std::string reply;
         link->Request(false, reply, "/first", port, nullptr, "GET", nullptr, false, MessagePump());
-        for (;;) {
+        while (getppid() == test) {
             link->Request(false, reply, "/second", port, nullptr, "GET", nullptr, false,
                           MessagePump());
         }
     }
-    for (;;) {
-        pause();
+    while (getppid() == test) {
+        usleep(100 * 1000);
     }
+    return 0;
 }
