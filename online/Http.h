@@ -36,12 +36,12 @@ bool IsSafeToRepeat(const char* verb, const char* body);
 // which ask to try later. Those, and every failure to reach the server or read its reply,
 // are retried from fresh handles, with a pause that doubles after each attempt (up to
 // kMaxRetryPauseMs) until the time budget is spent: 5 s for the first request of the
-// process, 120 s after that, less where the caller sets a time limit. A request the server may have acted on (one with a body, or a
-// verb other than GET, HEAD and OPTIONS) is not sent again once any byte of its answer, or of
-// a redirect on its way, has come: a 5xx or 429 answer to it, or one that breaks off (in its
-// head too), is a failure at once. All calls from one thread. A pump may call back in: a
-// request on an object whose own request is under way fails at once, and what would close or
-// destroy a connection or the session that a transfer under way uses waits until that
+// process, 120 s after that, less where the caller sets a time limit. A request the server may have
+// acted on (one with a body, or a verb other than GET, HEAD and OPTIONS) is not sent again once any
+// byte of its answer, or of a redirect on its way, has come: a 5xx or 429 answer to it, or one that
+// breaks off (in its head too), is a failure at once. All calls from one thread. A pump may call
+// back in: a request on an object whose own request is under way fails at once, and what would
+// close or destroy a connection or the session that a transfer under way uses waits until that
 // transfer ends (an object let go meanwhile goes at the next InstanceDelete or ShutdownAll; a
 // session asked to end, when the last one ends).
 class CHttp {

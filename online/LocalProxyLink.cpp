@@ -147,8 +147,7 @@ uint8_t LocalProxyLink::Request(bool pumpMessages, std::string& reply, const cha
         if (!m_objects.eventA.Set()) {
             return Fail(kSetEventFailed);
         }
-        const platform::NamedEvent::WaitResult waited =
-            m_objects.eventB.Wait(kProxyAnswerWindowMs);
+        const platform::NamedEvent::WaitResult waited = m_objects.eventB.Wait(kProxyAnswerWindowMs);
         if (waited == platform::NamedEvent::SIGNALLED) {
             break;
         }

@@ -26,9 +26,9 @@ enum HttpOutcome {
 struct HttpRequest {
     std::string_view host;  // a host name or dotted IPv4 address (IsHostName)
     uint16_t port = 80;
-    bool secure = false;      // TLS with the server's certificate and name verified
-    std::string_view target;  // path and query; a '/' is put in front when it has none
-    std::string_view verb = "GET";  // a HEAD's answer is whole at the end of its head
+    bool secure = false;                // TLS with the server's certificate and name verified
+    std::string_view target;            // path and query; a '/' is put in front when it has none
+    std::string_view verb = "GET";      // a HEAD's answer is whole at the end of its head
     std::vector<std::string> headers;   // "Name: value" lines without their line ends
     const std::string* body = nullptr;  // null: no body (an empty text is still a body)
     std::size_t maxReplyBytes = 0;

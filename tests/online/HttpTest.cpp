@@ -320,9 +320,9 @@ TEST_F(HttpClient, AHeadAnswerIsWholeAtTheEndOfItsHead) {
         for (const RecordedRequest& seen : m_server.Requests()) {
             methods.push_back(seen.method);
         }
-        EXPECT_EQ(std::vector<std::string>(methods.begin() + static_cast<long>(before),
-                                           methods.end()),
-                  c.methods)
+        EXPECT_EQ(
+            std::vector<std::string>(methods.begin() + static_cast<long>(before), methods.end()),
+            c.methods)
             << c.name;
         EXPECT_EQ(m_server.ConnectionCount() - connections, 1u) << c.name;
         m_server.Script({});

@@ -493,9 +493,9 @@ TEST_F(ProxyLink, ARequestNotSafeToRepeatIsSentAgainOnlyWhenItsProxyNeverTookIt)
         InstalledClock installed(clock);
         LocalProxyLink* link = LocalProxyLink::Instance(std::string(c.name) + ".test");
         std::string reply = "before";
-        EXPECT_EQ(link->Request(false, reply, "/act", 80, nullptr, c.verb, c.body, false,
-                                MessagePump()),
-                  1)
+        EXPECT_EQ(
+            link->Request(false, reply, "/act", 80, nullptr, c.verb, c.body, false, MessagePump()),
+            1)
             << c.name;
         EXPECT_EQ(reply, "before") << c.name;
         EXPECT_FALSE(link->IsRunning()) << c.name;
