@@ -94,7 +94,7 @@ uint32_t SessionIdOf(const uint8_t bytes[4]) {
 }
 
 bool CMessageQueue::Append(std::string& buffer, const void* bytes, std::size_t n) {
-    if (n > kMaxBufferBytes - buffer.size()) {
+    if (m_retired || n > kMaxBufferBytes - buffer.size()) {
         return false;
     }
     Grow(buffer, static_cast<const char*>(bytes), n);
@@ -113,7 +113,7 @@ bool CMessageQueue::AppendEncoded(const void* bytes, std::size_t n) {
 }
 
 bool CMessageQueue::QueueOutgoing() {
-    if (m_pending.size() >= kMaxMessages && m_pending.count(m_nextSendNumber) == 0) {
+    if (m_retired || (m_pending.size() >= kMaxMessages && m_pending.count(m_nextSendNumber) == 0)) {
         return false;
     }
     std::string& entry = m_pending[m_nextSendNumber];
@@ -295,6 +295,9 @@ bool CMessageQueue::KeepReply(uint32_t number, std::string payload) {
 }
 
 void CMessageQueue::Feed(const void* bytes, std::size_t n) {
+    if (m_retired) {
+        return;
+    }
     // Only an incomplete record is kept: whole records are decoded where they lie.
     const char* at = static_cast<const char*>(bytes);
     const char* const end = at + n;
@@ -379,6 +382,11 @@ void CMessageQueue::Reset() {
     Release(m_encoded);
 }
 
+void CMessageQueue::Retire() {
+    *this = CMessageQueue();
+    m_retired = true;
+}
+
 std::size_t CMessageQueue::HeldBytes() const {
     return sizeof(CMessageQueue) + KeptBytes(m_incoming) + KeptBytes(m_outgoing) +
            KeptBytes(m_encoded) + m_replyBytes + m_pendingBytes +
@@ -418,6 +426,9 @@ uint32_t CMessageQueue::ExtractSessionId() const {
 }
 
 void CMessageQueue::MergeFrom(const CMessageQueue& other) {
+    if (m_retired) {
+        return;
+    }
     m_incoming = other.m_incoming;
     m_incompleteSinceMs = other.m_incompleteSinceMs;
     m_outgoing = other.m_outgoing;

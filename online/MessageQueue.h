@@ -19,7 +19,9 @@
 // message, not acknowledged and sent again by the peer). Received messages are kept only
 // within kMaxMessages numbers of the next one to hand out, and always with room for that
 // next one, so no run of later numbers can shut it out. Feeding costs time in proportion to
-// the bytes fed, however they are split. Single-threaded.
+// the bytes fed, however they are split. A queue whose connection is gone can be retired:
+// emptied, it takes nothing more, so what its user still does with it costs no memory.
+// Single-threaded.
 class CMessageQueue {
 public:
     // Bound of each byte buffer (received, being built, encoded), and of one payload.
@@ -35,17 +37,18 @@ public:
     CMessageQueue() = default;
 
     // Adds payload bytes to the message being built; false (nothing added) when it would
-    // pass the bound or holds a zero byte, which no record may carry.
+    // pass the bound or holds a zero byte, which no record may carry, or the queue is retired.
     bool AppendOutgoing(const void* bytes, std::size_t n);
     // Files the message being built under the next number; false (kept) while the
-    // unacknowledged messages are at their bound.
+    // unacknowledged messages are at their bound, or the queue is retired.
     bool QueueOutgoing();
     // Writes up to max bytes of records to dst and returns their count: the session-id
     // record when due (not with force), else what is left encoded, else the pending messages
     // (all of them once per clock second, otherwise the newest) and the acknowledgements,
     // else a single zero byte.
     std::size_t Encode(uint8_t* dst, std::size_t max, bool force);
-    // Decodes received bytes; an incomplete record waits for the rest.
+    // Decodes received bytes; an incomplete record waits for the rest. A retired queue
+    // ignores them.
     void Feed(const void* bytes, std::size_t n);
     // Whether the received bytes end in an incomplete record, and the clock time at which
     // its first bytes were fed.
@@ -58,14 +61,19 @@ public:
     void TakeReply(std::string& out);
     // Empties the three byte buffers; messages, numbers and the id stay.
     void Reset();
+    // Empties the queue as a new one is, and refuses from now on whatever would make it hold
+    // more (appended and fed bytes, messages, merges), until a new queue is assigned to it.
+    void Retire();
+    bool IsRetired() const { return m_retired; }
     void SetSessionId(uint32_t id);
-    // Adds bytes to the encoded output (a zero byte ends a record); false past the bound.
+    // Adds bytes to the encoded output (a zero byte ends a record); false past the bound or
+    // when the queue is retired.
     bool AppendEncoded(const void* bytes, std::size_t n);
     // The session id a returning client presents: the four bytes at the front of its
     // incomplete record, or else those of the last record it completed. 0 when none.
     uint32_t ExtractSessionId() const;
     // Takes over the state of another connection's queue: its buffers, id and numbers, and
-    // the messages this one lacks.
+    // the messages this one lacks. A retired queue takes nothing.
     void MergeFrom(const CMessageQueue& other);
 
     bool RequestSeen() const { return m_requestSeen; }
@@ -126,6 +134,7 @@ private:
     bool m_acksCoverReplies = true;
     // The session id at the front of the last complete record, 0 when it carried none.
     uint32_t m_lastSenderId = 0;
+    bool m_retired = false;
 };
 
 // The session id of four record bytes (lowest first), or 0 when they cannot be one: every

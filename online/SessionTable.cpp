@@ -13,6 +13,9 @@ std::size_t TreeBytes(const Tree& tree) {
     return tree.size() * kTreeNodeBytes<Tree>;
 }
 
+// What the queue kept for a connection let go holds: itself alone, as it is retired.
+constexpr std::size_t kRetiredQueueBytes = sizeof(CMessageQueue);
+
 // Draws of the source before NextSessionId gives up; about 59 % of all draws make an id, so
 // running out means the source is broken, not unlucky.
 constexpr int kMaxIdDraws = 64;
@@ -83,18 +86,11 @@ void CSessionTable::Bind(uint32_t handle, uint32_t sessionId) {
 
 void CSessionTable::LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue,
                           uint32_t lostSession) {
-    // Nothing of it is served again: what it held for its peer goes now.
-    *queue = CMessageQueue();
-    Recount(queue.get());
-    LetGoConnection& kept = m_letGo[handle];
-    if (kept.queue) {
-        Forget(kept.queue.get());
-        m_letGoOrder.erase(kept.order);
-    }
-    kept.queue = std::move(queue);
-    kept.lostSession = lostSession;
-    kept.order = m_nextLetGoOrder++;
-    m_letGoOrder[kept.order] = handle;
+    // Nothing of it is served again: what it held for its peer goes now, and what its server
+    // may still put in it is refused, so it is counted at its own size and never looked at.
+    Forget(queue.get());
+    queue->Retire();
+    m_letGo[handle] = LetGoConnection{std::move(queue), lostSession};
     m_toTell.push_back(handle);
 }
 
@@ -105,25 +101,11 @@ CSessionTable::LetGoConnection CSessionTable::TakeLetGo(uint32_t handle) {
     }
     LetGoConnection taken = std::move(letGo->second);
     m_letGo.erase(letGo);
-    m_letGoOrder.erase(taken.order);
     return taken;
 }
 
 bool CSessionTable::ForgetLetGo(uint32_t handle) {
-    const LetGoConnection letGo = TakeLetGo(handle);
-    if (!letGo.queue) {
-        return false;
-    }
-    Forget(letGo.queue.get());
-    return true;
-}
-
-bool CSessionTable::ForgetOldestLetGo() {
-    const auto oldest = m_letGoOrder.begin();
-    if (oldest == m_letGoOrder.end() || oldest->first >= m_dispatchLetGoOrder) {
-        return false;
-    }
-    return ForgetLetGo(oldest->second);
+    return TakeLetGo(handle).queue != nullptr;
 }
 
 bool CSessionTable::IsLostToLiveConnection(int32_t number, uint32_t sessionId) const {
@@ -196,9 +178,8 @@ std::size_t CSessionTable::EntryBytes() const {
     return TreeBytes(m_handleToSession) + TreeBytes(m_sessionToHandle) +
            TreeBytes(m_handleToConnection) + TreeBytes(m_connectionToHandle) +
            TreeBytes(m_sessionQueues) + TreeBytes(m_connectionQueues) +
-           TreeBytes(m_connectionSinceMs) + TreeBytes(m_letGo) + TreeBytes(m_letGoOrder) +
-           TreeBytes(m_lostSessions) + TreeBytes(m_heldBy) +
-           sizeof(uint32_t) * (m_sessionAge.size() + m_toTell.capacity());
+           TreeBytes(m_connectionSinceMs) + TreeBytes(m_letGo) + TreeBytes(m_lostSessions) +
+           TreeBytes(m_heldBy) + sizeof(uint32_t) * (m_sessionAge.size() + m_toTell.capacity());
 }
 
 std::size_t CSessionTable::HeldBytes() const {
@@ -275,13 +256,14 @@ void CSessionTable::SweepSilentRecords() {
 
 bool CSessionTable::MakeRoomForBytes(std::size_t more, uint32_t feeding) {
     const auto fits = [this, more] {
-        const std::size_t held = m_held + EntryBytes();
+        const std::size_t held = m_held + EntryBytes() + m_letGo.size() * kRetiredQueueBytes;
         return held <= kMaxHeldBytes && more <= kMaxHeldBytes - held;
     };
     if (fits()) {
         return true;
     }
-    // The server takes replies from the queues without the table seeing it: count afresh.
+    // The server takes replies from the queues without the table seeing it: count afresh
+    // (the live ones; those kept for connections let go cannot change).
     m_held = 0;
     for (auto& [queue, held] : m_heldBy) {
         held = queue->HeldBytes();
@@ -289,7 +271,7 @@ bool CSessionTable::MakeRoomForBytes(std::size_t more, uint32_t feeding) {
     }
     SweepSilentRecords();
     while (!fits()) {
-        if (!LetStaleConnectionGo(feeding) && !ForgetOldestLetGo() && !DropOldestFreeSession()) {
+        if (!LetStaleConnectionGo(feeding) && !DropOldestFreeSession()) {
             return false;
         }
     }
@@ -323,9 +305,6 @@ CMessageQueue* CSessionTable::FindQueue(uint32_t handle, bool& anonymous) {
     LetGoConnection letGo = TakeLetGo(handle);
     // A new connection waits for room unless one that had its time for an id gives way.
     if (m_connectionQueues.size() >= kMaxConnections && !LetStaleConnectionGo(handle)) {
-        if (letGo.queue) {
-            Forget(letGo.queue.get());
-        }
         return nullptr;
     }
     const int32_t number = m_nextConnectionNumber++;
@@ -362,9 +341,6 @@ CMessageQueue* CSessionTable::QueueOf(uint32_t handle) const {
 }
 
 CMessageQueue* CSessionTable::Dispatch(uint32_t handle, const void* bytes, std::size_t n) {
-    if (!m_telling) {
-        m_dispatchLetGoOrder = m_nextLetGoOrder;
-    }
     const bool served = Feed(handle, static_cast<const uint8_t*>(bytes), n) != nullptr;
     TellLetGo();
     // The closer may have called back in: the queue as it stands now.

@@ -18,22 +18,25 @@
 // that returns while the table still holds its old connection (the server has not seen the
 // drop yet) takes its session over, and the old connection is let go.
 // A handle keeps the queue Dispatch first gave it, the same object, until the server closes it
-// (CloseConnection) or Dispatch answers it with null: also through the merge into its session,
-// which brings the session's state into that queue. A connection the table lets go on its own
-// (its session taken over, or one that gave way at a bound) is one it no longer knows: its
-// queue is emptied, the closer, if set, is told, and the handle's next Dispatch starts a new
-// connection in that queue (in a new one once room has been made from it, below). Bytes on
-// it that present the session the handle lost, while the connection that took it holds it,
-// are the old connection's late ones and are refused.
+// (CloseConnection) or Dispatch answers it with null, whatever fills the bounds: also through
+// the merge into its session, which brings the session's state into that queue. A connection
+// the table lets go on its own (its session taken over, or one that gave way at a bound) is
+// one it no longer knows: its queue is retired (CMessageQueue::Retire: emptied, and what the
+// server still appends to it or feeds it is refused), the closer, if set, is told, and the
+// handle's next Dispatch starts a new connection in that queue. Until then the retired queue
+// stays and counts against the bound on bytes with its own size. Bytes on the handle that
+// present the session it lost, while the connection that took it holds it, are the old
+// connection's late ones and are refused.
 // The anonymous connections, the sessions and the bytes all queues and the table's entries
 // hold are bounded. At the bound on bytes an anonymous connection that has presented no id
-// within kRecordTimeoutMs gives way first (the oldest), then what is kept for a connection
-// let go by an earlier Dispatch that the server has not closed (the oldest: its queue goes,
-// and its handle is one the table never knew), then a session without a connection (the
-// oldest); otherwise the data that would pass the bound is refused. At the bound on
-// connections a stale anonymous connection gives way, at the bound on sessions one without
-// a connection; otherwise the new connection is refused. Messages that come before the one
-// awaited count against their own queue's share (kEarlyShareBytes), not the bound.
+// within kRecordTimeoutMs gives way first (the oldest), then a session without a connection
+// (the oldest); otherwise the data that would pass the bound is refused. So while live
+// connections, or the queues kept for connections let go that the server never closes, fill
+// the bound, a new connection is refused, a returning client's too, until records time out,
+// connections end or those handles come back. At the bound on connections a stale anonymous
+// connection gives way, at the bound on sessions one without a connection; otherwise the new
+// connection is refused. Messages that come before the one awaited count against their own
+// queue's share (kEarlyShareBytes), not the bound.
 class CSessionTable {
 public:
     static constexpr std::size_t kMaxConnections = 1024;
@@ -97,23 +100,19 @@ private:
     // Drops an anonymous connection: its entries and its queue.
     void DropConnection(uint32_t handle);
     void Bind(uint32_t handle, uint32_t sessionId);
-    // A connection the table has let go on its own: the queue its handle was given, emptied,
-    // the session it lost to another connection (0: none), and when it was let go.
+    // A connection the table has let go on its own: the queue its handle was given, retired,
+    // and the session it lost to another connection (0: none).
     struct LetGoConnection {
         std::unique_ptr<CMessageQueue> queue;
         uint32_t lostSession = 0;
-        uint64_t order = 0;
     };
-    // Keeps `queue`, emptied, for a live connection the table lets go on its own, and notes
+    // Keeps `queue`, retired, for a live connection the table lets go on its own, and notes
     // the connection for the closer.
     void LetGo(uint32_t handle, std::unique_ptr<CMessageQueue> queue, uint32_t lostSession);
     // Takes out what is kept for a connection let go; no queue when the connection is none.
     LetGoConnection TakeLetGo(uint32_t handle);
     // Forgets the queue kept for a connection let go; false when the connection is none.
     bool ForgetLetGo(uint32_t handle);
-    // Forgets what is kept for the oldest connection let go before this Dispatch began; false
-    // when there is none.
-    bool ForgetOldestLetGo();
     // Whether `sessionId` is the one an anonymous connection's handle lost to a connection
     // that still holds it.
     bool IsLostToLiveConnection(int32_t number, uint32_t sessionId) const;
@@ -156,21 +155,16 @@ private:
     std::map<int32_t, std::unique_ptr<CMessageQueue>> m_connectionQueues;
     // When each anonymous connection's first bytes came; numbers grow with it.
     std::map<int32_t, uint32_t> m_connectionSinceMs;
-    // Connections the table let go, until the server closes them, their handle comes back or
-    // room is made for others; their handles by the order they were let go in.
+    // Connections the table let go, until the server closes them or their handle comes back.
     std::map<uint32_t, LetGoConnection> m_letGo;
-    std::map<uint64_t, uint32_t> m_letGoOrder;
-    uint64_t m_nextLetGoOrder = 0;
-    // Those let go from this order on were let go by the Dispatch under way (or the closer it
-    // tells): the server may not have heard of them yet.
-    uint64_t m_dispatchLetGoOrder = 0;
     // The session the handle of an anonymous connection was let go from, by number.
     std::map<int32_t, uint32_t> m_lostSessions;
-    std::vector<uint32_t> m_toTell;                        // connections let go, for the closer
-    bool m_telling = false;                                // the closer is being called
-    std::deque<uint32_t> m_sessionAge;                     // session ids, oldest first
-    std::map<const CMessageQueue*, std::size_t> m_heldBy;  // as last counted
-    std::size_t m_held = 0;                                // their sum, without EntryBytes
+    std::vector<uint32_t> m_toTell;     // connections let go, for the closer
+    bool m_telling = false;             // the closer is being called
+    std::deque<uint32_t> m_sessionAge;  // session ids, oldest first
+    // The live queues' bytes as last counted (those kept for connections let go never change).
+    std::map<const CMessageQueue*, std::size_t> m_heldBy;
+    std::size_t m_held = 0;  // their sum, without EntryBytes
     uint32_t m_lastSweepMs = 0;
     ConnectionCloser m_closer;
 };

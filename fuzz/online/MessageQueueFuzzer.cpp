@@ -49,8 +49,7 @@ void Decode(const uint8_t* data, size_t size) {
     // The queue each live connection was given, as a server keeps it: the same one while the
     // connection lives (the sanitizer sees one freed under it). One let go is closed, unless
     // the first byte's top bit is set: then, as with a server that only calls Dispatch, its
-    // handle comes back as a new connection, which the same queue serves (the input is far
-    // too short to bring the table to its bound on bytes, where that queue may go).
+    // handle comes back as a new connection, which the same queue serves.
     CMessageQueue* given[4] = {};
     bool letGo[4] = {};
     const bool closesLetGo = size == 0 || (data[0] & 0x80) == 0;

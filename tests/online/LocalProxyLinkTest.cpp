@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -586,6 +589,90 @@ TEST_F(RealProxyLink, TheProxyAnswersWithinTheLinksWindowWhateverTheServerDoes) 
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Recieve error signal from Proxy."),
               static_cast<long>(rows.size()));
     EXPECT_EQ(std::count(messages.begin(), messages.end(), kForceTimeout), 0);
+}
+
+// A proxy stopped by the row while it holds a request, so that the link waits it out, until the
+// row lets it go on: whatever way the row ends, the proxy is not left stopped.
+class StoppedProxy {
+public:
+    explicit StoppedProxy(int id) : m_id(id) {}
+    ~StoppedProxy() { Continue(); }
+    StoppedProxy(const StoppedProxy&) = delete;
+    StoppedProxy& operator=(const StoppedProxy&) = delete;
+
+    bool Stop() {
+        m_stopped = IsUncollected() && kill(m_id, SIGSTOP) == 0;
+        return m_stopped;
+    }
+    // For a row that cannot wait for its link: the proxy ends here.
+    void Kill() {
+        if (IsUncollected()) kill(m_id, SIGKILL);
+    }
+
+private:
+    // Signals go only to our child before it is collected: its id is not another's yet.
+    bool IsUncollected() const {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(m_id), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+    }
+    void Continue() {
+        if (m_stopped && IsUncollected()) kill(m_id, SIGCONT);
+    }
+
+    int m_id;
+    bool m_stopped = false;
+};
+
+// The real proxy marks a request taken before any of it can reach the server; no row needed the
+// mark, since the link's side was tried only against the fake proxy. A POST whose server has
+// read it, with its proxy then waited out (stopped here), is failed without a second proxy: the
+// server sees it once.
+TEST_F(RealProxyLink, APostWhoseProxyIsWaitedOutAfterTheServerReadItIsNotSentAgain) {
+    const char* host = "127.0.0.5";
+    LoopbackHttpServer server(host);
+    ScriptedReply late = ScriptedReply::Answer("too late");
+    late.delayMs = 6000;
+    server.SetDefault(late);
+    LocalProxyLink* link = LocalProxyLink::Instance(host);
+    link->Start();
+    ASSERT_TRUE(link->IsRunning());
+    const int proxy = link->ProxyProcessId();
+    ASSERT_GT(proxy, 0);
+    // Declared before the request, so that it is let go on after the request has ended.
+    StoppedProxy stopped(proxy);
+    std::string reply = "before";
+    long tookMs = 0;
+    std::future<uint8_t> result = std::async(std::launch::async, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const uint8_t status = link->Request(false, reply, "/act.cgi", server.Port(), nullptr,
+                                             "POST", "u1.", false, MessagePump());
+        tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count();
+        return status;
+    });
+    const bool read =
+        WaitUntil([&server] { return server.RequestCount() > 0; }, std::chrono::seconds(10));
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(read && stopped.Stop());
+    // The link waits the stopped proxy out once (5 s), or ten times without the mark.
+    if (result.wait_for(std::chrono::seconds(90)) != std::future_status::ready) {
+        stopped.Kill();
+        EndSuiteOnStuckThread("the request did not end within 90 s");
+    }
+    EXPECT_EQ(result.get(), 1);
+    EXPECT_EQ(reply, "before");
+    EXPECT_FALSE(link->IsRunning());
+    const std::vector<RecordedRequest> requests = server.Requests();
+    EXPECT_EQ(requests.size(), 1u);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "u1.");
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 kForceTimeout, "Proxy took a request not safe to repeat."}));
+    EXPECT_GE(tookMs, static_cast<long>(kProxyAnswerWindowMs) - 100);
+    EXPECT_LT(tookMs, static_cast<long>(kProxyAnswerWindowMs) + 3000);
+    std::printf("the link gave up on the stopped proxy after %ld ms\n", tookMs);
 }
 
 TEST_F(ProxyLink, AProxyThatIgnoresTheEndIsKilled) {

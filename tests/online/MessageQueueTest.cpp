@@ -331,4 +331,33 @@ TEST_F(MessageQueue, MergeTakesTheOtherConnectionsState) {
     EXPECT_EQ(replies[5], "mine");
 }
 
+// The queue of a connection that is gone stays with whoever holds it, and holds nothing more
+// than itself whatever that one does with it, until a new queue is assigned to it.
+TEST_F(MessageQueue, ARetiredQueueTakesNothingUntilItIsNewAgain) {
+    CMessageQueue full;
+    full.SetSessionId(0x44434241);
+    Send(full, "kept");
+    Feed(full, Message("ABCD", 0, "zero") + Message("ABCD", 2, "two") + "ABCDp3");
+    CMessageQueue queue = full;
+    queue.Retire();
+    EXPECT_TRUE(queue.IsRetired());
+    EXPECT_EQ(queue.HeldBytes(), CMessageQueue().HeldBytes());
+    // Whatever is done with it then.
+    EXPECT_FALSE(queue.AppendOutgoing("m", 1));
+    EXPECT_FALSE(queue.QueueOutgoing());
+    EXPECT_FALSE(queue.AppendEncoded("e\0", 2));
+    queue.Feed("ABCDp0$1$f\0ABCDp1", 17);
+    queue.MergeFrom(full);
+    EXPECT_EQ(queue.HeldBytes(), CMessageQueue().HeldBytes());
+    EXPECT_EQ(queue.PendingCount(), 0u);
+    EXPECT_EQ(queue.IncomingBytes(), 0u);
+    EXPECT_FALSE(queue.HasReply());
+    EXPECT_EQ(queue.SessionText(), "****");
+    EXPECT_EQ(Encode(queue), std::string(1, '\0'));
+    queue = CMessageQueue();
+    EXPECT_FALSE(queue.IsRetired());
+    Send(queue, "again");
+    EXPECT_EQ(Encode(queue), Message("****", 0, "again"));
+}
+
 }  // namespace

@@ -424,9 +424,11 @@ TEST_F(SessionTable, AHandleLetGoStartsANewConnectionWhenItComesBack) {
 // A server with no closer never closes what the table lets go. Each queue was counted as 4 KiB,
 // the emptied one kept for a connection let go as well, and room was made only from stale
 // connections and free sessions: after 16,382 take-overs of one session the table was at its
-// bound (7.8 MB really held) and refused every new client. What is kept counts what it holds,
-// and connections let go give way, the oldest first, before a client is refused.
-TEST_F(SessionTable, ConnectionsLetGoAndNeverClosedGiveWayBeforeAClientIsRefused) {
+// bound (7.8 MB really held) and refused every new client. What is kept counts what it holds.
+// Then connections let go gave way at the bound, and with them queues their server still held:
+// they stay, emptied and counted, and where live records fill the bound a newcomer waits for
+// them to time out, as it would without the take-overs.
+TEST_F(SessionTable, ConnectionsLetGoAndNeverClosedHoldLittleAndLeaveRoomForNewcomers) {
     // clang-format off
     struct Case { const char* name; bool liveConnectionsFillTheBound; };
     const Case cases[] = {
@@ -456,6 +458,11 @@ TEST_F(SessionTable, ConnectionsLetGoAndNeverClosedGiveWayBeforeAClientIsRefused
 
         const uint32_t newcomer =
             c.liveConnectionsFillTheBound ? FillToJustShortOfTheBound(table, 0, 100000) : 200000;
+        if (c.liveConnectionsFillTheBound) {
+            EXPECT_EQ(Dispatch(table, newcomer, kSessionRequest), nullptr) << c.name;
+            EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes) << c.name;
+            m_clock.Advance(CSessionTable::kRecordTimeoutMs + 1);
+        }
         ASSERT_NE(Dispatch(table, newcomer, kSessionRequest), nullptr) << c.name;
         EXPECT_NE(table.SessionOf(newcomer), 0u) << c.name;
         EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes) << c.name;
@@ -481,6 +488,140 @@ TEST_F(SessionTable, ConnectionsLetGoAndNeverClosedGiveWayBeforeAClientIsRefused
     ASSERT_EQ(closed, std::vector<uint32_t>{1});
     EXPECT_EQ(stale->IncomingBytes(), 0u);
     table.CloseConnection(1);
+}
+
+// Making room at the bound on bytes destroyed the queue kept for the oldest connection let go:
+// a server that held the queue Dispatch gave a connection whose client then came back on another
+// (never told of it, or told and closing it later) read freed memory (a use-after-free in
+// IncomingBytes) once live connections with unfinished records filled the bound and a newcomer
+// needed room, and the handle's next Dispatch answered another object. The queue stays,
+// retired: what the server still sends on it is refused, so it holds only itself.
+TEST_F(SessionTable, MakingRoomKeepsEveryQueueAServerMayHold) {
+    // clang-format off
+    struct Case { const char* name; bool closesLate; bool relays; bool newcomerServed; };
+    const Case cases[] = {
+        {"NoCloser",                                    false, false, false},
+        {"NoCloserAndTheServerRelaysAMessageTo7",       false, true,  true},
+        {"ACloserThatClosesLate",                       true,  false, false},
+        {"ACloserThatClosesLateAndRelaysAMessageTo7",   true,  true,  true},
+    };
+    // clang-format on
+    // A row ends at its first failed assertion, before it uses a queue the table may have freed.
+    const auto check = [this](const Case& c) {
+        ASSERT_TRUE(HeapPeak::Available());
+        const HeapPeak heap;
+        CSessionTable table;
+        std::vector<uint32_t> told;
+        if (c.closesLate) {
+            table.SetConnectionCloser([&told](uint32_t handle) { told.push_back(handle); });
+        }
+        CMessageQueue* old = Dispatch(table, 7, kSessionRequest);
+        ASSERT_NE(old, nullptr) << c.name;
+        const uint32_t session = table.SessionOf(7);
+        const std::string id = IdText(session);
+        // The client is back on 8 while the server holds 7.
+        CMessageQueue* holder = Dispatch(table, 8, Message(id, 0, "back"));
+        ASSERT_NE(holder, nullptr) << c.name;
+        ASSERT_EQ(table.SessionOf(8), session) << c.name;
+        ASSERT_EQ(table.SessionOf(7), 0u) << c.name;
+        ASSERT_EQ(told, c.closesLate ? std::vector<uint32_t>{7} : std::vector<uint32_t>{})
+            << c.name;
+        ASSERT_EQ(TakeAll(*holder), std::vector<std::string>{"back"}) << c.name;
+        const std::string big(CMessageQueue::kMaxBufferBytes / 2, 'm');
+        ASSERT_EQ(Dispatch(table, 8, Message(id, 1, big)), holder) << c.name;
+        FillToJustShortOfTheBound(table, 0, 100);
+        if (c.relays) {
+            // The server takes the client's message (which makes room the table has not seen
+            // yet) and hands it on to every connection it holds, 7 too: nothing of it is kept
+            // there.
+            std::string relayed;
+            holder->TakeReply(relayed);
+            ASSERT_EQ(relayed.size(), big.size()) << c.name;
+            EXPECT_FALSE(old->AppendOutgoing(relayed.data(), relayed.size())) << c.name;
+            EXPECT_FALSE(old->QueueOutgoing()) << c.name;
+        }
+        const uint32_t newcomer = 5000;
+        EXPECT_EQ(Dispatch(table, newcomer, kSessionRequest) != nullptr, c.newcomerServed)
+            << c.name;
+        EXPECT_EQ(table.SessionOf(newcomer) != 0, c.newcomerServed) << c.name;
+        // The server reads the queue it holds for 7: the same object, emptied.
+        EXPECT_EQ(old->IncomingBytes(), 0u) << c.name;
+        EXPECT_EQ(old->PendingCount(), 0u) << c.name;
+        EXPECT_FALSE(old->HasReply()) << c.name;
+        EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes) << c.name;
+        const auto held = static_cast<double>(heap.Held());
+        const auto counted = static_cast<double>(table.HeldBytes());
+        EXPECT_GT(counted, 0.9 * held) << c.name;
+        EXPECT_LT(counted, 1.1 * held) << c.name;
+        if (c.closesLate) {
+            const std::size_t before = table.HeldBytes();
+            table.CloseConnection(7);
+            EXPECT_GE(before - table.HeldBytes(), sizeof(CMessageQueue)) << c.name;
+        }
+        // The fill's records time out; a new client comes on 7, in the queue the server holds
+        // unless it closed it.
+        m_clock.Advance(CSessionTable::kRecordTimeoutMs + 1);
+        CMessageQueue* again = Dispatch(table, 7, kSessionRequest);
+        ASSERT_NE(again, nullptr) << c.name;
+        if (!c.closesLate) {
+            EXPECT_EQ(again, old) << c.name;
+        }
+        EXPECT_NE(table.SessionOf(7), 0u) << c.name;
+        EXPECT_NE(table.SessionOf(7), session) << c.name;
+        // The client keeps its session on 8.
+        ASSERT_EQ(Dispatch(table, 8, Message(id, 2, "two")), holder) << c.name;
+        const std::vector<std::string> replies = TakeAll(*holder);
+        ASSERT_EQ(replies.size(), c.relays ? 1u : 2u) << c.name;
+        EXPECT_EQ(replies.back(), "two") << c.name;
+    };
+    for (const Case& c : cases) {
+        check(c);
+    }
+}
+
+// When what is left of connections let go and never closed is what fills the bound, a new
+// connection is refused, a returning client's too: the table does not grow past the bound, and
+// no queue a server may hold goes. Each holds little, and closing them makes room.
+TEST_F(SessionTable, QueuesKeptForConnectionsLetGoStayCountedWhenTheyFillTheBound) {
+    CSessionTable table;
+    CMessageQueue* first = Dispatch(table, 0, kSessionRequest);
+    ASSERT_NE(first, nullptr);
+    const uint32_t session = table.SessionOf(0);
+    const std::string id = IdText(session);
+    // Live connections hold all but a megabyte.
+    FillToJustShortOfTheBound(table, 1 << 20, 100000);
+    // The same client, back each time on a new connection while the server holds the last,
+    // until the table refuses one.
+    std::vector<CMessageQueue*> given = {first};
+    uint32_t refused = 1;
+    for (; refused < 20000; ++refused) {
+        CMessageQueue* queue = Dispatch(table, refused, Acknowledgement(id, {0}));
+        if (queue == nullptr) {
+            break;
+        }
+        given.push_back(queue);
+    }
+    ASSERT_LT(refused, 20000u);
+    ASSERT_GT(refused, 1000u);
+    EXPECT_EQ(table.SessionOf(refused), 0u);
+    EXPECT_EQ(table.SessionOf(refused - 1), session);
+    EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes);
+    EXPECT_EQ(Dispatch(table, 200000, kSessionRequest), nullptr);
+    EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes);
+    // Every queue handed out is still the live object its server holds.
+    for (CMessageQueue* queue : given) {
+        ASSERT_EQ(queue->IncomingBytes(), 0u);
+    }
+    // The server closes 16 of them.
+    const std::size_t before = table.HeldBytes();
+    for (uint32_t handle = 0; handle < 16; ++handle) {
+        table.CloseConnection(handle);
+    }
+    const std::size_t each = (before - table.HeldBytes()) / 16;
+    EXPECT_GE(each, sizeof(CMessageQueue));
+    EXPECT_LT(each, std::size_t{1024});
+    EXPECT_NE(Dispatch(table, 200001, kSessionRequest), nullptr);
+    EXPECT_NE(table.SessionOf(200001), 0u);
 }
 
 TEST_F(SessionTable, ConnectionsWithoutAnIdStayAnonymousAndCanBeResetOrClosed) {
