@@ -23,6 +23,7 @@
 // open. The goal: the title within 2 s on a quiet machine whatever the sounds.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +75,13 @@ constexpr double kMiB = 1 << 20;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Processor time of the process so far, all its threads: what a run costs whatever else runs.
+double ProcessorMilliseconds() {
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1000 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
 Bytes ReadFile(const fs::path& path) {
@@ -495,6 +503,7 @@ struct ListRun {
     bool ok = false;
     char why[200] = {};
     double milliseconds = 0;
+    double processorMilliseconds = 0;
     std::uint64_t heldBytes = 0;
     std::uint64_t decodedBytes = 0;
     std::uint64_t bodyAt[kMostBodies] = {};
@@ -550,9 +559,11 @@ bool RunList(const std::string& program, const LoadOrder* order, SharedBytes* sa
             return true;
         }
         SetBaseDirectory(program.c_str());
+        const double processorStart = ProcessorMilliseconds();
         const Clock::time_point start = Clock::now();
         CSeList list;
         made.milliseconds = MillisecondsSince(start);
+        made.processorMilliseconds = ProcessorMilliseconds() - processorStart;
         made.heldBytes = list.GetHeldBytes();
         made.decodedBytes = list.GetDecodedBytes();
         made.ok = true;
@@ -621,6 +632,7 @@ struct PeerRun {
     bool ok = false;
     char why[200] = {};
     double milliseconds = 0;
+    double processorMilliseconds = 0;
     double synthMilliseconds = 0;
     std::uint64_t decodedBytes = 0;
     std::uint64_t bodyAt[kMostBodies] = {};
@@ -662,6 +674,7 @@ bool DecodeWithLibrary(const fs::path& path, std::uint64_t bytes, std::vector<sh
 bool RunPeer(const Case& sounds, const LoadOrder& order, const std::vector<fs::path>& files,
              const PeerPlan& plan, SharedBytes& samples, PeerRun& run) {
     return RunForked(run, [&](PeerRun& made) {
+        const double processorStart = ProcessorMilliseconds();
         const Clock::time_point start = Clock::now();
         SynthWork synth;
         synth.rate = plan.midiRate;
@@ -688,6 +701,7 @@ bool RunPeer(const Case& sounds, const LoadOrder& order, const std::vector<fs::p
             }
         }
         made.milliseconds = MillisecondsSince(start);
+        made.processorMilliseconds = ProcessorMilliseconds() - processorStart;
         std::uint64_t at = 0;
         for (const std::size_t body : order.bodies) {
             const std::uint64_t bytes = decoded[body].size() * sizeof(short);
@@ -767,6 +781,7 @@ struct Outcome {
     Spread list;
     Spread peer;
     Spread ratio;
+    Spread processorRatio;
     Spread synth;
     Spread builtRatio;
     Spread listPerMiB;
@@ -818,7 +833,8 @@ void BM_SoundList(benchmark::State& state) {
     if (listSamples.Size() == 0 || peerSamples.Size() == 0) {
         return fail("no memory to compare the samples in");
     }
-    std::vector<double> lists, peers, ratios, synths, builtRatios, listPerMiB, peerPerMiB;
+    std::vector<double> lists, peers, ratios, processorRatios, synths, builtRatios, listPerMiB,
+        peerPerMiB;
     ListRun list;
     PeerPlan plan;
     for (auto _ : state) {
@@ -853,6 +869,7 @@ void BM_SoundList(benchmark::State& state) {
         lists.push_back(list.milliseconds);
         peers.push_back(peer.milliseconds);
         ratios.push_back(list.milliseconds / peer.milliseconds);
+        processorRatios.push_back(list.processorMilliseconds / peer.processorMilliseconds);
         synths.push_back(peer.synthMilliseconds);
         if (!sounds.builtArchive) builtRatios.push_back(list.milliseconds / shipped.milliseconds);
         const double decodedMiB = static_cast<double>(list.decodedBytes) / kMiB;
@@ -866,6 +883,7 @@ void BM_SoundList(benchmark::State& state) {
     outcome.list = SpreadOf(lists);
     outcome.peer = SpreadOf(peers);
     outcome.ratio = SpreadOf(ratios);
+    outcome.processorRatio = SpreadOf(processorRatios);
     outcome.synth = SpreadOf(synths);
     outcome.builtRatio = SpreadOf(builtRatios);
     outcome.listPerMiB = SpreadOf(listPerMiB);
@@ -875,6 +893,7 @@ void BM_SoundList(benchmark::State& state) {
     state.counters["list_ms"] = outcome.list.median;
     state.counters["peer_ms"] = outcome.peer.median;
     state.counters["ratio"] = outcome.ratio.median;
+    state.counters["cpu_ratio"] = outcome.processorRatio.median;
     state.counters["decoded_mb"] = outcome.decodedMiB;
     state.counters["held_mb"] = outcome.heldMiB;
 }
@@ -900,6 +919,7 @@ void PrintOutcomes() {
         std::printf("%s: the list %s ms, its peer %s ms, ratio %s", outcome.title.c_str(),
                     Range(outcome.list, 0).c_str(), Range(outcome.peer, 0).c_str(),
                     Range(outcome.ratio, 2).c_str());
+        std::printf(" (of processor time %s)", Range(outcome.processorRatio, 2).c_str());
         std::printf("; %.1f MiB decoded, %.1f MiB held, largest sample difference %d",
                     outcome.decodedMiB, outcome.heldMiB, outcome.largestDifference);
         if (outcome.builtRatio.median > 0) {
