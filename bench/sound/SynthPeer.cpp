@@ -74,6 +74,8 @@ bool RenderWithSynth(const std::string& soundFont, const SynthWork& work, std::s
         why = "FluidSynth did not load the soundfont " + soundFont;
         return false;
     }
+    // Held together to the end, as the list holds what it renders.
+    std::vector<std::vector<std::int16_t>> held(work.files.size());
     for (std::size_t i = 0; i < work.files.size(); ++i) {
         Player owned(made.synth);
         fluid_player_t* player = owned.player;
@@ -83,9 +85,9 @@ bool RenderWithSynth(const std::string& soundFont, const SynthWork& work, std::s
             why = "FluidSynth's player did not take MIDI file " + std::to_string(i + 1);
             return false;
         }
-        // Held as the list holds what it renders.
         const std::uint64_t frames = std::max(work.frames[i], kBlockFrames);
-        std::vector<std::int16_t> samples(2 * frames);
+        std::vector<std::int16_t>& samples = held[i];
+        samples.resize(2 * frames);
         for (std::uint64_t done = 0; done < frames;) {
             const auto n = static_cast<int>(std::min(kWriteFrames, frames - done));
             std::int16_t* at = samples.data() + 2 * done;
