@@ -3,7 +3,8 @@
 // costliest within the README's bounds, against the libraries the program decodes and plays
 // with doing the same work. Each case runs five times, and each time the list, then its peer,
 // then (for a comparison with the shipped data) the built list, each in a fresh process, so
-// that the ratio of a repetition is taken under the load of that moment.
+// that the ratio of a repetition is taken under the load of that moment; the ratio of their
+// processor times is given beside it.
 // The peer: libsndfile alone, each body read from a file of its own and decoded into memory as
 // far as the list decoded it (the samples the list holds and the look past them; the body the
 // list refuses for its room as far as the room left), and FluidSynth alone (SynthPeer) for the
@@ -18,9 +19,9 @@
 // cut filling the 32 MiB room; every effect past the room on a body of its own (the first two
 // just over 8 MiB, every other one past the cut, 63 MB), from the archive and as loose files;
 // four MIDI effects of 64 KiB with the built waves; and the costliest start: four MIDI effects,
-// every other wave but two an IMA ADPCM wave of as many empty chunks as the decoder takes (each
-// open walks them), and two layer I bodies at the cut, last, when every wave before them is
-// open. The goal: the title within 2 s on a quiet machine whatever the sounds.
+// every other wave but two an IMA ADPCM wave of as many empty chunks as the start check takes
+// (each open walks them), and two layer I bodies at the cut, last, when every wave before them
+// is open. The goal: the title within 2 s on a quiet machine whatever the sounds.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <time.h>
