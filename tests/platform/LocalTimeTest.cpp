@@ -1,7 +1,10 @@
 // The local time of the prepared offsets against the C library's own, field by field, over the
-// span in zones with and without summer time (given as rules, so no zone files are needed).
+// span in zones with and without summer time (given as rules), in zones whose files count leap
+// seconds, and long after the first span with the span kept ahead of the running time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -80,6 +83,116 @@ TEST(LocalTimeTest, MatchesTheCLibraryOverTheSpanToTheSecondOfEachChange) {
         // Else the seconds around the changes were not all looked at.
         EXPECT_EQ(changes, row.changes) << row.name;
     }
+}
+
+// The calendar fields as a count of seconds, without leap seconds: the distance of the local
+// time from the time given is then the zone's offset less the leap seconds it counts.
+long long CalendarSeconds(const std::tm& time) {
+    const std::chrono::sys_days day =
+        std::chrono::year_month_day(std::chrono::year(time.tm_year + 1900),
+                                    std::chrono::month(static_cast<unsigned>(time.tm_mon + 1)),
+                                    std::chrono::day(static_cast<unsigned>(time.tm_mday)));
+    return static_cast<long long>(day.time_since_epoch().count()) * 86400 + time.tm_hour * 3600 +
+           time.tm_min * 60 + time.tm_sec;
+}
+
+// Whether the zone's reading of time changed between two times: its offset, its summer time, or
+// the leap seconds it counts.
+bool ChangedBetween(std::time_t before, std::time_t after) {
+    std::tm a{};
+    std::tm b{};
+    localtime_r(&before, &a);
+    localtime_r(&after, &b);
+    return a.tm_gmtoff != b.tm_gmtoff || a.tm_isdst != b.tm_isdst ||
+           CalendarSeconds(a) - before != CalendarSeconds(b) - after;
+}
+
+TEST(LocalTimeTest, MatchesTheCLibraryInZonesThatCountLeapSeconds) {
+    // The zone's files of the "right" kind count the leap seconds in the time: the offset was
+    // read back through timegm, which counts them too, and the time line ran 27 s ahead.
+    // clang-format off
+    struct Row { const char* name; const char* zone; std::time_t from; int changes; };
+    const Row rows[] = {
+        {"New York, leap seconds counted",        "right/America/New_York", 1700000000, 2},
+        {"Tokyo, leap seconds counted",           "right/Asia/Tokyo",       1700000000, 0},
+        {"UTC over the leap second of 2016",      "right/UTC",              1467331200, 1},
+        {"New York over the leap second of 2016", "right/America/New_York", 1467331200, 3},
+        {"New York as a file",                    "America/New_York",       1700000000, 2},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const std::string file = std::string("/usr/share/zoneinfo/") + row.zone;
+        if (access(file.c_str(), R_OK) != 0) {
+            GTEST_SKIP() << "no zone file " << file << " to compare with (package tzdata)";
+        }
+    }
+    constexpr std::time_t kStep = 4019;
+    for (const Row& row : rows) {
+        ScopedZone zone(row.zone);
+        platform::PrepareLocalTime(row.from);
+        const std::time_t end = row.from + platform::kLocalTimeSpanDays * 86400LL;
+        int wrong = 0;
+        int changes = 0;
+        for (std::time_t at = row.from; at < end && wrong < 5; at += kStep) {
+            const std::string difference = Difference(at);
+            if (!difference.empty()) {
+                ADD_FAILURE() << row.name << " " << difference;
+                ++wrong;
+            }
+            if (at == row.from || !ChangedBetween(at - kStep, at)) continue;
+            ++changes;
+            for (std::time_t second = at - kStep; second <= at && wrong < 5; ++second) {
+                const std::string around = Difference(second);
+                if (!around.empty()) {
+                    ADD_FAILURE() << row.name << " " << around;
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(changes, row.changes) << row.name;
+    }
+}
+
+TEST(LocalTimeTest, KeptAheadOfTheRunningTimeItMatchesTheCLibraryLongAfterTheFirstSpan) {
+    // The offsets were read once at the start for the span: a program left running past it
+    // wrote New York's time an hour off from day 452. The frame loop keeps the span ahead of
+    // the running time; here the running time is given, a frame an hour, for three spans.
+    // clang-format off
+    struct Row { const char* name; const char* zone; };
+    const Row rows[] = {
+        {"New York",                    "EST5EDT,M3.2.0,M11.1.0"},
+        {"Lord Howe, half an hour",     "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"},
+        {"UTC",                         "UTC0"},
+    };
+    // clang-format on
+    constexpr std::time_t kFrom = 1700000000;
+    constexpr std::time_t kHour = 3600;
+    constexpr std::time_t kRun = 3LL * platform::kLocalTimeSpanDays * 86400;
+    for (const Row& row : rows) {
+        ScopedZone zone(row.zone);
+        platform::PrepareLocalTime(kFrom);
+        int wrong = 0;
+        for (std::time_t now = kFrom; now < kFrom + kRun && wrong < 5; now += kHour) {
+            platform::KeepLocalTimeAhead(now);
+            // A fault at any second of the hour to come.
+            for (const std::time_t at : {now, now + 1799, now + kHour - 1}) {
+                const std::string difference = Difference(at);
+                if (difference.empty()) continue;
+                ADD_FAILURE() << row.name << " day " << (at - kFrom) / 86400 << " " << difference;
+                ++wrong;
+            }
+        }
+    }
+    // A run that was stopped for longer than the span (the machine asleep): its first frame
+    // reads the offsets again; so does a clock set back before the span.
+    ScopedZone zone("EST5EDT,M3.2.0,M11.1.0");
+    platform::PrepareLocalTime(kFrom);
+    const std::time_t later = kFrom + 452 * 86400LL;  // summer, where the span's end was winter
+    platform::KeepLocalTimeAhead(later);
+    EXPECT_EQ(Difference(later), "");
+    const std::time_t earlier = kFrom - 200 * 86400LL;
+    platform::KeepLocalTimeAhead(earlier);
+    EXPECT_EQ(Difference(earlier), "");
 }
 
 TEST(LocalTimeTest, TheCalendarHoldsOverCenturiesAndLeapYears) {
