@@ -2,7 +2,7 @@
 // digit by digit, the widest hand the problem file holds laid out on the table, and the
 // result views of a ron with nothing of the table's centre behind them. Frame dumps go to
 // $MJ_FRAME_DUMPS (or the scratch folder): rules.png, question_widest.png, result_ron.png,
-// fu_ron.png.
+// fu_ron.png, and key_frame_*.png, the frame that reads a typed key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -301,8 +301,8 @@ TEST_F(QuestionSceneTest, EveryKeyTypedIsTakenOnceInOrderHoweverManyComeInAFrame
             if (mode != '-') app.KeyDown(key);
             if (mode != '+') app.KeyUp(key);
         }
-        // Taken in the frame after the one that read them.
-        ASSERT_TRUE(app.RunFrames(2));
+        // Taken in the frame that reads them.
+        ASSERT_TRUE(app.RunFrames(1));
         std::string sounds;
         for (int number : app.Sounds()) {
             if (number == 102) sounds += 'd';
@@ -361,10 +361,9 @@ TEST_F(QuestionSceneTest, TheRightAnswerTypedInOneBurstWithEnterIsJudgedRight) {
             app.KeyUp(ScriptKey(c, false));
         }
     };
-    // The digits in one frame, shown in the frame after the one that takes them; then Enter
-    // and a digit more in another.
+    // The digits in one frame, taken and shown in it; then Enter and a digit more in another.
     burst(std::to_string(expected));
-    ASSERT_TRUE(app.RunFrames(3));
+    ASSERT_TRUE(app.RunFrames(1));
     EXPECT_EQ(scene->answer, expected);
     app.DumpFrame("question_burst.png");
     burst("E1");
@@ -398,14 +397,14 @@ TEST_F(QuestionSceneTest, ATypedKeyTakesEffectAndShowsInTheFrameThatReadsIt) {
     // logic had run) and drew the answer before taking them: a digit showed in the third frame,
     // and the judged result came a frame after the one that lit the answer button.
     // clang-format off
-    struct Row { const char* what; const char* typed; int key; int button; const char* shown; };
+    struct Row { const char* what; const char* typed; int key; int button; const char* shown; const char* dump; };
     const Row rows[] = {
-        {"a digit",        "",     DIK_7,         7,         "       7"},
-        {"a keypad digit", "1",    DIK_NUMPAD2,   2,         "      12"},
-        {"BackSpace",      "12",   DIK_BACK,      KB_CLEAR,  "       1"},
-        {"Delete",         "12",   DIK_DELETE,    KB_CLEAR,  "       1"},
-        {"Enter",          "1000", DIK_RETURN,    KB_ANSWER, nullptr},  // the judged result
-        {"keypad Enter",   "1000", DIK_NUMPADENTER, KB_ANSWER, nullptr},
+        {"a digit",        "",     DIK_7,           7,         "       7", "digit"},
+        {"a keypad digit", "1",    DIK_NUMPAD2,     2,         "      12", "keypad_digit"},
+        {"BackSpace",      "12",   DIK_BACK,        KB_CLEAR,  "       1", "backspace"},
+        {"Delete",         "12",   DIK_DELETE,      KB_CLEAR,  "       1", "delete"},
+        {"Enter",          "1000", DIK_RETURN,      KB_ANSWER, nullptr,    "enter"},  // the judged result
+        {"keypad Enter",   "1000", DIK_NUMPADENTER, KB_ANSWER, nullptr,    "keypad_enter"},
     };
     // clang-format on
     constexpr int kFramesTried = 4;
@@ -447,6 +446,7 @@ TEST_F(QuestionSceneTest, ATypedKeyTakesEffectAndShowsInTheFrameThatReadsIt) {
             if (lit == 0 && button.IsAlive() && button.GetState() == BUTTON_PRESSED) lit = frames;
         }
         EXPECT_EQ(frames, 1) << "frames from the key to what it shows";
+        app.DumpFrame(std::string("key_frame_") + row.dump + ".png");
         if (row.shown != nullptr) {
             EXPECT_EQ(lit, 1) << "the button lights in the frame that reads the key";
             continue;
