@@ -33,58 +33,6 @@ std::string Difference(std::time_t time) {
                        : "at " + std::to_string(time) + ": " + got + ", not " + want;
 }
 
-TEST(LocalTimeTest, MatchesTheCLibraryOverTheSpanToTheSecondOfEachChange) {
-    struct Row {
-        const char* name;
-        const char* zone;
-        int changes;  // of the offset within the span
-    };
-    // clang-format off
-    const Row rows[] = {
-        {"UTC",                                    "UTC0",                                         0},
-        {"Japan, no summer time",                  "JST-9",                                        0},
-        {"Central Europe",                         "CET-1CEST,M3.5.0,M10.5.0/3",                   2},
-        {"New York",                               "EST5EDT,M3.2.0,M11.1.0",                       2},
-        {"Newfoundland, half hours west",          "NST3:30NDT,M3.2.0,M11.1.0",                    2},
-        {"Lord Howe, half an hour of summer time", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",         2},
-        {"Chatham, quarter hours",                 "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45", 2},
-    };
-    // clang-format on
-    constexpr std::time_t kFrom = 1700000000;  // November 2023: the span holds 29 February
-    constexpr std::time_t kEnd = kFrom + platform::kLocalTimeSpanDays * 86400LL;
-    constexpr std::time_t kStep = 4019;  // odd, so every minute and hour of the day comes
-    for (const Row& row : rows) {
-        ScopedZone zone(row.zone);
-        platform::PrepareLocalTime(kFrom);
-        int wrong = 0;
-        int changes = 0;
-        std::tm before{};
-        localtime_r(&kFrom, &before);
-        for (std::time_t at = kFrom; at < kEnd && wrong < 5; at += kStep) {
-            const std::string difference = Difference(at);
-            if (!difference.empty()) {
-                ADD_FAILURE() << row.name << " " << difference;
-                ++wrong;
-            }
-            std::tm now{};
-            localtime_r(&at, &now);
-            if (now.tm_gmtoff == before.tm_gmtoff) continue;
-            // The offset changed within the step: every second around the change.
-            ++changes;
-            for (std::time_t second = at - kStep; second <= at && wrong < 5; ++second) {
-                const std::string around = Difference(second);
-                if (!around.empty()) {
-                    ADD_FAILURE() << row.name << " " << around;
-                    ++wrong;
-                }
-            }
-            before = now;
-        }
-        // Else the seconds around the changes were not all looked at.
-        EXPECT_EQ(changes, row.changes) << row.name;
-    }
-}
-
 // The calendar fields as a count of seconds, without leap seconds: the distance of the local
 // time from the time given is then the zone's offset less the leap seconds it counts.
 long long CalendarSeconds(const std::tm& time) {
@@ -107,6 +55,54 @@ bool ChangedBetween(std::time_t before, std::time_t after) {
            CalendarSeconds(a) - before != CalendarSeconds(b) - after;
 }
 
+// Ours against the C library's over the span prepared from `from`: every step, and every second
+// of each step in which the zone's reading changed (at most a few failures are told). The
+// number of such changes, so a caller can tell that the seconds around each were looked at.
+int CompareOverTheSpan(const char* name, std::time_t from) {
+    constexpr std::time_t kStep = 4019;  // odd, so every minute and hour of the day comes
+    const std::time_t end = from + platform::kLocalTimeSpanDays * 86400LL;
+    int wrong = 0;
+    int changes = 0;
+    const auto compare = [&](std::time_t time) {
+        const std::string difference = Difference(time);
+        if (difference.empty()) return;
+        ADD_FAILURE() << name << " " << difference;
+        ++wrong;
+    };
+    for (std::time_t at = from; at < end && wrong < 5; at += kStep) {
+        compare(at);
+        if (at == from || !ChangedBetween(at - kStep, at)) continue;
+        ++changes;
+        for (std::time_t second = at - kStep; second <= at && wrong < 5; ++second) compare(second);
+    }
+    return changes;
+}
+
+TEST(LocalTimeTest, MatchesTheCLibraryOverTheSpanToTheSecondOfEachChange) {
+    struct Row {
+        const char* name;
+        const char* zone;
+        int changes;  // of the offset within the span
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"UTC",                                    "UTC0",                                         0},
+        {"Japan, no summer time",                  "JST-9",                                        0},
+        {"Central Europe",                         "CET-1CEST,M3.5.0,M10.5.0/3",                   2},
+        {"New York",                               "EST5EDT,M3.2.0,M11.1.0",                       2},
+        {"Newfoundland, half hours west",          "NST3:30NDT,M3.2.0,M11.1.0",                    2},
+        {"Lord Howe, half an hour of summer time", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",         2},
+        {"Chatham, quarter hours",                 "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45", 2},
+    };
+    // clang-format on
+    constexpr std::time_t kFrom = 1700000000;  // November 2023: the span holds 29 February
+    for (const Row& row : rows) {
+        ScopedZone zone(row.zone);
+        platform::PrepareLocalTime(kFrom);
+        EXPECT_EQ(CompareOverTheSpan(row.name, kFrom), row.changes) << row.name;
+    }
+}
+
 TEST(LocalTimeTest, MatchesTheCLibraryInZonesThatCountLeapSeconds) {
     // The zone's files of the "right" kind count the leap seconds in the time: the offset was
     // read back through timegm, which counts them too, and the time line ran 27 s ahead.
@@ -126,30 +122,10 @@ TEST(LocalTimeTest, MatchesTheCLibraryInZonesThatCountLeapSeconds) {
             GTEST_SKIP() << "no zone file " << file << " to compare with (package tzdata)";
         }
     }
-    constexpr std::time_t kStep = 4019;
     for (const Row& row : rows) {
         ScopedZone zone(row.zone);
         platform::PrepareLocalTime(row.from);
-        const std::time_t end = row.from + platform::kLocalTimeSpanDays * 86400LL;
-        int wrong = 0;
-        int changes = 0;
-        for (std::time_t at = row.from; at < end && wrong < 5; at += kStep) {
-            const std::string difference = Difference(at);
-            if (!difference.empty()) {
-                ADD_FAILURE() << row.name << " " << difference;
-                ++wrong;
-            }
-            if (at == row.from || !ChangedBetween(at - kStep, at)) continue;
-            ++changes;
-            for (std::time_t second = at - kStep; second <= at && wrong < 5; ++second) {
-                const std::string around = Difference(second);
-                if (!around.empty()) {
-                    ADD_FAILURE() << row.name << " " << around;
-                    ++wrong;
-                }
-            }
-        }
-        EXPECT_EQ(changes, row.changes) << row.name;
+        EXPECT_EQ(CompareOverTheSpan(row.name, row.from), row.changes) << row.name;
     }
 }
 

@@ -74,6 +74,22 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
+    // A key by its key code, as the video library reports it.
+    void PushKeyCode(unsigned dik, bool down, bool repeat = false) {
+        const platform::KeyEventCodes codes = platform::KeyEventForKeyCode(dik);
+        PushScancode(static_cast<SDL_Scancode>(codes.scancode), down,
+                     static_cast<SDL_Keycode>(codes.keycode), repeat);
+    }
+
+    // The presses a read of the keyboard lists once everything queued is dispatched.
+    std::vector<uint8_t> ReadPresses(platform::KeyboardDevice& keyboard) {
+        Drain();
+        uint8_t table[256];
+        platform::KeyPresses presses;
+        EXPECT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+        return std::vector<uint8_t>(presses.codes, presses.codes + presses.count);
+    }
+
     // One of the display's own events, as the video library hands it on ahead of its own
     // reading of it; for the window of the test.
     void PushDisplayEvent(XEvent display) {
@@ -439,27 +455,19 @@ TEST_F(SystemWindowTest, EveryKeyPressIsListedOnceInOrderUntilTheNextRead) {
     // clang-format on
     platform::KeyboardDevice keyboard(&m_window, true);
     ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
-    uint8_t table[256];
-    platform::KeyPresses presses;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         int last = 0;
         for (const int event : row.events) {
             if (event == 0) {
-                const platform::KeyEventCodes codes =
-                    platform::KeyEventForKeyCode(static_cast<unsigned>(last));
-                PushScancode(static_cast<SDL_Scancode>(codes.scancode), true,
-                             static_cast<SDL_Keycode>(codes.keycode), true);
+                PushKeyCode(static_cast<unsigned>(last), true, true);
                 continue;
             }
             last = event < 0 ? -event : event;
             m_window.SimulateKey(static_cast<unsigned>(last), event > 0);
         }
-        Drain();
-        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
-        EXPECT_EQ(std::vector<uint8_t>(presses.codes, presses.codes + presses.count), row.presses);
-        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
-        EXPECT_EQ(presses.count, 0u) << "listed again";
+        EXPECT_EQ(ReadPresses(keyboard), row.presses);
+        EXPECT_TRUE(ReadPresses(keyboard).empty()) << "listed again";
     }
 }
 
@@ -495,8 +503,6 @@ TEST_F(SystemWindowTest, EveryPressTheDisplaySentIsListedWhateverCameBetween) {
     const Uint8 systemEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     platform::KeyboardDevice keyboard(&m_window, true);
     ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
-    uint8_t table[256];
-    platform::KeyPresses presses;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         struct Event {
@@ -522,11 +528,8 @@ TEST_F(SystemWindowTest, EveryPressTheDisplaySentIsListedWhateverCameBetween) {
             display.xkey.keycode = displayCode(event.dik);
             PushDisplayEvent(display);
             if (event.kind == '*') continue;
-            const platform::KeyEventCodes codes = platform::KeyEventForKeyCode(event.dik);
-            const auto scancode = static_cast<SDL_Scancode>(codes.scancode);
-            const auto keycode = static_cast<SDL_Keycode>(codes.keycode);
             if (event.kind == '+') {
-                PushScancode(scancode, true, keycode, held[event.dik]);
+                PushKeyCode(event.dik, true, held[event.dik]);
                 held[event.dik] = true;
                 continue;
             }
@@ -535,21 +538,15 @@ TEST_F(SystemWindowTest, EveryPressTheDisplaySentIsListedWhateverCameBetween) {
                 pressedAgain |= events[j].kind == '+' && events[j].dik == event.dik;
             }
             if (pressedAgain) continue;
-            PushScancode(scancode, false, keycode);
+            PushKeyCode(event.dik, false);
             held[event.dik] = false;
         }
-        Drain();
-        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
-        EXPECT_EQ(std::vector<uint8_t>(presses.codes, presses.codes + presses.count), row.presses);
+        EXPECT_EQ(ReadPresses(keyboard), row.presses);
         // Up at the end of every row, for the library and the window.
         for (unsigned dik = 0; dik < 256; ++dik) {
-            if (!held[dik]) continue;
-            const platform::KeyEventCodes codes = platform::KeyEventForKeyCode(dik);
-            PushScancode(static_cast<SDL_Scancode>(codes.scancode), false,
-                         static_cast<SDL_Keycode>(codes.keycode));
+            if (held[dik]) PushKeyCode(dik, false);
         }
-        Drain();
-        keyboard.GetState(table, &presses);
+        ReadPresses(keyboard);
     }
     SDL_EventState(SDL_SYSWMEVENT, systemEvents);
 }
@@ -569,9 +566,7 @@ TEST_F(SystemWindowTest, KeyPressesAreForgottenWithTheFocusAndBoundedBetweenRead
     m_window.SimulateKey(DIK_6, true);
     m_window.SimulateFocus(false);
     m_window.SimulateFocus(true);
-    const platform::KeyEventCodes six = platform::KeyEventForKeyCode(DIK_6);
-    PushScancode(static_cast<SDL_Scancode>(six.scancode), true,
-                 static_cast<SDL_Keycode>(six.keycode), true);
+    PushKeyCode(DIK_6, true, true);
     m_window.SimulateKey(DIK_6, false);
     Drain();
     ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
