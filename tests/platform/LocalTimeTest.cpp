@@ -1,12 +1,16 @@
 // The local time of the prepared offsets against the C library's own, field by field, over the
 // span in zones with and without summer time (given as rules), in zones whose files count leap
-// seconds, and long after the first span with the span kept ahead of the running time.
+// seconds, long after the first span with the span kept ahead of the running time, and on one
+// thread while another renews the span.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/LocalTime.h"
 #include "tests/platform/ScopedZone.h"
@@ -169,6 +173,42 @@ TEST(LocalTimeTest, KeptAheadOfTheRunningTimeItMatchesTheCLibraryLongAfterTheFir
     const std::time_t earlier = kFrom - 200 * 86400LL;
     platform::KeepLocalTimeAhead(earlier);
     EXPECT_EQ(Difference(earlier), "");
+}
+
+TEST(LocalTimeTest, ATimeReadWhileTheSpanIsRenewedOnAnotherThreadIsTheCLibrarys) {
+    // A fault's handler reads the readings while the frame loop may be renewing them: it
+    // reads a whole table, old or new, never one being written.
+    ScopedZone zone("EST5EDT,M3.2.0,M11.1.0");
+    constexpr std::time_t kFrom = 1700000000;
+    constexpr int kRenewals = 40;
+    constexpr int kTimes = 97;
+    // Times that every span prepared below holds, and the C library's reading of each.
+    std::vector<std::time_t> times;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kTimes; ++i) {
+        times.push_back(kFrom + kRenewals * 86400LL + i * 86400LL * 3 + i * 379);
+        std::tm local{};
+        localtime_r(&times.back(), &local);
+        expected.push_back(Fields(local));
+    }
+    platform::PrepareLocalTime(kFrom);
+    std::atomic<bool> renewing{true};
+    std::atomic<int> wrong{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        for (int i = 0; renewing.load() || i < kTimes; ++i) {
+            std::tm ours{};
+            platform::LocalTimeOf(times[i % kTimes], ours);
+            if (Fields(ours) != expected[i % kTimes]) wrong.fetch_add(1);
+            reads.fetch_add(1);
+        }
+    });
+    for (int renewal = 1; renewal <= kRenewals; ++renewal) {
+        platform::PrepareLocalTime(kFrom + renewal * 86400LL);
+    }
+    renewing = false;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " reads";
 }
 
 TEST(LocalTimeTest, TheCalendarHoldsOverCenturiesAndLeapYears) {
