@@ -64,6 +64,10 @@ void PrepareCrashReports() {
     platform::PrepareLocalTime(std::time(nullptr));
 }
 
+void KeepCrashReportClockAhead() {
+    platform::KeepLocalTimeAhead(std::time(nullptr));
+}
+
 const std::string& CrashReportPath() {
     return g_reportPathText;
 }
@@ -94,8 +98,8 @@ void ReportException(const char* description) {
 
 void ReportFault(const platform::FaultInfo& fault) {
     Shell().exitPageFlag = 1;
-    // Neither localtime_r (the C library's time-zone lock) nor the allocator: the offsets
-    // were read at the start.
+    // Neither localtime_r (the C library's time-zone lock) nor the allocator: the zone's
+    // readings were taken at the start and are kept ahead by the frame loop.
     std::tm local{};
     platform::LocalTimeOf(std::time(nullptr), local);
     char text[kReportSize];

@@ -12,6 +12,9 @@
 // (platform::PrepareLocalTime); the entry calls it before any thread starts, so that a fault
 // handler only has to open the file.
 void PrepareCrashReports();
+// Keeps the time zone's readings that a fault's report reads ahead of the running time
+// (platform::KeepLocalTimeAhead); the frame loop calls it, outside any signal handler.
+void KeepCrashReportClockAhead();
 // The report file's native path; empty when no state folder could be made (no report is
 // then written, the box still follows).
 const std::string& CrashReportPath();

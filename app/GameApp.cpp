@@ -120,6 +120,7 @@ int CGameApp::Loop() {
         // What the spare builder finished goes to the pages it was built for; the building
         // itself runs beside the loop, so no frame waits for it.
         m_builder.TakeFinished();
+        KeepCrashReportClockAhead();
         RunFrame();
         if (m_observer != nullptr) m_observer->OnFramePresented(*this);
         // The frame timer gives the processor up for the rest of the frame; a yield before it

@@ -140,6 +140,10 @@ int SystemWindow::Create(const CreateParams& params) {
     m_endNoticed = false;
     NoticeForeignDestroy();
     if (m_nativeId != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    m_repeatsWithoutRelease = true;
+    DisplayLoss::Run([&] { m_repeatsWithoutRelease = X11RepeatsWithoutRelease(window); });
+    m_displayKeyReleased.reset();
+    m_pressAfterRelease = false;
     DisplayLoss::Run([] { SDL_StopTextInput(); });
     if ((params.style & STYLE_VISIBLE) != 0) Show();
     // A headless display has no window manager to hand out the focus: such a window owns it.
@@ -332,12 +336,17 @@ void SystemWindow::Translate(const void* raw) {
         case SDL_SYSWMEVENT: {
             if (event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) return;
             const XEvent& x11 = event.syswm.msg->msg.x11.event;
-            // The video library reads a key let go and at once pressed again (within 2 ms) as
-            // the display repeating a held key: it drops the release and marks the press a
-            // repeat. It asks the display for repeats without releases, so a release seen here
-            // right before the press of the same key was a real one, and the press is real.
-            m_pressAfterRelease = x11.type == KeyPress && x11.xkey.keycode == m_releasedKeycode;
-            m_releasedKeycode = x11.type == KeyRelease ? x11.xkey.keycode : 0;
+            if ((x11.type == KeyPress || x11.type == KeyRelease) && x11.xkey.window == m_nativeId &&
+                m_repeatsWithoutRelease) {
+                // The video library drops a key's release when a press of the same key within
+                // 2 ms waits anywhere in the display's queue, whatever lies between, and marks
+                // that press a repeat. The display sends no release for a held key's repeats,
+                // so a press that follows its key's release is a press of its own.
+                const size_t code = x11.xkey.keycode & 0xFF;
+                m_pressAfterRelease = x11.type == KeyPress && m_displayKeyReleased[code];
+                m_displayKeyReleased[code] = x11.type == KeyRelease;
+                return;
+            }
             if (x11.type == DestroyNotify) {
                 ForeignDestroyWatch::MarkGone(x11.xdestroywindow.window);
                 NoticeForeignDestroy();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -197,9 +198,12 @@ private:
     uint8_t m_keys[256] = {};
     uint8_t m_keysDownSinceTake[256] = {};
     KeyPresses m_pressesSinceTake;
-    // The display's own key events, seen before the video library's: the key code of a key
-    // let go in the last one, and whether the last one pressed that key again.
-    unsigned m_releasedKeycode = 0;
+    // The display's own key events for the window, each seen right before the video
+    // library's reading of it: the keys whose last one was a release (by the display's key
+    // code), and whether the last one pressed a key after its release. Followed only where the
+    // display sends no release for a held key's repeats.
+    bool m_repeatsWithoutRelease = true;
+    std::bitset<256> m_displayKeyReleased;
     bool m_pressAfterRelease = false;
     int m_mouseX = 0;
     int m_mouseY = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 
 #include "platform/video/ForeignDestroyWatch.h"
 
@@ -26,6 +27,14 @@ std::uint64_t X11WindowOf(SDL_Window* window) {
 void* X11DisplayOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     return X11Info(window, info) ? info.info.x11.display : nullptr;
+}
+
+bool X11RepeatsWithoutRelease(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info)) return true;
+    Bool supported = False;
+    return XkbGetDetectableAutoRepeat(info.info.x11.display, &supported) == True &&
+           supported == True;
 }
 
 void FollowX11Window(SDL_Window* window, std::uint64_t& current) {

@@ -393,6 +393,8 @@ void CTableScene::WaitQuestionReady() {
     time = Now();
     answer = 0;
     state = QS_ENTER_ANSWER;
+    // The keys this frame read are taken in it, as in every frame that awaits the answer.
+    EnterAnswer();
 }
 
 void CTableScene::ShowAnswer() {
@@ -410,11 +412,14 @@ void CTableScene::ShowAnswer() {
 }
 
 void CTableScene::EnterAnswer() {
-    ShowAnswer();
     const uint32_t elapsed = Now() - time;
     timerPanel->SetTime(static_cast<int32_t>(elapsed));
-    // Typed keys first, each in its turn; keys after the answer's are not part of it.
-    for (const uint8_t code : typedKeys) {
+    // The keypad's click first: its button saw it in the last frame, before the keys this
+    // frame read.
+    if (!TakeClick(elapsed)) return;
+    // Then every key typed since the last frame, in its turn, in the frame that read it (the
+    // frame that shows its button pressed); keys after the answer's are not part of it.
+    for (const uint8_t code : GetOwner()->GetKeyInput().GetPresses()) {
         const int id = TypedKeyOf(code);
         if (id == KB_ANSWER) {
             TakeAnswer(elapsed);
@@ -423,29 +428,27 @@ void CTableScene::EnterAnswer() {
         if (id == KB_CLEAR) TakeClear();
         if (id >= KB_DIGIT_0 && id <= KB_DIGIT_9) TakeDigit(id);
     }
-    // The keypad's clicks, one a frame.
+    // Once the keys are taken, so that what they changed shows in this frame.
+    ShowAnswer();
+}
+
+bool CTableScene::TakeClick(uint32_t elapsed) {
     if (pressed[KB_ANSWER] != 0) {
         TakeAnswer(elapsed);
-        return;
+        return false;
     }
     if (pressed[KB_MENU] != 0) {
         Play(kSeClick);
         RequestScene(GetOwner(), MENU);
-        return;
+        return false;
     }
     for (int digit = KB_DIGIT_0; digit <= KB_DIGIT_9; ++digit) {
         if (pressed[static_cast<size_t>(digit)] == 0) continue;
         TakeDigit(digit);
-        return;
+        return true;
     }
     if (pressed[KB_CLEAR] != 0) TakeClear();
-}
-
-void CTableScene::Update() {
-    typedKeys.clear();
-    if (state != QS_ENTER_ANSWER) return;
-    const std::span<const uint8_t> presses = GetOwner()->GetKeyInput().GetPresses();
-    typedKeys.assign(presses.begin(), presses.end());
+    return true;
 }
 
 void CTableScene::TakeDigit(int digit) {
@@ -464,14 +467,13 @@ void CTableScene::TakeClear() {
 }
 
 void CTableScene::TakeAnswer(uint32_t elapsed) {
-    // Digits typed in the frame of the answer are not on the display yet; the question's
-    // view shows it again after judging.
+    // The display holds the answer judged, digits typed with the answer key too: the
+    // question's view shows it again after judging.
     ShowAnswer();
     Play(kSeClick);
     time = elapsed;
     state = QS_JUDGE;
-    // Judged in this frame: the key was seen a frame ago already, and a frame spent in
-    // between would hold the result back for nothing.
+    // Judged in the frame that read the key, so the result shows in it.
     JudgeAnswer();
 }
 

@@ -76,9 +76,6 @@ public:
 
     void PreUpdate() override { UpdateQuestionSession(); }
     void UpdateQuestionSession();
-    // Keeps the keys typed in this frame while an answer is awaited; the next frame takes
-    // them, as it takes the keypad's clicks of this one.
-    void Update() override;
 
     // The record index of the current question: draws the set on its first question and
     // loads the question hand and its evaluation. kNoProblem, with problemFault saying why,
@@ -122,8 +119,6 @@ public:
     uint8_t correct = 0;
     std::array<CDrillButton*, KB_COUNT> keypad{};
     std::array<uint8_t, KB_COUNT> pressed{};
-    // The keys typed in the last frame, in order (key codes).
-    std::vector<uint8_t> typedKeys;
     CQuestionHand questionHand;
     CQuizIntroPanel* introPanel = nullptr;
     int32_t mode;
@@ -149,6 +144,9 @@ private:
     void ShowButtons(int first, int last, bool shown);
     // The answer display shows the answer.
     void ShowAnswer();
+    // The keypad's click of the last frame, one a frame: false when it ended the wait for the
+    // answer (the answer or the menu button).
+    bool TakeClick(uint32_t elapsed);
     // One press of a keypad key, typed or clicked.
     void TakeDigit(int digit);
     void TakeClear();

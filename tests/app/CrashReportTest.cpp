@@ -61,6 +61,9 @@ protected:
         const std::vector<uint8_t> bytes = folder.Get("scoredrill/exception.txt");
         return std::string(bytes.begin(), bytes.end());
     }
+    // A fatal signal in a child, in the zone: the drawing-memory report, whose time line is
+    // the local time of a second the child ran in, as the C library gives it.
+    void ExpectFaultReport(const char* zoneName);
 
     ScratchFolder folder;
     std::vector<Box> boxes;
@@ -131,10 +134,8 @@ bool TimeLineWithin(const std::string& report, std::time_t first, std::time_t la
     return false;
 }
 
-TEST_F(CrashReportTest, FatalSignalWritesTheDrawingReportAndEnds) {
-    // A zone a quarter of an hour off the hour: the report's time is the local one, to the
-    // minute, as the C library gives it.
-    ScopedZone zone("<+0545>-5:45");
+void CrashReportTest::ExpectFaultReport(const char* zoneName) {
+    ScopedZone zone(zoneName);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child runs the whole test again with a scratch folder of its own; it finds ours in
     // a variable that it inherits and does not overwrite.
@@ -155,6 +156,22 @@ TEST_F(CrashReportTest, FatalSignalWritesTheDrawingReportAndEnds) {
         kTimeLine + "例外コード：0000000b\n例外フラグ：-?\\d+\n例外発生アドレス：[0-9a-f]{8,}\n";
     EXPECT_TRUE(std::regex_match(Report(), std::regex(expected))) << Report();
     EXPECT_TRUE(TimeLineWithin(Report(), before, after)) << Report();
+}
+
+TEST_F(CrashReportTest, FatalSignalWritesTheDrawingReportAndEnds) {
+    // A zone a quarter of an hour off the hour: the report's time is the local one, to the
+    // minute, as the C library gives it.
+    ExpectFaultReport("<+0545>-5:45");
+}
+
+TEST_F(CrashReportTest, AFatalSignalsTimeLineIsTheCLibrarysInAZoneThatCountsLeapSeconds) {
+    // The zone's offset was read back through timegm, which counts the leap seconds as the
+    // zone does: the time line ran 27 s ahead.
+    const char* zone = "right/America/New_York";
+    if (access((std::string("/usr/share/zoneinfo/") + zone).c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "no zone file for " << zone << " to compare with (package tzdata)";
+    }
+    ExpectFaultReport(zone);
 }
 
 TEST_F(CrashReportTest, AReportOnAFullDiskLandsWholeOrNotAtAll) {

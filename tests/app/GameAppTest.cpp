@@ -3,11 +3,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <future>
 #include <thread>
 
 #include "app/GameApp.h"
+#include "platform/LocalTime.h"
 #include "tests/app/AppHarness.h"
+#include "tests/platform/ScopedZone.h"
 #include "tests/platform/WaitUntil.h"
 
 namespace {
@@ -37,6 +40,31 @@ TEST(GameAppTest, SpareWorkRunsBesideTheFrameLoop) {
     EXPECT_TRUE(ended) << "the work ended while the loop stood between two frames";
     ASSERT_TRUE(app.RunFrames(1));
     EXPECT_EQ(app.App().GetSpareWorkCount(), 0u);
+    EXPECT_EQ(app.Finish(), 0);
+}
+
+// The zone's offsets that a fatal signal's report reads are kept ahead of the running time by
+// the frame loop: read once at the start, they ran out after 400 days, and a program left
+// running longer wrote New York's time an hour off for half of each year.
+TEST(GameAppTest, TheFrameLoopKeepsTheCrashReportsLocalTimeAheadOfTheRunningTime) {
+    ScopedZone zone("EST5EDT,M3.2.0,M11.1.0");
+    AppHarness app;
+    app.Start();
+    const std::time_t now = std::time(nullptr);
+    // As if the run had started before the span that ended a hundred days ago.
+    platform::PrepareLocalTime(now - (platform::kLocalTimeSpanDays + 100) * 86400LL);
+    ASSERT_TRUE(app.RunFrames(1));
+    int wrong = 0;
+    for (std::time_t at = now; at < now + 300 * 86400LL && wrong < 5; at += 86400) {
+        std::tm expected{};
+        localtime_r(&at, &expected);
+        std::tm ours{};
+        platform::LocalTimeOf(at, ours);
+        if (ours.tm_hour == expected.tm_hour && ours.tm_gmtoff == expected.tm_gmtoff) continue;
+        ADD_FAILURE() << "day " << (at - now) / 86400 << ": hour " << ours.tm_hour << ", not "
+                      << expected.tm_hour;
+        ++wrong;
+    }
     EXPECT_EQ(app.Finish(), 0);
 }
 

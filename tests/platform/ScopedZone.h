@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "tests/platform/ScopedEnvironment.h"
 
@@ -9,10 +10,7 @@
 // reads TZ again only in tzset.
 class ScopedZone {
 public:
-    explicit ScopedZone(const char* zone) {
-        m_zone.emplace("TZ", zone);
-        tzset();
-    }
+    explicit ScopedZone(const char* zone) : m_zone(std::in_place, "TZ", zone) { tzset(); }
     ~ScopedZone() {
         m_zone.reset();
         tzset();

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -70,6 +71,38 @@ protected:
         event.key.repeat = repeat ? 1 : 0;
         event.key.keysym.scancode = scancode;
         event.key.keysym.sym = keycode;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+
+    // A key by its key code, as the video library reports it.
+    void PushKeyCode(unsigned dik, bool down, bool repeat = false) {
+        const platform::KeyEventCodes codes = platform::KeyEventForKeyCode(dik);
+        PushScancode(static_cast<SDL_Scancode>(codes.scancode), down,
+                     static_cast<SDL_Keycode>(codes.keycode), repeat);
+    }
+
+    // The presses a read of the keyboard lists once everything queued is dispatched.
+    std::vector<uint8_t> ReadPresses(platform::KeyboardDevice& keyboard) {
+        Drain();
+        uint8_t table[256];
+        platform::KeyPresses presses;
+        EXPECT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
+        return std::vector<uint8_t>(presses.codes, presses.codes + presses.count);
+    }
+
+    // One of the display's own events, as the video library hands it on ahead of its own
+    // reading of it; for the window of the test.
+    void PushDisplayEvent(XEvent display) {
+        // The window has no X window on the in-memory display: 0, as the library's would be.
+        display.xany.window = 0;
+        SDL_SysWMmsg message;
+        SDL_VERSION(&message.version);
+        message.subsystem = SDL_SYSWM_X11;
+        message.msg.x11.event = display;
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = SDL_SYSWMEVENT;
+        event.syswm.msg = &message;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
@@ -422,28 +455,100 @@ TEST_F(SystemWindowTest, EveryKeyPressIsListedOnceInOrderUntilTheNextRead) {
     // clang-format on
     platform::KeyboardDevice keyboard(&m_window, true);
     ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
-    uint8_t table[256];
-    platform::KeyPresses presses;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         int last = 0;
         for (const int event : row.events) {
             if (event == 0) {
-                const platform::KeyEventCodes codes =
-                    platform::KeyEventForKeyCode(static_cast<unsigned>(last));
-                PushScancode(static_cast<SDL_Scancode>(codes.scancode), true,
-                             static_cast<SDL_Keycode>(codes.keycode), true);
+                PushKeyCode(static_cast<unsigned>(last), true, true);
                 continue;
             }
             last = event < 0 ? -event : event;
             m_window.SimulateKey(static_cast<unsigned>(last), event > 0);
         }
-        Drain();
-        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
-        EXPECT_EQ(std::vector<uint8_t>(presses.codes, presses.codes + presses.count), row.presses);
-        ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
-        EXPECT_EQ(presses.count, 0u) << "listed again";
+        EXPECT_EQ(ReadPresses(keyboard), row.presses);
+        EXPECT_TRUE(ReadPresses(keyboard).empty()) << "listed again";
     }
+}
+
+TEST_F(SystemWindowTest, EveryPressTheDisplaySentIsListedWhateverCameBetween) {
+    // The display's events of one burst within 2 ms ("+8" a key down, "-8" up, "*" an event of
+    // another kind, as the change of a window property), handed on as the video library hands
+    // them: each first as the display's own event, then the library's key event, where a
+    // release followed anywhere later in the burst by a press of the same key is dropped and
+    // that press marked a repeat of the key (still down for the library). The display sends no
+    // release for a held key's repeats. Fixed bugs: a press was listed only when its own
+    // release came right before it, so "198781" from a key macro listed 19871, and "22000" with
+    // a property change between a 0's release and its next press listed 2200.
+    // clang-format off
+    struct Row { const char* what; const char* events; std::vector<uint8_t> presses; };
+    const Row rows[] = {
+        {"the same key again at once",      "+0-0+0-0",                 {DIK_0, DIK_0}},
+        {"other keys between",              "+8-8+1-1+5-5+8-8",         {DIK_8, DIK_1, DIK_5, DIK_8}},
+        {"198781",                          "+1-1+9-9+8-8+7-7+8-8+1-1", {DIK_1, DIK_9, DIK_8, DIK_7, DIK_8, DIK_1}},
+        {"18158",                           "+1-1+8-8+1-1+5-5+8-8",     {DIK_1, DIK_8, DIK_1, DIK_5, DIK_8}},
+        {"8030",                            "+8-8+0-0+3-3+0-0",         {DIK_8, DIK_0, DIK_3, DIK_0}},
+        {"another event between",           "+2-2*+2-2+0-0*+0-0",       {DIK_2, DIK_2, DIK_0, DIK_0}},
+        {"a held key's repeats",            "+5+5+5-5",                 {DIK_5}},
+        {"held, let go, again past another", "+5+5-5+1-1+5-5",          {DIK_5, DIK_1, DIK_5}},
+        {"down before the burst",           "-7+7-7",                   {DIK_7}},
+        {"overlapping keys",                "+1+2-1+1-2-1",             {DIK_1, DIK_2, DIK_1}},
+    };
+    // clang-format on
+    // The display numbers the keys of a PC keyboard by their position code plus 8.
+    const auto displayCode = [](unsigned dik) { return dik + 8; };
+    const auto dikOf = [](char digit) {
+        return digit == '0' ? unsigned{DIK_0} : unsigned{DIK_1} + (digit - '1');
+    };
+    const Uint8 systemEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    platform::KeyboardDevice keyboard(&m_window, true);
+    ASSERT_EQ(keyboard.Acquire(), platform::KeyboardDevice::KEYBOARD_OK);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        struct Event {
+            char kind;
+            unsigned dik;
+        };
+        std::vector<Event> events;
+        for (const char* at = row.events; *at != 0; ++at) {
+            if (*at == '*') {
+                events.push_back({'*', 0});
+            } else {
+                events.push_back({at[0], dikOf(at[1])});
+                ++at;
+            }
+        }
+        bool held[256] = {};
+        for (size_t i = 0; i < events.size(); ++i) {
+            const Event& event = events[i];
+            XEvent display{};
+            display.type = event.kind == '+'   ? KeyPress
+                           : event.kind == '-' ? KeyRelease
+                                               : PropertyNotify;
+            display.xkey.keycode = displayCode(event.dik);
+            PushDisplayEvent(display);
+            if (event.kind == '*') continue;
+            if (event.kind == '+') {
+                PushKeyCode(event.dik, true, held[event.dik]);
+                held[event.dik] = true;
+                continue;
+            }
+            bool pressedAgain = false;
+            for (size_t j = i + 1; j < events.size(); ++j) {
+                pressedAgain |= events[j].kind == '+' && events[j].dik == event.dik;
+            }
+            if (pressedAgain) continue;
+            PushKeyCode(event.dik, false);
+            held[event.dik] = false;
+        }
+        EXPECT_EQ(ReadPresses(keyboard), row.presses);
+        // Up at the end of every row, for the library and the window.
+        for (unsigned dik = 0; dik < 256; ++dik) {
+            if (held[dik]) PushKeyCode(dik, false);
+        }
+        ReadPresses(keyboard);
+    }
+    SDL_EventState(SDL_SYSWMEVENT, systemEvents);
 }
 
 TEST_F(SystemWindowTest, KeyPressesAreForgottenWithTheFocusAndBoundedBetweenReads) {
@@ -461,9 +566,7 @@ TEST_F(SystemWindowTest, KeyPressesAreForgottenWithTheFocusAndBoundedBetweenRead
     m_window.SimulateKey(DIK_6, true);
     m_window.SimulateFocus(false);
     m_window.SimulateFocus(true);
-    const platform::KeyEventCodes six = platform::KeyEventForKeyCode(DIK_6);
-    PushScancode(static_cast<SDL_Scancode>(six.scancode), true,
-                 static_cast<SDL_Keycode>(six.keycode), true);
+    PushKeyCode(DIK_6, true, true);
     m_window.SimulateKey(DIK_6, false);
     Drain();
     ASSERT_EQ(keyboard.GetState(table, &presses), platform::KeyboardDevice::KEYBOARD_OK);
@@ -525,14 +628,21 @@ TEST(SystemWindowOnXTest, EveryPressOfAKeyIsListedAsTheDisplaySentItAndARepeatIs
     // after the last. A fixed bug: the video library reads a key let go and pressed again
     // within 2 ms as the display's own repeat of a held key, so "12000" typed 1 ms a key
     // (a key macro, xdotool) listed 1, 2 and one 0.
+    // The library takes a press of the same key anywhere later in the burst, and so does
+    // the display's own event of another kind between the two (a property of the window
+    // changing, as the library changes one itself at every press): "198781" listed 19871,
+    // and "22000" once 2200.
     // clang-format off
     struct Row { const char* what; std::vector<const char*> keys; int gapMs; int holdMs;
-                 std::vector<uint8_t> presses; };
+                 std::vector<uint8_t> presses; bool propertyBetween = false; };
     const Row rows[] = {
         {"a digit tapped again at once",   {"1", "0", "0", "0", "0"},         0, 0,    {DIK_1, DIK_0, DIK_0, DIK_0, DIK_0}},
         {"digits and Enter 1 ms apart",    {"1", "2", "0", "0", "0", "Return"}, 1, 0, {DIK_1, DIK_2, DIK_0, DIK_0, DIK_0, DIK_RETURN}},
         {"a digit held past its repeats",  {"5"},                             0, 1200, {DIK_5}},
         {"two digits held past repeats",   {"5", "5"},                        0, 1200, {DIK_5, DIK_5}},
+        {"8158 at once",                   {"8", "1", "5", "8"},              0, 0,    {DIK_8, DIK_1, DIK_5, DIK_8}},
+        {"198781 at once",                 {"1", "9", "8", "7", "8", "1"},    0, 0,    {DIK_1, DIK_9, DIK_8, DIK_7, DIK_8, DIK_1}},
+        {"22000, a property changing between", {"2", "2", "0", "0", "0"},     0, 0,    {DIK_2, DIK_2, DIK_0, DIK_0, DIK_0}, true},
     };
     // clang-format on
     VirtualDisplay display;
@@ -552,11 +662,14 @@ TEST(SystemWindowOnXTest, EveryPressOfAKeyIsListedAsTheDisplaySentItAndARepeatIs
         char byte = 0;
         const bool started = poll(&wait, 1, 10000) == 1 && read(ready[0], &byte, 1) == 1;
         EXPECT_TRUE(started) << "the window never read the keyboard";
+        const std::uint64_t window = started ? display.WindowOf(child, VirtualDisplay::MADE) : 0;
+        EXPECT_TRUE(!started || window != 0);
         if (started) {
             for (const char* key : row.keys) {
                 display.SendKey(key, true);
                 std::this_thread::sleep_for(std::chrono::milliseconds(row.holdMs));
                 display.SendKey(key, false);
+                if (row.propertyBetween) display.TouchProperty(window);
                 std::this_thread::sleep_for(std::chrono::milliseconds(row.gapMs));
             }
             display.PressKey("Escape");

@@ -306,6 +306,15 @@ void VirtualDisplay::SendKey(const char* keySymbol, bool down) {
     XSync(display, False);
 }
 
+void VirtualDisplay::TouchProperty(std::uint64_t window) {
+    Display* display = Native(m_display);
+    IgnoredErrors ignored(display);
+    const unsigned long value = 1;
+    XChangeProperty(display, static_cast<Window>(window),
+                    XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
 void VirtualDisplay::Click(int x, int y) {
     Display* display = Native(m_display);
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);

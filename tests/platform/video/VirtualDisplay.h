@@ -73,6 +73,9 @@ public:
     void PressKey(const char* keySymbol, bool shift = false);
     // One stroke of a key: down or up.
     void SendKey(const char* keySymbol, bool down);
+    // Another client changes a property of the window: its program gets the display's notice
+    // of it among its input.
+    void TouchProperty(std::uint64_t window);
     void Click(int x, int y);
 
 private:

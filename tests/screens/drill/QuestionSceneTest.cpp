@@ -2,7 +2,7 @@
 // digit by digit, the widest hand the problem file holds laid out on the table, and the
 // result views of a ron with nothing of the table's centre behind them. Frame dumps go to
 // $MJ_FRAME_DUMPS (or the scratch folder): rules.png, question_widest.png, result_ron.png,
-// fu_ron.png.
+// fu_ron.png, and key_frame_*.png, the frame that reads a typed key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -301,8 +301,8 @@ TEST_F(QuestionSceneTest, EveryKeyTypedIsTakenOnceInOrderHoweverManyComeInAFrame
             if (mode != '-') app.KeyDown(key);
             if (mode != '+') app.KeyUp(key);
         }
-        // Taken in the frame after the one that read them.
-        ASSERT_TRUE(app.RunFrames(2));
+        // Taken in the frame that reads them.
+        ASSERT_TRUE(app.RunFrames(1));
         std::string sounds;
         for (int number : app.Sounds()) {
             if (number == 102) sounds += 'd';
@@ -361,10 +361,9 @@ TEST_F(QuestionSceneTest, TheRightAnswerTypedInOneBurstWithEnterIsJudgedRight) {
             app.KeyUp(ScriptKey(c, false));
         }
     };
-    // The digits in one frame, shown in the frame after the one that takes them; then Enter
-    // and a digit more in another.
+    // The digits in one frame, taken and shown in it; then Enter and a digit more in another.
     burst(std::to_string(expected));
-    ASSERT_TRUE(app.RunFrames(3));
+    ASSERT_TRUE(app.RunFrames(1));
     EXPECT_EQ(scene->answer, expected);
     app.DumpFrame("question_burst.png");
     burst("E1");
@@ -392,32 +391,74 @@ TEST_F(QuestionSceneTest, TheRightAnswerTypedInOneBurstWithEnterIsJudgedRight) {
     EXPECT_EQ(shown, 1) << "the answer display";
 }
 
-TEST_F(QuestionSceneTest, TheJudgedResultIsDrawnInTheFrameAfterTheOneInWhichEnterWentDown) {
-    // The answer used to wait a frame in the judging state, so the result came a frame late.
+TEST_F(QuestionSceneTest, ATypedKeyTakesEffectAndShowsInTheFrameThatReadsIt) {
+    // Frames from the key's events to what it changes on the screen, against the frame that
+    // lights its button. The scene took the keys a frame late (they were kept for it after its
+    // logic had run) and drew the answer before taking them: a digit showed in the third frame,
+    // and the judged result came a frame after the one that lit the answer button.
+    // clang-format off
+    struct Row { const char* what; const char* typed; int key; int button; const char* shown; const char* dump; };
+    const Row rows[] = {
+        {"a digit",        "",     DIK_7,           7,         "       7", "digit"},
+        {"a keypad digit", "1",    DIK_NUMPAD2,     2,         "      12", "keypad_digit"},
+        {"BackSpace",      "12",   DIK_BACK,        KB_CLEAR,  "       1", "backspace"},
+        {"Delete",         "12",   DIK_DELETE,      KB_CLEAR,  "       1", "delete"},
+        {"Enter",          "1000", DIK_RETURN,      KB_ANSWER, nullptr,    "enter"},  // the judged result
+        {"keypad Enter",   "1000", DIK_NUMPADENTER, KB_ANSWER, nullptr,    "keypad_enter"},
+    };
+    // clang-format on
+    constexpr int kFramesTried = 4;
     ASSERT_TRUE(ToTheRules(app));
     app.Tap(DIK_RETURN);
-    ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
-    CTableScene* scene = Scene();
-    Type("1000");
-    const auto resultDrawn = [&] {
-        if (scene->resultWindow == nullptr || scene->resultWindow->resultPage == nullptr) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(WaitState(QS_ENTER_ANSWER));
+        CTableScene* scene = Scene();
+        while (scene->answer != 0) app.Tap(DIK_BACK);
+        Type(row.typed);
+        ASSERT_TRUE(app.RunFrames(2));
+        const auto shown = [&] {
+            if (row.shown != nullptr) {
+                for (const Shown& text : Texts()) {
+                    if (text.text == row.shown) return true;
+                }
+                return false;
+            }
+            if (scene->resultWindow == nullptr || scene->resultWindow->resultPage == nullptr) {
+                return false;
+            }
+            const CFastPlane* list = scene->resultWindow->resultPage->listPlane.get();
+            for (const AppHarness::Sprite& sprite : app.Sprites()) {
+                if (sprite.plane == list) return true;
+            }
             return false;
+        };
+        ASSERT_FALSE(shown());
+        // Down and up before the frame, as a quick typist sends a key.
+        app.KeyDown(row.key);
+        app.KeyUp(row.key);
+        const CDrillButton& button = *scene->keypad[static_cast<size_t>(row.button)];
+        int lit = 0;
+        int frames = 0;
+        while (frames < kFramesTried && !shown()) {
+            ASSERT_TRUE(app.RunFrames(1));
+            ++frames;
+            if (lit == 0 && button.IsAlive() && button.GetState() == BUTTON_PRESSED) lit = frames;
         }
-        const CFastPlane* list = scene->resultWindow->resultPage->listPlane.get();
-        for (const AppHarness::Sprite& sprite : app.Sprites()) {
-            if (sprite.plane == list) return true;
+        EXPECT_EQ(frames, 1) << "frames from the key to what it shows";
+        app.DumpFrame(std::string("key_frame_") + row.dump + ".png");
+        if (row.shown != nullptr) {
+            EXPECT_EQ(lit, 1) << "the button lights in the frame that reads the key";
+            continue;
         }
-        return false;
-    };
-    app.KeyDown(DIK_RETURN);
-    ASSERT_TRUE(app.RunFrames(1));
-    EXPECT_EQ(scene->state, QS_ENTER_ANSWER) << "the button takes the key in this frame";
-    EXPECT_FALSE(resultDrawn());
-    ASSERT_TRUE(app.RunFrames(1));
-    app.KeyUp(DIK_RETURN);
-    EXPECT_EQ(scene->state, QS_SHOW_JUDGEMENT);
-    EXPECT_EQ(scene->answer, 1000);
-    EXPECT_TRUE(resultDrawn());
+        // Judged in that frame, the answer button is gone from it.
+        EXPECT_EQ(lit, 0);
+        EXPECT_FALSE(button.IsAlive());
+        EXPECT_EQ(scene->answer, 1000);
+        EXPECT_EQ(scene->state, QS_SHOW_JUDGEMENT);
+        ASSERT_TRUE(WaitState(QS_TAB_RESULT));
+        app.Tap(DIK_RETURN);
+    }
 }
 
 TEST_F(QuestionSceneTest, TheWidestHandStaysOnTheTableAndItsRonShowsNoCentreBehindTheViews) {

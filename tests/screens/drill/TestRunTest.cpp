@@ -287,17 +287,17 @@ TEST_F(TestRunTest, AWholeTestFromTheTitleToTheEnd) {
         EXPECT_EQ(scene->answer, typed) << q;
         if (q == 0) app->DumpFrame("question_typed.png");
         app->ClearSounds();
-        // The answer is taken and judged in the frame after the one in which the key or click
-        // went down.
+        // The answer is taken and judged in the frame that reads its key, and in the frame
+        // after the one in which its button saw the click.
         if (plan.input == MOUSE) {
             CDrillButton* answer = scene->keypad[KB_ANSWER];
             app->MoveMouse(answer->GetX() + 20, answer->GetY() + 20);
             app->MouseButton(true);
+            ASSERT_TRUE(app->RunFrames(1)) << q;
+            ASSERT_EQ(scene->state, QS_ENTER_ANSWER) << q;
         } else {
             app->KeyDown(plan.input == KEYPAD_KEYS ? DIK_NUMPADENTER : DIK_RETURN);
         }
-        ASSERT_TRUE(app->RunFrames(1)) << q;
-        ASSERT_EQ(scene->state, QS_ENTER_ANSWER) << q;
         ASSERT_TRUE(app->RunFrames(1)) << q;
         ASSERT_EQ(scene->state, QS_SHOW_JUDGEMENT) << q;
         const uint32_t elapsed = app->App().GetPlayClockMs() - clockAtLanding;
