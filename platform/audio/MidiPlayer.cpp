@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace platform {
@@ -33,6 +34,17 @@ void SilenceLibraryLog() {
     (void)done;
 }
 
+std::atomic<uint64_t> g_soundFontLoads{0};
+std::atomic<uint64_t> g_messages{0};
+std::atomic<uint32_t> g_mostVoices{0};
+
+void CountVoices(fluid_synth_t* synth) {
+    const uint32_t voices = static_cast<uint32_t>(fluid_synth_get_active_voice_count(synth));
+    uint32_t most = g_mostVoices.load();
+    while (voices > most && !g_mostVoices.compare_exchange_weak(most, voices)) {
+    }
+}
+
 // Release tails keep sounding this long after the last event.
 constexpr uint32_t kTailMs = 1000;
 
@@ -46,6 +58,20 @@ void SetSoundFontPath(const std::string& path) {
 std::string GetSoundFontPath() {
     std::lock_guard<std::mutex> guard(g_pathLock);
     return SoundFontPath();
+}
+
+MidiSynthWork GetMidiSynthWork() {
+    MidiSynthWork work;
+    work.soundFontLoads = g_soundFontLoads.load();
+    work.messages = g_messages.load();
+    work.mostVoices = g_mostVoices.load();
+    return work;
+}
+
+void ClearMidiSynthWork() {
+    g_soundFontLoads = 0;
+    g_messages = 0;
+    g_mostVoices = 0;
 }
 
 bool IsMidiSynthAvailable() {
@@ -104,6 +130,7 @@ int MidiPlayer::Open(const std::shared_ptr<AudioMixer>& mixer) {
             reinterpret_cast<SetThreadCount>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
         setThreads(1);
     }
+    ++g_soundFontLoads;
     if (fluid_synth_sfload(synth, path.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);
@@ -165,6 +192,7 @@ uint64_t MidiPlayer::MsToFrames(double ms) const {
 
 void MidiPlayer::SendEvent(const MidiSequence::Event& event) {
     fluid_synth_t* synth = AsSynth(m_synth);
+    ++g_messages;
     int channel = event.status & 0x0F;
     switch (event.status & 0xF0) {
         case 0x80:
@@ -202,6 +230,7 @@ void MidiPlayer::SilenceAll() {
     for (int channel = 0; channel < 16; ++channel) {
         fluid_synth_all_sounds_off(AsSynth(m_synth), channel);
     }
+    g_messages += 16;
 }
 
 void MidiPlayer::ResetChannels() {
@@ -213,6 +242,7 @@ void MidiPlayer::ResetChannels() {
         fluid_synth_pitch_bend(synth, channel, 8192);
     }
     fluid_synth_program_reset(synth);
+    g_messages += 3 * 16;
 }
 
 void MidiPlayer::ChaseTo(uint32_t ms) {
@@ -330,6 +360,7 @@ void MidiPlayer::Mix(float* stereo, uint32_t frames, uint32_t rate) {
         }
         fluid_synth_write_float(AsSynth(m_synth), static_cast<int>(span), m_left.data(), 0, 1,
                                 m_right.data(), 0, 1);
+        CountVoices(AsSynth(m_synth));
         const float scale = 32767.0f * m_gain;
         for (uint32_t i = 0; i < span; ++i) {
             stereo[2 * (done + i)] += m_left[i] * scale;

@@ -26,6 +26,16 @@ std::string GetSoundFontPath();
 // True when a synthesiser can be made and the soundfont file is there.
 bool IsMidiSynthAvailable();
 
+// What the process's synthesisers have done since the start or the last ClearMidiSynthWork,
+// for tests and fuzz targets to bound.
+struct MidiSynthWork {
+    uint64_t soundFontLoads = 0;  // each synthesiser made reads the soundfont once
+    uint64_t messages = 0;        // channel messages given to a synthesiser, a reset's included
+    uint32_t mostVoices = 0;      // the most voices one synthesiser sounded at once
+};
+MidiSynthWork GetMidiSynthWork();
+void ClearMidiSynthWork();
+
 // One sequence played through its own synthesiser into the mixer. Time is counted in rendered
 // frames, so a sequence rendered offline keeps exact time. Any thread may call it.
 class MidiPlayer : public AudioSource {
