@@ -94,7 +94,8 @@ public:
     COwningPtr<CSound> GetSound(int number);
     // Whether the bytes of a file the list names give a sound to play, checked as the list
     // loads that file: a MIDI sound or a static wave sound, as its name says. A MIDI file
-    // larger than kMaxMidiBytes is SOUND_DATA_TOO_LARGE. See SoundDataCheck.
+    // larger than kMaxMidiBytes is SOUND_DATA_TOO_LARGE, one without a note-on of a velocity
+    // above 0 SOUND_DATA_SILENT. See SoundDataCheck.
     static int CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size);
     // The number in the list file of the sound an effect plays (0 <= number < kEffectCount);
     // -1 for any other number. The sounds of these numbers are all the list's the program reads.

@@ -239,6 +239,10 @@ TEST(SeListCheckTest, AFileIsCheckedAsTheListLoadsIt) {
     const std::vector<uint8_t> tune =
         SmfBuilder(96).Event(0, {0x90, 60, 100}).Event(96, {0x80, 60, 0}).End(0).File();
     const std::vector<uint8_t> silentTune = SmfBuilder(96).End(0).File();
+    const std::vector<uint8_t> controllerOnly =
+        SmfBuilder(96).Event(0, {0xB0, 7, 100}).End(0).File();
+    const std::vector<uint8_t> noteOffOnly = SmfBuilder(96).Event(0, {0x80, 60, 0}).End(0).File();
+    const std::vector<uint8_t> silentNoteOn = SmfBuilder(96).Event(0, {0x90, 60, 0}).End(0).File();
     WavLayout layout;
     layout.data = PatternPcm(1, 16, 100, 4);
     const std::vector<uint8_t> wave = MakeWav(layout);
@@ -252,6 +256,10 @@ TEST(SeListCheckTest, AFileIsCheckedAsTheListLoadsIt) {
     } rows[] = {
         {"se\\tune.mid",    tune,                                 SOUND_DATA_PLAYABLE},
         {"se\\tune.MID",    silentTune,                           SOUND_DATA_SILENT},
+        // Fixed bug: a channel message of any kind passed for a note, and the effect was silent.
+        {"se\\volume.mid",  controllerOnly,                       SOUND_DATA_SILENT},
+        {"se\\off.mid",     noteOffOnly,                          SOUND_DATA_SILENT},
+        {"se\\zero.mid",    silentNoteOn,                         SOUND_DATA_SILENT},
         {"se\\tune.wav",    tune,                                 SOUND_DATA_UNREADABLE},
         {"se\\sound.mid",   wave,                                 SOUND_DATA_UNREADABLE},
         {"se\\sound.wav",   wave,                                 SOUND_DATA_PLAYABLE},
