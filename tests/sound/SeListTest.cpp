@@ -168,8 +168,9 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
 // Fixed bug: a MIDI effect of the list was loaded as a wave sound, which holds nothing, and the
 // start check refused the list for it. The list makes a MIDI sound of a "mid" file, as the
 // provider's LoadSound does, and it plays; rows on one MIDI body share one sound. Each MIDI sound
-// makes a synthesiser of its own, and holds some 14 bytes for each byte of its file: past four
-// of them, or past 64 KiB of file, a MIDI effect is silent, and named.
+// holds some 14 bytes for each byte of its file: past four of them, or past 64 KiB of file, a
+// MIDI effect is silent, and named. Fixed bug: each MIDI sound made a synthesiser of its own and
+// read the soundfont again (some 8 MB and 40 ms each); the four share one.
 TEST_F(SeListTest, MidiEffectsPlayWithinTheirBounds) {
     if (!platform::IsMidiSynthAvailable()) {
         GTEST_SKIP() << "no MIDI synthesiser";
@@ -184,7 +185,9 @@ TEST_F(SeListTest, MidiEffectsPlayWithinTheirBounds) {
         "se\\big.mid,506\r\nse\\t4.mid,518\r\nse\\t5.mid,522\r\nse\\b.wav,729\r\n";
     m_files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
     ErrorCapture errors;
+    platform::ClearMidiSynthWork();
     CSeList effects;
+    EXPECT_EQ(1u, platform::GetMidiSynthWork().soundFontLoads);
     // clang-format off
     const struct {
         int effect;
