@@ -17,13 +17,21 @@ constexpr uint32_t kFastestQuarter = 30;  // µs
 // The headers, the tempo and the end of a one-track file of SmfBuilder.
 constexpr uint32_t kFrameBytes = 14 + 8 + 7 + 4;
 
-// Running status: `first` with its status, then further data pairs from `next` until the file
-// holds kFileBytes, all at one tick; the track ends one tick later.
+// The events `before`, then with running status `first` with its status and further data
+// pairs from `next` until the file holds kFileBytes, all at one tick; the track ends one tick
+// later.
 template <class Next>
-std::vector<uint8_t> FloodAtOneTick(std::vector<uint8_t> first, Next next) {
+std::vector<uint8_t> FloodAtOneTick(const std::vector<std::vector<uint8_t>>& before,
+                                    std::vector<uint8_t> first, Next next) {
     SmfBuilder tune(1);
-    tune.Tempo(0, kFastestQuarter).Event(0, first);
-    uint32_t bytes = kFrameBytes + uint32_t(first.size()) + 1;
+    tune.Tempo(0, kFastestQuarter);
+    uint32_t bytes = kFrameBytes;
+    for (const std::vector<uint8_t>& event : before) {
+        tune.Event(0, event);
+        bytes += 1 + uint32_t(event.size());
+    }
+    tune.Event(0, first);
+    bytes += 1 + uint32_t(first.size());
     for (uint32_t i = 0; bytes + 3 <= kFileBytes; ++i, bytes += 3) {
         tune.Event(0, next(i));
     }
@@ -44,18 +52,19 @@ inline std::vector<uint8_t> LoopedBlip() {
 
 // Some 21,800 note-ons of one channel at one tick.
 inline std::vector<uint8_t> NoteFlood() {
-    return FloodAtOneTick({0x90, 0, 100}, [](uint32_t i) {
+    return FloodAtOneTick({}, {0x90, 0, 100}, [](uint32_t i) {
         return std::vector<uint8_t>{uint8_t(i % 128), uint8_t(1 + i % 127)};
     });
 }
 
-// Some 21,800 controller changes of one channel at one tick (volume, pan, expression and
-// modulation in turn, each touching every voice of the channel).
+// A chord, then some 21,800 controller changes of its channel at one tick (volume, pan,
+// expression and modulation in turn, each touching every voice of the channel).
 inline std::vector<uint8_t> ControllerFlood() {
     static const uint8_t kControllers[] = {7, 10, 11, 1};
-    return FloodAtOneTick({0xB0, 7, 100}, [](uint32_t i) {
-        return std::vector<uint8_t>{kControllers[i % 4], uint8_t(i % 128)};
-    });
+    return FloodAtOneTick({{0x90, 60, 100}, {0x90, 64, 100}, {0x90, 67, 100}}, {0xB0, 7, 100},
+                          [](uint32_t i) {
+                              return std::vector<uint8_t>{kControllers[i % 4], uint8_t(i % 128)};
+                          });
 }
 
 // Every key of every channel at one tick: 2,048 note-ons.
