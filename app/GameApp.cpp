@@ -62,6 +62,19 @@ std::string CampaignLink(const std::string& key) {
     return link;
 }
 
+CSeList* CGameApp::GetSeList() {
+    if (m_seList == nullptr && m_seListDue) {
+        m_seList = CSeList::Instance();
+        m_seList->SetPlayObserver(m_sePlayObserver);
+    }
+    return m_seList;
+}
+
+void CGameApp::SetSePlayObserver(std::function<void(int number, int mode)> observer) {
+    m_sePlayObserver = std::move(observer);
+    if (m_seList != nullptr) m_seList->SetPlayObserver(m_sePlayObserver);
+}
+
 CSeList* EffectList(CGameApp* application) {
     return application != nullptr ? application->GetSeList() : nullptr;
 }
@@ -100,7 +113,7 @@ int CGameApp::Loop() {
     CFrameTimer timer;
     timer.SetFps(kFramesPerSecond);
     SetQuitOnDestroy(true);
-    m_seList = CSeList::Instance();
+    m_seListDue = true;
 
     TaskRootScope rootScope;
     CTaskRoot* root = CTaskRoot::Instance();

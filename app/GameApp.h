@@ -68,8 +68,13 @@ public:
     CFastDraw* GetDraw() { return m_draw.Get(); }
     CKeyInput& GetKeyInput() { return m_keys; }
     CMouseInput& GetMouseInput() { return m_mouse; }
-    // Null until the loop runs.
-    CSeList* GetSeList() { return m_seList; }
+    // Null until the loop runs; the effects are loaded at the first ask after that (the title
+    // asks once its picture is on the screen), so that no start waits for them in the dark.
+    CSeList* GetSeList();
+    bool HasLoadedSeList() const { return m_seList != nullptr; }
+    // Given to the effect list as this application loads it, or at once when it has: it sees
+    // every effect asked for (tests record the effects of a scripted run with it).
+    void SetSePlayObserver(std::function<void(int number, int mode)> observer);
     HWND GetWindowHandle() { return m_window; }
     CSceneHost* GetSceneHost() { return m_sceneHost; }
 
@@ -123,6 +128,8 @@ private:
     HWND m_window = nullptr;
     CGameApp* m_self = nullptr;
     CSeList* m_seList = nullptr;
+    bool m_seListDue = false;
+    std::function<void(int, int)> m_sePlayObserver;
 
     CFrameObserver* m_observer = nullptr;
     CSceneHost* m_sceneHost = nullptr;

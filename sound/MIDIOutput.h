@@ -64,8 +64,9 @@ private:
     bool m_loop = false;
 };
 
-// A MIDI sequence on a synthesiser of its own. The end of a play is posted to the window of
-// the application thread that made it, and its window hook then loops or stops the sequence.
+// A MIDI sequence on a slot of the mixer's synthesiser, taken by the first Play or Resume. The
+// end of a play is posted to the window of the application thread that made it, and its
+// window hook then loops or stops the sequence.
 class CMIDIOutputMCI : public CSound, public CWindowHook {
 public:
     CMIDIOutputMCI();
@@ -73,7 +74,7 @@ public:
 
     // 0; 1 no such file.
     int Open(const std::string& fileName) override;
-    // 0 (the synthesiser is made by the first Play or Resume); 1 cannot be made.
+    // 0 (the slot is taken by the first Play or Resume); 1 cannot be taken.
     int OpenDevice();
     int Close() override;
     int Play() override;

@@ -113,7 +113,12 @@ int CSeList::CheckSoundData(const std::string& fileName, const uint8_t* data, ui
     if (sequence.Parse(data, size) != platform::MIDI_OK) {
         return SOUND_DATA_UNREADABLE;
     }
-    return sequence.Events().empty() ? SOUND_DATA_SILENT : SOUND_DATA_PLAYABLE;
+    // A note-on of velocity 0 is a note-off.
+    const auto& events = sequence.Events();
+    const bool note = std::any_of(events.begin(), events.end(), [](const auto& event) {
+        return (event.status & 0xF0) == 0x90 && event.data2 != 0;
+    });
+    return note ? SOUND_DATA_PLAYABLE : SOUND_DATA_SILENT;
 }
 
 int32_t CSeList::ListNumberOf(int number) {

@@ -33,8 +33,9 @@ class CNullListedSound : public CListedSound {};
 // or name memory gives a silent sound; so does every name once the run is asked to end.
 // Rows whose names give one body of data (one file under several numbers, or names an archive
 // keeps on one body) load it once: the wave sounds after the first share its samples, the
-// MIDI rows share its sound. A MIDI sound makes a synthesiser of its own as it opens (some
-// 40 ms and 8 MB) and holds some 14 bytes for each byte of its file, so the list makes at most
+// MIDI rows share its sound. The MIDI sounds share one synthesiser (its soundfont read once,
+// some 40 ms and 8 MB, by the first); each holds some 14 bytes for each byte of its file and
+// may give the synthesiser its own share of messages a second, so the list makes at most
 // CSeList::kMaxMidiSounds of them, of files no larger than CSeList::kMaxMidiBytes: a MIDI file
 // past either bound gives a silent sound, named in the error output.
 class CSoundListFactory : public CListObjectFactory<CListedSound> {
@@ -51,7 +52,7 @@ private:
     CSoundProvider* m_provider;
     // The sound made first for each body, as a MIDI sound or as a wave sound.
     std::map<std::pair<DataPlace, bool>, COwningPtr<CSound>> m_made;
-    // MIDI sounds made so far, opened or not: each made a synthesiser.
+    // MIDI sounds made so far, opened or not: each took a slot of the synthesiser.
     int m_midiSounds = 0;
 };
 
@@ -94,7 +95,8 @@ public:
     COwningPtr<CSound> GetSound(int number);
     // Whether the bytes of a file the list names give a sound to play, checked as the list
     // loads that file: a MIDI sound or a static wave sound, as its name says. A MIDI file
-    // larger than kMaxMidiBytes is SOUND_DATA_TOO_LARGE. See SoundDataCheck.
+    // larger than kMaxMidiBytes is SOUND_DATA_TOO_LARGE, one without a note-on of a velocity
+    // above 0 SOUND_DATA_SILENT. See SoundDataCheck.
     static int CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size);
     // The number in the list file of the sound an effect plays (0 <= number < kEffectCount);
     // -1 for any other number. The sounds of these numbers are all the list's the program reads.

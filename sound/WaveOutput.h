@@ -33,7 +33,7 @@ public:
     // grow without end. What a sound decoded and does not keep spends the room it took: once a
     // sound is refused for the room, no later one is decoded at all. So the decoding of one
     // output's static sounds, kept and refused together, stays within the bound, and so does
-    // the time it takes (about a second in the dearest codec taken, broken MPEG layer I frames:
+    // the time it takes (some 1.5 s in the dearest codec taken, broken MPEG layer I frames:
     // bench/sound/SoundListBench).
     static constexpr uint64_t kMaxStaticBytes = uint64_t{32} << 20;
     uint64_t GetStaticBytes() const { return m_staticBytes; }

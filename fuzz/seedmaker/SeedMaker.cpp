@@ -33,6 +33,7 @@
 #include "screens/drill/TestResultsScreen.h"
 #include "screens/table/PlayerCard.h"
 #include "tests/data/PlayStatsSamples.h"
+#include "tests/platform/audio/HostileTunes.h"
 #include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/WaveBytes.h"
 
@@ -360,6 +361,11 @@ std::vector<Seed> AllSeeds() {
     // MPEG layer I frames of noise, the dearest samples to decode, and silent ones.
     add("sound", "static_sound_fuzzer", "layer1_noise", wavebytes::LayerIStream(64, 7));
     add("sound", "static_sound_fuzzer", "layer1_silent", wavebytes::LayerIStream(64));
+    // MIDI effects that ask the most of the synthesiser, to be played once and looped.
+    for (const hostile::Shape& shape : hostile::kShapes) {
+        add("sound", "static_sound_fuzzer", ("midi_" + std::string(shape.name)).c_str(),
+            shape.file());
+    }
     add("sound", "wave_reader_fuzzer", "tempo_tune",
         SmfBuilder(96)
             .Tempo(0, 500000)

@@ -384,11 +384,15 @@ std::shared_ptr<AudioBuffer> AudioMixer::CreateBuffer(const PcmFormat& format, u
     return buffer;
 }
 
-void AudioMixer::AddSource(AudioSource* source) {
+void AudioMixer::AddSource(std::shared_ptr<AudioSource> source) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_sources.push_back(std::move(source));
+}
+
+void AudioMixer::Wake() {
     bool woke = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_sources.push_back(source);
         woke = WakeLocked();
     }
     if (woke) {
@@ -397,6 +401,7 @@ void AudioMixer::AddSource(AudioSource* source) {
 }
 
 bool AudioMixer::WakeLocked() {
+    ++m_wakes;
     if (!m_idle) {
         return false;
     }
@@ -426,15 +431,52 @@ bool AudioMixer::IsIdle() {
     return m_idle;
 }
 
-void AudioMixer::RemoveSource(AudioSource* source) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
+void AudioMixer::RemoveSource(const AudioSource* source) {
+    std::shared_ptr<AudioSource> removed;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found =
+            std::find_if(m_sources.begin(), m_sources.end(),
+                         [source](const auto& listed) { return listed.get() == source; });
+        if (found == m_sources.end()) {
+            return;
+        }
+        removed = std::move(*found);
+        m_sources.erase(found);
+    }
+    // The last reference may go here, outside the lock.
 }
 
 void AudioMixer::Render(int16_t* out, uint32_t frames) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> rendering(m_renderLock);
     m_accumulator.assign(static_cast<size_t>(frames) * 2, 0.0f);
     float* stereo = m_accumulator.data();
+    uint64_t wakes = 0;
+    bool playing = MixBuffers(stereo, frames, wakes);
+    // The sources work without the lock, so that no buffer's call waits for them; each is held
+    // here until its Mix returns, removed or not.
+    for (const std::shared_ptr<AudioSource>& source : m_rendering) {
+        playing = source->Mix(stereo, frames, m_outputRate) || playing;
+    }
+    m_rendering.clear();
+    for (size_t i = 0; i < m_accumulator.size(); ++i) {
+        float value = std::clamp(m_accumulator[i], -32768.0f, 32767.0f);
+        out[i] = static_cast<int16_t>(std::lrint(value));
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    // A buffer or a source that started meanwhile woke the mixer: it does not rest on this.
+    if (!playing && m_converters.empty() && m_wakes == wakes && !m_idle) {
+        m_idle = true;
+        if (m_listener != nullptr) {
+            m_listener->OnMixerIdle();
+        }
+    }
+}
+
+bool AudioMixer::MixBuffers(float* stereo, uint32_t frames, uint64_t& wakes) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    wakes = m_wakes;
+    m_rendering = m_sources;
     for (auto& [rate, converter] : m_converters) {
         converter->voiced = false;
     }
@@ -467,19 +509,7 @@ void AudioMixer::Render(int16_t* out, uint32_t frames) {
             ++it;
         }
     }
-    for (AudioSource* source : m_sources) {
-        source->Mix(stereo, frames, m_outputRate);
-    }
-    for (size_t i = 0; i < m_accumulator.size(); ++i) {
-        float value = std::clamp(m_accumulator[i], -32768.0f, 32767.0f);
-        out[i] = static_cast<int16_t>(std::lrint(value));
-    }
-    if (!playing && m_sources.empty() && m_converters.empty() && !m_idle) {
-        m_idle = true;
-        if (m_listener != nullptr) {
-            m_listener->OnMixerIdle();
-        }
-    }
+    return playing;
 }
 
 void AudioMixer::MixConverted(RateConverter& converter, uint32_t rate, float* stereo,

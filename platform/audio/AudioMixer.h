@@ -36,12 +36,14 @@ float GainFromHundredthsDb(int32_t value);
 class AudioMixer;
 
 // Something the mixer asks for samples while it renders (a synthesiser), on the render thread
-// with the mixer's lock held: it must not call back into the mixer.
+// without the mixer's lock: however long it works, no buffer's call waits for it. It may call
+// the mixer's Wake, nothing else of the mixer.
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
-    // Adds `frames` stereo frames at `rate` into `stereo`.
-    virtual void Mix(float* stereo, uint32_t frames, uint32_t rate) = 0;
+    // Adds `frames` stereo frames at `rate` into `stereo`; false when it had nothing to play,
+    // so that the mixer may rest.
+    virtual bool Mix(float* stereo, uint32_t frames, uint32_t rate) = 0;
 };
 
 // Told when the mixer starts and stops having anything to play, so that the output can rest
@@ -156,10 +158,14 @@ public:
 
     // Null when the format is not supported or the size is 0 or not a whole number of blocks.
     std::shared_ptr<AudioBuffer> CreateBuffer(const PcmFormat& format, uint32_t bytes);
-    void AddSource(AudioSource* source);
-    void RemoveSource(AudioSource* source);
+    void AddSource(std::shared_ptr<AudioSource> source);
+    // Returns at once: a render that is mixing the source holds it until its Mix returns.
+    void RemoveSource(const AudioSource* source);
+    // A source has something to play again: the mixer leaves its rest.
+    void Wake();
 
-    // Interleaved stereo frames, left first.
+    // Interleaved stereo frames, left first. One render at a time; the buffers are mixed under
+    // the mixer's lock, the sources after it is let go.
     void Render(int16_t* out, uint32_t frames);
     uint32_t OutputRate() const { return m_outputRate; }
     // Every buffer of the mixer becomes lost, as after the system took the device away.
@@ -178,17 +184,25 @@ private:
     // Leaves idle under the lock; true when the listener must be told (after unlocking).
     bool WakeLocked();
     void NotifyActive();
+    // Mixes the buffers into `stereo` under the lock and takes the sources for the render;
+    // true when a buffer plays. `wakes` gets the wakes so far.
+    bool MixBuffers(float* stereo, uint32_t frames, uint64_t& wakes);
     // Adds `frames` output frames of the buffers played at `rate` into the accumulator.
     void MixConverted(RateConverter& converter, uint32_t rate, float* stereo, uint32_t frames);
 
     std::mutex m_lock;
     uint32_t m_outputRate;
     std::vector<AudioBuffer*> m_buffers;
-    std::vector<AudioSource*> m_sources;
-    std::vector<float> m_accumulator;
+    std::vector<std::shared_ptr<AudioSource>> m_sources;
     std::map<uint32_t, std::unique_ptr<RateConverter>> m_converters;  // by input rate
     AudioActivityListener* m_listener = nullptr;
     bool m_idle = true;
+    // Raised by every wake, so that a render does not rest on what it saw before one.
+    uint64_t m_wakes = 0;
+    // The render's own, guarded by m_renderLock, which only Render takes.
+    std::mutex m_renderLock;
+    std::vector<float> m_accumulator;
+    std::vector<std::shared_ptr<AudioSource>> m_rendering;
 };
 
 }  // namespace platform

@@ -71,8 +71,8 @@ SNDFILE* AsFile(void* file) {
 }
 
 // The containers and codecs taken: those whose samples cost no more to decode than broken MPEG
-// layer I frames, the dearest (some 27 ms a MiB of samples from memory; IMA ADPCM of one sample
-// a block 20 ms, GSM 6.10 12 ms, layer III 6 ms). G.721 costs far more for the same samples
+// layer I frames, the dearest (some 43 ms a MiB of samples from memory; GSM 6.10 39 ms, IMA
+// ADPCM of one sample a block 36 ms, layer III 27 ms). G.721 costs far more for the same samples
 // (some 84 ms a MiB) and is refused, so that what a sound costs to load follows the size of its
 // samples.
 bool IsTakenFormat(int format) {

@@ -98,7 +98,9 @@ void CTitleScene::ShowTitlePicture(bool withLogo) {
 
 void CTitleScene::Update() {
     CGameApp* app = GetOwner();
-    if (++frameCounter == kLogoFrame) {
+    // The effects load behind the title picture, once a frame has shown it.
+    if (++frameCounter == kSoundsFrame) EffectList(app);
+    if (frameCounter == kLogoFrame) {
         PlaySe(app, kSeTitle);
         ShowTitlePicture(true);
     }

@@ -11,6 +11,7 @@ class CTextFastPlane;
 // asks for the menu.
 class CTitleScene : public CTaskObject {
 public:
+    static constexpr int32_t kSoundsFrame = 2;
     static constexpr int32_t kLogoFrame = 15;
     static constexpr int32_t kPromptFrame = 30;
 

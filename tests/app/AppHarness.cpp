@@ -95,8 +95,8 @@ void AppHarness::OnFrameEnd(CGameApp& app) {
         m_loopClockKnown.store(true);
     }
     if (m_frames.empty()) {
-        // The effect list exists from the loop's set-up on.
-        app.GetSeList()->SetPlayObserver([this](int number, int) { m_sounds.push_back(number); });
+        // The effect list is loaded later, behind the title: it is given the observer then.
+        app.SetSePlayObserver([this](int number, int) { m_sounds.push_back(number); });
     }
     CSceneManager* manager = nullptr;
     if (CSceneHost* host = app.GetSceneHost()) manager = host->GetManager();

@@ -368,6 +368,7 @@ TEST(StartupTest, ASoundOfTheListIsCheckedAsTheListLoadsItByItsName) {
     const std::vector<uint8_t> tune = SmfBuilder(96).Event(0, {0x90, 60, 100}).End(96).File();
     const std::string tooLarge = "se\\click.mid のMIDIが効果音の最大の " +
                                  std::to_string(CSeList::kMaxMidiBytes) + " バイトを超えています";
+    const std::string silent = "se\\click.mid の鳴らせる音がありません";
     struct Row {
         const char* name;
         const char* entry;
@@ -383,6 +384,9 @@ TEST(StartupTest, ASoundOfTheListIsCheckedAsTheListLoadsItByItsName) {
         {"a GSM 6.10 wave",      "se\\click.wav", wavebytes::CompressedWave(0x31, 1, 65, {0x40, 0x01}, 4), ""},
         {"a MIDI file",          "se\\click.mid", tune,                                      ""},
         {"a MIDI file past 64 KiB", "se\\click.mid", LongTune(CSeList::kMaxMidiBytes),       tooLarge},
+        // Fixed bug: a MIDI file of one controller change, or of one note-off, started.
+        {"a MIDI file of a controller", "se\\click.mid", SmfBuilder(96).Event(0, {0xB0, 7, 100}).End(0).File(), silent},
+        {"a MIDI file of a note-off", "se\\click.mid", SmfBuilder(96).Event(0, {0x80, 60, 0}).End(0).File(), silent},
         {"a wave named as MIDI", "se\\click.mid", pcm,                                       "se\\click.mid の音の形式が読めません"},
     };
     // clang-format on

@@ -587,7 +587,8 @@ TEST_F(RealProxyLink, TheProxyAnswersWithinTheLinksWindowWhateverTheServerDoes) 
     // Each told its link of the failure; none was waited out and restarted.
     const std::vector<std::string> messages = LogMessages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Recieve error signal from Proxy."),
-              static_cast<long>(rows.size()));
+              static_cast<long>(rows.size()))
+        << testing::PrintToString(messages);
     EXPECT_EQ(std::count(messages.begin(), messages.end(), kForceTimeout), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/video/SystemWindow.h"
 #include "sound/MIDIOutput.h"
 #include "sound/SoundProvider.h"
+#include "tests/platform/audio/HostileTunes.h"
 #include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
 
@@ -131,6 +132,44 @@ TEST_F(MIDIOutputTest, TheMasterVolumeIsShared) {
     EXPECT_EQ(0, first->SetVolume(-1200));
     EXPECT_EQ(-1200, second->GetVolume());
     EXPECT_EQ(-1, first->SetPan(0));
+}
+
+// Fixed bug: a looped effect whose sequence lasts about one output frame reset every channel
+// and sent every event again at each frame, and a flood at one tick went to the synthesiser at
+// once, all inside the mixer's render: some 7,700 CPU s a second of audio for a looped flood of
+// note-ons, 256 voices. Each shape made and played as the sound list plays an effect, once and
+// looped: after a start, no more messages a second than a MIDI cable carries (some 1,000; the
+// bound here is twice that), and at most 64 voices, what each message and each frame costs with
+// them.
+TEST_F(MIDIOutputTest, AnEffectsWorkPerSecondOfAudioIsBoundedWhateverItsEvents) {
+    constexpr uint32_t kBlock = 64;
+    constexpr uint32_t kSeconds = 2;
+    constexpr uint64_t kStart = 1000;
+    constexpr uint64_t kMessages = kStart + 2000 * kSeconds;
+    constexpr uint32_t kVoices = 64;
+    for (const hostile::Shape& shape : hostile::kShapes) {
+        const std::string name = m_files.Put(std::string(shape.name) + ".mid", shape.file());
+        for (const bool loop : {false, true}) {
+            SCOPED_TRACE(std::string(shape.name) + (loop ? " looped" : " once"));
+            COwningPtr<CSound> sound = m_provider.LoadSound(name);
+            ASSERT_EQ(SOUND_MIDI_DM, sound->GetType());
+            platform::ClearMidiSynthWork();
+            sound->SetVolume(-800);
+            sound->SetPan(0);
+            sound->SetLoop(loop);
+            ASSERT_EQ(0, sound->Play());
+            // Block by block, so that a cost past the bound ends the row within seconds.
+            uint32_t frames = 0;
+            while (frames < kSeconds * kRate &&
+                   platform::GetMidiSynthWork().messages <= kMessages) {
+                m_mixer.Render(kBlock);
+                frames += kBlock;
+            }
+            const platform::MidiSynthWork work = platform::GetMidiSynthWork();
+            EXPECT_LE(work.messages, kMessages) << "in " << frames << " frames";
+            EXPECT_LE(work.mostVoices, kVoices);
+        }
+    }
 }
 
 // The calling thread's application, as far as the sounds ask: its window.

@@ -168,8 +168,9 @@ TEST_F(SeListTest, NumbersMissingFromTheListPlayNothing) {
 // Fixed bug: a MIDI effect of the list was loaded as a wave sound, which holds nothing, and the
 // start check refused the list for it. The list makes a MIDI sound of a "mid" file, as the
 // provider's LoadSound does, and it plays; rows on one MIDI body share one sound. Each MIDI sound
-// makes a synthesiser of its own, and holds some 14 bytes for each byte of its file: past four
-// of them, or past 64 KiB of file, a MIDI effect is silent, and named.
+// holds some 14 bytes for each byte of its file: past four of them, or past 64 KiB of file, a
+// MIDI effect is silent, and named. Fixed bug: each MIDI sound made a synthesiser of its own and
+// read the soundfont again (some 8 MB and 40 ms each); the four share one.
 TEST_F(SeListTest, MidiEffectsPlayWithinTheirBounds) {
     if (!platform::IsMidiSynthAvailable()) {
         GTEST_SKIP() << "no MIDI synthesiser";
@@ -184,7 +185,9 @@ TEST_F(SeListTest, MidiEffectsPlayWithinTheirBounds) {
         "se\\big.mid,506\r\nse\\t4.mid,518\r\nse\\t5.mid,522\r\nse\\b.wav,729\r\n";
     m_files.Put("param/selist.txt", std::vector<uint8_t>(list.begin(), list.end()));
     ErrorCapture errors;
+    platform::ClearMidiSynthWork();
     CSeList effects;
+    EXPECT_EQ(1u, platform::GetMidiSynthWork().soundFontLoads);
     // clang-format off
     const struct {
         int effect;
@@ -239,6 +242,10 @@ TEST(SeListCheckTest, AFileIsCheckedAsTheListLoadsIt) {
     const std::vector<uint8_t> tune =
         SmfBuilder(96).Event(0, {0x90, 60, 100}).Event(96, {0x80, 60, 0}).End(0).File();
     const std::vector<uint8_t> silentTune = SmfBuilder(96).End(0).File();
+    const std::vector<uint8_t> controllerOnly =
+        SmfBuilder(96).Event(0, {0xB0, 7, 100}).End(0).File();
+    const std::vector<uint8_t> noteOffOnly = SmfBuilder(96).Event(0, {0x80, 60, 0}).End(0).File();
+    const std::vector<uint8_t> silentNoteOn = SmfBuilder(96).Event(0, {0x90, 60, 0}).End(0).File();
     WavLayout layout;
     layout.data = PatternPcm(1, 16, 100, 4);
     const std::vector<uint8_t> wave = MakeWav(layout);
@@ -252,6 +259,10 @@ TEST(SeListCheckTest, AFileIsCheckedAsTheListLoadsIt) {
     } rows[] = {
         {"se\\tune.mid",    tune,                                 SOUND_DATA_PLAYABLE},
         {"se\\tune.MID",    silentTune,                           SOUND_DATA_SILENT},
+        // Fixed bug: a channel message of any kind passed for a note, and the effect was silent.
+        {"se\\volume.mid",  controllerOnly,                       SOUND_DATA_SILENT},
+        {"se\\off.mid",     noteOffOnly,                          SOUND_DATA_SILENT},
+        {"se\\zero.mid",    silentNoteOn,                         SOUND_DATA_SILENT},
         {"se\\tune.wav",    tune,                                 SOUND_DATA_UNREADABLE},
         {"se\\sound.mid",   wave,                                 SOUND_DATA_UNREADABLE},
         {"se\\sound.wav",   wave,                                 SOUND_DATA_PLAYABLE},

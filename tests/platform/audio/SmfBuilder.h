@@ -41,6 +41,8 @@ public:
                                      1,
                                      uint8_t(m_division >> 8),
                                      uint8_t(m_division)};
+        // Room for all at once (g++ 12 warns of the inserts growing a vector of 14 bytes).
+        file.reserve(file.size() + 8 + m_track.size());
         file.insert(file.end(), {'M', 'T', 'r', 'k'});
         uint32_t size = uint32_t(m_track.size());
         file.insert(file.end(),

@@ -1,5 +1,5 @@
-// The menu's intro in the running program: Enter on the title is answered in the next frame,
-// and that frame decodes no picture.
+// The title and the menu's intro in the running program: the title is on the screen before the
+// effects are read, and Enter on it is answered in the next frame, which decodes no picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "draw/SurfaceInfo.h"
 #include "platform/video/KeyCodes.h"
 #include "screens/drill/DrillScreens.h"
+#include "screens/drill/TitleScene.h"
 #include "tests/app/AppHarness.h"
 
 namespace {
@@ -56,6 +57,31 @@ TEST(MenuScreensTest, TheIntroShowsInTheFrameAfterEnterOnTheTitleAndDecodesNothi
     images.Get(kWelcomeSet, 0, 0)->GetSurfaceInfo()->GetPixel(kX, kY, &expected);
     EXPECT_EQ(frame[static_cast<size_t>(kY) * static_cast<size_t>(width) + kX] & 0xFFFFFFu,
               expected & 0xFFFFFFu);
+    EXPECT_EQ(app.Finish(), 0);
+}
+
+// Fixed bug: the effects were read and decoded before the first frame, so that the window
+// stayed dark while they were (1.7 s with the costliest sounds the README allows). The frame
+// that first shows the title has read none; the title's next frames read them behind its
+// picture, and its jingle plays with the logo as before.
+TEST(MenuScreensTest, TheTitleIsShownBeforeTheEffectsAreRead) {
+    RegisterDrillScreens();
+    AppHarness app;
+    app.Start();
+    ASSERT_TRUE(app.RunUntil([&] { return app.Scene() == TITLE; }, 300));
+    EXPECT_FALSE(app.App().HasLoadedSeList());
+    int width = 0;
+    const std::vector<uint32_t> frame = app.FramePixels(&width);
+    EXPECT_GT(std::count_if(frame.begin(), frame.end(),
+                            [](uint32_t pixel) { return (pixel & 0xFFFFFFu) != 0; }),
+              static_cast<long>(frame.size() / 4))
+        << "the title's frame is dark";
+    app.DumpFrame("title_before_effects.png");
+    ASSERT_TRUE(app.RunFrames(CTitleScene::kSoundsFrame));
+    EXPECT_TRUE(app.App().HasLoadedSeList());
+    app.ClearSounds();
+    ASSERT_TRUE(app.RunFrames(CTitleScene::kLogoFrame - CTitleScene::kSoundsFrame));
+    EXPECT_EQ(app.Sounds(), std::vector<int>{117});
     EXPECT_EQ(app.Finish(), 0);
 }
 
