@@ -65,6 +65,8 @@ std::string CampaignLink(const std::string& key) {
 CSeList* CGameApp::GetSeList() {
     if (m_seList == nullptr && m_seListDue) {
         m_seList = CSeList::Instance();
+        // An earlier application's observer, if any, goes with it: every effect is played
+        // through this call, so none reaches an observer its owner left behind.
         m_seList->SetPlayObserver(m_sePlayObserver);
     }
     return m_seList;

@@ -32,8 +32,6 @@ void MidiPlayer::Close() {
         synth = std::move(m_synth);
         slot = m_slot;
         mixer = std::move(m_mixer);
-        m_synth.reset();
-        m_mixer.reset();
         m_slot = -1;
     }
     if (synth) {

@@ -16,7 +16,6 @@
 #include "platform/Random.h"
 #include "platform/image/PngWriter.h"
 #include "platform/video/Presenter.h"
-#include "sound/SeList.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ AppHarness::~AppHarness() {
     platform::SetMessageBoxHandler(nullptr);
     platform::SetQuestionBoxHandler(nullptr);
     platform::SetClock(nullptr);
-    if (CSeList* list = CSeList::Instance()) list->SetPlayObserver(nullptr);
     // A test that asked this run to end (as a TERM does) leaves the next run none.
     platform::ClearEndRequest();
 }
