@@ -196,18 +196,16 @@ struct UsedName {
     EntryUse use = EntryUse::BY_NAME;
 };
 
-// The file names of the sound list by their numbers, as the sound list reads them (a number
-// listed twice keeps its last name).
-class CListedNames : public CListLoader {
-public:
-    std::map<int32_t, std::string> names;
-
-protected:
-    int CreateObject(CListLoaderEntry*) override { return 0; }
-    void OnEntryAdded(CListLoaderEntry* entry, int32_t number) override {
-        names[number] = entry->fileName;
+// The box text for a fault of the sound list (`what`), naming where the list is read from: the
+// file beside the program, or the archive and its entry.
+std::string ListFaultText(const std::string& what) {
+    DataPlace place;
+    CDataFile::FindPlace(CSeList::kListFile, NameOrigin::PROGRAM, place);
+    if (!place.file.empty() && place.file == ResolvePath(CSeList::kListFile)) {
+        return DamagedText(platform::PathForPeople(CSeList::kListFile), what, place.file);
     }
-};
+    return DamagedText("param.qzd", "selist.txt の" + what, ResolvePath("param.qzd"));
+}
 
 // Checks the entries the program reads by these names (no loose file stands in for them:
 // UsedLooseFilesText has taken those) and adds the bytes their pictures take in the store to
@@ -363,12 +361,19 @@ std::string UsedDataText() {
     std::string fault = UsedLooseFilesText(texts, loose, pictureBytes);
     if (fault.empty()) fault = UsedEntriesText(texts, pictureBytes);
     if (!fault.empty()) return fault;
-    CListedNames sounds;
-    if (sounds.ReadList(CSeList::kListFile, true) != 0) {
-        // A loose list's read given up for the end of the program tells nothing of the list.
-        if (platform::IsEndRequested()) return std::string();
-        return DamagedText("param.qzd", "selist.txt の効果音の一覧が読めません",
-                           ResolvePath("param.qzd"));
+    // The list's bytes, read once, as the sound list reads them.
+    CDataFile list;
+    const int read = list.Read(CSeList::kListFile);
+    // A loose list's read given up for the end of the program tells nothing of the list.
+    if (read != READ_OK && platform::IsEndRequested()) return std::string();
+    if (read == READ_OK && ListLineEndsMisread(list.GetData(), list.GetSize(), true)) {
+        return ListFaultText("効果音の一覧の行が CR LF で終わっていません");
+    }
+    // The file names of the sound list by their numbers, as the sound list reads them.
+    CListNames sounds;
+    if (read != READ_OK ||
+        sounds.ReadList(CDataFile::MemoryBlockName(list.GetData(), list.GetSize()), true) != 0) {
+        return ListFaultText("効果音の一覧が読めません");
     }
     std::vector<UsedName> used;
     for (int effect = 0; effect < CSeList::kEffectCount; ++effect) {

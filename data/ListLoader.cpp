@@ -1,5 +1,8 @@
 #include "data/ListLoader.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "data/CompressedBuffer.h"
 #include "data/DataFile.h"
 #include "data/FilePath.h"
@@ -10,7 +13,44 @@ namespace {
 
 constexpr uint32_t kLineCapacity = 256;
 
+// What ReadList takes from a list: its result and the names by their numbers.
+struct TakenList {
+    int result = 0;
+    std::map<int32_t, std::string> names;
+    bool operator==(const TakenList&) const = default;
+};
+
+TakenList TakeList(const void* data, std::size_t size, bool withNumbers) {
+    CListNames recorder;
+    TakenList taken;
+    taken.result = recorder.ReadList(CDataFile::MemoryBlockName(data, static_cast<uint32_t>(size)),
+                                     withNumbers);
+    taken.names = std::move(recorder.names);
+    return taken;
+}
+
 }  // namespace
+
+bool ListLineEndsMisread(const std::uint8_t* data, std::uint32_t size, bool withNumbers) {
+    const auto loneLf = [&](std::uint32_t at) {
+        return data[at] == '\n' && (at == 0 || data[at - 1] != '\r');
+    };
+    const auto loneCr = [&](std::uint32_t at) {
+        return data[at] == '\r' && (at + 1 == size || data[at + 1] != '\n');
+    };
+    std::uint32_t first = 0;
+    while (first < size && !loneLf(first) && !loneCr(first)) ++first;
+    if (first == size) return false;
+    // Only a list that holds other line ends is read, twice: as ReadList takes it and as written.
+    std::string asWritten(reinterpret_cast<const char*>(data), first);
+    for (std::uint32_t at = first; at < size; ++at) {
+        if (loneLf(at)) asWritten += '\r';
+        asWritten += static_cast<char>(data[at]);
+        if (loneCr(at)) asWritten += '\n';
+    }
+    return TakeList(data, size, withNumbers) !=
+           TakeList(asWritten.data(), asWritten.size(), withNumbers);
+}
 
 void CListLoadHook::OnLoad(const int32_t*) {}
 

@@ -131,6 +131,27 @@ private:
     std::string m_prefix;
 };
 
+// The file names of a list by their numbers, as ReadList takes them (a number listed twice keeps
+// its last name); no object is made.
+class CListNames : public CListLoader {
+public:
+    std::map<int32_t, std::string> names;
+
+protected:
+    int CreateObject(CListLoaderEntry*) override { return 0; }
+    void OnEntryAdded(CListLoaderEntry* entry, int32_t number) override {
+        names[number] = entry->fileName;
+    }
+};
+
+// Whether ReadList misreads a list for its line ends. ReadList ends lines at CR LF only, so
+// that a line ended by LF alone or CR alone runs on into the next. True when the list's bytes,
+// read so, give other entries (or another result) than they would with each such line end a CR
+// LF; false for a list whose lines all end in CR LF or whose other line ends change nothing
+// ReadList takes (a LF or CR after a row's number, a comment running into a comment). A list
+// that would be longer than a text may be once its line ends are CR LF counts as misread.
+bool ListLineEndsMisread(const std::uint8_t* data, std::uint32_t size, bool withNumbers);
+
 // Makes the object of a file name; the cache then loads it.
 template <class TObject>
 class CListObjectFactory {

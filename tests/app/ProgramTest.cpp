@@ -383,6 +383,33 @@ TEST_F(ProgramTest, ADamagedDataFileIsNamedInAReadableBoxAndTheStartEndsWithThre
     }
 }
 
+TEST_F(ProgramTest, ASoundListBesideTheProgramWithLinesEndedByLfAloneIsNamedWithThree) {
+    // A fixed bug: such a list was read as one line in 255-byte pieces, and the box named an
+    // archive made of pieces of rows ("dio.qzd" for this one), or a short list started with its
+    // first row alone.
+    CopyProgram("program");
+    std::string list;
+    for (int number = 100; number < 130; ++number) {
+        list += "audio\\se\\click.wav," + std::to_string(number) + "\n";
+    }
+    folder.Put("program/param/selist.txt", list);
+    const std::string errors = (folder.Native() / "stderr.txt").string();
+    const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(errorFd, 0);
+    const pid_t child = Start({"SDL_VIDEODRIVER=dummy"}, errorFd);
+    close(errorFd);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(ChildExitCode(child), 3);
+    const std::vector<uint8_t> said = folder.Get("stderr.txt");
+    const std::string box =
+        "[実行できません] データファイル param/selist.txt が壊れています"
+        "（効果音の一覧の行が CR LF で終わっていません）。\n" +
+        (folder.Native() / "program" / "param" / "selist.txt").string() + "\n";
+    EXPECT_NE(std::string(said.begin(), said.end()).find(box), std::string::npos)
+        << std::string(said.begin(), said.end());
+    EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock"));
+}
+
 TEST_F(ProgramTest, AFatalSignalEndsTheRunWithFiveAndItsReport) {
     // A fixed bug: the crash guard ended the run with 3, the code of damaged data.
     const pid_t child = Start();

@@ -637,6 +637,111 @@ TEST(StartupTest, ALooseFileThatManyRowsNameIsReadOnce) {
               static_cast<int64_t>(BuiltDataBytes() + 2 * click.size() + list.size()));
 }
 
+// Every CR LF of a text made `end`.
+std::string WithLineEnds(const std::string& text, const std::string& end) {
+    std::string made;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 2, "\r\n") == 0) {
+            made += end;
+            ++at;
+        } else {
+            made += text[at];
+        }
+    }
+    return made;
+}
+
+// The sound list reads lines ended by CR LF only. Fixed bug: a list beside the program whose
+// lines ended in LF alone was read as one long line in 255-byte pieces: a long one was refused
+// with a box naming a file that is not there (a row's number, a line feed and "audio.qzd") or a
+// damaged param.qzd, a short one started with only its first row taken. The list's line ends
+// are told now, naming the list where it lies; line ends that change nothing the sound list
+// reads are taken. The empty problem file ends each start that gets past the data.
+TEST(StartupTest, AListWhoseLinesDoNotEndInCrLfIsNamedWithItsLineEnds) {
+    std::string shipped;
+    {
+        const std::vector<ArchiveInput> texts = ArchiveEntries(BuiltDataFile("param.qzd"));
+        for (const ArchiveInput& entry : texts) {
+            if (entry.name == "selist.txt")
+                shipped.assign(entry.content.begin(), entry.content.end());
+        }
+    }
+    ASSERT_TRUE(shipped.ends_with(",801\r\n"));
+    std::string shortList;  // its first four rows, 112 bytes with LF
+    for (std::size_t at = shipped.find("audio\\"); shortList.size() < 100;) {
+        const std::size_t end = shipped.find("\r\n", at);
+        shortList += shipped.substr(at, end - at) + "\n";
+        at = end + 2;
+    }
+    // The CR of the first CR LF after `after` taken out, leaving its LF alone.
+    const auto lfAloneAfter = [&](const std::string& after) {
+        std::string list = shipped;
+        list.erase(list.find("\r\n", list.find(after)), 1);
+        return list;
+    };
+    const std::string firstRow = shipped.substr(shipped.find("audio\\"), 20);
+    std::string lastWithoutEnd = shipped;
+    lastWithoutEnd.resize(shipped.size() - 2);
+    struct Row {
+        const char* name;
+        std::string list;
+        bool inArchive;    // false: a loose file beside the program
+        std::string what;  // empty: the list is taken
+    };
+    const std::string lineEnds = "効果音の一覧の行が CR LF で終わっていません";
+    const std::string unreadable = "効果音の一覧が読めません";
+    // clang-format off
+    const Row rows[] = {
+        {"the shipped list with LF",                  WithLineEnds(shipped, "\n"),   false, lineEnds},
+        {"its first four rows with LF",               shortList,                     false, lineEnds},
+        {"the shipped list with CR",                  WithLineEnds(shipped, "\r"),   false, lineEnds},
+        {"one row ended by LF alone",                 lfAloneAfter(firstRow),        false, lineEnds},
+        {"a comment before a row ended by LF alone",  lfAloneAfter("\r\naudio\\"),   false, lineEnds},
+        {"the shipped list with LF in the archive",   WithLineEnds(shipped, "\n"),   true,  lineEnds},
+        // Fixed bug: the box named param.qzd, not the list beside the program.
+        {"a row without a number",                    shipped + "audio\\se\\click.wav\r\n", false, unreadable},
+        {"the shipped list",                          shipped,                       false, ""},
+        {"the shipped list in the archive",           shipped,                       true,  ""},
+        {"a comment before a comment ended by LF alone", lfAloneAfter("//"),         false, ""},
+        {"the last row ended by LF alone",            lfAloneAfter(",801"),          false, ""},
+        {"the last row without a line end",           lastWithoutEnd,                false, ""},
+        {"every line ended by CR CR LF",              WithLineEnds(shipped, "\r\r\n"), false, ""},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        AppHarness::Options options;
+        options.missingFiles = {"qzs.dat"};
+        if (row.inArchive) options.missingFiles.push_back("param.qzd");
+        AppHarness app(options);
+        app.Folder().Put("qzs.dat", std::vector<uint8_t>());
+        if (row.inArchive) {
+            app.Folder().Put(
+                "param.qzd", Repacked("param.qzd", [&](std::vector<ArchiveInput>& e) {
+                    EntryOf(e, "selist.txt").content.assign(row.list.begin(), row.list.end());
+                }));
+        } else {
+            app.Folder().Put("param/selist.txt", row.list);
+        }
+        app.Start();
+        if (row.what.empty()) {
+            ExpectOneRefusingBox(
+                app, EXIT_DATA_BROKEN,
+                "問題ファイル qzs.dat が壊れています（0 問。49555 問以上が必要です）。",
+                std::string(), row.name);
+        } else if (row.inArchive) {
+            ExpectOneRefusingBox(
+                app, EXIT_DATA_BROKEN,
+                "データファイル param.qzd が壊れています（selist.txt の" + row.what + "）。",
+                (app.Folder().Native() / "param.qzd").string(), row.name);
+        } else {
+            ExpectOneRefusingBox(
+                app, EXIT_DATA_BROKEN,
+                "データファイル param/selist.txt が壊れています（" + row.what + "）。",
+                (app.Folder().Native() / "param/selist.txt").string(), row.name);
+        }
+    }
+}
+
 // A loose file beside the program stands in for an entry and is held to the entry's bounds: by
 // its size before it is read, and by its content as the entry would be. Fixed bugs: the start
 // check passed loose files over, and a 2 GiB title picture or click sound and a 4 GiB message

@@ -131,6 +131,55 @@ TEST_F(ListLoaderTest, LongLinesComeInPieces) {
     EXPECT_EQ(EntryName(pieces, 2), "z.wav");
 }
 
+// The loader ends lines at CR LF only. A list whose other line ends (LF alone, CR alone) make it
+// take other entries than its lines say is misread; one whose other line ends change nothing
+// the loader takes reads as written.
+TEST_F(ListLoaderTest, AListIsMisreadWhereItsLineEndsChangeWhatTheLoaderTakes) {
+    std::string pastAPiece;  // 400 bytes of rows ended by LF alone
+    for (int number = 10; number < 30; ++number) {
+        pastAPiece +=
+            "se\\effect" + std::to_string(number) + ".wav," + std::to_string(number) + "\n";
+    }
+    ASSERT_GT(pastAPiece.size(), 255u);
+    struct Row {
+        const char* name;
+        std::string list;
+        bool withNumbers;
+        bool misread;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"CR LF",                                  "a.wav,1\r\nb.wav,2\r\n",          true,  false},
+        {"empty",                                  "",                                true,  false},
+        {"the last line without an end",           "a.wav,1\r\nb.wav,2",              true,  false},
+        {"a line without a number, CR LF",         "a.wav,1\r\nb.wav\r\n",            true,  false},
+        {"LF",                                     "a.wav,1\nb.wav,2\n",              true,  true},
+        {"CR",                                     "a.wav,1\rb.wav,2\r",              true,  true},
+        {"LF rows past a piece of 255",            pastAPiece,                        true,  true},
+        {"one LF among CR LF",                     "a.wav,1\r\nb.wav,2\nc.wav,3\r\n", true,  true},
+        {"a comment ended by LF before a row",     "// a\nb.wav,2\r\n",               true,  true},
+        {"an LF alone",                            "\n",                              true,  true},
+        {"a line without a number after an LF",    "a.wav,1\nb.wav\r\n",              true,  true},
+        {"LF after the last number",               "a.wav,1\r\nb.wav,2\n",            true,  false},
+        {"CR after the last number",               "a.wav,1\r\nb.wav,2\r",            true,  false},
+        {"CR CR LF",                               "a.wav,1\r\r\nb.wav,2\r\r\n",      true,  false},
+        {"a comment ended by LF before a comment", "// a\n// b\r\nc.wav,3\r\n",       true,  false},
+        {"a comment after an LF after a row",      "a.wav,1\n// b\r\n",               true,  false},
+        {"without numbers, CR LF",                 "a.wav\r\nb.wav\r\n",              false, false},
+        {"without numbers, LF",                    "a.wav\nb.wav\n",                  false, true},
+        // The name would take the LF in.
+        {"without numbers, LF at the end",         "a.wav\r\nb.wav\n",                false, true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(row.list.data());
+        EXPECT_EQ(
+            ListLineEndsMisread(bytes, static_cast<uint32_t>(row.list.size()), row.withNumbers),
+            row.misread)
+            << row.name;
+    }
+}
+
 TEST_F(ListLoaderTest, PrefixIsPutBeforeEveryName) {
     m_cache.SetPrefix("audio\\");
     EXPECT_EQ(m_cache.GetPrefix(), "audio\\");
