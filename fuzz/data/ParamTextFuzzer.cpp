@@ -1,5 +1,6 @@
 // Feeds outside bytes to the readers of the program's text files: the parameter tables
-// (plain and compressed), the INI settings, the string map and the list file.
+// (plain and compressed), the INI settings, the string map and the list file, and the start
+// check's look at the list's line ends.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map.Load(memory);
     CListLoaderCache<Object, Object> list;
     list.ReadList(memory, (size & 1) != 0);
+    ListLineEndsMisread(data, static_cast<uint32_t>(size), (size & 1) != 0);
     return 0;
 }
