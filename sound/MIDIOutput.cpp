@@ -127,6 +127,9 @@ int PerformanceSequence::Stop() {
     if (IsPlaying()) {
         m_pauseCount = 1;
         m_seekPoint = static_cast<int>(m_segment->GetPositionMs());
+    }
+    // Whatever its state: a play that ended may still sound its release, or a held note.
+    if (m_segment) {
         m_segment->Stop();
     }
     return 0;
@@ -338,20 +341,27 @@ int CMIDIOutputMCI::Play() {
 }
 
 int CMIDIOutputMCI::Stop() {
+    if (!RecordStop()) {
+        return 1;
+    }
+    // Whatever its state: a play that ended may still sound its release, or a held note.
+    m_player->Stop();
+    return 0;
+}
+
+bool CMIDIOutputMCI::RecordStop() {
     if (m_pauseCount > 0) {
         ++m_pauseCount;
     }
     if (m_device == -1) {
-        return 1;
+        return false;
     }
-    if (!m_playing) {
-        return 0;
+    if (m_playing) {
+        m_pauseCount = 1;
+        m_savedPosition = static_cast<int>(m_player->GetPositionMs());
+        m_playing = false;
     }
-    m_pauseCount = 1;
-    m_savedPosition = static_cast<int>(m_player->GetPositionMs());
-    m_player->Stop();
-    m_playing = false;
-    return 0;
+    return true;
 }
 
 int CMIDIOutputMCI::Resume() {
@@ -407,8 +417,11 @@ intptr_t CMIDIOutputMCI::OnMessage(HWND, unsigned msg, uintptr_t wparam, intptr_
     }
     if (m_loop) {
         Play();
+    } else if (m_player->IsPlaying()) {
+        Stop();  // a play started since; the end told is an earlier one's
     } else {
-        Stop();
+        // The play ended by itself: its release sounds on.
+        RecordStop();
     }
     return 1;
 }

@@ -22,7 +22,9 @@ constexpr uintptr_t MCI_NOTIFY_SUCCESSFUL = 1;
 bool IsMidiOutAvailable();
 
 // A MIDI sequence on the provider's shared performance. Stop is a pausing stop and Pause is
-// Stop; Resume goes on from where it stopped, Play starts from 0.
+// Stop; Resume goes on from where it stopped, Play starts from 0. Stop silences the sequence
+// whatever its state: after a play's end its release sounds on (for a second at most) until
+// then.
 class CMIDIOutputDM : public CSound {
 public:
     // Whether DirectMusic exists is asked once, here: without it the output stands on a null
@@ -66,7 +68,8 @@ private:
 
 // A MIDI sequence on a slot of the mixer's synthesiser, taken by the first Play or Resume. The
 // end of a play is posted to the window of the application thread that made it, and its
-// window hook then loops or stops the sequence.
+// window hook then loops the sequence or records the stop, its release sounding on; Stop
+// silences the sequence whatever its state.
 class CMIDIOutputMCI : public CSound, public CWindowHook {
 public:
     CMIDIOutputMCI();
@@ -101,6 +104,9 @@ public:
     int GetPauseCount() const { return m_pauseCount; }
 
 private:
+    // What a stop records, the player left as it is: false without a device.
+    bool RecordStop();
+
     std::vector<uint8_t> m_data;
     std::string m_fileName;
     int m_savedPosition = 0;

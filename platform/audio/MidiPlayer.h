@@ -28,9 +28,11 @@ public:
     // Reads the sequence on the calling thread: linear in its size.
     int Load(const uint8_t* data, uint64_t size);
 
-    // From a time clamped to the sequence; a looping play starts again at 0 after the end.
+    // From a time clamped to the sequence; a looping play starts again at 0 after the end, one
+    // that does not loop stops there, and its release sounds on for a second at most.
     int Play(uint32_t fromMs, bool loop);
-    // Silences at once and keeps the position.
+    // Silences at once, whether it plays or its release sounds after the end, and keeps the
+    // position.
     void Stop();
     // Moves to a time clamped to the sequence; a playing sequence goes on from there.
     int Seek(uint32_t ms);

@@ -51,11 +51,16 @@ constexpr int kChannels = 16;
 constexpr uint32_t kCountedVoices = 4 * kMidiVoices;
 constexpr int kDrumChannel = 9;
 constexpr int kSilentBend = 8192;
-// Release tails keep sounding this long after the last play ended.
+// A play's release sounds this long after its end; then its channels are silenced.
 constexpr uint32_t kTailMs = 1000;
 // What a reset of a slot's channels sends: every sound off, every controller reset, the bend
 // centred, on each channel.
 constexpr double kResetMessages = 3 * kChannels;
+// What silencing a slot sends: every sound off, on each channel.
+constexpr double kSilenceMessages = kChannels;
+// The library renders this many frames at a time, and takes up what it is sent as it starts
+// a block.
+constexpr uint64_t kLibraryBlock = 64;
 constexpr double kFrameMessages(uint32_t rate) {
     return static_cast<double>(kMidiMessagesPerSecond) / rate;
 }
@@ -174,8 +179,9 @@ struct MidiSynth::Running {
     bool fresh = false;    // its channels still hold an earlier player's state
     bool silence = false;  // its sounds stop
     bool restart = false;
-    bool held = false;   // a message waits for credit, and the sequence's time with it
-    bool ended = false;  // a play that does not loop reached the end in this render
+    bool held = false;     // a message waits for credit, and the sequence's time with it
+    bool ended = false;    // a play that does not loop reached the end in this render
+    uint64_t ringing = 0;  // frames its release still sounds after its play's end
     uint64_t frame = 0;
     size_t next = 0;
     std::vector<MidiSequence::Event> chase;
@@ -530,15 +536,20 @@ void MidiSynth::Send(int slot, const MidiSequence::Event& event) {
     Count(1);
 }
 
-void MidiSynth::SilenceChannels(int slot) {
+void MidiSynth::SilenceChannels(Running& running, int slot) {
     // Channel by channel: the "every channel" form leaves held notes sounding here.
     for (int channel = 0; channel < kChannels; ++channel) {
         fluid_synth_all_sounds_off(AsSynth(m_synth), channel * kSlots + slot);
     }
-    Count(kChannels);
+    Count(static_cast<uint64_t>(kSilenceMessages));
+    running.credit -= kSilenceMessages;
+    running.ringing = 0;
+    // The library takes the silence up as it renders its next block: until it has, the voices
+    // stay taken, and a note started meanwhile finds others.
+    m_settleFrames = 2 * kLibraryBlock;
 }
 
-void MidiSynth::ResetChannels(int slot) {
+void MidiSynth::ResetChannels(Running& running, int slot) {
     // Not the library's resets: they reach every slot's channels.
     fluid_synth_t* synth = AsSynth(m_synth);
     for (int channel = 0; channel < kChannels; ++channel) {
@@ -548,6 +559,8 @@ void MidiSynth::ResetChannels(int slot) {
         fluid_synth_pitch_bend(synth, at, kSilentBend);
     }
     Count(static_cast<uint64_t>(kResetMessages));
+    running.credit -= kResetMessages;
+    running.ringing = 0;
 }
 
 void MidiSynth::FreshChannels(int slot) {
@@ -570,8 +583,7 @@ void MidiSynth::FreshChannels(int slot) {
 }
 
 void MidiSynth::Restart(Running& running, int slot) {
-    running.credit -= kResetMessages;
-    ResetChannels(slot);
+    ResetChannels(running, slot);
     const auto& events = running.sequence->Events();
     running.next = 0;
     while (running.next < events.size() && MsToFrames(events[running.next].ms) < running.frame) {
@@ -621,11 +633,11 @@ bool MidiSynth::Advance(Running& running, int slot) {
         if (!running.loop || running.endFrame == 0) {
             running.playing = false;
             running.ended = true;
+            running.ringing = MsToFrames(kTailMs);
             return true;
         }
         if (running.credit < 1) return false;
-        running.credit -= kResetMessages;
-        ResetChannels(slot);
+        ResetChannels(running, slot);
         running.frame = 0;
         running.next = 0;
     }
@@ -667,6 +679,7 @@ bool MidiSynth::Mix(float* stereo, uint32_t frames, uint32_t rate) {
         std::lock_guard<std::mutex> guard(m_lock);
         TakeWanted();
     }
+    bool sounding = false;
     bool playing = false;
     for (int slot = 0; slot < kSlots; ++slot) {
         Running& running = m_running[slot];
@@ -676,19 +689,27 @@ bool MidiSynth::Mix(float* stereo, uint32_t frames, uint32_t rate) {
             running.silence = false;
         }
         if (running.silence) {
-            SilenceChannels(slot);
+            SilenceChannels(running, slot);
             running.silence = false;
-            m_tailFrames = m_rate * kTailMs / 1000;
         }
         if (running.restart) {
             Restart(running, slot);
             running.restart = false;
         }
         playing = playing || running.playing;
+        sounding = sounding || running.playing || running.ringing > 0;
     }
+    sounding = sounding || m_settleFrames > 0;
     fluid_synth_t* synth = AsSynth(m_synth);
-    if (!playing && (m_tailFrames == 0 || fluid_synth_get_active_voice_count(synth) == 0)) {
-        m_tailFrames = 0;
+    if (sounding && !playing && fluid_synth_get_active_voice_count(synth) == 0) {
+        // Every release has died away before its tail's end, and every silence is taken up.
+        for (Running& running : m_running) {
+            running.ringing = 0;
+        }
+        m_settleFrames = 0;
+        sounding = false;
+    }
+    if (!sounding) {
         std::lock_guard<std::mutex> guard(m_lock);
         Publish();
         return false;
@@ -700,10 +721,13 @@ bool MidiSynth::Mix(float* stereo, uint32_t frames, uint32_t rate) {
         uint64_t span = frames - done;
         for (int slot = 0; slot < kSlots; ++slot) {
             Running& running = m_running[slot];
-            if (!running.playing) continue;
-            running.held = !Advance(running, slot);
+            if (running.playing) {
+                running.held = !Advance(running, slot);
+            }
             if (running.playing) {
                 span = std::min(span, FramesToNext(running));
+            } else if (running.ringing > 0) {
+                span = std::min(span, running.ringing);
             }
         }
         for (size_t group = 0; group < m_groupOutputs.size(); ++group) {
@@ -711,12 +735,16 @@ bool MidiSynth::Mix(float* stereo, uint32_t frames, uint32_t rate) {
         }
         fluid_synth_process(synth, static_cast<int>(span), 0, nullptr,
                             static_cast<int>(m_groupOutputs.size()), m_groupOutputs.data());
+        m_settleFrames -= std::min<uint64_t>(m_settleFrames, span);
         CountVoices();
-        for (Running& running : m_running) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            Running& running = m_running[slot];
             if (!running.used) continue;
             running.credit = std::min<double>(kMidiBurstMessages, running.credit + span * perFrame);
-            if (running.playing && !running.held) {
-                running.frame += span;
+            if (running.playing) {
+                if (!running.held) running.frame += span;
+            } else if (running.ringing > 0 && (running.ringing -= span) == 0) {
+                SilenceChannels(running, slot);
             }
         }
         done += static_cast<uint32_t>(span);
@@ -731,15 +759,6 @@ bool MidiSynth::Mix(float* stereo, uint32_t frames, uint32_t rate) {
             stereo[2 * i] += left[i] * scale;
             stereo[2 * i + 1] += right[i] * scale;
         }
-    }
-    bool stillPlaying = false;
-    for (const Running& running : m_running) {
-        stillPlaying = stillPlaying || running.playing;
-    }
-    if (stillPlaying) {
-        m_tailFrames = m_rate * kTailMs / 1000;
-    } else {
-        m_tailFrames = m_tailFrames > frames ? m_tailFrames - frames : 0;
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -39,9 +39,10 @@ void ClearMidiSynthWork();
 // What one sequence may ask of the synthesiser, so that its cost per second of audio has a
 // bound whatever its events: about what a MIDI cable carries (31,250 baud: some 1,000 messages a
 // second), after a start of kMidiBurstMessages; a message past them waits, and the sequence's
-// time with it (it plays slower; nothing is dropped). A reset of its channels (a start, a loop's
-// restart) counts as the messages it sends. Voices are kMidiVoices at most, for all sequences
-// together; a note past them takes the place of the quietest.
+// time with it (it plays slower; nothing is dropped). A reset of its channels (a play, a seek, a
+// loop's restart) and a silencing of them (a stop, the end of a release) count as the messages
+// they send. Voices are kMidiVoices at most, for all sequences together; a note past them takes
+// the place of the quietest.
 constexpr uint32_t kMidiMessagesPerSecond = 1500;
 constexpr uint32_t kMidiBurstMessages = 256;
 constexpr int kMidiVoices = 64;
@@ -51,7 +52,9 @@ constexpr int kMidiVoices = 64;
 // so that its voices sound in output group k, which has the slot's gain). It works on the
 // mixer's render thread without the mixer's lock. The calls of its players post what they want
 // under a lock of its own that the work never holds, so none of them waits for the work; the
-// render takes it up at its next block.
+// render takes it up at its next block. Each slot sounds as a synthesiser of its own would:
+// after a play's end its release sounds on for a second at most, then its channels are
+// silenced, so that nothing of it sounds in a later play's time.
 class MidiSynth final : public AudioSource {
 public:
     // 15, not 16: the library marks a voice without a channel with channel 255, so a message to
@@ -76,7 +79,7 @@ public:
     // From a time clamped to the sequence: its channels reset and the controller and program
     // messages before that time sent again first.
     void Play(int slot, uint32_t fromMs, bool loop);
-    // Silences the slot and keeps its position.
+    // Silences the slot, a play's release after its end too, and keeps its position.
     void Stop(int slot);
     // As Play, keeping whether it plays.
     void Seek(int slot, uint32_t ms);
@@ -106,9 +109,10 @@ private:
     void Publish();
     void TellEnds();
     void Send(int slot, const MidiSequence::Event& event);
-    void ResetChannels(int slot);
+    // Both charge the slot's credit with what they send and end its release.
+    void ResetChannels(Running& running, int slot);
+    void SilenceChannels(Running& running, int slot);
     void FreshChannels(int slot);
-    void SilenceChannels(int slot);
     void Restart(Running& running, int slot);
     // Sends what is due at the slot's time as its credit allows: false while a message waits.
     bool Advance(Running& running, int slot);
@@ -129,7 +133,8 @@ private:
     std::vector<Wanted> m_wanted;
     // What the render works with: its thread's alone.
     std::vector<Running> m_running;
-    uint32_t m_tailFrames = 0;
+    // Frames to render after a silence, so that the library takes it up.
+    uint64_t m_settleFrames = 0;
     std::vector<float> m_groups;
     std::vector<float*> m_groupOutputs;
     std::vector<std::pair<int, uint64_t>> m_ended;

@@ -11,6 +11,7 @@
 #include "platform/video/SystemWindow.h"
 #include "sound/MIDIOutput.h"
 #include "sound/SoundProvider.h"
+#include "tests/platform/audio/EffectShapes.h"
 #include "tests/platform/audio/HostileTunes.h"
 #include "tests/platform/audio/SmfBuilder.h"
 #include "tests/sound/SoundTestSupport.h"
@@ -33,6 +34,58 @@ uint32_t FirstSound(const std::vector<int16_t>& stereo, uint32_t from = 0) {
     return uint32_t(stereo.size() / 2);
 }
 
+// The calling thread's application, as far as the sounds ask: its window.
+class WindowOnlyApp : public CAppWindowPart {
+public:
+    explicit WindowOnlyApp(CWindow& window) : m_window(window) {}
+    bool IsRunning() override { return true; }
+    void Close() override {}
+    CWindow* GetWindow() override { return &m_window; }
+    HWND GetHWnd() override { return m_window.GetHWnd(); }
+    int StartAndWait() override { return 1; }
+    void CloseNow() override {}
+    CIntervalScheduler* GetScheduler() override { return nullptr; }
+    bool GetQuitOnDestroy() override { return false; }
+    void SetQuitOnDestroy(bool) override {}
+    CWorkerThread* GetThread() override { return nullptr; }
+
+private:
+    CWindow& m_window;
+};
+
+// A window of the calling thread's application, to which the MIDI outputs made meanwhile post
+// the ends of their plays.
+class ThreadWindow {
+public:
+    ThreadWindow() : m_app(m_window) {
+        WindowOptions options;
+        options.style = WS_POPUP;
+        m_open = m_window.Create(options) == 0;
+        CAppManager::Instance()->AddApp(&m_app);
+    }
+    ~ThreadWindow() {
+        CAppManager::Instance()->RemoveApp(&m_app);
+        m_window.DestroyNative();
+    }
+    ThreadWindow(const ThreadWindow&) = delete;
+    ThreadWindow& operator=(const ThreadWindow&) = delete;
+
+    bool IsOpen() const { return m_open; }
+    CWindow& Get() { return m_window; }
+    // Hands what was posted to the hooks, as the message pump does.
+    void Pump() {
+        platform::WindowMessage message;
+        while (m_window.GetNative()->PeekMessage(message)) {
+            m_window.GetNative()->DispatchMessage(message);
+        }
+    }
+
+private:
+    CWindow m_window;
+    WindowOnlyApp m_app;
+    bool m_open = false;
+};
+
 class MIDIOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,6 +98,25 @@ protected:
         COwningPtr<CSound> sound = m_provider.CreateSound(kind);
         EXPECT_EQ(0, sound->Open(m_name));
         return sound;
+    }
+    // A sound of the kind over a file of those bytes, opened.
+    COwningPtr<CSound> OpenFile(int kind, const std::string& name,
+                                const std::vector<uint8_t>& bytes) {
+        COwningPtr<CSound> sound = m_provider.CreateSound(kind);
+        EXPECT_EQ(0, sound->Open(m_files.Put(name, bytes)));
+        return sound;
+    }
+    // Rendered in the sound output's blocks of 1,024 frames, the window's messages handed on
+    // after each as the frames would.
+    std::vector<int16_t> RenderPumped(ThreadWindow& window, int ms) {
+        constexpr uint32_t kDeviceBlock = 1024;
+        std::vector<int16_t> out;
+        for (uint32_t done = 0; done < MsToFrames(ms); done += kDeviceBlock) {
+            const std::vector<int16_t> block = m_mixer.Render(kDeviceBlock);
+            out.insert(out.end(), block.begin(), block.end());
+            window.Pump();
+        }
+        return out;
     }
     // Onsets are allowed the synthesiser's block of 64 frames and a short attack.
     static void ExpectOnsetNear(uint32_t actual, uint32_t expected) {
@@ -134,6 +206,66 @@ TEST_F(MIDIOutputTest, TheMasterVolumeIsShared) {
     EXPECT_EQ(-1, first->SetPan(0));
 }
 
+// Fixed bug: a click that started and ended within one render block was cut there, its release
+// never rendered: its second 46 ms window was 0 against its long twin's 275 (the same events,
+// its track ending at 500 ms), and an output told of the end cut it again when it stopped. Made
+// and played as the sound list plays an effect, each output's click rings out as its twin.
+TEST_F(MIDIOutputTest, AClickThatEndsWithinARenderBlockRingsOutAsItsLongTwin) {
+    ThreadWindow window;
+    ASSERT_TRUE(window.IsOpen());
+    const auto played = [&](int kind, const std::vector<uint8_t>& file) {
+        COwningPtr<CSound> sound = OpenFile(kind, "click.mid", file);
+        sound->SetVolume(-800);
+        sound->SetPan(0);
+        sound->SetLoop(false);
+        EXPECT_EQ(0, sound->Play());
+        return effects::RmsWindows(RenderPumped(window, 400));
+    };
+    for (const int kind : {KIND_MIDI_DM, KIND_MIDI_MCI}) {
+        SCOPED_TRACE(kind);
+        const std::vector<double> click =
+            played(kind, effects::Click(effects::kDrums, effects::kSnare, 0));
+        const std::vector<double> twin =
+            played(kind, effects::Click(effects::kDrums, effects::kSnare, effects::kLongTwinTicks));
+        ASSERT_GT(twin[3], 1.0);
+        for (size_t at = 1; at <= 3; ++at) {
+            EXPECT_GE(click[at], twin[at] / 2) << "window " << at;
+        }
+    }
+}
+
+// Fixed bug: Stop reached the synthesiser only while the sequence played, so an effect that
+// had ended kept its notes: a held organ note, stopped, came back under the next effect (RMS
+// 240 to 399 for that effect's 1.25 s). Stop silences an effect whatever its state: a held
+// note played and stopped, then 0.5 s later an effect that is silent alone, sound nothing.
+TEST_F(MIDIOutputTest, StopSilencesAnEffectWhateverItsState) {
+    ThreadWindow window;
+    ASSERT_TRUE(window.IsOpen());
+    // clang-format off
+    const struct { const char* name; std::vector<uint8_t> file; } rows[] = {
+        {"playing", effects::HeldOrgan(960)},
+        {"ended",   effects::HeldOrgan(1)},
+    };
+    // clang-format on
+    for (const int kind : {KIND_MIDI_DM, KIND_MIDI_MCI}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::to_string(kind) + " " + row.name);
+            COwningPtr<CSound> held = OpenFile(kind, "held.mid", row.file);
+            COwningPtr<CSound> silent =
+                m_provider.LoadSound(m_files.Put("silent.mid", effects::SilentNote()));
+            ASSERT_EQ(0, held->Play());
+            const std::vector<int16_t> before = RenderPumped(window, 100);
+            ASSERT_LT(FirstSound(before), before.size() / 2);
+            EXPECT_EQ(0, held->Stop());
+            std::vector<int16_t> after = RenderPumped(window, 500);
+            ASSERT_EQ(0, silent->Play());
+            const std::vector<int16_t> next = RenderPumped(window, 1500);
+            after.insert(after.end(), next.begin(), next.end());
+            EXPECT_EQ(after.size() / 2, FirstSound(after));
+        }
+    }
+}
+
 // Fixed bug: a looped effect whose sequence lasts about one output frame reset every channel
 // and sent every event again at each frame, and a flood at one tick went to the synthesiser at
 // once, all inside the mixer's render: some 7,700 CPU s a second of audio for a looped flood of
@@ -172,38 +304,10 @@ TEST_F(MIDIOutputTest, AnEffectsWorkPerSecondOfAudioIsBoundedWhateverItsEvents) 
     }
 }
 
-// The calling thread's application, as far as the sounds ask: its window.
-class WindowOnlyApp : public CAppWindowPart {
-public:
-    explicit WindowOnlyApp(CWindow& window) : m_window(window) {}
-    bool IsRunning() override { return true; }
-    void Close() override {}
-    CWindow* GetWindow() override { return &m_window; }
-    HWND GetHWnd() override { return m_window.GetHWnd(); }
-    int StartAndWait() override { return 1; }
-    void CloseNow() override {}
-    CIntervalScheduler* GetScheduler() override { return nullptr; }
-    bool GetQuitOnDestroy() override { return false; }
-    void SetQuitOnDestroy(bool) override {}
-    CWorkerThread* GetThread() override { return nullptr; }
-
-private:
-    CWindow& m_window;
-};
-
 TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
-    CWindow window;
-    WindowOptions options;
-    options.style = WS_POPUP;
-    ASSERT_EQ(0, window.Create(options));
-    WindowOnlyApp app(window);
-    CAppManager::Instance()->AddApp(&app);
-    auto pump = [&window] {
-        platform::WindowMessage message;
-        while (window.GetNative()->PeekMessage(message)) {
-            window.GetNative()->DispatchMessage(message);
-        }
-    };
+    ThreadWindow window;
+    ASSERT_TRUE(window.IsOpen());
+    const auto pump = [&window] { window.Pump(); };
 
     COwningPtr<CSound> sound = Open(KIND_MIDI_MCI);
     auto* midi = dynamic_cast<CMIDIOutputMCI*>(sound.Get());
@@ -222,11 +326,9 @@ TEST_F(MIDIOutputTest, TheEndIsPostedToTheWindowWhichLoopsOrStops) {
     pump();
     EXPECT_TRUE(sound->IsPlaying());
     EXPECT_LT(sound->GetCurrentPos(), 100);
-    size_t hooks = window.GetHookList()->Size();
+    size_t hooks = window.Get().GetHookList()->Size();
     sound.Release();
-    EXPECT_EQ(hooks - 1, window.GetHookList()->Size());
-    CAppManager::Instance()->RemoveApp(&app);
-    window.DestroyNative();
+    EXPECT_EQ(hooks - 1, window.Get().GetHookList()->Size());
 }
 
 // Made without the provider while DirectMusic is missing, the output asks nothing of a device.

@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/MidiPlayer.h"
+#include "tests/platform/audio/EffectShapes.h"
 #include "tests/platform/audio/HostileTunes.h"
 #include "tests/platform/audio/SmfBuilder.h"
 
@@ -18,15 +19,31 @@ using platform::MidiPlayer;
 constexpr uint32_t kRate = 44100;
 // The library renders 64 frames at a time: rows that compare renders keep to whole blocks.
 constexpr uint32_t kBlock = 64;
+// What the sound output asks for at a time: 23 ms.
+constexpr uint32_t kDeviceBlock = 1024;
 // What a voice the library used before adds to a render, at most (-66 dB).
 constexpr int kVoiceTrace = 16;
 
-std::vector<int16_t> Render(AudioMixer& mixer, uint32_t frames) {
+std::vector<int16_t> Render(AudioMixer& mixer, uint32_t frames, uint32_t block = kBlock) {
     std::vector<int16_t> out(size_t(frames) * 2);
-    for (uint32_t done = 0; done < frames; done += kBlock) {
-        mixer.Render(out.data() + size_t(done) * 2, std::min(kBlock, frames - done));
+    for (uint32_t done = 0; done < frames; done += block) {
+        mixer.Render(out.data() + size_t(done) * 2, std::min(block, frames - done));
     }
     return out;
+}
+
+// Whole blocks of the sound output, so that renders that are compared keep the same blocks.
+uint32_t DeviceFrames(uint32_t ms) {
+    return uint32_t(uint64_t(ms) * kRate / 1000 / kDeviceBlock * kDeviceBlock);
+}
+
+// The loudest sample from a frame on.
+int Loudest(const std::vector<int16_t>& out, uint32_t fromFrame) {
+    int most = 0;
+    for (size_t i = size_t(fromFrame) * 2; i < out.size(); ++i) {
+        most = std::max(most, std::abs(int(out[i])));
+    }
+    return most;
 }
 
 // The largest difference of two renders of one length.
@@ -168,6 +185,149 @@ TEST_F(MidiPlayerTest, AFloodPlaysSlowerAndWhole) {
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_EQ(player.GetLengthMs(), player.GetPositionMs());
     EXPECT_EQ(3 * 16 + kNotes, platform::GetMidiSynthWork().messages);
+}
+
+// Fixed bug: the synthesiser went on rendering after a play's end only when some play had
+// lasted past a render block, so a click that started and ended within one (1,024 frames) was
+// cut there: a snare click's second 46 ms window was 0 against its long twin's 275. A play's
+// release rings out after its end as its long twin's does (the same events, its track ending at
+// 500 ms), for the tail of a second; then its channels are silenced, a held note's too.
+TEST_F(MidiPlayerTest, APlaysReleaseRingsOutAfterItsEndForTheTail) {
+    using effects::Click;
+    using effects::HeldOrgan;
+    constexpr uint32_t kTwinTicks = 1 + effects::kLongTwinTicks;
+    // clang-format off
+    const struct { const char* name; std::vector<uint8_t> file; std::vector<uint8_t> twin; } rows[] = {
+        {"snare click", Click(effects::kDrums, effects::kSnare, 0), Click(effects::kDrums, effects::kSnare, effects::kLongTwinTicks)},
+        {"piano note",  Click(0, effects::kMiddleC, 0),             Click(0, effects::kMiddleC, effects::kLongTwinTicks)},
+        {"held organ",  HeldOrgan(1),                               HeldOrgan(kTwinTicks)},
+    };
+    // clang-format on
+    // The tail ends a second after the play's end, a tick in; from the library's next block on
+    // nothing of the play sounds.
+    const uint32_t silentFrom = kRate + kRate / 192 + 2 * kBlock;
+    const uint32_t frames = DeviceFrames(1500);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto played = [&](const std::vector<uint8_t>& file) {
+            auto mixer = AudioMixer::Create(kRate);
+            MidiPlayer player;
+            EXPECT_EQ(platform::MIDI_PLAYER_OK, player.Open(mixer));
+            EXPECT_EQ(platform::MIDI_PLAYER_OK, player.Load(file.data(), file.size()));
+            EXPECT_EQ(platform::MIDI_PLAYER_OK, player.Play(0, false));
+            return Render(*mixer, frames, kDeviceBlock);
+        };
+        const std::vector<int16_t> out = played(row.file);
+        const std::vector<int16_t> twin = played(row.twin);
+        const std::vector<double> windows = effects::RmsWindows(out);
+        const std::vector<double> twinWindows = effects::RmsWindows(twin);
+        ASSERT_GT(twinWindows[1], 10.0);
+        EXPECT_GE(windows[1], twinWindows[1] / 2);
+        // The first second, the tail's.
+        EXPECT_LE(MostDifference(std::vector<int16_t>(out.begin(), out.begin() + 2 * kRate),
+                                 std::vector<int16_t>(twin.begin(), twin.begin() + 2 * kRate)),
+                  kVoiceTrace);
+        EXPECT_LE(Loudest(out, silentFrom), kVoiceTrace);
+    }
+}
+
+// Fixed bug: after a play's tail nothing silenced its slot's voices, and the next play on
+// another slot rendered them again in its own time: a snare's decay under an effect played a
+// second later, a held note for as long as the next effect played. Effects played one after
+// another on one synthesiser sound as each played on a synthesiser of its own.
+TEST_F(MidiPlayerTest, EffectsOneAfterAnotherSoundAsEachOnASynthesiserOfItsOwn) {
+    constexpr uint32_t kNever = UINT32_MAX;
+    const std::vector<uint8_t> snare = effects::Click(effects::kDrums, effects::kSnare, 0);
+    const std::vector<uint8_t> piano = effects::Click(0, effects::kMiddleC, 0);
+    const std::vector<uint8_t> organ = effects::HeldOrgan(1);
+    const std::vector<uint8_t> silent = effects::SilentNote();
+    // clang-format off
+    const struct {
+        const char* name; const std::vector<uint8_t>& first; uint32_t stopMs; const std::vector<uint8_t>& second; uint32_t secondMs;
+    } rows[] = {
+        {"held organ stopped, a silent note 0.5 s later",   organ, 100,    silent, 600},
+        {"snare click, a silent note 1 s later",            snare, kNever, silent, 1000},
+        {"held organ, a silent note after its tail",        organ, kNever, silent, 1500},
+        {"held organ, a piano note within its tail",        organ, kNever, piano,  500},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t stop = row.stopMs == kNever ? kNever : DeviceFrames(row.stopMs);
+        const uint32_t second = DeviceFrames(row.secondMs);
+        const uint32_t frames = second + DeviceFrames(1500);
+        // The time line on a mixer: the first effect played at 0 and stopped at its time, the
+        // next played at its time, either of them left out where null.
+        const auto played = [&](AudioMixer& mixer, MidiPlayer* first, MidiPlayer* next) {
+            std::vector<int16_t> out;
+            for (uint32_t at = 0; at < frames; at += kDeviceBlock) {
+                if (first != nullptr && at == 0) first->Play(0, false);
+                if (first != nullptr && at == stop) first->Stop();
+                if (next != nullptr && at == second) next->Play(0, false);
+                const std::vector<int16_t> block = Render(mixer, kDeviceBlock, kDeviceBlock);
+                out.insert(out.end(), block.begin(), block.end());
+            }
+            return out;
+        };
+        const auto opened = [](MidiPlayer& player, const std::shared_ptr<AudioMixer>& mixer,
+                               const std::vector<uint8_t>& file) {
+            EXPECT_EQ(platform::MIDI_PLAYER_OK, player.Open(mixer));
+            EXPECT_EQ(platform::MIDI_PLAYER_OK, player.Load(file.data(), file.size()));
+        };
+        auto shared = AudioMixer::Create(kRate);
+        auto firstAlone = AudioMixer::Create(kRate);
+        auto secondAlone = AudioMixer::Create(kRate);
+        MidiPlayer first, next, firstOnly, nextOnly;
+        opened(first, shared, row.first);
+        opened(next, shared, row.second);
+        opened(firstOnly, firstAlone, row.first);
+        opened(nextOnly, secondAlone, row.second);
+        const std::vector<int16_t> together = played(*shared, &first, &next);
+        const std::vector<int16_t> a = played(*firstAlone, &firstOnly, nullptr);
+        const std::vector<int16_t> b = played(*secondAlone, nullptr, &nextOnly);
+        std::vector<int16_t> apart(a.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            apart[i] = int16_t(std::clamp(a[i] + b[i], INT16_MIN, INT16_MAX));
+        }
+        ASSERT_TRUE(Sounds(a));
+        EXPECT_LE(MostDifference(apart, together), kVoiceTrace);
+    }
+}
+
+// A play's or a seek's reset of its slot's 16 channels is 48 messages of its budget: of as many
+// note-ons at the start as the start allows, the last 48 wait until the reset's share is back.
+TEST_F(MidiPlayerTest, APlaysAndASeeksResetIsChargedToItsBudget) {
+    constexpr uint32_t kReset = 3 * 16;
+    SmfBuilder notes(96);
+    for (uint32_t i = 0; i < platform::kMidiBurstMessages; ++i) {
+        notes.Event(0, {0x90, uint8_t(i % 128), 1});
+    }
+    const std::vector<uint8_t> file = notes.End(960).File();
+    // What comes back of the budget while a block renders: some 2 messages.
+    constexpr uint64_t kRefill = kBlock * platform::kMidiMessagesPerSecond / kRate + 1;
+    // The share of the reset comes back in 48 / 1,500 s: 1,412 frames.
+    const uint32_t shareBack =
+        (kReset * kRate / platform::kMidiMessagesPerSecond / kBlock + 2) * kBlock;
+    for (const bool seek : {false, true}) {
+        SCOPED_TRACE(seek ? "a seek" : "a play");
+        auto mixer = AudioMixer::Create(kRate);
+        MidiPlayer player;
+        ASSERT_EQ(platform::MIDI_PLAYER_OK, player.Open(mixer));
+        ASSERT_EQ(platform::MIDI_PLAYER_OK, player.Load(file.data(), file.size()));
+        Render(*mixer, kBlock);  // the slot's channels made fresh
+        if (seek) {
+            ASSERT_EQ(platform::MIDI_PLAYER_OK, player.Play(0, false));
+            Render(*mixer, kRate / 2);  // the whole start's allowance back
+        }
+        platform::ClearMidiSynthWork();
+        ASSERT_EQ(platform::MIDI_PLAYER_OK, seek ? player.Seek(0) : player.Play(0, false));
+        Render(*mixer, kBlock);
+        EXPECT_GE(platform::GetMidiSynthWork().messages, platform::kMidiBurstMessages);
+        EXPECT_LE(platform::GetMidiSynthWork().messages, platform::kMidiBurstMessages + kRefill);
+        Render(*mixer, shareBack);
+        EXPECT_EQ(kReset + platform::kMidiBurstMessages, platform::GetMidiSynthWork().messages);
+        EXPECT_TRUE(player.IsPlaying());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "tests/platform/audio/SmfBuilder.h"
+
+// The shapes a short MIDI effect takes, at 96 ticks a quarter and 120 a minute (a tick is
+// 5.2 ms), and the measure its loudness is told in.
+namespace effects {
+
+constexpr uint8_t kDrums = 9;
+constexpr uint8_t kSnare = 38;
+constexpr uint8_t kMiddleC = 60;
+constexpr uint8_t kChurchOrgan = 19;
+// Ticks from a click's note-off to the end of its long twin's track: the twin ends at 500 ms.
+constexpr uint32_t kLongTwinTicks = 95;
+
+// A note let go one tick after it starts, the track ending `endTicks` later: with 0 the 34
+// bytes of a click that starts and ends within one render block.
+inline std::vector<uint8_t> Click(uint8_t channel, uint8_t key, uint32_t endTicks) {
+    return SmfBuilder(96)
+        .Event(0, {uint8_t(0x90 | channel), key, 100})
+        .Event(1, {uint8_t(0x80 | channel), key, 0})
+        .End(endTicks)
+        .File();
+}
+
+// An organ note that is never let go, the track ending `endTicks` after it starts.
+inline std::vector<uint8_t> HeldOrgan(uint32_t endTicks) {
+    return SmfBuilder(96)
+        .Event(0, {0xC0, kChurchOrgan})
+        .Event(0, {0x90, kMiddleC, 100})
+        .End(endTicks)
+        .File();
+}
+
+// One note of velocity 1 for an eighth: an effect that is silent alone.
+inline std::vector<uint8_t> SilentNote() {
+    return SmfBuilder(96)
+        .Event(0, {0x90, kMiddleC, 1})
+        .Event(48, {0x80, kMiddleC, 0})
+        .End(0)
+        .File();
+}
+
+// 2,048 stereo frames: 46 ms at 44.1 kHz.
+constexpr uint32_t kRmsWindowFrames = 2048;
+
+// The root mean square of each whole window of interleaved stereo samples, both channels.
+inline std::vector<double> RmsWindows(const std::vector<int16_t>& stereo) {
+    std::vector<double> windows;
+    const size_t samples = 2 * size_t(kRmsWindowFrames);
+    for (size_t start = 0; start + samples <= stereo.size(); start += samples) {
+        double sum = 0;
+        for (size_t i = start; i < start + samples; ++i) {
+            sum += double(stereo[i]) * stereo[i];
+        }
+        windows.push_back(std::sqrt(sum / double(samples)));
+    }
+    return windows;
+}
+
+}  // namespace effects
