@@ -383,6 +383,8 @@ void CMessageQueue::Reset() {
 }
 
 void CMessageQueue::Retire() {
+    // The buffers are given back first: a string assigned a short one keeps its own buffer.
+    Reset();
     *this = CMessageQueue();
     m_retired = true;
 }

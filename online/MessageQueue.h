@@ -61,8 +61,9 @@ public:
     void TakeReply(std::string& out);
     // Empties the three byte buffers; messages, numbers and the id stay.
     void Reset();
-    // Empties the queue as a new one is, and refuses from now on whatever would make it hold
-    // more (appended and fed bytes, messages, merges), until a new queue is assigned to it.
+    // Empties the queue as a new one is, giving back every buffer (HeldBytes is the object's
+    // own size then), and refuses from now on whatever would make it hold more (appended and
+    // fed bytes, messages, merges), until a new queue is assigned to it.
     void Retire();
     bool IsRetired() const { return m_retired; }
     void SetSessionId(uint32_t id);

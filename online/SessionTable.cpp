@@ -254,9 +254,13 @@ void CSessionTable::SweepSilentRecords() {
     }
 }
 
+std::size_t CSessionTable::CountedBytes() const {
+    return m_held + EntryBytes() + m_letGo.size() * kRetiredQueueBytes;
+}
+
 bool CSessionTable::MakeRoomForBytes(std::size_t more, uint32_t feeding) {
     const auto fits = [this, more] {
-        const std::size_t held = m_held + EntryBytes() + m_letGo.size() * kRetiredQueueBytes;
+        const std::size_t held = CountedBytes();
         return held <= kMaxHeldBytes && more <= kMaxHeldBytes - held;
     };
     if (fits()) {

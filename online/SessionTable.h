@@ -86,6 +86,10 @@ public:
     std::size_t ConnectionCount() const { return m_connectionQueues.size(); }
     // The bytes all queues and the table's entries hold, counted afresh.
     std::size_t HeldBytes() const;
+    // The bytes the bound is checked against: the count the table keeps as it goes. What the
+    // server takes out of a queue it holds is seen when that queue is fed next, or when the
+    // bound is reached and every queue is counted afresh.
+    std::size_t CountedBytes() const;
     // The session a connection is bound to; 0 when none.
     uint32_t SessionOf(uint32_t handle) const;
 

@@ -17,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "online/LocalProxyLink.h"
@@ -26,6 +27,7 @@
 #include "platform/Process.h"
 #include "tests/online/LoopbackHttpServer.h"
 #include "tests/online/ProxyTestSupport.h"
+#include "tests/online/StalledSync.h"
 #include "tests/platform/SteppingClock.h"
 #include "tests/platform/WaitUntil.h"
 
@@ -676,6 +678,43 @@ TEST_F(RealProxyLink, APostWhoseProxyIsWaitedOutAfterTheServerReadItIsNotSentAga
     std::printf("the link gave up on the stopped proxy after %ld ms\n", tookMs);
 }
 
+// The log's writers took turns across its sync: with another thread's record held in a sync
+// that stalled 20 s (a hung disk), a request whose proxy took it and then fell silent failed
+// after 20.2 s, its record of the wait having waited, where its window is 5 s. The request
+// ends within its window, and its records land once the disk is back.
+TEST_F(ProxyLink, ARequestEndsWithinItsWindowWhileTheLogStalls) {
+    ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "taker");
+    LocalProxyLink* link = StartedLink("stalled-log.test");
+    ASSERT_TRUE(link->IsRunning());
+    StalledSync stall(std::chrono::seconds(20));
+    // Another thread of the program logs first, and its record is what the disk holds.
+    std::jthread other([] { WriteNetworkLog("Held by the disk."); });
+    ASSERT_TRUE(stall.WaitUntilHeld(std::chrono::seconds(5)));
+    std::string reply = "before";
+    long tookMs = 0;
+    std::future<uint8_t> result = std::async(std::launch::async, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const uint8_t status =
+            link->Request(false, reply, "/act", 80, nullptr, "POST", "u1.", false, MessagePump());
+        tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count();
+        return status;
+    });
+    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        EndSuiteOnStuckThread("the request did not end within 60 s");
+    }
+    EXPECT_EQ(result.get(), 1);
+    EXPECT_EQ(reply, "before");
+    EXPECT_LT(tookMs, static_cast<long>(kProxyAnswerWindowMs) + 2000);
+    std::printf("the request failed after %ld ms while the log's sync stalled\n", tookMs);
+    stall.Release();
+    other.join();
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{"Held by the disk.", kForceTimeout,
+                                        "Proxy took a request not safe to repeat."}));
+}
+
 TEST_F(ProxyLink, AProxyThatIgnoresTheEndIsKilled) {
     ScopedEnvironment mode("MJ_FAKE_PROXY_MODE", "stubborn");
     LocalProxyLink* link = LocalProxyLink::Instance("stubborn.test");
@@ -755,6 +794,7 @@ TEST_F(ProxyLink, TheLogIsPrivateAndFollowsNoLink) {
     std::ofstream(target) << "untouched";
     fs::create_symlink(target, NetworkLogPath());
     WriteNetworkLog("planted");
+    EXPECT_TRUE(FlushNetworkLog(kLogLandsWithinMs));
     std::ifstream in(target);
     std::string text;
     std::getline(in, text);

@@ -360,4 +360,17 @@ TEST_F(MessageQueue, ARetiredQueueTakesNothingUntilItIsNewAgain) {
     EXPECT_EQ(Encode(queue), Message("****", 0, "again"));
 }
 
+// Retiring assigned the queue a new one, and a string assigned a short one keeps its own
+// buffer: a retired queue kept its megabyte buffers while it was counted at its own size.
+TEST_F(MessageQueue, ARetiredQueueGivesItsBuffersBack) {
+    const std::string big(CMessageQueue::kMaxBufferBytes - 64, 'b');
+    CMessageQueue queue;
+    ASSERT_TRUE(queue.AppendOutgoing(big.data(), big.size()));
+    ASSERT_TRUE(queue.AppendEncoded(big.data(), big.size()));
+    Feed(queue, "ABCDp0$2000000$" + big);
+    ASSERT_GT(queue.HeldBytes(), 3 * big.size());
+    queue.Retire();
+    EXPECT_EQ(queue.HeldBytes(), sizeof(CMessageQueue));
+}
+
 }  // namespace

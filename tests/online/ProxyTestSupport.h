@@ -7,9 +7,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "online/NetworkLog.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "tests/online/NetworkLogRecords.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -94,35 +92,15 @@ class ProxyLinkFixture : public testing::Test {
 protected:
     ProxyLinkFixture() : m_xdg("XDG_STATE_HOME", m_state.Native().c_str()) {}
     ~ProxyLinkFixture() override {
+        // What the row logged lands in its own folder, before the folder goes.
+        EXPECT_TRUE(FlushNetworkLog(kLogLandsWithinMs));
         LocalProxyLink::SetProgramPath(std::string());
         EXPECT_EQ(LeftoverProxyObjects(), std::vector<std::string>());
         EXPECT_TRUE(NoChildProcesses());
     }
 
-    // The messages of the network log, each record's format checked on the way.
-    std::vector<std::string> LogMessages() {
-        std::ifstream in(NetworkLogPath(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        // asctime's 24 characters and line end, then ": [pid] message" and a line end.
-        const std::regex record(
-            "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} "
-            "[0-9]{4}\n: \\[([0-9]+)\\] ([^\n]*)\n");
-        std::vector<std::string> messages;
-        auto at = text.cbegin();
-        std::smatch match;
-        while (at != text.cend()) {
-            if (!std::regex_search(at, text.cend(), match, record,
-                                   std::regex_constants::match_continuous)) {
-                ADD_FAILURE() << "not a log record: " << std::string(at, text.cend());
-                break;
-            }
-            EXPECT_EQ(match[1].str(), std::to_string(getpid()));
-            messages.push_back(match[2].str());
-            at = match[0].second;
-        }
-        return messages;
-    }
+    // The messages of the network log, once they have landed, each record's format checked.
+    std::vector<std::string> LogMessages() { return NetworkLogMessages(); }
 
     ScratchFolder m_state;
     ScopedEnvironment m_xdg;

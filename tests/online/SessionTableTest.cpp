@@ -624,6 +624,66 @@ TEST_F(SessionTable, QueuesKeptForConnectionsLetGoStayCountedWhenTheyFillTheBoun
     EXPECT_NE(table.SessionOf(200001), 0u);
 }
 
+// A queue kept for a connection let go was emptied by assigning it a new one, which leaves a
+// string its own buffer: each take-over by a client whose first read ended in a megabyte of an
+// unfinished record kept that megabyte, counted at the queue's own size (1,024 returns held
+// 1.08 GB against the 64 MiB bound), and so did stale connections of a megabyte that gave way
+// to newcomers. A kept queue holds nothing beyond itself: what the table counts is what it holds.
+TEST_F(SessionTable, QueuesKeptForConnectionsLetGoGiveTheirBuffersBack) {
+    // clang-format off
+    enum Road { RETURNS_IN_ONE_READ, RETURNS_IN_64_KIB_READS, STALE_CONNECTIONS_GIVE_WAY };
+    struct Case { const char* name; Road road; uint32_t times; };
+    const Case cases[] = {
+        {"ReturnsWithAMegabyteUnfinishedRecord",     RETURNS_IN_ONE_READ,        80},
+        {"ReturnsReadIn64KiBPieces",                 RETURNS_IN_64_KIB_READS,    100},
+        {"StaleConnectionsOfAMegabyteGiveWayToNewcomers", STALE_CONNECTIONS_GIVE_WAY, 60},
+    };
+    // clang-format on
+    const std::size_t megabyte = CMessageQueue::kMaxBufferBytes - 64;
+    const std::string piece(64 * 1024, 'u');
+    const std::string unfinished = std::string("p0$2000000$") + std::string(megabyte, 'u');
+    for (const Case& c : cases) {
+        ASSERT_TRUE(HeapPeak::Available());
+        const HeapPeak heap;
+        CSessionTable table;
+        // No closer: the server keeps every queue the table lets go.
+        ASSERT_NE(Dispatch(table, 0, kSessionRequest), nullptr) << c.name;
+        const std::string id = IdText(table.SessionOf(0));
+        std::size_t refused = 0;
+        for (uint32_t handle = 1; handle <= c.times; ++handle) {
+            if (c.road == RETURNS_IN_ONE_READ) {
+                refused += Dispatch(table, handle, id + unfinished) == nullptr ? 1 : 0;
+            } else if (c.road == RETURNS_IN_64_KIB_READS) {
+                CMessageQueue* queue = Dispatch(table, handle, id + "p0$300000$" + piece);
+                for (int more = 0; more < 3 && queue != nullptr; ++more) {
+                    queue = Dispatch(table, handle, piece);
+                }
+                refused += queue == nullptr ? 1 : 0;
+            } else {
+                // Stale: no id came within the time for one, while a record goes on.
+                ASSERT_NE(Dispatch(table, handle, "A"), nullptr) << c.name;
+            }
+        }
+        if (c.road == STALE_CONNECTIONS_GIVE_WAY) {
+            m_clock.Advance(CSessionTable::kRecordTimeoutMs + 1);
+            for (uint32_t handle = 1; handle <= c.times; ++handle) {
+                const std::string rest = std::string(1, '\0') + "****" + unfinished;
+                ASSERT_NE(Dispatch(table, handle, rest), nullptr) << c.name << handle;
+            }
+            for (uint32_t newcomer = 1000; newcomer < 1000 + c.times; ++newcomer) {
+                const std::string bytes = kSessionRequest + "****" + unfinished;
+                refused += Dispatch(table, newcomer, bytes) == nullptr ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(refused, 0u) << c.name;
+        const std::size_t counted = table.CountedBytes();
+        EXPECT_GE(counted, table.HeldBytes()) << c.name;
+        EXPECT_LE(table.HeldBytes(), CSessionTable::kMaxHeldBytes) << c.name;
+        // Against the heap itself, within what the allocator adds to each block.
+        EXPECT_LT(static_cast<double>(heap.Held()), 1.1 * static_cast<double>(counted)) << c.name;
+    }
+}
+
 TEST_F(SessionTable, ConnectionsWithoutAnIdStayAnonymousAndCanBeResetOrClosed) {
     CSessionTable table;
     CMessageQueue* queue = Dispatch(table, 9, "****p0$1$");

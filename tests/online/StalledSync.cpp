@@ -1,0 +1,72 @@
+#include "tests/online/StalledSync.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+struct Stall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    bool held = false;
+    bool released = false;
+    std::chrono::milliseconds length{0};
+};
+
+// Never destroyed: a sync may come from a thread that outlives the program's statics.
+Stall& TheStall() {
+    static Stall* stall = new Stall;
+    return *stall;
+}
+
+}  // namespace
+
+// Calls from this program's code come here instead of the C library's.
+extern "C" int fdatasync(int handle) {
+    Stall& stall = TheStall();
+    {
+        std::unique_lock<std::mutex> lock(stall.mutex);
+        if (stall.armed) {
+            stall.armed = false;
+            stall.held = true;
+            stall.changed.notify_all();
+            stall.changed.wait_for(lock, stall.length, [&stall] { return stall.released; });
+        }
+    }
+    return static_cast<int>(syscall(SYS_fdatasync, handle));
+}
+
+StalledSync::StalledSync(std::chrono::milliseconds stall) {
+    Stall& state = TheStall();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.armed = true;
+    state.held = false;
+    state.released = false;
+    state.length = stall;
+}
+
+StalledSync::~StalledSync() {
+    Release();
+    Stall& state = TheStall();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.armed = false;
+}
+
+bool StalledSync::WaitUntilHeld(std::chrono::milliseconds limit) {
+    Stall& state = TheStall();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    return state.changed.wait_for(lock, limit, [&state] { return state.held; });
+}
+
+void StalledSync::Release() {
+    Stall& state = TheStall();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.released = true;
+    }
+    state.changed.notify_all();
+}
