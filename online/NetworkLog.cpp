@@ -24,8 +24,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kFirstLockPause = std::chrono::milliseconds(10);
 constexpr auto kLongestLockPause = std::chrono::milliseconds(320);
 
+constexpr char kLogName[] = "/networklog.log";
+
+// A record and the state folder it goes to, as the environment named it when it was given;
+// the writer checks the folder, so that no caller looks at the disk.
 struct Record {
-    std::string path;
+    std::string folder;
     std::string text;
 };
 
@@ -73,7 +77,7 @@ private:
     std::size_t m_keptBytes = 0;
     // Records dropped since the last note of them, and where they would have gone.
     std::size_t m_dropped = 0;
-    std::string m_droppedPath;
+    std::string m_droppedFolder;
     uint64_t m_given = 0;    // records queued, notes included
     uint64_t m_settled = 0;  // of those, landed or refused by the file
     bool m_writing = false;  // the writer is in the file
@@ -93,14 +97,14 @@ LogWriter::LogWriter() {
 
 Record LogWriter::DroppedNote() const {
     const std::string count = std::to_string(m_dropped);
-    return Record{m_droppedPath,
+    return Record{m_droppedFolder,
                   RecordText("Dropped " + count + (m_dropped == 1 ? " record" : " records") +
                              " while the log was busy.")};
 }
 
 void LogWriter::Keep(Record record) {
     ++m_keptRecords;
-    m_keptBytes += record.path.size() + record.text.size();
+    m_keptBytes += record.folder.size() + record.text.size();
     m_queue.push_back(std::move(record));
     ++m_given;
 }
@@ -111,12 +115,12 @@ void LogWriter::Add(Record record) {
         // What was dropped before goes first, in its place.
         Record note = m_dropped > 0 ? DroppedNote() : Record();
         const std::size_t records = m_keptRecords + 1 + (m_dropped > 0 ? 1 : 0);
-        const std::size_t bytes = m_keptBytes + record.path.size() + record.text.size() +
-                                  note.path.size() + note.text.size();
+        const std::size_t bytes = m_keptBytes + record.folder.size() + record.text.size() +
+                                  note.folder.size() + note.text.size();
         if (!m_running || m_ended || records > kNetworkLogRecordsKept ||
             bytes > kNetworkLogBytesKept) {
             ++m_dropped;
-            m_droppedPath = record.path;
+            m_droppedFolder = record.folder;
             return;
         }
         if (m_dropped > 0) {
@@ -165,10 +169,15 @@ void LogWriter::Write(const Record& batch, std::unique_lock<std::mutex>& lock) {
     for (auto pause = kFirstLockPause; !m_ended; pause = std::min(2 * pause, kLongestLockPause)) {
         m_writing = true;
         lock.unlock();
-        // A link planted at the log's place is not followed; the batch lands whole or not at
-        // all, and one the file refuses is skipped.
-        const int error = platform::AppendToNativeFile(batch.path.c_str(), batch.text.data(),
-                                                       batch.text.size(), platform::APPEND_NO_WAIT);
+        // Only a private folder of the user's takes the log; a link planted at the log's place
+        // is not followed; the batch lands whole or not at all, and one the file refuses is
+        // skipped.
+        const std::string folder =
+            platform::PrivateFolderPath(batch.folder, platform::MAKE_MISSING);
+        const int error = folder.empty() ? ENOENT
+                                         : platform::AppendToNativeFile(
+                                               (folder + kLogName).c_str(), batch.text.data(),
+                                               batch.text.size(), platform::APPEND_NO_WAIT);
         lock.lock();
         m_writing = false;
         if (error != EWOULDBLOCK) {
@@ -193,10 +202,10 @@ void LogWriter::Run() {
         Record batch = std::move(m_queue.front());
         m_queue.pop_front();
         std::size_t records = 1;
-        std::size_t bytes = batch.path.size() + batch.text.size();
-        while (!m_queue.empty() && m_queue.front().path == batch.path) {
+        std::size_t bytes = batch.folder.size() + batch.text.size();
+        while (!m_queue.empty() && m_queue.front().folder == batch.folder) {
             batch.text += m_queue.front().text;
-            bytes += m_queue.front().path.size() + m_queue.front().text.size();
+            bytes += m_queue.front().folder.size() + m_queue.front().text.size();
             m_queue.pop_front();
             ++records;
         }
@@ -235,19 +244,19 @@ struct EndAtExit {
 
 std::string NetworkLogPath() {
     const std::string folder = platform::UserStateFolder();
-    return folder.empty() ? folder : folder + "/networklog.log";
+    return folder.empty() ? folder : folder + kLogName;
 }
 
 void WriteNetworkLog(const char* message) {
-    std::string path = NetworkLogPath();
-    if (path.empty()) {
+    std::string folder = platform::UserStateFolderName();
+    if (folder.empty()) {
         return;
     }
     std::string text = RecordText(message);
     if (text.empty()) {
         return;
     }
-    Writer().Add(Record{std::move(path), std::move(text)});
+    Writer().Add(Record{std::move(folder), std::move(text)});
 }
 
 bool FlushNetworkLog(uint32_t timeoutMs) {

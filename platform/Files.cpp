@@ -565,7 +565,7 @@ std::string PrivateFolderPath(const std::string& native, MissingFolders missing)
     return walked;
 }
 
-std::string UserStateFolder(std::string_view name) {
+std::string UserStateFolderName(std::string_view name) {
     std::string folder;
     if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
         folder = state;
@@ -578,7 +578,12 @@ std::string UserStateFolder(std::string_view name) {
         folder += '/';
         folder += name;
     }
-    return PrivateFolderPath(folder, MAKE_MISSING);
+    return folder;
+}
+
+std::string UserStateFolder(std::string_view name) {
+    const std::string folder = UserStateFolderName(name);
+    return folder.empty() ? folder : PrivateFolderPath(folder, MAKE_MISSING);
 }
 
 std::FILE* OpenStream(std::string_view path, const char* mode) {

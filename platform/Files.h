@@ -77,6 +77,10 @@ std::string PrivateFolderPath(const std::string& native, MissingFolders missing 
 // they could already have put in it would stay.
 inline constexpr std::string_view kStateFolderName = "scoredrill";
 std::string UserStateFolder(std::string_view name = kStateFolderName);
+// Where that folder would be, as the environment says, unchecked and without a look at the
+// disk (empty without an absolute XDG_STATE_HOME or HOME): what UserStateFolder checks, for a
+// caller that must not wait on the disk and leaves the check to a thread of its own.
+std::string UserStateFolderName(std::string_view name = kStateFolderName);
 
 // fopen of the path with a C runtime mode; null when it cannot be opened.
 std::FILE* OpenStream(std::string_view path, const char* mode);

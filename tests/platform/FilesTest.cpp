@@ -382,6 +382,9 @@ TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
     const std::string state = (folder.Native() / "state").string();
     {
         ScopedEnvironment xdg("XDG_STATE_HOME", state.c_str());
+        // The name alone looks at nothing on the disk, so it makes nothing either.
+        EXPECT_EQ(platform::UserStateFolderName("drill"), state + "/drill");
+        EXPECT_FALSE(fs::exists(state));
         EXPECT_EQ(platform::UserStateFolder("drill"), state + "/drill");
         EXPECT_TRUE(fs::is_directory(state + "/drill"));
         struct stat info {};
@@ -393,12 +396,15 @@ TEST(FilesTest, UserStateFolderFollowsTheStateVariableThenHome) {
     {
         ScopedEnvironment xdg("XDG_STATE_HOME", "relative/is/ignored");
         ScopedEnvironment home("HOME", folder.Native().c_str());
+        EXPECT_EQ(platform::UserStateFolderName("drill"),
+                  folder.Native().string() + "/.local/state/drill");
         EXPECT_EQ(platform::UserStateFolder("drill"),
                   folder.Native().string() + "/.local/state/drill");
     }
     {
         ScopedEnvironment xdg("XDG_STATE_HOME", nullptr);
         ScopedEnvironment home("HOME", nullptr);
+        EXPECT_EQ(platform::UserStateFolderName("drill"), "");
         EXPECT_EQ(platform::UserStateFolder("drill"), "");
     }
     folder.Put("file", std::string("x"));
