@@ -481,6 +481,21 @@ std::vector<Seed> AllSeeds() {
         add("online", "message_queue_fuzzer", "late_bytes", lateBytes);
     }
 
+    // Large reads (first bytes 0xE0 0xFF; pieces of 33 bytes) and a server that does not close
+    // what the table lets go: one connection asks for a session and gets "    ", then 66 others
+    // take it over in turn, each with a message left open and read with 1 MiB more of it, so
+    // that the queues kept for those let go would hold a megabyte each.
+    {
+        constexpr std::size_t kPiece = 33;
+        Bytes returns = ToBytes(std::string("\xE0\xFF\0\x10\x10\x10\x10\0", 8));
+        returns.resize(kPiece, 0);
+        for (std::uint8_t handle = 1; handle <= 66; ++handle) {
+            const std::string open = "    p0$9$" + std::string(21, 'a') + "\xFF";
+            Append(returns, Prefixed(handle, Prefixed(0, ToBytes(open))));
+        }
+        add("online", "session_table_large_read_fuzzer", "megabyte_returns", returns);
+    }
+
     {
         ProxyRequest get;
         get.pumpMessages = true;
