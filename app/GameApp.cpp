@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,6 +21,7 @@
 #include "engine/app/AppManager.h"
 #include "engine/app/IMEControl.h"
 #include "platform/Clock.h"
+#include "platform/EndSignals.h"
 #include "platform/Process.h"
 #include "platform/video/KeyCodes.h"
 #include "sound/SeList.h"
@@ -67,7 +69,7 @@ CSeList* CGameApp::GetSeList() {
         m_seList = CSeList::Instance();
         // An earlier application's observer, if any, goes with it: every effect is played
         // through this call, so none reaches an observer its owner left behind.
-        m_seList->SetPlayObserver(m_sePlayObserver);
+        if (m_seList != nullptr) m_seList->SetPlayObserver(m_sePlayObserver);
     }
     return m_seList;
 }
@@ -136,7 +138,13 @@ int CGameApp::Loop() {
         // itself runs beside the loop, so no frame waits for it.
         m_builder.TakeFinished();
         KeepCrashReportClockAhead();
-        RunFrame();
+        {
+            // Long work of the frame (pictures, the effects) gives up as soon as the run is to
+            // end. For this frame: what ends the run ends it before the next one does any.
+            m_nextEndLook = {};
+            platform::EndCheckScope endCheck([this] { return IsEndOnItsWay(); });
+            RunFrame();
+        }
         if (m_observer != nullptr) m_observer->OnFramePresented(*this);
         // The frame timer gives the processor up for the rest of the frame; a yield before it
         // would only cost a loaded machine two more switches a frame.
@@ -177,6 +185,29 @@ void CGameApp::RunFrame() {
     m_renderer.CopyToScreen(m_draw.Get()->GetBackPlane());
     SweepKilledTasks(root);
     m_renderer.Present(m_draw.Get(), false);
+}
+
+bool CGameApp::IsEndOnItsWay() {
+    // A look takes in the system's events: not at every row of a picture. The real clock, as
+    // it paces the looks, not the play.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextEndLook) return false;
+    m_nextEndLook = now + kEndLookInterval;
+    {
+        CLockedOwningPtr<CGameData> data = GetGameData();
+        for (const int32_t scene : data->ScreenRequestQueue) {
+            if (scene == QUIT || scene == QUIT_ABORT) return true;
+        }
+    }
+    if (m_window == nullptr) return false;
+    m_window->CollectEvents();
+    if (m_window->IsEndWaiting()) return true;
+    // Alt+F4 as the next frame will read it: Alt and F4 down, F4 up in this frame's read.
+    uint8_t next[256];
+    m_window->PeekKeyState(next);
+    const uint8_t* read = m_keys.GetKeyTable();
+    return ((next[DIK_LMENU] | next[DIK_RMENU]) & 0x80) != 0 && (next[DIK_F4] & 0x80) != 0 &&
+           (read[DIK_F4] & 0x80) == 0;
 }
 
 void CGameApp::TickPlayClock() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -70,6 +71,8 @@ public:
     CMouseInput& GetMouseInput() { return m_mouse; }
     // Null until the loop runs; the effects are loaded at the first ask after that (the title
     // asks once its picture is on the screen), so that no start waits for them in the dark.
+    // Null again while that reading is called off (the run is about to end): the next ask
+    // reads them anew.
     CSeList* GetSeList();
     bool HasLoadedSeList() const { return m_seList != nullptr; }
     // Given to the effect list as this application loads it, or at once when it has: it sees
@@ -109,7 +112,14 @@ public:
     static void OnWindowClose();
 
 private:
+    // How often long work of a frame looks for an end waiting for the loop.
+    static constexpr std::chrono::milliseconds kEndLookInterval{5};
+
     int Loop();
+    // The loop thread's end check (platform::EndCheckScope): the quit scene asked for, a close
+    // or the end of the session waiting for the pump, or Alt+F4 pressed since the frame read
+    // the keys.
+    bool IsEndOnItsWay();
     void LoadSplash();
     void RunFrame();
     void TickPlayClock();
@@ -136,6 +146,7 @@ private:
     uint32_t m_playClock = 0;
     uint32_t m_lastTick = 0;
     uint32_t m_frameNumber = 0;
+    std::chrono::steady_clock::time_point m_nextEndLook{};
     // Last: its thread ends before anything its finished work goes to (the image store) goes.
     CSpareBuilder m_builder;
 };

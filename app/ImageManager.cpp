@@ -12,6 +12,7 @@
 #include "draw/SurfaceInfo.h"
 #include "draw/blit/SurfaceType.h"
 #include "engine/ErrorOutput.h"
+#include "platform/EndSignals.h"
 
 namespace {
 
@@ -48,8 +49,9 @@ std::string Path(const std::string& folder, const std::string& name) {
     return "image\\" + folder + "\\" + name + ".psd";
 }
 
-// Decodes the picture file into the plane, with its alpha; a missing or undecodable picture
-// leaves it empty. Safe on any thread: the plane is its caller's alone.
+// Decodes the picture file into the plane, with its alpha; a missing or undecodable picture,
+// or one whose decoding was called off, leaves it empty. Safe on any thread: the plane is its
+// caller's alone.
 void DecodePicture(CFastPlane& plane, const std::string& path) {
     plane.SetSystemMemory(true);
     plane.SetAlphaWanted(true);
@@ -84,8 +86,8 @@ CFastPlane* CImageManager::Get(int set, int index, int sub) {
     Entry& entry = m_images[MakeImageKey(set, index, sub)];
     if (entry.pending) {
         // Taken out first: a build step asks for other pictures, never for its own.
-        const std::unique_ptr<Pending> work = std::move(entry.pending);
-        Realize(entry.plane, *work);
+        std::unique_ptr<Pending> work = std::move(entry.pending);
+        if (!Realize(entry.plane, *work)) entry.pending = std::move(work);
     }
     return entry.plane;
 }
@@ -154,7 +156,7 @@ void CImageManager::QueuePrewarm(CSpareBuilder& builder, std::initializer_list<i
             // The table brings its centre plate, which the builder draws on it.
             const std::string centrePath =
                 pending.build == Build::TABLE ? PathOf(kCentrePlateKey) : std::string();
-            builder.Queue([this, key, path = pending.path, centrePath] {
+            builder.Queue([this, key, path = pending.path, centrePath]() -> CSpareBuilder::Take {
                 const auto picture = std::make_shared<CFastPlane>();
                 const auto centre = std::make_shared<CFastPlane>();
                 DecodePicture(*picture, path);
@@ -162,6 +164,9 @@ void CImageManager::QueuePrewarm(CSpareBuilder& builder, std::initializer_list<i
                     DecodePicture(*centre, centrePath);
                     ComposeCentrePlate(picture.get(), centre.get());
                 }
+                // A decoding called off brought nothing: the picture waits for its first use
+                // (the run is about to end).
+                if (platform::IsWorkCalledOff()) return CSpareBuilder::Take();
                 return [this, key, picture, centre, centrePath] {
                     m_prewarming.erase(key);
                     TakePrewarmed(key, *picture);
@@ -187,7 +192,7 @@ std::string CImageManager::PathOf(uint32_t key) const {
     return found->second.plane != nullptr ? found->second.plane->GetFileName() : std::string();
 }
 
-void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
+bool CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
     constexpr uint32_t kMarkerInner = 0xFF0000;
     constexpr uint32_t kMarkerOuter = 0x404040;
     if (!pending.path.empty()) DecodePicture(*plane, pending.path);
@@ -206,7 +211,12 @@ void CImageManager::Realize(CFastPlane* plane, const Pending& pending) {
         case Build::NONE:
             break;
     }
+    if (platform::IsWorkCalledOff()) {
+        plane->Release();
+        return false;
+    }
     Admit(plane, pending.path);
+    return true;
 }
 
 void CImageManager::Admit(CFastPlane* plane, const std::string& path) {

@@ -35,7 +35,8 @@ public:
     static CImageManager* Current();
 
     // The plane of the key, decoded (or built) now if this is its first use; null for a key
-    // never loaded (a null entry stays for it).
+    // never loaded (a null entry stays for it). A plane whose making was called off
+    // (platform::IsWorkCalledOff: the run is about to end) is empty, and made at the next ask.
     CFastPlane* Get(int set, int index, int sub = 0);
     // The face of a tile value: set 5 small, else 7 dark, else 6; the red fives 251..253,
     // the backs 255 (blue) and 254, every other value its kind.
@@ -66,7 +67,8 @@ public:
     // Has the builder decode the pictures of the sets still waiting for their first use, set
     // by set in the order given, ahead of it: each comes into the store when the loop takes
     // what the builder finished. A picture asked for before then is decoded by Get as usual
-    // and the builder's copy dropped.
+    // and the builder's copy dropped; one whose decoding was called off (the run is about to
+    // end) does not come in, and Get decodes it.
     void QueuePrewarm(CSpareBuilder& builder, std::initializer_list<int> sets);
 
     // Whether the display set-up has filled the store; the store itself never reads it.
@@ -93,7 +95,9 @@ private:
     void ComposeTable();
     // A new empty plane stored under the key, filled by the build step at its first use.
     void AddBuilt(int set, int index, int sub, Build build, int size);
-    void Realize(CFastPlane* plane, const Pending& pending);
+    // False when its work was called off (the run is about to end): the plane is left empty,
+    // to be made at the next ask.
+    bool Realize(CFastPlane* plane, const Pending& pending);
     // Counts a plane just filled against the bound, emptying it when it would pass it.
     void Admit(CFastPlane* plane, const std::string& path);
     // Puts a picture the builder decoded into the waiting plane of the key; nothing when the

@@ -7,6 +7,7 @@
 
 #include "engine/ErrorOutput.h"
 #include "engine/Exception.h"
+#include "platform/EndSignals.h"
 
 CSpareBuilder::CSpareBuilder() = default;
 
@@ -56,6 +57,9 @@ bool CSpareBuilder::WaitUntilBuilt(int ms) {
 }
 
 void CSpareBuilder::RunBuilds() {
+    // A stop calls off the work of the build under way (a picture being decoded gives up), so
+    // that whoever stops the builder does not wait for it.
+    platform::EndCheckScope stopCheck([this] { return m_thread.IsStopRequested(); });
     CCriticalLock lock(Lock());
     for (;;) {
         while (m_builds.empty() && m_thread.IsStopNotRequested()) Lock().Wait();

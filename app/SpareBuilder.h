@@ -20,8 +20,9 @@ public:
     using Build = std::function<Take()>;
 
     CSpareBuilder();
-    // Stops the thread once the build it is in ends; builds not begun and takes not run are
-    // dropped.
+    // Stops the thread once the build it is in ends, calling off its work
+    // (platform::IsWorkCalledOff), so that a long build gives up at its next look; builds not
+    // begun and takes not run are dropped.
     ~CSpareBuilder();
     CSpareBuilder(const CSpareBuilder&) = delete;
     CSpareBuilder& operator=(const CSpareBuilder&) = delete;

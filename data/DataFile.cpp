@@ -215,7 +215,7 @@ int CDataFile::ReadLooseFile(const std::string& path) {
     for (std::uint32_t done = 0; done < m_size;) {
         const std::uint32_t piece = std::min(m_size - done, kLooseReadPiece);
         // A file of one piece is always read whole.
-        if ((done > 0 && platform::IsEndRequested()) || !file.Read(m_data + done, piece)) {
+        if ((done > 0 && platform::IsWorkCalledOff()) || !file.Read(m_data + done, piece)) {
             Close();
             return READ_FAILED;
         }

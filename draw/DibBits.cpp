@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/EndSignals.h"
 #include "platform/PixelTarget.h"
 
 namespace {
@@ -82,6 +83,7 @@ int DrawDibBits(HDC context, const uint8_t* header, size_t headerBytes, const ui
     const int width = std::min(h.width, context->width);
     const int rows = std::min(height, context->height);
     for (int y = 0; y < rows; ++y) {
+        if (platform::IsWorkCalledOff()) return 1;
         const uint8_t* row = bits + rowBytes * (topDown ? y : height - 1 - y);
         uint8_t* target = context->pixels + static_cast<ptrdiff_t>(y) * context->pitch;
         for (int x = 0; x < width; ++x) {

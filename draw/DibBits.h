@@ -30,6 +30,7 @@ uint64_t DibBitsBytes(const DibHeader& header);
 // Draws a bitmap at (0, 0) of the context, cut to it: 1, 4 and 8 bits through the colour
 // table that follows the header, 16 bits as RGB555 or by bit fields, 24 bits, 32 bits plain or
 // by bit fields. Every read stays inside the header and bits given. 0 drawn; 1 a format it
-// does not draw, or data too short.
+// does not draw, or data too short, or its work was called off (platform::IsWorkCalledOff)
+// part way.
 int DrawDibBits(HDC context, const uint8_t* header, size_t headerBytes, const uint8_t* bits,
                 size_t bitsBytes);

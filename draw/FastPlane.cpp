@@ -15,6 +15,7 @@
 #include "draw/blit/BlitRecords.h"
 #include "draw/blit/ClipBlit.h"
 #include "engine/ErrorOutput.h"
+#include "platform/EndSignals.h"
 #include "platform/video/MessageBox.h"
 #include "platform/video/Presenter.h"
 
@@ -140,6 +141,16 @@ int CSurfaceBase::GetSurfaceType() {
 }
 
 int CSurfaceBase::LoadImage(const std::string& fileName, int type) {
+    // A picture called off (the run ends) is not read, takes no memory and is not drawn
+    // another way.
+    const auto calledOff = [this] {
+        if (!platform::IsWorkCalledOff()) return false;
+        Release();
+        return true;
+    };
+    if (calledOff()) {
+        return -5;
+    }
     COwningPtr<CImageLoader> loader = ImageLoaderFactory::Holder()->Create();
     CDataFile file;
     if (file.Read(fileName) != READ_OK) {
@@ -153,6 +164,9 @@ int CSurfaceBase::LoadImage(const std::string& fileName, int type) {
     }
     int width = 0, height = 0;
     loader->GetSize(width, height);
+    if (calledOff()) {
+        return -5;
+    }
     if (CreatePictureSurface(width, height, type) != 0) {
         return -3;
     }
@@ -167,6 +181,9 @@ int CSurfaceBase::LoadImage(const std::string& fileName, int type) {
             return 0;
         }
     }
+    if (calledOff()) {
+        return -5;
+    }
     // The decoder may have stopped part way: the plane starts from zero, as a new one does.
     if (info->GetPixels() != nullptr) {
         std::memset(info->GetPixels(), 0,
@@ -177,7 +194,10 @@ int CSurfaceBase::LoadImage(const std::string& fileName, int type) {
         return -4;
     }
     if (loader->Draw(picture.GetDC()) != 0) {
-        Clear(nullptr);
+        if (!calledOff()) Clear(nullptr);
+        return -5;
+    }
+    if (calledOff()) {
         return -5;
     }
     BlitPosition whole;

@@ -49,7 +49,8 @@ public:
     virtual int CreateSurfaceByType(int width, int height, int type) = 0;
     // Decodes a picture file into this plane as `type` (its alpha partner for pictures with
     // alpha): 0; -1 unreadable, -2 unknown format, -3 plane not made, -4 drawing surface not
-    // made, -5 the picture could not be drawn (the plane is cleared).
+    // made, -5 the picture could not be drawn (the plane is cleared), or its work was called
+    // off (platform::IsWorkCalledOff: the run is about to end; the plane is released).
     virtual int LoadImage(const std::string& fileName, int type);
     // Fills with the fill colour.
     virtual int Clear(const RECT* rect = nullptr);

@@ -12,6 +12,7 @@
 #include "draw/PixelRow.h"
 #include "draw/PngDecoder.h"
 #include "draw/SurfaceInfo.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/image/SystemPicture.h"
 
@@ -413,6 +414,7 @@ int CImageLoader::DecodeBMP(CSurfaceInfo* info) {
     const size_t rowBytes = static_cast<size_t>(bits / height);
     if (info->GetWidth() < width || info->GetHeight() < height) return 5;
     for (int i = 0; i < height; ++i) {
+        if (platform::IsWorkCalledOff()) return kDecodeCalledOff;
         const int row = header.height < 0 ? i : height - 1 - i;
         ConvertPixelRow(m_bmpPixels + rowBytes * row, sourceType,
                         info->GetPixels() + static_cast<ptrdiff_t>(i) * info->GetPitch(),
@@ -426,7 +428,9 @@ int CImageLoader::DecodePNG(CSurfaceInfo* info) {
     std::vector<uint8_t> scratch;
     const size_t bytes = static_cast<size_t>(m_width) * m_height * 4;
     uint8_t* canvas = Canvas(info, m_width, scratch, bytes);
-    if (DecodePngPixels(Data(), Size(), m_width, m_height, canvas) != 0) return 1;
+    const int decoded = DecodePngPixels(Data(), Size(), m_width, m_height, canvas);
+    if (decoded == PNG_CALLED_OFF) return kDecodeCalledOff;
+    if (decoded != 0) return 1;
     if (canvas != info->GetPixels()) ConvertRows(canvas, info, m_width, m_height);
     return 0;
 }
@@ -448,6 +452,7 @@ int CImageLoader::DecodePSD(CSurfaceInfo* info) {
         const uint8_t* in = p + layout.data;
         for (int k = 0; k < stored; ++k) {
             for (int y = 0; y < height; ++y, in += width) {
+                if (platform::IsWorkCalledOff()) return kDecodeCalledOff;
                 uint8_t* out = canvas + y * rowStride + kPsdChannelByte[k];
                 for (int x = 0; x < width; ++x) out[x * 4] = in[x];
             }
@@ -458,6 +463,7 @@ int CImageLoader::DecodePSD(CSurfaceInfo* info) {
         const size_t rows = static_cast<size_t>(layout.channels) * height;
         size_t at = layout.data + rows * 2;
         for (size_t row = 0; row < rows; ++row) {
+            if (platform::IsWorkCalledOff()) return kDecodeCalledOff;
             const size_t count = Big16(counts + row * 2);
             if (count > size - at) return 1;
             const int k = static_cast<int>(row / height);
@@ -491,10 +497,13 @@ int CImageLoader::DecodeKga(CSurfaceInfo* info) {
     }
     std::vector<uint8_t> scratch;
     uint8_t* canvas = Canvas(info, width, scratch, raw);
+    // The stream is expanded in one go, some 0.1 s for the largest picture: looked at around it.
+    if (platform::IsWorkCalledOff()) return kDecodeCalledOff;
     CLZSSCodec codec;
     if (codec.Decode(stored, Little32(p + 20), canvas, raw, false) != CLZSSCodec::DECODE_OK) {
         return 3;
     }
+    if (platform::IsWorkCalledOff()) return kDecodeCalledOff;
     if (canvas != info->GetPixels()) ConvertRows(canvas, info, width, height);
     return 0;
 }

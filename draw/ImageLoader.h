@@ -34,6 +34,10 @@ enum ImageFormat : int {
     IMAGE_KGA = 4,
 };
 
+// What a decoder gives when its work was called off part way (platform::IsWorkCalledOff: the
+// run is about to end).
+inline constexpr int kDecodeCalledOff = -6;
+
 // The largest picture the loader accepts, checked against the header at detection, before any
 // memory is taken for pixels; a size beyond it is refused. The largest picture the program
 // draws is a 1024 x 768 screen; 16 Mi pixels (4096 x 4096) is over twenty times that, and as the
@@ -77,9 +81,11 @@ public:
     // 0, or 1 when nothing is loaded; a size it gives is always within kPictureLimits.
     virtual int GetSize(int& width, int& height);
     virtual int HasAlpha() { return m_hasAlpha; }
-    // Draws the picture at (0, 0): 0; 1 for formats that are only decoded, or failure.
+    // Draws the picture at (0, 0): 0; 1 for formats that are only decoded, or failure (also
+    // when its work was called off part way; plug-ins draw their pictures whole).
     virtual int Draw(HDC context);
-    // Decodes into a locked surface of the picture's size: 0; else the decoder's code.
+    // Decodes into a locked surface of the picture's size: 0; else the decoder's code, or
+    // kDecodeCalledOff. Every decoder looks whether its work is called off between rows.
     virtual int Decode(CSurfaceInfo* info);
     virtual int Reset();
     // The palette of a BMP: 0; 1 not a BMP, 2 a bit count without one.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/EndSignals.h"
+
 // libpng reports errors by longjmp back into the function that called it: these functions
 // keep only plain C values in their frames, so nothing with a destructor is jumped over.
 
@@ -148,10 +150,12 @@ int DecodePngPixels(const uint8_t* data, size_t size, int width, int height, uin
     png_infop info = png_create_info_struct(png);
     // One row pointer per row, allocated before the jump point so the error path frees it.
     png_bytep* rows = static_cast<png_bytep*>(png_malloc_warn(png, sizeof(png_bytep) * height));
+    // Set before a row gives up for it, read after the jump.
+    volatile int failure = 1;
     if (info == nullptr || rows == nullptr || setjmp(png_jmpbuf(png))) {
         if (rows != nullptr) png_free(png, rows);
         png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-        return 1;
+        return failure;
     }
     png_read_info(png, info);
     png_uint_32 w = 0, h = 0;
@@ -183,6 +187,10 @@ int DecodePngPixels(const uint8_t* data, size_t size, int width, int height, uin
                 const uint64_t row = FileRowBytes(w, depth, colourType) + 1;
                 const uint64_t most = row + row / 8 + kLastRowSlack;
                 reader.end = reader.at + static_cast<size_t>(std::min<uint64_t>(most, size));
+            }
+            if (platform::IsWorkCalledOff()) {
+                failure = PNG_CALLED_OFF;
+                png_error(png, "called off");
             }
             png_read_row(png, rows[y], nullptr);
         }

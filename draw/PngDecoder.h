@@ -15,5 +15,7 @@ int ReadPngSize(const uint8_t* data, size_t size, const platform::PictureLimits&
 
 // Decodes into width x height x 4 bytes of B, G, R, A rows (alpha 255 where the picture has
 // none): palette and low-depth grey expanded, transparency chunks made alpha, 16-bit
-// channels reduced, grey made RGB. 0; 1 on any error or a size other than the one given.
+// channels reduced, grey made RGB. 0; 1 on any error or a size other than the one given;
+// PNG_CALLED_OFF when its work was called off (platform::IsWorkCalledOff), part way.
+inline constexpr int PNG_CALLED_OFF = 2;
 int DecodePngPixels(const uint8_t* data, size_t size, int width, int height, uint8_t* pixels);

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <utility>
 
 namespace platform {
 
@@ -11,6 +12,9 @@ namespace {
 // Lock-free, so that the handler may set it.
 std::atomic<bool> g_endRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The end check in place on each thread.
+thread_local EndCheckScope* t_endCheck = nullptr;
 
 // SIGHUP: the terminal the program was started from went away.
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -41,6 +45,25 @@ void RequestEnd() {
 
 void ClearEndRequest() {
     g_endRequested.store(false);
+}
+
+bool IsWorkCalledOff() {
+    if (IsEndRequested()) return true;
+    return t_endCheck != nullptr && t_endCheck->IsEndOnItsWay();
+}
+
+EndCheckScope::EndCheckScope(std::function<bool()> check)
+    : m_check(std::move(check)), m_outer(t_endCheck) {
+    t_endCheck = this;
+}
+
+EndCheckScope::~EndCheckScope() {
+    t_endCheck = m_outer;
+}
+
+bool EndCheckScope::IsEndOnItsWay() {
+    if (!m_endFound) m_endFound = m_check();
+    return m_endFound;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "sound/SeList.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/ErrorOutput.h"
 #include "platform/EndSignals.h"
@@ -25,8 +26,8 @@ int CListedSound::Load(const std::string& fileName) {
 }
 
 COwningPtr<CListedSound> CSoundListFactory::Create(const std::string& fileName) {
-    // A run asked to end (a TERM during the start) ends at its first frame: no sound is read.
-    if (platform::IsEndRequested()) {
+    // A run about to end (a TERM, or a close waiting for the window) reads no more sounds.
+    if (platform::IsWorkCalledOff()) {
         return COwningPtr<CListedSound>();
     }
     // The list loader has already refused names that leave the data folder.
@@ -81,7 +82,14 @@ COwningPtr<CSound> CSoundListFactory::Shared(const std::string& fileName,
 }
 
 CSeList* CSeList::Instance() {
-    static CSeList* list = new CSeList;
+    static CSeList* list = nullptr;
+    if (list == nullptr) {
+        auto made = std::make_unique<CSeList>();
+        if (made->WasCalledOff()) {
+            return nullptr;
+        }
+        list = made.release();
+    }
     return list;
 }
 
@@ -100,6 +108,9 @@ CSeList::CSeList(const std::string& listFile) {
         sound->SetPan(0);
         sound->SetLoop(false);
     }
+    // Work once called off stays called off (for the run, or for the thread's check): the
+    // sounds not read since are silent.
+    m_calledOff = platform::IsWorkCalledOff();
 }
 
 int CSeList::CheckSoundData(const std::string& fileName, const uint8_t* data, uint32_t size) {

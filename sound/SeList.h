@@ -30,7 +30,8 @@ class CNullListedSound : public CListedSound {};
 
 // Makes the listed sounds through a provider, as its LoadSound does: a MIDI sound for "mid", a
 // wave sound otherwise. Names come from a data file, so a name that would leave the data folder
-// or name memory gives a silent sound; so does every name once the run is asked to end.
+// or name memory gives a silent sound; so does every name once the work is called off (the run
+// is about to end, platform::IsWorkCalledOff), and a sound being decoded then stops.
 // Rows whose names give one body of data (one file under several numbers, or names an archive
 // keeps on one body) load it once: the wave sounds after the first share its samples, the
 // MIDI rows share its sound. The MIDI sounds share one synthesiser (its soundfont read once,
@@ -68,7 +69,9 @@ public:
     static constexpr int kMaxMidiSounds = 4;
     static constexpr uint32_t kMaxMidiBytes = 64u << 10;
 
-    // The one list, made on first use on the application thread and never destroyed.
+    // The one list, made on first use on the application thread and never destroyed. Null when
+    // its reading was called off (the run ends): such a list is not kept, and the next call
+    // reads it anew.
     static CSeList* Instance();
     // A list over another list file (the program uses the default).
     static constexpr char kListFile[] = "param\\selist.txt";
@@ -106,6 +109,8 @@ public:
     uint64_t GetHeldBytes();
     // Bytes of samples the list decoded, for the effects it holds and those it refused.
     uint64_t GetDecodedBytes();
+    // Whether its reading was called off, so that some effects are silent.
+    bool WasCalledOff() const { return m_calledOff; }
 
     // 0..9, 9 at start; 0 silences every effect. The options screen sets it directly.
     int32_t volumeLevel = 9;
@@ -123,5 +128,6 @@ private:
     COwningPtr<CSoundListCache> m_cache;
     std::set<int> m_playing;
     PlayObserver m_observer;
+    bool m_calledOff = false;
     Effect m_effects[kCapacity];
 };

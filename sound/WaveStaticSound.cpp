@@ -23,14 +23,15 @@ struct DecodedSamples {
     uint64_t delivered = 0;  // all the stream gave, the look past the limit too
 };
 
-enum DecodeResult { DECODE_DONE, DECODE_READ_FAILED, DECODE_END_REQUESTED };
+enum DecodeResult { DECODE_DONE, DECODE_READ_FAILED, DECODE_CALLED_OFF };
 
-// Reads the stream to its end or to `limit` bytes. An end request (a TERM) is looked at before
-// each piece, so that a run asked to end does not wait for a long sound.
+// Reads the stream to its end or to `limit` bytes. Whether the work is called off (an end
+// signal, or a close waiting for the window) is looked at before each piece, so that a run
+// asked to end does not wait for a long sound.
 DecodeResult DecodeStream(CAudioStream& stream, uint64_t limit, DecodedSamples& decoded) {
     for (;;) {
-        if (platform::IsEndRequested()) {
-            return DECODE_END_REQUESTED;
+        if (platform::IsWorkCalledOff()) {
+            return DECODE_CALLED_OFF;
         }
         const uint32_t room =
             static_cast<uint32_t>(std::min<uint64_t>(kPieceBytes, limit - decoded.bytes));
@@ -113,10 +114,9 @@ int CWaveStaticSound::Load(const std::string& fileName) {
             m_output->SpendStaticBytes(decoded.delivered);
             ErrorOut("CWaveStaticSound::Load stream->Read()に失敗！");
             return 3;
-        case DECODE_END_REQUESTED:
+        case DECODE_CALLED_OFF:
+            // The run ends: nothing to tell.
             m_output->SpendStaticBytes(decoded.delivered);
-            ErrorOut("CWaveStaticSound::Load 終了が求められたので%sを読み込みませんでした",
-                     name.c_str());
             return 1;
     }
     // The file's bytes go before the buffer comes.

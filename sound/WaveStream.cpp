@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/ErrorOutput.h"
+#include "platform/EndSignals.h"
 #include "sound/WaveChunks.h"
 
 CWaveStream::CWaveStream() : m_file(new CDataFile) {}
@@ -19,7 +20,10 @@ int CWaveStream::Open(const char* fileName) {
     if (m_file->Open(name, "rb") != 0) {
         m_memory = true;
         if (m_file->Read(name) != 0) {
-            ErrorOut("CWaveStream::Load %sのファイル読み込み時のエラー", name.c_str());
+            // A read given up for the end of the run is no error.
+            if (!platform::IsWorkCalledOff()) {
+                ErrorOut("CWaveStream::Load %sのファイル読み込み時のエラー", name.c_str());
+            }
             return 1;
         }
     }

@@ -13,6 +13,8 @@
 // After jpeglib.h, whose types its macros use.
 #include <jerror.h>
 
+#include "platform/EndSignals.h"
+
 namespace platform {
 
 namespace {
@@ -52,8 +54,12 @@ struct JpegError {
     jmp_buf jump;
 };
 
+// What the jump back says.
+constexpr int kJpegFailed = 1;
+constexpr int kJpegCalledOff = 2;
+
 [[noreturn]] void JpegFail(j_common_ptr info) {
-    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, kJpegFailed);
 }
 
 // The library pads entropy data that ends early with empty blocks and only warns, so a few
@@ -65,9 +71,14 @@ void JpegMessage(j_common_ptr info, int level) {
     }
 }
 
+// The library's progress: also while it reads every scan of a picture in several before its
+// first row.
 void JpegScanLimit(j_common_ptr info) {
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
         JpegFail(info);
+    }
+    if (IsWorkCalledOff()) {
+        longjmp(reinterpret_cast<JpegError*>(info->err)->jump, kJpegCalledOff);
     }
 }
 
@@ -94,9 +105,15 @@ SystemPictureResult DecodeJpeg(const uint8_t* data, size_t size, const PictureLi
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegFail;
     error.manager.emit_message = JpegMessage;
-    if (setjmp(error.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        return PICTURE_DAMAGED;
+    switch (setjmp(error.jump)) {
+        case 0:
+            break;
+        case kJpegCalledOff:
+            jpeg_destroy_decompress(&info);
+            return PICTURE_CALLED_OFF;
+        default:
+            jpeg_destroy_decompress(&info);
+            return PICTURE_DAMAGED;
     }
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = kJpegMaxMemory;
@@ -122,6 +139,10 @@ SystemPictureResult DecodeJpeg(const uint8_t* data, size_t size, const PictureLi
                                                    JPOOL_IMAGE, info.output_width * 3, 1);
         const int columns = std::min(static_cast<int>(info.output_width), target->width);
         while (info.output_scanline < info.output_height) {
+            if (IsWorkCalledOff()) {
+                jpeg_destroy_decompress(&info);
+                return PICTURE_CALLED_OFF;
+            }
             const int y = static_cast<int>(info.output_scanline);
             if (jpeg_read_scanlines(&info, row, 1) != 1) {
                 jpeg_destroy_decompress(&info);
@@ -279,6 +300,7 @@ SystemPictureResult DrawGif(GifFrame& gif, const PixelTarget& target) {
         const int start = frame.Interlace ? kStart[pass] : 0;
         const int step = frame.Interlace ? kStep[pass] : 1;
         for (int row = start; row < frame.Height; row += step) {
+            if (IsWorkCalledOff()) return PICTURE_CALLED_OFF;
             if (DGifGetLine(file, line.data(), frame.Width) == GIF_ERROR) return PICTURE_DAMAGED;
             const int y = frame.Top + row;
             if (y < 0 || y >= height) continue;

@@ -16,6 +16,7 @@ enum SystemPictureResult {
     PICTURE_DAMAGED = 2,  // truncated or corrupt
     PICTURE_TOO_LARGE = 3,
     PICTURE_BAD_TARGET = 4,  // a target of neither 24 nor 32 bits
+    PICTURE_CALLED_OFF = 5,  // its work was called off (IsWorkCalledOff) part way
 };
 
 // True when the bytes begin like a picture of this layer.
@@ -29,7 +30,8 @@ SystemPictureResult ReadSystemPictureSize(const uint8_t* data, size_t size,
 // Decodes the picture row by row straight into the target's rows (24 or 32 bits, B, G, R; a
 // fourth byte is left as it is), clipped to the target; what a GIF leaves transparent keeps
 // what is under it. Besides the target only one row is held. Entropy data that ends before
-// the picture does makes it damaged, so a huge picture is not decoded from nothing.
+// the picture does makes it damaged, so a huge picture is not decoded from nothing. Whether
+// the work is called off is looked at between rows (and between a JPEG's scans).
 SystemPictureResult DrawSystemPicture(const uint8_t* data, size_t size, const PictureLimits& limits,
                                       const PixelTarget& target);
 

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -282,6 +283,19 @@ bool SystemWindow::PeekMessage(WindowMessage& message) {
     return false;
 }
 
+void SystemWindow::CollectEvents() {
+    TranslatePending();
+}
+
+bool SystemWindow::IsEndWaiting() {
+    const auto ends = [](const WindowMessage& message) {
+        return message.id == WM_CLOSE || message.id == WM_QUERYENDSESSION;
+    };
+    if (std::any_of(m_pending.begin(), m_pending.end(), ends)) return true;
+    std::lock_guard<std::mutex> guard(m_postedLock);
+    return std::any_of(m_posted.begin(), m_posted.end(), ends);
+}
+
 int SystemWindow::GetMessage(WindowMessage& message) {
     while (!PeekMessage(message)) {
         if (!IsVideoLive()) return -1;
@@ -485,9 +499,18 @@ uintptr_t SystemWindow::MouseFlags() const {
     return (m_leftDown ? MK_LBUTTON : 0u) | (m_rightDown ? MK_RBUTTON : 0u);
 }
 
+void SystemWindow::CopyKeyState(uint8_t* table) const {
+    for (size_t i = 0; i < sizeof m_keys; ++i) table[i] = m_keys[i] | m_keysDownSinceTake[i];
+}
+
+void SystemWindow::PeekKeyState(uint8_t* table) {
+    std::lock_guard<std::mutex> lock(m_keyLock);
+    CopyKeyState(table);
+}
+
 void SystemWindow::TakeKeyState(uint8_t* table, KeyPresses* presses) {
     std::lock_guard<std::mutex> lock(m_keyLock);
-    for (size_t i = 0; i < sizeof m_keys; ++i) table[i] = m_keys[i] | m_keysDownSinceTake[i];
+    CopyKeyState(table);
     std::memset(m_keysDownSinceTake, 0, sizeof m_keysDownSinceTake);
     if (presses != nullptr) *presses = m_pressesSinceTake;
     m_pressesSinceTake.Clear();

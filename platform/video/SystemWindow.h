@@ -101,6 +101,13 @@ public:
     intptr_t DispatchMessage(const WindowMessage& message);
     // WM_QUIT is delivered once the queue holds nothing else.
     void PostQuit(int exitCode);
+    // For long work on the owning thread between two pumps: takes in what the system has for
+    // the window as PeekMessage does (queued as messages in their order, none lost, the input
+    // state brought up to date), without handing anything out.
+    void CollectEvents();
+    // Whether a message that ends the run waits in the queue: a close, or the end of the
+    // session (which an end signal and the end of the display read as). Owning thread.
+    bool IsEndWaiting();
     // Sends WM_DESTROY and WM_NCDESTROY, then removes the system window.
     void Destroy();
 
@@ -135,6 +142,8 @@ public:
     // (Alt, Control, Shift) that was held when such a key went down. Presses, when given, gets
     // the keys pressed since the last take, in order.
     void TakeKeyState(uint8_t* table, KeyPresses* presses = nullptr);
+    // The table the next TakeKeyState would give, leaving it to be taken.
+    void PeekKeyState(uint8_t* table);
     void GetMousePosition(int& x, int& y) const;
     bool IsMouseInside() const;
     bool IsLeftButtonDown() const { return m_leftDown; }
@@ -166,6 +175,8 @@ private:
     void Translate(const void* event);
     void Queue(unsigned id, uintptr_t wparam = 0, intptr_t lparam = 0);
     void ClearInput();
+    // The key table with every key that went down since the last take; under the key lock.
+    void CopyKeyState(uint8_t* table) const;
     void Wake();
     void PushWindowEvent(int kind);
     uintptr_t MouseFlags() const;

@@ -16,6 +16,7 @@
 #include "app/SpareBuilder.h"
 #include "data/FilePath.h"
 #include "draw/FastPlane.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "tests/draw/PlaneTestSupport.h"
 #include "tests/platform/HeapPeak.h"
@@ -310,6 +311,27 @@ TEST(ImageStoreTest, PicturesCountedBeforeTheyAreDecodedHoldWhatTheStoreCountsAf
     ASSERT_EQ(title->GetSize(width, height), 0);
     EXPECT_EQ(store.GetHeldBytes(), markers + CImageManager::PictureBytes(width, height));
     EXPECT_EQ(CImageManager::PictureBytes(4096, 4096), uint64_t{64} << 20);
+}
+
+// A picture whose making is called off (here by an end signal) is left empty and counts
+// nothing; it stays to be made, and the next ask makes it whole. Before, it was decoded whole
+// while the run waited to end.
+TEST(ImageStoreTest, APictureWhoseMakingIsCalledOffIsMadeAtTheNextAsk) {
+    const std::string source = SourcePath("tests/draw/images/rgba8.png");
+    CImageManager store;
+    store.Load(platform::FromNativePath(source), 30, 0, 0);
+    platform::RequestEnd();
+    CFastPlane* calledOff = store.Get(30, 0, 0);
+    platform::ClearEndRequest();
+    int width = 0, height = 0;
+    EXPECT_EQ(calledOff->GetSize(width, height), 1);
+    EXPECT_EQ(store.GetPendingCount(), 1u);
+    EXPECT_EQ(store.GetHeldBytes(), 0u);
+    CFastPlane* made = store.Get(30, 0, 0);
+    EXPECT_EQ(made, calledOff);
+    EXPECT_EQ(PlanePixels(*made), ReadWords(source + ".argb"));
+    EXPECT_EQ(store.GetPendingCount(), 0u);
+    EXPECT_EQ(store.GetHeldBytes(), CImageManager::PictureBytes(5, 3));
 }
 
 // Pictures queued for prewarming are decoded by the builder beside the store, set by set, and

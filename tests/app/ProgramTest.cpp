@@ -1,7 +1,9 @@
 // The scoredrill program itself, started as a process: SIGTERM and SIGHUP end it cleanly at any
-// point, a fatal signal ends it with its report, a second start ends at once with exit code 1,
-// a window destroyed from outside and the end of its display end it cleanly, a start without a
-// display is refused, and a damaged data file is named in a box that reads on any display.
+// point, the close button, Alt+F4 and the end signals end even its costliest start within half a
+// second on a quiet machine, a fatal signal ends it with its report, a second start ends at once
+// with exit code 1, a window destroyed from outside and the end of its display end it cleanly, a
+// start without a display is refused, and a damaged data file is named in a box that reads on
+// any display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,23 +30,33 @@
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/video/MessageBoxPicture.h"
+#include "sound/WaveOutput.h"
+#include "sound/WaveStaticSound.h"
+#include "tests/data/ArchiveImages.h"
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScratchFolder.h"
 #include "tests/platform/WaitUntil.h"
 #include "tests/platform/video/BoxOnScreen.h"
 #include "tests/platform/video/VirtualDisplay.h"
+#include "tests/sound/WaveBytes.h"
 
 extern char** environ;
 
 namespace {
 
 const char kInstance[] = "TOBIREK_SCORE";
+// The files of its single-instance lock in the runtime folder.
+const char kInstanceSocket[] = "TOBIREK_SCORE.sock";
+const char kInstanceLockFile[] = "TOBIREK_SCORE.lock";
 // The size of the trainer's window.
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 768;
 // How long a run may take to end once its display is gone: it ends within a second, as a close
 // does; the rest is room for the sanitizers on a loaded machine.
 constexpr std::chrono::seconds kDisplayEndLimit{10};
+// How long the costliest start may take to end (give its lock up) once an end is asked for: half
+// a second on a quiet machine; the rest is room for the sanitizers on a loaded one.
+constexpr double kEndLimitMs = 1500;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -87,8 +101,8 @@ protected:
     // True once the running program holds the single-instance lock (its request socket is
     // made right after the lock is taken; probing the lock itself could take it from it).
     bool WaitUntilRunning() {
-        return WaitUntil([&] { return folder.Exists(std::string(kInstance) + ".sock"); },
-                         std::chrono::seconds(30), std::chrono::milliseconds(50));
+        return WaitUntil([&] { return folder.Exists(kInstanceSocket); }, std::chrono::seconds(30),
+                         std::chrono::milliseconds(50));
     }
 
     // True when the process has a handler of its own for the signal.
@@ -126,7 +140,7 @@ protected:
 
     // Nothing of the run is left: no socket, the lock free for the next start, no crash report.
     void ExpectNothingLeft(const std::string& name) {
-        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
+        EXPECT_FALSE(folder.Exists(kInstanceSocket)) << name;
         platform::InstanceLock next;
         EXPECT_EQ(next.Acquire(kInstance, folder.Native().string()),
                   platform::InstanceLock::ACQUIRED)
@@ -144,6 +158,53 @@ protected:
             std::filesystem::copy_file(from / name, to / name);
         }
         copiedProgram = (to / "scoredrill").string();
+    }
+
+    // As CopyProgram, with the costliest start the README allows: the title picture and the
+    // logo at the largest size, 4096 x 4096; with costlySounds, the effects' room filled by the
+    // dearest codec as well, every wave of the sound list in turn on one of two MPEG layer I
+    // bodies of just under 16 MiB of samples each (each decoded once, however many rows name
+    // it; neither is cut, and together they fill the room).
+    void CopyProgramWithCostlyStart(const std::string& subfolder, bool costlySounds) {
+        using Bytes = std::vector<std::uint8_t>;
+        CopyProgram(subfolder);
+        const std::filesystem::path to = folder.Native() / subfolder;
+        const auto read = [](const std::filesystem::path& path) {
+            std::ifstream in(path, std::ios::binary);
+            return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        const auto write = [](const std::filesystem::path& path, const Bytes& bytes) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        };
+        const auto repointed = [&](const char* archive, std::vector<Bytes> extra,
+                                   const std::function<bool(const std::string&)>& taken) {
+            int turn = 0;
+            return PackWithRows(read(to / archive),
+                                [&](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows) {
+                                    const size_t first = bodies.size();
+                                    for (Bytes& body : extra) bodies.push_back(std::move(body));
+                                    for (IndexRow& row : rows) {
+                                        if (!taken(row.name)) continue;
+                                        row = {row.name, first + turn++ % extra.size(), 0};
+                                    }
+                                });
+        };
+        write(to / "image.qzd",
+              repointed("image.qzd", {FlatPicture(4096, 4096)}, [](const std::string& name) {
+                  return name == "title\\titleprototype.psd" || name == "title\\logo.psd";
+              }));
+        if (!costlySounds) return;
+        const uint32_t frames = CWaveStaticSound::kMaxBytes / wavebytes::kLayerISampleBytes;
+        static_assert(2 * (CWaveStaticSound::kMaxBytes / wavebytes::kLayerISampleBytes) *
+                          wavebytes::kLayerISampleBytes <=
+                      CWaveOutput::kMaxStaticBytes);
+        write(to / "audio.qzd",
+              repointed("audio.qzd",
+                        {wavebytes::Mp3Wave(wavebytes::LayerIStream(frames, 7)),
+                         wavebytes::Mp3Wave(wavebytes::LayerIStream(frames, 8))},
+                        [](const std::string& name) { return name.ends_with(".wav"); }));
     }
 
     // Later starts open their links with an "xdg-open" of the test's, which writes each link
@@ -195,7 +256,7 @@ TEST_F(ProgramTest, WithoutADisplayTheStartIsRefusedOnStandardErrorWithFour) {
     const std::vector<uint8_t> said = folder.Get("stderr.txt");
     EXPECT_NE(std::string(said.begin(), said.end()).find("SDL_VIDEODRIVER=dummy"),
               std::string::npos);
-    EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".lock"));
+    EXPECT_FALSE(folder.Exists(kInstanceLockFile));
 }
 
 TEST_F(ProgramTest, ADisplayNamedButOutOfReachEndsTheStartWithFourOnStandardError) {
@@ -215,7 +276,7 @@ TEST_F(ProgramTest, ADisplayNamedButOutOfReachEndsTheStartWithFourOnStandardErro
         EXPECT_NE(std::string(said.begin(), said.end()).find("ウィンドウを作れませんでした"),
                   std::string::npos)
             << display;
-        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << display;
+        EXPECT_FALSE(folder.Exists(kInstanceSocket)) << display;
     }
 }
 
@@ -237,7 +298,7 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheRunWithZeroAndLeavesNoLock
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         display.DestroyWindow(window);
         EXPECT_EQ(ChildExitCode(child), 0) << "delay " << delayMs;
-        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << "delay " << delayMs;
+        EXPECT_FALSE(folder.Exists(kInstanceSocket)) << "delay " << delayMs;
     }
 }
 
@@ -281,7 +342,7 @@ TEST_F(ProgramTest, AnEndSignalAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNo
         ASSERT_GT(child, 0) << name;
         const std::function<bool()> reached[] = {
             [&] { return Catches(child, row.signal); },
-            [&] { return folder.Exists(std::string(kInstance) + ".sock"); },
+            [&] { return folder.Exists(kInstanceSocket); },
             [&] { return display.WindowOf(child, VirtualDisplay::MADE) != 0; },
             [&] { return display.WindowOf(child, VirtualDisplay::SHOWN) != 0; },
         };
@@ -290,6 +351,106 @@ TEST_F(ProgramTest, AnEndSignalAtAnyPointOfTheStartEndsTheRunWithZeroAndLeavesNo
         std::this_thread::sleep_for(std::chrono::milliseconds(row.delayMs));
         kill(child, row.signal);
         EXPECT_EQ(ChildExitCode(child, std::chrono::seconds(30)), 0) << name;
+        ExpectNothingLeft(name);
+    }
+}
+
+// What every start on the costly sounds prints, an end asked for or not: each MPEG wave is told
+// not to be plain PCM as it opens.
+const char kCostlySoundsNotice[] = "CWaveStream::Initialize WAVE_FORMAT_PCMじゃない";
+
+TEST_F(ProgramTest, AnEndAskedForAtAnyMomentOfTheCostliestStartEndsItWithinHalfASecond) {
+    // A fixed bug: the effects were decoded in one frame of the title, and the close button and
+    // Alt+F4 were read only when all of them were (0.9-1.4 s on a quiet machine with the room
+    // filled by layer I); a picture of 4096 x 4096 kept an end signal waiting for its decoding
+    // (up to 0.7 s), and an end signal during the effects' decoding printed that a sound was not
+    // read. Each row asks for the end some time after a point of the start, on the costliest
+    // data: the title picture is decoded in the boot's set-up frame, right after the window is
+    // made; the effects in the title's second frame, right after the title shows; the logo 14
+    // frames later (on data whose sounds are the built ones, so that its frame comes then).
+    VirtualDisplay display;
+    if (!display.IsOpen()) GTEST_SKIP() << "no Xvfb to show the window on";
+    enum Ask { CLOSE_BUTTON, ALT_F4, TERM, INT, HUP };
+    enum Point { WINDOW_MADE, TITLE_SHOWN };
+    struct Row {
+        const char* moment;
+        bool costlySounds;
+        Point point;
+        int delayMs;
+        Ask ask;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the title picture decoding",     true,  WINDOW_MADE, 150, TERM},
+        {"the title picture decoding",     true,  WINDOW_MADE, 150, CLOSE_BUTTON},
+        {"the effects starting to decode", true,  TITLE_SHOWN, 100, CLOSE_BUTTON},
+        {"the effects starting to decode", true,  TITLE_SHOWN, 100, ALT_F4},
+        {"the effects starting to decode", true,  TITLE_SHOWN, 100, TERM},
+        {"the effects decoding",           true,  TITLE_SHOWN, 600, CLOSE_BUTTON},
+        {"the effects decoding",           true,  TITLE_SHOWN, 600, INT},
+        {"the effects decoding",           true,  TITLE_SHOWN, 900, HUP},
+        {"the logo decoding",              false, TITLE_SHOWN, 550, CLOSE_BUTTON},
+        {"the logo decoding",              false, TITLE_SHOWN, 550, ALT_F4},
+        {"the logo decoding",              false, TITLE_SHOWN, 550, TERM},
+    };
+    // clang-format on
+    const char* asks[] = {"close button", "Alt+F4", "TERM", "INT", "HUP"};
+    const int signals[] = {0, 0, SIGTERM, SIGINT, SIGHUP};
+    CopyProgramWithCostlyStart("costly", true);
+    CopyProgramWithCostlyStart("pictures", false);
+    const std::string errors = (folder.Native() / "stderr.txt").string();
+    for (const Row& row : rows) {
+        const std::string name = std::string(asks[row.ask]) + " with " + row.moment;
+        copiedProgram =
+            (folder.Native() / (row.costlySounds ? "costly" : "pictures") / "scoredrill").string();
+        const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(errorFd, 0);
+        // The leak checker of a sanitized build lists the suppressions it used at every exit.
+        const pid_t child =
+            Start({"DISPLAY=" + display.Name(), "LSAN_OPTIONS=print_suppressions=0"}, errorFd);
+        close(errorFd);
+        ASSERT_GT(child, 0) << name;
+        // The window shows nothing until the title: its picture lies from (120, 120) on.
+        std::uint64_t window = 0;
+        const auto there = [&] {
+            window = display.WindowOf(child, VirtualDisplay::MADE);
+            if (window == 0 || row.point == WINDOW_MADE) return window != 0;
+            const std::vector<std::uint32_t> corner = display.ReadPixels(window, 200, 200);
+            return std::any_of(corner.begin(), corner.end(),
+                               [](std::uint32_t pixel) { return pixel != 0; });
+        };
+        EXPECT_TRUE(WaitUntil(there, kChildLimit, std::chrono::milliseconds(5)))
+            << name << ": the start never got there";
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.delayMs));
+        const auto asked = std::chrono::steady_clock::now();
+        if (row.ask == CLOSE_BUTTON) {
+            display.AskToClose(window);
+        } else if (row.ask == ALT_F4) {
+            display.SendKey("Alt_L", true);
+            display.PressKey("F4");
+            display.SendKey("Alt_L", false);
+        } else {
+            kill(child, signals[row.ask]);
+        }
+        const auto since = [&asked] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             asked)
+                .count();
+        };
+        // The run's last act gives the lock up; the process's exit follows, after whatever a
+        // sanitized build checks at its exit.
+        WaitUntil([&] { return !folder.Exists(kInstanceSocket); }, kChildLimit,
+                  std::chrono::milliseconds(2));
+        const double endedMs = since();
+        EXPECT_EQ(ChildExitCode(child), 0) << name;
+        std::printf("%s: the run ended %.0f ms after it was asked, the process %.0f ms after\n",
+                    name.c_str(), endedMs, since());
+        EXPECT_LT(endedMs, kEndLimitMs) << name;
+        const std::vector<uint8_t> said = folder.Get("stderr.txt");
+        std::istringstream lines(std::string(said.begin(), said.end()));
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line, kCostlySoundsNotice) << name << ": said for the end";
+        }
         ExpectNothingLeft(name);
     }
 }
@@ -379,7 +540,7 @@ TEST_F(ProgramTest, ADamagedDataFileIsNamedInAReadableBoxAndTheStartEndsWithThre
             display.PressKey("Return");
         }
         EXPECT_EQ(ChildExitCode(child), 3) << name;
-        EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock")) << name;
+        EXPECT_FALSE(folder.Exists(kInstanceSocket)) << name;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "app/Widgets.h"
 #include "draw/FastPlane.h"
 #include "draw/TextFastPlane.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "tests/draw/PlaneTestSupport.h"
 #include "tests/platform/WaitUntil.h"
@@ -143,6 +144,30 @@ TEST(SpareBuilderTest, GoingAwayDropsWhatWasNotBegun) {
     EXPECT_EQ(taken, 0);
 }
 
+// A builder going away calls off the work of the build it is in, which gives up at its next
+// look (a picture being decoded, say), so that the end of the run does not wait for it; its
+// take is dropped. Work on the caller's thread is not called off.
+TEST(SpareBuilderTest, GoingAwayCallsOffTheWorkOfTheBuildItIsIn) {
+    std::atomic<bool> started{false};
+    std::atomic<bool> calledOff{false};
+    int taken = 0;
+    {
+        CSpareBuilder builder;
+        builder.Queue([&] {
+            started = true;
+            calledOff =
+                WaitUntil([] { return platform::IsWorkCalledOff(); },
+                          std::chrono::duration_cast<std::chrono::milliseconds>(kHoldBound));
+            return CSpareBuilder::Take([&] { ++taken; });
+        });
+        WaitUntil([&] { return started.load(); }, std::chrono::milliseconds(kWaitMs));
+        ASSERT_TRUE(started);
+        EXPECT_FALSE(platform::IsWorkCalledOff());
+    }
+    EXPECT_TRUE(calledOff) << "the build's work went on for " << kHoldBound.count() << " s";
+    EXPECT_EQ(taken, 0);
+}
+
 // The pictures of texts built beside the caller while the caller renders texts of its own:
 // each is the picture the caller renders for the same text, pixel for pixel.
 TEST(SpareBuilderTest, TextsBuiltBesideTheCallerAreTheCallersPictures) {
@@ -214,6 +239,33 @@ TEST(SpareBuilderTest, PicturesDecodedBesideTheStoreComeInWhenTaken) {
     }
     EXPECT_EQ(store.Get(kSet, 2, 0), decodedFirst);
     EXPECT_EQ(store.GetHeldBytes(), bytes) << "each picture counted once";
+}
+
+// Fixed bug: pictures decoded for later pages went on being decoded whole after an end signal.
+// A prewarm whose decoding was called off brings nothing into the store: each picture is still
+// decoded at its first use, whole.
+TEST(SpareBuilderTest, PicturesWhoseDecodingWasCalledOffStayToBeDecodedAtTheirFirstUse) {
+    constexpr int kSet = 61;
+    const char* const pictures[] = {"rgba8.png", "rgb_packbits.psd", "palette8.bmp"};
+    auto source = [](const std::string& name) { return SourcePath("tests/draw/images/" + name); };
+    CImageManager store;
+    for (int i = 0; i < 3; ++i) {
+        store.Load(platform::FromNativePath(source(pictures[i])), kSet, i, 0);
+    }
+    CSpareBuilder builder;
+    platform::RequestEnd();
+    store.QueuePrewarm(builder, {kSet});
+    const bool built = builder.WaitUntilBuilt(kWaitMs);
+    platform::ClearEndRequest();
+    ASSERT_TRUE(built);
+    builder.TakeFinished();
+    EXPECT_EQ(store.GetPendingCount(), 3u);
+    EXPECT_EQ(store.GetHeldBytes(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PlanePixels(*store.Get(kSet, i, 0)),
+                  ReadWords(source(std::string(pictures[i]) + ".argb")))
+            << pictures[i];
+    }
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "tests/platform/ChildWait.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
+#include "tests/platform/WaitUntil.h"
 #include "tests/platform/audio/SmfBuilder.h"
 #include "tests/platform/video/VirtualDisplay.h"
 #include "tests/sound/WaveBytes.h"
@@ -1033,6 +1034,81 @@ TEST(StartupTest, AnEndRequestBeforeOrDuringTheStartEndsTheRunAsAClosedWindowDoe
         EXPECT_EQ(next.Acquire(AppHarness::Options().instanceName),
                   platform::InstanceLock::ACQUIRED)
             << name;
+    }
+}
+
+// A title that asks for something in its first update and then works on, as long work of a
+// frame does (a picture or the effects being decoded), until its work is called off or a bound
+// passes; its next update reads the keys and the mouse.
+struct WorkingTitleRun {
+    void (*ask)(CGameApp& app) = nullptr;
+    bool calledOff = false;
+    bool keyRead = false;
+    bool clickRead = false;
+};
+WorkingTitleRun g_workingTitle;
+
+class WorkingTitle : public CTaskObject {
+public:
+    void Update() override {
+        CGameApp& app = *GetOwner();
+        if (m_updates++ > 0) {
+            g_workingTitle.keyRead |= app.GetKeyInput().IsPushed(DIK_A);
+            g_workingTitle.clickRead |= app.GetMouseInput().IsLeftPushed();
+            return;
+        }
+        g_workingTitle.ask(app);
+        // Long for work that is not called off, and short for a loaded machine to find an
+        // end within.
+        g_workingTitle.calledOff =
+            WaitUntil([] { return platform::IsWorkCalledOff(); }, std::chrono::milliseconds(300));
+    }
+
+private:
+    int m_updates = 0;
+};
+
+// A fixed bug: the close button and Alt+F4 were read only once the frame's long work was done,
+// 0.9-1.4 s when the effects filled their room with the dearest codec. The loop's thread looks
+// for them between pieces of that work, and its work is called off as soon as one waits for
+// the loop (or the quit scene was asked for, or an end signal came); the run then ends as it
+// does for them. Other input does not call it off and is read by the next frame as ever.
+TEST(StartupTest, AnEndWaitingForTheLoopCallsOffTheLongWorkOfItsFrame) {
+    struct Row {
+        const char* what;
+        void (*ask)(CGameApp& app);
+        bool end;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the close button",       [](CGameApp& a) { a.GetWindowHandle()->SimulateCloseButton(); }, true},
+        {"Alt+F4",                 [](CGameApp& a) { a.GetWindowHandle()->SimulateKey(DIK_LMENU, true);
+                                                     a.GetWindowHandle()->SimulateKey(DIK_F4, true); }, true},
+        {"the end of the session", [](CGameApp& a) { a.GetWindowHandle()->SimulateSessionEnd(); },  true},
+        {"the quit scene",         [](CGameApp& a) { RequestScene(&a, QUIT); },                     true},
+        {"an end signal",          [](CGameApp&) { platform::RequestEnd(); },                       true},
+        {"a key and a click",      [](CGameApp& a) { a.GetWindowHandle()->SimulateKey(DIK_A, true);
+                                                     a.GetWindowHandle()->SimulateMouseButton(true, true, 500, 400); }, false},
+    };
+    // clang-format on
+    ScopedScreen screen(SCREEN_TITLE, [](int) -> CTaskObject* { return new WorkingTitle; });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        g_workingTitle = WorkingTitleRun{row.ask};
+        AppHarness app;
+        app.Start();
+        ASSERT_TRUE(app.RunUntil([&] { return app.Scene() == TITLE; }, 300));
+        EXPECT_EQ(g_workingTitle.calledOff, row.end);
+        if (row.end) {
+            EXPECT_FALSE(app.RunFrames(5)) << "the run goes on";
+            EXPECT_EQ(app.WaitForExit(), EXIT_NORMAL);
+        } else {
+            ASSERT_TRUE(app.RunFrames(1));
+            EXPECT_TRUE(g_workingTitle.keyRead);
+            EXPECT_TRUE(g_workingTitle.clickRead);
+            EXPECT_EQ(app.Finish(), EXIT_NORMAL);
+        }
+        EXPECT_TRUE(app.Boxes().empty());
     }
 }
 

@@ -13,7 +13,9 @@
 #include "draw/DIBSurface.h"
 #include "draw/FastPlane.h"
 #include "draw/ImageLoader.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
+#include "tests/data/ArchiveImages.h"
 #include "tests/draw/PlaneTestSupport.h"
 #include "tests/platform/HeapPeak.h"
 #include "tests/platform/ScratchFolder.h"
@@ -191,19 +193,25 @@ void PutBigFields(std::vector<uint8_t>& b, std::initializer_list<HeaderField> fi
     }
 }
 
-// 24 bits; with `rows` false only the headers and two bytes.
-std::vector<uint8_t> BmpOfSize(uint32_t w, uint32_t h, bool rows) {
-    const size_t bits = rows ? ((size_t{w} * 3 + 3) & ~size_t{3}) * h : 2;
-    std::vector<uint8_t> b(54 + bits, 0);
+// The file and info headers of a bitmap of `bitCount` bits whose bits start at `bitsAt`.
+void PutBmpHeaders(std::vector<uint8_t>& b, uint32_t bitsAt, uint32_t w, uint32_t h,
+                   uint32_t bitCount) {
     b[0] = 'B';
     b[1] = 'M';
     PutLittleFields(b, {{2, static_cast<uint32_t>(b.size()), 4},
-                        {10, 54, 4},
+                        {10, bitsAt, 4},
                         {14, 40, 4},
                         {18, w, 4},
                         {22, h, 4},
                         {26, 1, 2},
-                        {28, 24, 2}});
+                        {28, bitCount, 2}});
+}
+
+// 24 bits; with `rows` false only the headers and two bytes.
+std::vector<uint8_t> BmpOfSize(uint32_t w, uint32_t h, bool rows) {
+    const size_t bits = rows ? ((size_t{w} * 3 + 3) & ~size_t{3}) * h : 2;
+    std::vector<uint8_t> b(54 + bits, 0);
+    PutBmpHeaders(b, 54, w, h, 24);
     return b;
 }
 
@@ -406,17 +414,9 @@ std::vector<uint8_t> PngWithLongTail(int tailMiB) {
     return b;
 }
 
-// A GIF frame of w x h with a first code size of 7, so that every code stays a byte: `bare`
-// clear codes (0x80), then for each run a clear code and that many pixels of colour 0 (each a
-// code of its own, too few to widen the codes), then the end code (0x81).
-std::vector<uint8_t> GifOfCodes(uint16_t w, uint16_t h, size_t bare,
-                                std::initializer_list<size_t> runs) {
-    std::vector<uint8_t> codes(bare, 0x80);
-    for (const size_t run : runs) {
-        codes.push_back(0x80);
-        codes.insert(codes.end(), run, 0x00);
-    }
-    codes.push_back(0x81);
+// A GIF frame of w x h with a first code size of 7, so that every code stays a byte, of the
+// codes given (0x80 the clear code, 0x81 the end code, below 0x80 a pixel of that colour).
+std::vector<uint8_t> GifOfCodeBytes(uint16_t w, uint16_t h, const std::vector<uint8_t>& codes) {
     // The screen with a table of black and white, then the frame's descriptor at (0, 0).
     std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
     b.insert(b.end(), {0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255});
@@ -431,6 +431,19 @@ std::vector<uint8_t> GifOfCodes(uint16_t w, uint16_t h, size_t bare,
     }
     b.insert(b.end(), {0, 0x3B});
     return b;
+}
+
+// `bare` clear codes, then for each run a clear code and that many pixels of colour 0 (each a
+// code of its own, too few to widen the codes), then the end code.
+std::vector<uint8_t> GifOfCodes(uint16_t w, uint16_t h, size_t bare,
+                                std::initializer_list<size_t> runs) {
+    std::vector<uint8_t> codes(bare, 0x80);
+    for (const size_t run : runs) {
+        codes.push_back(0x80);
+        codes.insert(codes.end(), run, 0x00);
+    }
+    codes.push_back(0x81);
+    return GifOfCodeBytes(w, h, codes);
 }
 
 // Nothing but clear codes.
@@ -612,6 +625,93 @@ TEST(ImageLoaderTest, SystemPicturesDrawIntoDibsOfBothDepths) {
     CDIBSurface surface;
     ASSERT_EQ(surface.Create(16, 8, 16, false), 0);
     EXPECT_EQ(loader.Draw(surface.GetDC()), 1);
+}
+
+// 8 bits, a grey table of 256 colours and rows of index 1: drawn, not decoded.
+std::vector<uint8_t> Bmp8OfSize(uint32_t w, uint32_t h) {
+    const uint32_t bitsAt = 54 + 256 * 4;
+    std::vector<uint8_t> b(bitsAt, 0);
+    for (uint32_t i = 0; i < 256; ++i) {
+        for (uint32_t c = 0; c < 3; ++c) b[54 + i * 4 + c] = static_cast<uint8_t>(i);
+    }
+    b.resize(bitsAt + size_t{(w + 3) & ~3u} * h, 1);
+    PutBmpHeaders(b, bitsAt, w, h, 8);
+    return b;
+}
+
+// LZSS groups of eight references of the longest match into the zero-filled ring.
+std::vector<uint8_t> KgaOfZeros(uint32_t w, uint32_t h) {
+    const uint32_t raw = w * h * 4;
+    const uint32_t groups = (raw + 143) / 144;
+    std::vector<uint8_t> b = KgaPacked(w, h, groups * 17);
+    for (uint32_t g = 0; g < groups; ++g) {
+        for (uint32_t i = 0; i < 8; ++i) b[24 + g * 17 + 1 + i * 2 + 1] = 0x0F;
+    }
+    return b;
+}
+
+// A frame of runs of 126 pixels of colour 0, each after a clear code: as many clear codes as a
+// frame of 516,096 pixels or fewer may have.
+std::vector<uint8_t> GifOfRuns(uint16_t w, uint16_t h) {
+    std::vector<uint8_t> codes;
+    for (size_t left = size_t{w} * h; left > 0; left -= std::min<size_t>(left, 126)) {
+        codes.push_back(0x80);
+        codes.insert(codes.end(), std::min<size_t>(left, 126), 0x00);
+    }
+    codes.push_back(0x81);
+    return GifOfCodeBytes(w, h, codes);
+}
+
+// Fixed bug: a picture of 4096 x 4096 was decoded whole whatever came meanwhile (up to 0.7 s),
+// so that the end of the run waited for it. Every decoder, each way a picture is read, looks
+// whether its work is called off on its way and gives up when it is: from the start (an end
+// signal came first), or late in the work (the thread's own check finds an end at its last
+// look but one of a whole load). The plane is left empty.
+TEST(ImageLoaderTest, APictureGivesUpWhenItsWorkIsCalledOff) {
+    // clang-format off
+    struct Row { const char* format; std::vector<uint8_t> bytes; };
+    const Row rows[] = {
+        {"PSD PackBits", FlatPicture(4096, 4096)},
+        {"PSD stored", FlatPicture(4096, 2048, false)},
+        {"PNG", PngOfPattern(4096, 4096, false, 1)},
+        {"PNG interlaced", PngOfPattern(2048, 2048, true, 1)},
+        {"kga", KgaOfZeros(4096, 4096)},
+        {"BMP of 24 bits", BmpOfSize(4096, 4096)},
+        {"BMP of 8 bits", Bmp8OfSize(4096, 4096)},
+        {"GIF", GifOfRuns(512, 1000)},
+        {"JPEG", PictureCorpus("baseline_4096.jpg")},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        ASSERT_FALSE(row.bytes.empty()) << row.format;
+        const std::string name =
+            CDataFile::MemoryBlockName(row.bytes.data(), static_cast<uint32_t>(row.bytes.size()));
+        int looks = 0;
+        {
+            SCOPED_TRACE(std::string(row.format) + ", whole");
+            platform::EndCheckScope counting([&looks] {
+                ++looks;
+                return false;
+            });
+            CFastPlane plane;
+            ASSERT_EQ(plane.Load(name), 0);
+        }
+        // Two looks before the decoder's work, and some in it.
+        EXPECT_GT(looks, 2) << row.format;
+        for (const bool signal : {true, false}) {
+            SCOPED_TRACE(std::string(row.format) + (signal ? ", end signal" : ", check"));
+            int asks = 0;
+            platform::EndCheckScope check([&] { return ++asks == looks - 1; });
+            if (signal) platform::RequestEnd();
+            CFastPlane plane;
+            const int result = plane.Load(name);
+            platform::ClearEndRequest();
+            EXPECT_EQ(result, -5);
+            int w = -1, h = -1;
+            EXPECT_EQ(plane.GetSize(w, h), 1);
+            EXPECT_EQ(w, 0);
+        }
+    }
 }
 
 TEST(ImageLoaderTest, MissingFileGivesMinusOneAndLeavesThePlaneReleased) {

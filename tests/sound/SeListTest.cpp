@@ -288,6 +288,34 @@ TEST_F(SeListTest, AListMadeAfterAnEndRequestLoadsNoSound) {
     for (int number : {0, 43, 115, 120}) {
         EXPECT_EQ(SOUND_NULL, list.GetSound(number)->GetType()) << number;
     }
+    EXPECT_TRUE(list.WasCalledOff());
+}
+
+// A list whose reading is called off on the way (a close waiting for the window's thread, which
+// its check finds) stops within the sound it is decoding, reads no later one, says nothing and
+// knows it was called off; one read whole was not.
+TEST_F(SeListTest, AListWhoseReadingIsCalledOffStopsWithinItsSoundWithoutAWord) {
+    const uint32_t frames = (16u << 20) / wavebytes::kLayerISampleBytes;
+    m_files.Put("se/a.wav", wavebytes::Mp3Wave(wavebytes::LayerIStream(frames, 7)));
+    m_files.Put("se/b.wav", wavebytes::Mp3Wave(wavebytes::LayerIStream(frames, 8)));
+    {
+        CSeList whole;
+        EXPECT_FALSE(whole.WasCalledOff());
+        EXPECT_GT(whole.GetDecodedBytes(), uint64_t{2} * (16u << 20) - (1u << 20));
+    }
+    ErrorCapture errors;
+    int asks = 0;
+    platform::EndCheckScope check([&asks] { return ++asks == 3; });
+    CSeList list;
+    EXPECT_TRUE(list.WasCalledOff());
+    EXPECT_EQ(asks, 3);
+    EXPECT_LE(list.GetDecodedBytes(), uint64_t{2} << 20) << "pieces of 256 KiB went on";
+    EXPECT_EQ(SOUND_NULL, list.GetSound(115)->GetType()) << "the sound after it was read";
+    // What the list says about its data whenever it reads it, and nothing more.
+    const std::vector<std::string> said = {
+        "CListLoader::ReadList 不正なファイル名 ..\\..\\outside.wav",
+        "CWaveStream::Initialize WAVE_FORMAT_PCMじゃない"};
+    EXPECT_EQ(errors.Messages(), said);
 }
 
 // Fixed bug: the 91 rows of the list on one body of 4 MB (a sound of 16 MiB decoded) decoded

@@ -219,10 +219,12 @@ TEST_F(WaveStaticSoundTest, ActivationRestoresOnlyStaticSounds) {
     EXPECT_EQ(ExpectedStereo(pcm, 1, 8), m_mixer.Render(882));
 }
 
-// What the streams of a ClaimingStreamFactory delivered, and when they raise the end request.
+// What the streams of a ClaimingStreamFactory delivered, and when the end comes: an end request
+// as a TERM raises it, or an end that the thread's own check finds on its way.
 struct StreamWork {
     uint64_t delivered = 0;
-    uint64_t endRequestAt = UINT64_MAX;  // delivered bytes after which the end is requested
+    uint64_t endRequestAt = UINT64_MAX;   // delivered bytes after which the end is requested
+    uint64_t endOnItsWayAt = UINT64_MAX;  // delivered bytes after which the check finds an end
 };
 
 // A stream that claims 100 ms and delivers `total` bytes of 0xC0 (8-bit mono), or without end.
@@ -298,22 +300,35 @@ TEST_F(WaveStaticSoundTest, AnEndlessStreamIsCutAtTheBoundOfOneSound) {
     EXPECT_EQ("CWaveStaticSound::Load endless.wavが長すぎるので380秒で切りました", messages.back());
 }
 
-// An end request (a TERM) stops a sound that is being decoded within a piece of it: a run
-// asked to end while the sound list loaded went on decoding for minutes.
-TEST_F(WaveStaticSoundTest, AnEndRequestStopsTheDecodingOfASound) {
-    constexpr uint64_t kRequestAt = 1 << 20;
-    StreamWork work;
-    work.endRequestAt = kRequestAt;
-    m_provider.GetSettings()->SetStreamFactory(
-        COwningPtr<CWaveStreamFactory>(new ClaimingStreamFactory(ClaimingStream::kEndless, &work)));
-    COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
-    ErrorCapture errors;
-    const int opened = sound->Open("endless.wav");
-    platform::ClearEndRequest();
-    EXPECT_NE(0, opened);
-    EXPECT_LE(work.delivered, kRequestAt + (256 << 10));
-    EXPECT_EQ(0u, m_provider.GetWaveOutput()->GetStaticBytes());
-    EXPECT_EQ(1, sound->Play());
+// An end asked for stops a sound that is being decoded within a piece of it, and says nothing:
+// an end the player asked for is no error. A fixed bug: a run asked to end while the sound list
+// loaded went on decoding for minutes; another: the TERM printed that the sound was not read.
+TEST_F(WaveStaticSoundTest, AnEndAskedForStopsTheDecodingOfASoundWithoutAWord) {
+    constexpr uint64_t kEndAt = 1 << 20;
+    // clang-format off
+    struct Row { const char* name; bool signal; };
+    const Row rows[] = {
+        {"an end signal",                     true},
+        {"a close the thread's check finds", false},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StreamWork work;
+        (row.signal ? work.endRequestAt : work.endOnItsWayAt) = kEndAt;
+        platform::EndCheckScope check([&work] { return work.delivered >= work.endOnItsWayAt; });
+        m_provider.GetSettings()->SetStreamFactory(COwningPtr<CWaveStreamFactory>(
+            new ClaimingStreamFactory(ClaimingStream::kEndless, &work)));
+        COwningPtr<CSound> sound = m_provider.CreateWaveEx(0, false);
+        ErrorCapture errors;
+        const int opened = sound->Open("endless.wav");
+        platform::ClearEndRequest();
+        EXPECT_NE(0, opened);
+        EXPECT_LE(work.delivered, kEndAt + (256 << 10));
+        EXPECT_EQ(errors.Messages(), std::vector<std::string>());
+        EXPECT_EQ(0u, m_provider.GetWaveOutput()->GetStaticBytes());
+        EXPECT_EQ(1, sound->Play());
+    }
 }
 
 // Fixed bugs: an 892-byte MP3 wave whose information frame claims 900,000 frames took a

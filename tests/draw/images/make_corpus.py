@@ -9,6 +9,7 @@ sources it writes to /tmp, through ImageMagick:
     convert /tmp/frame.pam frame.gif; convert /tmp/solid.ppm -quality 95 solid.jpg
     convert /tmp/noise.ppm noise.gif; convert /tmp/noise2.ppm noise2.gif
     convert -size 4096x4096 xc:'rgb(150,60,30)' -interlace Plane -quality 10 progressive_4096.jpg
+    convert -size 4096x4096 xc:'rgb(150,60,30)' -quality 10 baseline_4096.jpg
     convert /tmp/solid.ppm -colorspace Gray -interlace Plane -quality 95 progressive.jpg
 The bombs are made from the checked-in solid.jpg."""
 

@@ -355,6 +355,71 @@ TEST_F(SystemWindowTest, AnEndSignalReadsAsTheEndOfTheSessionOnceWheneverItCame)
     platform::ClearEndRequest();
 }
 
+// Long work on the window's thread looks between its pieces for an end waiting for the pump,
+// without a pump of its own: what it takes in stays queued in its order, nothing lost. An end is
+// a close (the close button, or one posted from another thread) or the end of the session (the
+// session's own end, an end signal); other input is none.
+TEST_F(SystemWindowTest, WorkOnTheWindowsThreadSeesAnEndWaitingAndLosesNothing) {
+    using Window = platform::SystemWindow;
+    struct Row {
+        const char* what;
+        void (*ask)(Window&);
+        bool end;
+        std::vector<unsigned> queued;  // with the key pressed before it; posted ones first
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the close button",       [](Window& w) { w.SimulateCloseButton(); },                 true,  {WM_KEYDOWN, WM_CLOSE}},
+        {"a posted close",         [](Window& w) { w.Post(WM_CLOSE); },                         true,  {WM_CLOSE, WM_KEYDOWN}},
+        {"the end of the session", [](Window& w) { w.SimulateSessionEnd(); },                   true,  {WM_KEYDOWN, WM_QUERYENDSESSION}},
+        {"an end signal",          [](Window&) { platform::RequestEnd(); },                     true,  {WM_KEYDOWN, WM_QUERYENDSESSION}},
+        {"a key",                  [](Window& w) { w.SimulateKey(DIK_A, true); },               false, {WM_KEYDOWN, WM_KEYDOWN}},
+        {"a click",                [](Window& w) { w.SimulateMouseButton(true, true, 5, 5); }, false, {WM_KEYDOWN, WM_LBUTTONDOWN}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Window window;
+        ASSERT_EQ(window.Create(WindowParams("work", 32, 32)), 0) << window.LastError();
+        platform::WindowMessage message;
+        while (window.PeekMessage(message)) {
+        }
+        window.SimulateKey(DIK_B, true);
+        window.CollectEvents();
+        EXPECT_FALSE(window.IsEndWaiting());
+        row.ask(window);
+        window.CollectEvents();
+        EXPECT_EQ(window.IsEndWaiting(), row.end);
+        std::vector<unsigned> ids;
+        while (window.PeekMessage(message)) ids.push_back(message.id);
+        platform::ClearEndRequest();
+        EXPECT_EQ(ids, row.queued);
+        EXPECT_FALSE(window.IsEndWaiting()) << "handed out";
+    }
+}
+
+// The key table as the next read will take it, looked at without taking it: a chord pressed
+// and let go since the last read shows down until that read.
+TEST_F(SystemWindowTest, TheKeysOfTheNextReadCanBeLookedAtWithoutTakingThem) {
+    m_window.SimulateKey(DIK_LMENU, true);
+    m_window.SimulateKey(DIK_F4, true);
+    m_window.SimulateKey(DIK_F4, false);
+    m_window.CollectEvents();
+    uint8_t peeked[256];
+    for (int look = 0; look < 2; ++look) {
+        m_window.PeekKeyState(peeked);
+        EXPECT_EQ(peeked[DIK_LMENU], 0x80);
+        EXPECT_EQ(peeked[DIK_F4], 0x80);
+        EXPECT_EQ(peeked[DIK_A], 0);
+    }
+    uint8_t taken[256];
+    m_window.TakeKeyState(taken);
+    EXPECT_EQ(std::vector<uint8_t>(taken, taken + 256), std::vector<uint8_t>(peeked, peeked + 256));
+    m_window.PeekKeyState(peeked);
+    EXPECT_EQ(peeked[DIK_LMENU], 0x80);
+    EXPECT_EQ(peeked[DIK_F4], 0);
+}
+
 TEST_F(SystemWindowTest, PostedMessagesComeFirstInOrderAndQuitComesLast) {
     m_window.SimulateKey(DIK_A, true);
     m_window.PostQuit(3);
