@@ -21,10 +21,10 @@
 #include "tests/online/ProxyTestSupport.h"
 #include "tests/online/StalledSync.h"
 #include "tests/platform/ChildWait.h"
+#include "tests/platform/FileLockHolder.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/ScopedEnvironment.h"
 #include "tests/platform/ScratchFolder.h"
-#include "tests/platform/WaitUntil.h"
 
 namespace {
 
@@ -162,17 +162,14 @@ TEST_F(NetworkLogTest, NoWriterWaitsForAnotherProcessHoldingTheLog) {
     constexpr int kWriters = 30;
     WriteNetworkLog("First.");
     ASSERT_EQ(NetworkLogMessages(), std::vector<std::string>{"First."});
-    const std::filesystem::path ready = m_state.Native() / "held";
-    RowChild holder(platform::StartProcess(ProgramFolder() + "/lock_holder",
-                                           {"lock_holder", NetworkLogPath(), ready.string(), "60"},
-                                           platform::PROGRAM_AT_PATH));
-    ASSERT_GT(holder.Id(), 0);
-    ASSERT_TRUE(WaitUntil([&ready] { return std::filesystem::exists(ready); }, seconds(10)));
+    // A lock of its own open file, as another process's would be.
+    FileLockHolder holder(NetworkLogPath(), seconds(60));
+    ASSERT_TRUE(holder.Held());
     const long longest = LongestCallMs(
         kWriters, 1, [](int thread, int call) { WriteNetworkLog(CallText(thread, call).c_str()); });
     EXPECT_LT(longest, kLongestCallMs);
     std::printf("longest call %ld ms while another process held the log\n", longest);
-    holder.Kill();
+    holder.Release();
     EXPECT_EQ(NetworkLogMessages().size(), static_cast<std::size_t>(1 + kWriters));
 }
 
