@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,6 +47,8 @@ const char kInstance[] = "TOBIREK_SCORE";
 // The files of its single-instance lock in the runtime folder.
 const char kInstanceSocket[] = "TOBIREK_SCORE.sock";
 const char kInstanceLockFile[] = "TOBIREK_SCORE.lock";
+// Where StartCapturingErrors puts the program's standard error, in the scratch folder.
+const char kErrorsFile[] = "stderr.txt";
 // The size of the trainer's window.
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 768;
@@ -96,6 +97,23 @@ protected:
         EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         return child;
+    }
+
+    // As Start, with its standard error in "stderr.txt" of the folder, made empty first
+    // (ErrorsSaid reads it); 0 when that file cannot be made.
+    pid_t StartCapturingErrors(const std::vector<std::string>& display) {
+        const std::string errors = (folder.Native() / kErrorsFile).string();
+        const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(errorFd, 0) << errors;
+        if (errorFd < 0) return 0;
+        const pid_t child = Start(display, errorFd);
+        close(errorFd);
+        return child;
+    }
+    // What the last start of StartCapturingErrors wrote on standard error.
+    std::string ErrorsSaid() const {
+        const std::vector<uint8_t> said = folder.Get(kErrorsFile);
+        return std::string(said.begin(), said.end());
     }
 
     // True once the running program holds the single-instance lock (its request socket is
@@ -168,20 +186,10 @@ protected:
     void CopyProgramWithCostlyStart(const std::string& subfolder, bool costlySounds) {
         using Bytes = std::vector<std::uint8_t>;
         CopyProgram(subfolder);
-        const std::filesystem::path to = folder.Native() / subfolder;
-        const auto read = [](const std::filesystem::path& path) {
-            std::ifstream in(path, std::ios::binary);
-            return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        };
-        const auto write = [](const std::filesystem::path& path, const Bytes& bytes) {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        };
         const auto repointed = [&](const char* archive, std::vector<Bytes> extra,
                                    const std::function<bool(const std::string&)>& taken) {
             int turn = 0;
-            return PackWithRows(read(to / archive),
+            return PackWithRows(folder.Get(subfolder + "/" + archive),
                                 [&](std::vector<Bytes>& bodies, std::vector<IndexRow>& rows) {
                                     const size_t first = bodies.size();
                                     for (Bytes& body : extra) bodies.push_back(std::move(body));
@@ -191,20 +199,20 @@ protected:
                                     }
                                 });
         };
-        write(to / "image.qzd",
-              repointed("image.qzd", {FlatPicture(4096, 4096)}, [](const std::string& name) {
-                  return name == "title\\titleprototype.psd" || name == "title\\logo.psd";
-              }));
+        folder.Put(subfolder + "/image.qzd",
+                   repointed("image.qzd", {FlatPicture(4096, 4096)}, [](const std::string& name) {
+                       return name == "title\\titleprototype.psd" || name == "title\\logo.psd";
+                   }));
         if (!costlySounds) return;
         const uint32_t frames = CWaveStaticSound::kMaxBytes / wavebytes::kLayerISampleBytes;
         static_assert(2 * (CWaveStaticSound::kMaxBytes / wavebytes::kLayerISampleBytes) *
                           wavebytes::kLayerISampleBytes <=
                       CWaveOutput::kMaxStaticBytes);
-        write(to / "audio.qzd",
-              repointed("audio.qzd",
-                        {wavebytes::Mp3Wave(wavebytes::LayerIStream(frames, 7)),
-                         wavebytes::Mp3Wave(wavebytes::LayerIStream(frames, 8))},
-                        [](const std::string& name) { return name.ends_with(".wav"); }));
+        folder.Put(subfolder + "/audio.qzd",
+                   repointed("audio.qzd",
+                             {wavebytes::Mp3Wave(wavebytes::LayerIStream(frames, 7)),
+                              wavebytes::Mp3Wave(wavebytes::LayerIStream(frames, 8))},
+                             [](const std::string& name) { return name.ends_with(".wav"); }));
     }
 
     // Later starts open their links with an "xdg-open" of the test's, which writes each link
@@ -246,36 +254,23 @@ TEST_F(ProgramTest, SigtermEndsTheRunCleanlyAndASecondStartEndsWithOne) {
 TEST_F(ProgramTest, WithoutADisplayTheStartIsRefusedOnStandardErrorWithFour) {
     // A fixed bug: the program ran on an in-memory display nobody sees, never ended and held
     // the lock, so every later start in a real session ended with 1.
-    const std::string errors = (folder.Native() / "stderr.txt").string();
-    const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(errorFd, 0);
-    const pid_t child = Start({}, errorFd);
-    close(errorFd);
+    const pid_t child = StartCapturingErrors({});
     ASSERT_GT(child, 0);
     EXPECT_EQ(ChildExitCode(child), 4);
-    const std::vector<uint8_t> said = folder.Get("stderr.txt");
-    EXPECT_NE(std::string(said.begin(), said.end()).find("SDL_VIDEODRIVER=dummy"),
-              std::string::npos);
+    EXPECT_NE(ErrorsSaid().find("SDL_VIDEODRIVER=dummy"), std::string::npos);
     EXPECT_FALSE(folder.Exists(kInstanceLockFile));
 }
 
 TEST_F(ProgramTest, ADisplayNamedButOutOfReachEndsTheStartWithFourOnStandardError) {
     // A fixed bug: the window could not be made, and the run ended with 0 as if played.
-    const std::string errors = (folder.Native() / "stderr.txt").string();
     // Named by its driver, or by a display nobody serves (the video library then fell back to
     // an in-memory display on its own, and the run went on unseen for ever).
     for (const std::string& display :
          {std::string("SDL_VIDEODRIVER=x11"), std::string("DISPLAY=:4711")}) {
-        const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(errorFd, 0);
-        const pid_t child = Start({display}, errorFd);
-        close(errorFd);
+        const pid_t child = StartCapturingErrors({display});
         ASSERT_GT(child, 0);
         EXPECT_EQ(ChildExitCode(child), 4) << display;
-        const std::vector<uint8_t> said = folder.Get("stderr.txt");
-        EXPECT_NE(std::string(said.begin(), said.end()).find("ウィンドウを作れませんでした"),
-                  std::string::npos)
-            << display;
+        EXPECT_NE(ErrorsSaid().find("ウィンドウを作れませんでした"), std::string::npos) << display;
         EXPECT_FALSE(folder.Exists(kInstanceSocket)) << display;
     }
 }
@@ -398,17 +393,13 @@ TEST_F(ProgramTest, AnEndAskedForAtAnyMomentOfTheCostliestStartEndsItWithinHalfA
     const int signals[] = {0, 0, SIGTERM, SIGINT, SIGHUP};
     CopyProgramWithCostlyStart("costly", true);
     CopyProgramWithCostlyStart("pictures", false);
-    const std::string errors = (folder.Native() / "stderr.txt").string();
     for (const Row& row : rows) {
         const std::string name = std::string(asks[row.ask]) + " with " + row.moment;
         copiedProgram =
             (folder.Native() / (row.costlySounds ? "costly" : "pictures") / "scoredrill").string();
-        const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(errorFd, 0);
         // The leak checker of a sanitized build lists the suppressions it used at every exit.
-        const pid_t child =
-            Start({"DISPLAY=" + display.Name(), "LSAN_OPTIONS=print_suppressions=0"}, errorFd);
-        close(errorFd);
+        const pid_t child = StartCapturingErrors(
+            {"DISPLAY=" + display.Name(), "LSAN_OPTIONS=print_suppressions=0"});
         ASSERT_GT(child, 0) << name;
         // The window shows nothing until the title: its picture lies from (120, 120) on.
         std::uint64_t window = 0;
@@ -446,8 +437,7 @@ TEST_F(ProgramTest, AnEndAskedForAtAnyMomentOfTheCostliestStartEndsItWithinHalfA
         std::printf("%s: the run ended %.0f ms after it was asked, the process %.0f ms after\n",
                     name.c_str(), endedMs, since());
         EXPECT_LT(endedMs, kEndLimitMs) << name;
-        const std::vector<uint8_t> said = folder.Get("stderr.txt");
-        std::istringstream lines(std::string(said.begin(), said.end()));
+        std::istringstream lines(ErrorsSaid());
         for (std::string line; std::getline(lines, line);) {
             EXPECT_EQ(line, kCostlySoundsNotice) << name << ": said for the end";
         }
@@ -554,21 +544,15 @@ TEST_F(ProgramTest, ASoundListBesideTheProgramWithLinesEndedByLfAloneIsNamedWith
         list += "audio\\se\\click.wav," + std::to_string(number) + "\n";
     }
     folder.Put("program/param/selist.txt", list);
-    const std::string errors = (folder.Native() / "stderr.txt").string();
-    const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(errorFd, 0);
-    const pid_t child = Start({"SDL_VIDEODRIVER=dummy"}, errorFd);
-    close(errorFd);
+    const pid_t child = StartCapturingErrors({"SDL_VIDEODRIVER=dummy"});
     ASSERT_GT(child, 0);
     EXPECT_EQ(ChildExitCode(child), 3);
-    const std::vector<uint8_t> said = folder.Get("stderr.txt");
     const std::string box =
         "[実行できません] データファイル param/selist.txt が壊れています"
         "（効果音の一覧の行が CR LF で終わっていません）。\n" +
         (folder.Native() / "program" / "param" / "selist.txt").string() + "\n";
-    EXPECT_NE(std::string(said.begin(), said.end()).find(box), std::string::npos)
-        << std::string(said.begin(), said.end());
-    EXPECT_FALSE(folder.Exists(std::string(kInstance) + ".sock"));
+    EXPECT_NE(ErrorsSaid().find(box), std::string::npos) << ErrorsSaid();
+    EXPECT_FALSE(folder.Exists(kInstanceSocket));
 }
 
 TEST_F(ProgramTest, AFatalSignalEndsTheRunWithFiveAndItsReport) {
