@@ -541,7 +541,7 @@ TEST_F(ProgramTest, ASoundListBesideTheProgramWithLinesEndedByLfAloneIsNamedWith
     CopyProgram("program");
     std::string list;
     for (int number = 100; number < 130; ++number) {
-        list += "audio\\se\\click.wav," + std::to_string(number) + "\n";
+        list.append("audio\\se\\click.wav,").append(std::to_string(number)).append("\n");
     }
     folder.Put("program/param/selist.txt", list);
     const pid_t child = StartCapturingErrors({"SDL_VIDEODRIVER=dummy"});
