@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -55,12 +54,13 @@ inline std::vector<NetworkLogRecord> NetworkLogRecords() {
             messageEnd == std::string::npos
                 ? std::string_view()
                 : std::string_view(text).substr(timeEnd + 1, messageEnd - timeEnd - 1);
+        // ": [pid] message"
         const std::size_t idEnd = head.find("] ");
-        const std::string_view id =
-            head.substr(0, idEnd).substr(std::min<std::size_t>(3, head.size()));
+        const std::string_view id = head.starts_with(": [") && idEnd != std::string_view::npos
+                                        ? head.substr(3, idEnd - 3)
+                                        : std::string_view();
         if (messageEnd == std::string::npos ||
-            !IsAsctimeLine(std::string_view(text).substr(at, timeEnd - at)) ||
-            !head.starts_with(": [") || idEnd == std::string_view::npos || id.empty() ||
+            !IsAsctimeLine(std::string_view(text).substr(at, timeEnd - at)) || id.empty() ||
             id.find_first_not_of("0123456789") != std::string_view::npos) {
             ADD_FAILURE() << "not a log record: " << text.substr(at, 200);
             break;
