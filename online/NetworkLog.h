@@ -15,8 +15,13 @@
 // file's lock allow. The writer keeps at most kNetworkLogRecordsKept records (and
 // kNetworkLogBytesKept bytes) not landed yet; past that a record is dropped, and a record of
 // the log's own, "Dropped <n> records while the log was busy.", lands in the place of those
-// dropped. At the program's end what is kept gets kNetworkLogEndWaitMs to land; what has not
-// landed by then is dropped, and the end goes on.
+// dropped; a record larger than kNetworkLogBytesKept on its own is dropped with the note
+// "Dropped <n> records too long for the log.". At the program's end what is kept gets
+// kNetworkLogEndWaitMs to land; what has not landed by then is dropped, and the end goes on.
+//
+// A process forked from one that logs has a log of its own, as a new process has: its first
+// record starts its own writer, whatever the parent's threads were doing at the fork, and the
+// records the parent had not landed stay the parent's to land.
 inline constexpr std::size_t kNetworkLogRecordsKept = 256;
 inline constexpr std::size_t kNetworkLogBytesKept = 64 * 1024;
 inline constexpr uint32_t kNetworkLogEndWaitMs = 400;

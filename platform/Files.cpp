@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -260,6 +262,14 @@ static_assert(kFirstAppendPauseMs * ((1u << kAppendRetries) - 1) == kAppendWaitM
 // Takes the file's exclusive lock, waiting as `wait` says: 0, or the error number
 // (EWOULDBLOCK: another holds it still).
 int TakeTurn(int handle, AppendWait wait) {
+    if (wait == APPEND_WAIT_FOR_TURN) {
+        while (flock(handle, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                return errno;
+            }
+        }
+        return 0;
+    }
     unsigned pause = kFirstAppendPauseMs;
     for (int retry = 0;;) {
         if (flock(handle, LOCK_EX | LOCK_NB) == 0) {
@@ -277,6 +287,96 @@ int TakeTurn(int handle, AppendWait wait) {
         SleepMs(pause);
         pause *= 2;
         ++retry;
+    }
+}
+
+// The handles of appends under way, so that a child forked during one closes its copies: the
+// lock of an append belongs to the open file, which a child's copy would hold for as long as
+// the child lives, keeping the file from its parent, and from the child itself. A slot holds a
+// handle + 1, 0 when free. Atomics only, so that a handler of fatal signals may take a slot.
+constexpr int kAppendSlots = 64;
+std::atomic<int> appendSlots[kAppendSlots];
+// Forks of this process under way, and those done.
+std::atomic<int> forksUnderWay{0};
+std::atomic<unsigned> forksDone{0};
+
+void BeforeFork() {
+    forksUnderWay.fetch_add(1);
+}
+
+void AfterForkInParent() {
+    forksDone.fetch_add(1);
+    forksUnderWay.fetch_sub(1);
+}
+
+void AfterForkInChild() {
+    for (std::atomic<int>& slot : appendSlots) {
+        const int held = slot.exchange(0);
+        if (held > 0) {
+            close(held - 1);
+        }
+    }
+    forksUnderWay.store(0);
+}
+
+[[maybe_unused]] const int forkHandlers =
+    pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+
+// An append's handle, registered in its slot.
+struct AppendHandle {
+    int handle = -1;
+    int slot = -1;
+};
+
+// Gives the slot back, then the handle; its lock first, so that a child forked in between
+// holds nothing.
+void CloseAppend(AppendHandle& append, bool locked) {
+    if (locked) {
+        flock(append.handle, LOCK_UN);
+    }
+    if (append.slot >= 0) {
+        appendSlots[append.slot].store(0);
+    }
+}
+
+// Opens the file for an append, its handle registered: a fork between the open and the
+// registration copies the handle unseen, so a handle opened while a fork was under way (or
+// with no slot free) is closed again and the file opened anew, after a pause where `wait`
+// allows one, as long as it allows: then the turn has not come (EWOULDBLOCK). 0, or the
+// error number.
+int OpenForAppend(const char* native, AppendWait wait, AppendHandle& append) {
+    constexpr unsigned kPauseMs = 1;
+    constexpr int kTriesWithoutPause = 3;
+    const int tries = wait == APPEND_NO_WAIT        ? kTriesWithoutPause
+                      : wait == APPEND_WAIT_BRIEFLY ? static_cast<int>(kAppendWaitMs / kPauseMs)
+                                                    : INT_MAX;
+    for (int tried = 1;; ++tried) {
+        const unsigned forks = forksDone.load();
+        // O_NONBLOCK: a pipe planted at the place is refused later instead of blocking the open.
+        append.handle =
+            open(native, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                 S_IRUSR | S_IWUSR);
+        if (append.handle < 0) {
+            return OpenFailure(native, errno, REFUSE_LINKS);
+        }
+        for (int slot = 0; slot < kAppendSlots && append.slot < 0; ++slot) {
+            int free = 0;
+            if (appendSlots[slot].compare_exchange_strong(free, append.handle + 1)) {
+                append.slot = slot;
+            }
+        }
+        if (append.slot >= 0 && forksUnderWay.load() == 0 && forksDone.load() == forks) {
+            return 0;
+        }
+        CloseAppend(append, false);
+        close(append.handle);
+        append = AppendHandle();
+        if (tried >= tries) {
+            return EWOULDBLOCK;
+        }
+        if (wait != APPEND_NO_WAIT) {
+            SleepMs(kPauseMs);
+        }
     }
 }
 
@@ -664,15 +764,14 @@ std::string ObstacleName(std::string_view path) {
 }
 
 int AppendToNativeFile(const char* native, const void* bytes, std::size_t size, AppendWait wait) {
-    // O_NONBLOCK: a pipe planted at the place is refused below instead of blocking the open.
-    const int handle =
-        open(native, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-             S_IRUSR | S_IWUSR);
-    if (handle < 0) {
-        return OpenFailure(native, errno, REFUSE_LINKS);
+    AppendHandle append;
+    int error = OpenForAppend(native, wait, append);
+    if (error != 0) {
+        return error;
     }
+    const int handle = append.handle;
     struct stat info;
-    int error = fstat(handle, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+    error = fstat(handle, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
     // Whoever can open the file can hold its lock: others lose the way in first, before the
     // turn is waited for. Another user's file keeps its mode.
     if (error == 0 && info.st_uid == geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
@@ -683,6 +782,7 @@ int AppendToNativeFile(const char* native, const void* bytes, std::size_t size, 
     if (error == 0) {
         error = TakeTurn(handle, wait);
     }
+    const bool locked = error == 0;
     // The length once the turn is ours: a cut back goes to it.
     if (error == 0 && fstat(handle, &info) != 0) {
         error = errno;
@@ -698,6 +798,7 @@ int AppendToNativeFile(const char* native, const void* bytes, std::size_t size, 
             }
         }
     }
+    CloseAppend(append, locked);
     if (close(handle) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }

@@ -102,8 +102,9 @@ std::string ObstacleName(std::string_view path);
 
 // How long an append waits for its turn on the file (see AppendToNativeFile).
 enum AppendWait {
-    APPEND_WAIT_BRIEFLY,  // a few short retries, kAppendWaitMs in all
-    APPEND_NO_WAIT,       // one try: for a handler of fatal signals
+    APPEND_WAIT_BRIEFLY,   // a few short retries, kAppendWaitMs in all
+    APPEND_NO_WAIT,        // one try: for a handler of fatal signals
+    APPEND_WAIT_FOR_TURN,  // as long as another holds the file: for a thread no one waits for
 };
 inline constexpr unsigned kAppendWaitMs = 155;
 
@@ -116,7 +117,8 @@ inline constexpr unsigned kAppendWaitMs = 155;
 // error number of the step that failed. Writers that append through here take turns on the
 // file (an exclusive lock), so a record cut back never takes another's with it; anyone who
 // can open the file can hold that lock, so the turn is waited for only as `wait` says, and
-// EWOULDBLOCK tells that it did not come.
+// EWOULDBLOCK tells that it did not come. A child forked during an append closes its copy of
+// the append's handle, so the turn stays the parent's and ends with its append.
 int AppendToNativeFile(const char* native, const void* bytes, std::size_t size,
                        AppendWait wait = APPEND_WAIT_BRIEFLY);
 // The same for a path in the program's spelling.

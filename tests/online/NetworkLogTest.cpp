@@ -198,6 +198,25 @@ TEST_F(NetworkLogTest, PastItsBoundTheLogDropsRecordsAndSaysHowMany) {
     EXPECT_EQ(NetworkLogMessages(), expected);
 }
 
+// A record past the bound on its own was dropped with the note of a busy log, on an idle one.
+// It is dropped with a note that says why; one just within the bound lands whole.
+TEST_F(NetworkLogTest, ARecordTooLongForTheLogIsDroppedWithANoteThatSaysSo) {
+    // A long message as its length and first letter, so that a failure shows it short.
+    const auto shown = [](const std::string& message) {
+        return message.size() < 100 ? message
+                                    : std::to_string(message.size()) + " of " + message.front();
+    };
+    const std::string within(kNetworkLogBytesKept - 1024, 'w');
+    WriteNetworkLog(std::string(kNetworkLogBytesKept, 'x').c_str());
+    EXPECT_TRUE(FlushNetworkLog(kLogLandsWithinMs));
+    WriteNetworkLog(within.c_str());
+    WriteNetworkLog("After.");
+    std::vector<std::string> landed = NetworkLogMessages();
+    std::transform(landed.begin(), landed.end(), landed.begin(), shown);
+    EXPECT_EQ(landed, (std::vector<std::string>{"Dropped 1 record too long for the log.",
+                                                shown(within), "After."}));
+}
+
 // At the program's end the records it gave the log land, unless the disk holds them past a
 // short bound: then the program ends all the same, and those still queued are dropped.
 TEST_F(NetworkLogTest, AtTheEndWhatIsQueuedLandsOrTheEndComesSoonAfter) {

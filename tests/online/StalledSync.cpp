@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -11,16 +12,21 @@ namespace {
 struct Stall {
     std::mutex mutex;
     std::condition_variable changed;
-    bool armed = false;
+    // Looked at before the mutex is taken, so that a sync while no stall is armed takes no
+    // lock: a child forked while another thread synced would find it held.
+    std::atomic<bool> armed{false};
     bool held = false;
     bool released = false;
     std::chrono::milliseconds length{0};
 };
 
-// Never destroyed: a sync may come from a thread that outlives the program's statics.
+// Never destroyed: a sync may come from a thread that outlives the program's statics. Made
+// before main, not on first use: a child forked while a thread made it would wait for ever
+// for that thread to finish.
+Stall* const theStall = new Stall;
+
 Stall& TheStall() {
-    static Stall* stall = new Stall;
-    return *stall;
+    return *theStall;
 }
 
 }  // namespace
@@ -28,9 +34,9 @@ Stall& TheStall() {
 // Calls from this program's code come here instead of the C library's.
 extern "C" int fdatasync(int handle) {
     Stall& stall = TheStall();
-    {
+    if (stall.armed.load()) {
         std::unique_lock<std::mutex> lock(stall.mutex);
-        if (stall.armed) {
+        if (stall.armed.load()) {
             stall.armed = false;
             stall.held = true;
             stall.changed.notify_all();
