@@ -182,6 +182,8 @@ struct MidiSynth::Running {
     bool held = false;     // a message waits for credit, and the sequence's time with it
     bool ended = false;    // a play that does not loop reached the end in this render
     uint64_t ringing = 0;  // frames its release still sounds after its play's end
+    // Frames its messages wait, its time running, for the library to take its reset up.
+    uint64_t settling = 0;
     uint64_t frame = 0;
     size_t next = 0;
     std::vector<MidiSequence::Event> chase;
@@ -583,7 +585,14 @@ void MidiSynth::FreshChannels(int slot) {
 }
 
 void MidiSynth::Restart(Running& running, int slot) {
+    // Asked for by a player: it starts as a first play does, owing nothing for the plays
+    // before it, which are over.
+    running.credit = std::max<double>(running.credit, kMidiBurstMessages);
     ResetChannels(running, slot);
+    // Until the library has rendered a block after the reset, the voices it silenced stay
+    // taken: notes started meanwhile take others, and those silenced stay counted as playing,
+    // some for a second (a snare click played at every block held 9 voices, 1 alone).
+    running.settling = kLibraryBlock;
     const auto& events = running.sequence->Events();
     running.next = 0;
     while (running.next < events.size() && MsToFrames(events[running.next].ms) < running.frame) {
@@ -613,6 +622,7 @@ void MidiSynth::Restart(Running& running, int slot) {
 }
 
 bool MidiSynth::Advance(Running& running, int slot) {
+    if (running.settling > 0) return true;
     const auto& events = running.sequence->Events();
     for (;;) {
         if (running.chased < running.chase.size()) {
@@ -644,6 +654,9 @@ bool MidiSynth::Advance(Running& running, int slot) {
 }
 
 uint64_t MidiSynth::FramesToNext(const Running& running) const {
+    if (running.settling > 0) {
+        return running.settling;
+    }
     if (running.held) {
         return static_cast<uint64_t>(std::ceil((1 - running.credit) / kFrameMessages(m_rate)));
     }
@@ -742,6 +755,7 @@ bool MidiSynth::Mix(float* stereo, uint32_t frames, uint32_t rate) {
             if (!running.used) continue;
             running.credit = std::min<double>(kMidiBurstMessages, running.credit + span * perFrame);
             if (running.playing) {
+                running.settling -= std::min(running.settling, span);
                 if (!running.held) running.frame += span;
             } else if (running.ringing > 0 && (running.ringing -= span) == 0) {
                 SilenceChannels(running, slot);

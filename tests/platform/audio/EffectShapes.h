@@ -27,6 +27,26 @@ inline std::vector<uint8_t> Click(uint8_t channel, uint8_t key, uint32_t endTick
         .File();
 }
 
+// Click's click as a sequencer writes it: 20 controller messages of its channel before the
+// note (the controllers reset, the bank, volume, pan, expression, pedals, effect depths and the
+// bend range by its parameter number), 114 bytes.
+inline std::vector<uint8_t> SequencedClick(uint8_t channel, uint8_t key) {
+    // clang-format off
+    constexpr uint8_t kSetUp[][2] = {
+        {121, 0}, {0, 0}, {32, 0}, {7, 100}, {10, 64}, {11, 127}, {1, 0}, {64, 0}, {65, 0}, {66, 0},
+        {67, 0}, {91, 40}, {93, 0}, {71, 64}, {101, 0}, {100, 0}, {6, 2}, {38, 0}, {101, 127}, {100, 127},
+    };
+    // clang-format on
+    SmfBuilder click(96);
+    for (const auto& [controller, value] : kSetUp) {
+        click.Event(0, {uint8_t(0xB0 | channel), controller, value});
+    }
+    return click.Event(0, {uint8_t(0x90 | channel), key, 100})
+        .Event(1, {uint8_t(0x80 | channel), key, 0})
+        .End(0)
+        .File();
+}
+
 // An organ note that is never let go, the track ending `endTicks` after it starts.
 inline std::vector<uint8_t> HeldOrgan(uint32_t endTicks) {
     return SmfBuilder(96)
