@@ -58,6 +58,8 @@ constexpr uint32_t kTailMs = 1000;
 constexpr double kResetMessages = 3 * kChannels;
 // What silencing a slot sends: every sound off, on each channel.
 constexpr double kSilenceMessages = kChannels;
+// What letting go of a slot's notes sends: both pedals up and every note off, on each channel.
+constexpr double kReleaseMessages = 3 * kChannels;
 // The library renders this many frames at a time, and takes up what it is sent as it starts
 // a block.
 constexpr uint64_t kLibraryBlock = 64;
@@ -70,6 +72,8 @@ constexpr int kBankSelect = 0;
 constexpr int kDataEntry = 6;
 constexpr int kBankSelectFine = 32;
 constexpr int kDataEntryFine = 38;
+constexpr int kSustainPedal = 64;
+constexpr int kSostenutoPedal = 66;
 // Data increment and decrement, then the numbers of non-registered and registered parameters.
 constexpr int kDataIncrement = 96;
 constexpr int kRegisteredCoarse = 101;
@@ -565,6 +569,19 @@ void MidiSynth::ResetChannels(Running& running, int slot) {
     running.ringing = 0;
 }
 
+void MidiSynth::ReleaseChannels(Running& running, int slot) {
+    // The pedals first: a note let go under one would go on sounding.
+    fluid_synth_t* synth = AsSynth(m_synth);
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const int at = channel * kSlots + slot;
+        fluid_synth_cc(synth, at, kSustainPedal, 0);
+        fluid_synth_cc(synth, at, kSostenutoPedal, 0);
+        fluid_synth_all_notes_off(synth, at);
+    }
+    Count(static_cast<uint64_t>(kReleaseMessages));
+    running.credit -= kReleaseMessages;
+}
+
 void MidiSynth::FreshChannels(int slot) {
     // As a synthesiser of its own starts: what a player before left on the channels goes.
     fluid_synth_t* synth = AsSynth(m_synth);
@@ -643,6 +660,7 @@ bool MidiSynth::Advance(Running& running, int slot) {
         if (!running.loop || running.endFrame == 0) {
             running.playing = false;
             running.ended = true;
+            ReleaseChannels(running, slot);
             running.ringing = MsToFrames(kTailMs);
             return true;
         }

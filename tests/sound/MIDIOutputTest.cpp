@@ -273,14 +273,14 @@ TEST_F(MIDIOutputTest, StopSilencesAnEffectWhateverItsState) {
 // looped: after a start, no more messages a second than a MIDI cable carries (some 1,000; the
 // bound here is twice that), and at most 64 voices, what each message and each frame costs with
 // them. Played again at every block of the sound output (a key at each), each play may add the
-// start's allowance, and no more.
+// start's allowance and the release it owes at its end, and no more.
 TEST_F(MIDIOutputTest, AnEffectsWorkPerSecondOfAudioIsBoundedWhateverItsEvents) {
     constexpr uint32_t kBlock = 64;
     constexpr uint32_t kDeviceBlock = 1024;
     constexpr uint32_t kSeconds = 2;
     constexpr uint64_t kStart = 1000;
     constexpr uint64_t kMessages = kStart + 2000 * kSeconds;
-    constexpr uint64_t kPerPlay = platform::kMidiBurstMessages;
+    constexpr uint64_t kPerPlay = platform::kMidiBurstMessages + 3 * 16;
     constexpr uint32_t kVoices = 64;
     // clang-format off
     const struct { const char* name; bool loop; bool again; } modes[] = {

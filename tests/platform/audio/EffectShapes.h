@@ -14,6 +14,8 @@ constexpr uint8_t kDrums = 9;
 constexpr uint8_t kSnare = 38;
 constexpr uint8_t kMiddleC = 60;
 constexpr uint8_t kChurchOrgan = 19;
+constexpr uint8_t kSustainPedal = 64;
+constexpr uint8_t kSostenutoPedal = 66;
 // Ticks from a click's note-off to the end of its long twin's track: the twin ends at 500 ms.
 constexpr uint32_t kLongTwinTicks = 95;
 
@@ -47,13 +49,28 @@ inline std::vector<uint8_t> SequencedClick(uint8_t channel, uint8_t key) {
         .File();
 }
 
+// An organ note starting at tick 0, for the events after it.
+inline SmfBuilder OrganNote() {
+    SmfBuilder tune(96);
+    tune.Event(0, {0xC0, kChurchOrgan}).Event(0, {0x90, kMiddleC, 100});
+    return tune;
+}
+
 // An organ note that is never let go, the track ending `endTicks` after it starts.
 inline std::vector<uint8_t> HeldOrgan(uint32_t endTicks) {
-    return SmfBuilder(96)
-        .Event(0, {0xC0, kChurchOrgan})
-        .Event(0, {0x90, kMiddleC, 100})
-        .End(endTicks)
-        .File();
+    return OrganNote().End(endTicks).File();
+}
+
+// HeldOrgan's note let go one tick after it starts, where HeldOrgan(1) ends, the track ending
+// `endTicks` later.
+inline std::vector<uint8_t> LetGoOrgan(uint32_t endTicks) {
+    return OrganNote().Event(1, {0x80, kMiddleC, 0}).End(endTicks).File();
+}
+
+// HeldOrgan's note let go at once under a pedal put down as it starts and never let up, the
+// track ending one tick after it starts.
+inline std::vector<uint8_t> PedalledOrgan(uint8_t pedal) {
+    return OrganNote().Event(0, {0xB0, pedal, 127}).Event(0, {0x80, kMiddleC, 0}).End(1).File();
 }
 
 // One note of velocity 1 for an eighth: an effect that is silent alone.

@@ -193,28 +193,39 @@ TEST_F(MidiPlayerTest, AFloodPlaysSlowerAndWhole) {
     Render(*mixer, uint32_t(seconds * 0.1 * kRate) / kBlock * kBlock + 10 * kBlock);
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_EQ(player.GetLengthMs(), player.GetPositionMs());
-    EXPECT_EQ(3 * 16 + kNotes, platform::GetMidiSynthWork().messages);
+    // Then at the end the notes let go: both pedals up and every note off, on each channel.
+    EXPECT_EQ(3 * 16 + kNotes + 3 * 16, platform::GetMidiSynthWork().messages);
 }
 
 // Fixed bug: the synthesiser went on rendering after a play's end only when some play had
 // lasted past a render block, so a click that started and ended within one (1,024 frames) was
 // cut there: a snare click's second 46 ms window was 0 against its long twin's 275. A play's
 // release rings out after its end as its long twin's does (the same events, its track ending at
-// 500 ms), for the tail of a second; then its channels are silenced, a held note's too.
+// 500 ms), for the tail of a second; then its channels are silenced. Fixed bug: a note still
+// held at the end sounded at full level for the whole tail, and the silence cut it with a step
+// of some 1,800 (5 % of full scale: a click). It is let go at the end as its note-off would let
+// it go, one a pedal holds too, and rings out as the twin that lets it go there does,
+// to nothing before the silence.
 TEST_F(MidiPlayerTest, APlaysReleaseRingsOutAfterItsEndForTheTail) {
     using effects::Click;
-    using effects::HeldOrgan;
-    constexpr uint32_t kTwinTicks = 1 + effects::kLongTwinTicks;
+    using effects::LetGoOrgan;
+    using effects::PedalledOrgan;
+    // "sustained" and "sostenuto": the organ held by that pedal, put down as it starts.
     // clang-format off
     const struct { const char* name; std::vector<uint8_t> file; std::vector<uint8_t> twin; } rows[] = {
         {"snare click", Click(effects::kDrums, effects::kSnare, 0), Click(effects::kDrums, effects::kSnare, effects::kLongTwinTicks)},
         {"piano note",  Click(0, effects::kMiddleC, 0),             Click(0, effects::kMiddleC, effects::kLongTwinTicks)},
-        {"held organ",  HeldOrgan(1),                               HeldOrgan(kTwinTicks)},
+        {"held organ",  effects::HeldOrgan(1),                      LetGoOrgan(effects::kLongTwinTicks)},
+        {"sustained",   PedalledOrgan(effects::kSustainPedal),      LetGoOrgan(effects::kLongTwinTicks)},
+        {"sostenuto",   PedalledOrgan(effects::kSostenutoPedal),    LetGoOrgan(effects::kLongTwinTicks)},
     };
     // clang-format on
     // The tail ends a second after the play's end, a tick in; from the library's next block on
     // nothing of the play sounds.
-    const uint32_t silentFrom = kRate + kRate / 192 + 2 * kBlock;
+    const uint32_t tailEnd = kRate + kRate / 192;
+    const uint32_t silentFrom = tailEnd + 2 * kBlock;
+    // What the silence cuts at most: inaudible.
+    constexpr int kInaudibleStep = 4;
     const uint32_t frames = DeviceFrames(1500);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -236,6 +247,7 @@ TEST_F(MidiPlayerTest, APlaysReleaseRingsOutAfterItsEndForTheTail) {
         EXPECT_LE(MostDifference(std::vector<int16_t>(out.begin(), out.begin() + 2 * kRate),
                                  std::vector<int16_t>(twin.begin(), twin.begin() + 2 * kRate)),
                   kVoiceTrace);
+        EXPECT_LE(Loudest(out, tailEnd - 2 * kBlock), kInaudibleStep) << "the step at the silence";
         EXPECT_LE(Loudest(out, silentFrom), kVoiceTrace);
     }
 }
