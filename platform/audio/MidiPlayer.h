@@ -29,7 +29,8 @@ public:
     int Load(const uint8_t* data, uint64_t size);
 
     // From a time clamped to the sequence; a looping play starts again at 0 after the end, one
-    // that does not loop stops there, and its release sounds on for a second at most.
+    // that does not loop stops there, lets go of the notes it still holds, and its release
+    // sounds on for a second at most.
     int Play(uint32_t fromMs, bool loop);
     // Silences at once, whether it plays or its release sounds after the end, and keeps the
     // position.

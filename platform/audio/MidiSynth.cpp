@@ -58,6 +58,8 @@ constexpr uint32_t kTailMs = 1000;
 constexpr double kResetMessages = 3 * kChannels;
 // What silencing a slot sends: every sound off, on each channel.
 constexpr double kSilenceMessages = kChannels;
+// What letting go of a slot's notes sends: both pedals up and every note off, on each channel.
+constexpr double kReleaseMessages = 3 * kChannels;
 // The library renders this many frames at a time, and takes up what it is sent as it starts
 // a block.
 constexpr uint64_t kLibraryBlock = 64;
@@ -70,6 +72,8 @@ constexpr int kBankSelect = 0;
 constexpr int kDataEntry = 6;
 constexpr int kBankSelectFine = 32;
 constexpr int kDataEntryFine = 38;
+constexpr int kSustainPedal = 64;
+constexpr int kSostenutoPedal = 66;
 // Data increment and decrement, then the numbers of non-registered and registered parameters.
 constexpr int kDataIncrement = 96;
 constexpr int kRegisteredCoarse = 101;
@@ -182,6 +186,8 @@ struct MidiSynth::Running {
     bool held = false;     // a message waits for credit, and the sequence's time with it
     bool ended = false;    // a play that does not loop reached the end in this render
     uint64_t ringing = 0;  // frames its release still sounds after its play's end
+    // Frames its messages wait, its time running, for the library to take its reset up.
+    uint64_t settling = 0;
     uint64_t frame = 0;
     size_t next = 0;
     std::vector<MidiSequence::Event> chase;
@@ -563,6 +569,19 @@ void MidiSynth::ResetChannels(Running& running, int slot) {
     running.ringing = 0;
 }
 
+void MidiSynth::ReleaseChannels(Running& running, int slot) {
+    // The pedals first: a note let go under one would go on sounding.
+    fluid_synth_t* synth = AsSynth(m_synth);
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const int at = channel * kSlots + slot;
+        fluid_synth_cc(synth, at, kSustainPedal, 0);
+        fluid_synth_cc(synth, at, kSostenutoPedal, 0);
+        fluid_synth_all_notes_off(synth, at);
+    }
+    Count(static_cast<uint64_t>(kReleaseMessages));
+    running.credit -= kReleaseMessages;
+}
+
 void MidiSynth::FreshChannels(int slot) {
     // As a synthesiser of its own starts: what a player before left on the channels goes.
     fluid_synth_t* synth = AsSynth(m_synth);
@@ -583,7 +602,14 @@ void MidiSynth::FreshChannels(int slot) {
 }
 
 void MidiSynth::Restart(Running& running, int slot) {
+    // Asked for by a player: it starts as a first play does, owing nothing for the plays
+    // before it, which are over.
+    running.credit = std::max<double>(running.credit, kMidiBurstMessages);
     ResetChannels(running, slot);
+    // Until the library has rendered a block after the reset, the voices it silenced stay
+    // taken: notes started meanwhile take others, and those silenced stay counted as playing,
+    // some for a second (a snare click played at every block held 9 voices, 1 alone).
+    running.settling = kLibraryBlock;
     const auto& events = running.sequence->Events();
     running.next = 0;
     while (running.next < events.size() && MsToFrames(events[running.next].ms) < running.frame) {
@@ -613,6 +639,7 @@ void MidiSynth::Restart(Running& running, int slot) {
 }
 
 bool MidiSynth::Advance(Running& running, int slot) {
+    if (running.settling > 0) return true;
     const auto& events = running.sequence->Events();
     for (;;) {
         if (running.chased < running.chase.size()) {
@@ -633,6 +660,7 @@ bool MidiSynth::Advance(Running& running, int slot) {
         if (!running.loop || running.endFrame == 0) {
             running.playing = false;
             running.ended = true;
+            ReleaseChannels(running, slot);
             running.ringing = MsToFrames(kTailMs);
             return true;
         }
@@ -644,6 +672,9 @@ bool MidiSynth::Advance(Running& running, int slot) {
 }
 
 uint64_t MidiSynth::FramesToNext(const Running& running) const {
+    if (running.settling > 0) {
+        return running.settling;
+    }
     if (running.held) {
         return static_cast<uint64_t>(std::ceil((1 - running.credit) / kFrameMessages(m_rate)));
     }
@@ -742,6 +773,7 @@ bool MidiSynth::Mix(float* stereo, uint32_t frames, uint32_t rate) {
             if (!running.used) continue;
             running.credit = std::min<double>(kMidiBurstMessages, running.credit + span * perFrame);
             if (running.playing) {
+                running.settling -= std::min(running.settling, span);
                 if (!running.held) running.frame += span;
             } else if (running.ringing > 0 && (running.ringing -= span) == 0) {
                 SilenceChannels(running, slot);

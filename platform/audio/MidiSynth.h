@@ -40,9 +40,17 @@ void ClearMidiSynthWork();
 // bound whatever its events: about what a MIDI cable carries (31,250 baud: some 1,000 messages a
 // second), after a start of kMidiBurstMessages; a message past them waits, and the sequence's
 // time with it (it plays slower; nothing is dropped). A reset of its channels (a play, a seek, a
-// loop's restart) and a silencing of them (a stop, the end of a release) count as the messages
-// they send. Voices are kMidiVoices at most, for all sequences together; a note past them takes
-// the place of the quietest.
+// loop's restart), the letting go of its notes at a play's end and a silencing of them (a stop,
+// the end of a release) count as the messages they send. A play or a seek that a player asks
+// for starts as a first play does, with the start at least whatever the plays before it sent:
+// it owes nothing for plays that are over, so an effect played again at every key is heard at
+// each; a loop's restart is charged as the sequence's own messages are. That keeps a bound too:
+// what players ask for is taken up at the start of a render block, a slot's last call only (a
+// play replaces the one before it), and a play's credit is kMidiBurstMessages at most, so beyond
+// its share a slot sends at most that and a release (48) a render block: with a play at every
+// block of the sound output (1,024 frames, 43 a second), some 14,600 messages a second. Voices
+// are kMidiVoices at most, for all sequences together; a note past them takes the place of the
+// quietest.
 constexpr uint32_t kMidiMessagesPerSecond = 1500;
 constexpr uint32_t kMidiBurstMessages = 256;
 constexpr int kMidiVoices = 64;
@@ -52,9 +60,11 @@ constexpr int kMidiVoices = 64;
 // so that its voices sound in output group k, which has the slot's gain). It works on the
 // mixer's render thread without the mixer's lock. The calls of its players post what they want
 // under a lock of its own that the work never holds, so none of them waits for the work; the
-// render takes it up at its next block. Each slot sounds as a synthesiser of its own would:
-// after a play's end its release sounds on for a second at most, then its channels are
-// silenced, so that nothing of it sounds in a later play's time.
+// render takes it up at its next block. Each slot sounds as a synthesiser of its own would: at
+// a play's end the notes it still holds are let go as their note-offs would let them go (the
+// pedals up first), its release sounds on for a second at most, then its channels are silenced,
+// so that nothing of it sounds in a later play's time and the silence cuts nothing audible. A
+// play's messages wait for the library to take its reset up: a block of 64 frames (1.5 ms).
 class MidiSynth final : public AudioSource {
 public:
     // 15, not 16: the library marks a voice without a channel with channel 255, so a message to
@@ -77,7 +87,8 @@ public:
     // A new sequence, stopped at 0.
     void Load(int slot, std::shared_ptr<const MidiSequence> sequence);
     // From a time clamped to the sequence: its channels reset and the controller and program
-    // messages before that time sent again first.
+    // messages before that time sent again first. Its credit is the start's at least (see
+    // kMidiBurstMessages).
     void Play(int slot, uint32_t fromMs, bool loop);
     // Silences the slot, a play's release after its end too, and keeps its position.
     void Stop(int slot);
@@ -112,9 +123,12 @@ private:
     // Both charge the slot's credit with what they send and end its release.
     void ResetChannels(Running& running, int slot);
     void SilenceChannels(Running& running, int slot);
+    // Lets go of the notes still held, as their note-offs would, charged to the slot's credit.
+    void ReleaseChannels(Running& running, int slot);
     void FreshChannels(int slot);
     void Restart(Running& running, int slot);
-    // Sends what is due at the slot's time as its credit allows: false while a message waits.
+    // Sends what is due at the slot's time as its credit allows, once the library has taken its
+    // reset up: false while a message waits for credit.
     bool Advance(Running& running, int slot);
     // Frames until the slot has something to send or to wait for.
     uint64_t FramesToNext(const Running& running) const;

@@ -272,33 +272,47 @@ TEST_F(MIDIOutputTest, StopSilencesAnEffectWhateverItsState) {
 // note-ons, 256 voices. Each shape made and played as the sound list plays an effect, once and
 // looped: after a start, no more messages a second than a MIDI cable carries (some 1,000; the
 // bound here is twice that), and at most 64 voices, what each message and each frame costs with
-// them.
+// them. Played again at every block of the sound output (a key at each), each play may add the
+// start's allowance and the release it owes at its end, and no more.
 TEST_F(MIDIOutputTest, AnEffectsWorkPerSecondOfAudioIsBoundedWhateverItsEvents) {
     constexpr uint32_t kBlock = 64;
+    constexpr uint32_t kDeviceBlock = 1024;
     constexpr uint32_t kSeconds = 2;
     constexpr uint64_t kStart = 1000;
     constexpr uint64_t kMessages = kStart + 2000 * kSeconds;
+    constexpr uint64_t kPerPlay = platform::kMidiBurstMessages + 3 * 16;
     constexpr uint32_t kVoices = 64;
+    // clang-format off
+    const struct { const char* name; bool loop; bool again; } modes[] = {
+        {" once",                        false, false},
+        {" looped",                      true,  false},
+        {" played again at every block", false, true},
+    };
+    // clang-format on
     for (const hostile::Shape& shape : hostile::kShapes) {
         const std::string name = m_files.Put(std::string(shape.name) + ".mid", shape.file());
-        for (const bool loop : {false, true}) {
-            SCOPED_TRACE(std::string(shape.name) + (loop ? " looped" : " once"));
+        for (const auto& mode : modes) {
+            SCOPED_TRACE(std::string(shape.name) + mode.name);
             COwningPtr<CSound> sound = m_provider.LoadSound(name);
             ASSERT_EQ(SOUND_MIDI_DM, sound->GetType());
             platform::ClearMidiSynthWork();
             sound->SetVolume(-800);
             sound->SetPan(0);
-            sound->SetLoop(loop);
+            sound->SetLoop(mode.loop);
             ASSERT_EQ(0, sound->Play());
+            const uint64_t plays = mode.again ? kSeconds * kRate / kDeviceBlock : 0;
+            const uint64_t bound = kMessages + plays * kPerPlay;
             // Block by block, so that a cost past the bound ends the row within seconds.
             uint32_t frames = 0;
-            while (frames < kSeconds * kRate &&
-                   platform::GetMidiSynthWork().messages <= kMessages) {
+            while (frames < kSeconds * kRate && platform::GetMidiSynthWork().messages <= bound) {
                 m_mixer.Render(kBlock);
                 frames += kBlock;
+                if (mode.again && frames % kDeviceBlock == 0) {
+                    ASSERT_EQ(0, sound->Play());
+                }
             }
             const platform::MidiSynthWork work = platform::GetMidiSynthWork();
-            EXPECT_LE(work.messages, kMessages) << "in " << frames << " frames";
+            EXPECT_LE(work.messages, bound) << "in " << frames << " frames";
             EXPECT_LE(work.mostVoices, kVoices);
         }
     }

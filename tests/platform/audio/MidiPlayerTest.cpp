@@ -46,6 +46,14 @@ int Loudest(const std::vector<int16_t>& out, uint32_t fromFrame) {
     return most;
 }
 
+// The frame after the last one louder than a voice's trace, 0 when none is.
+uint32_t SoundEnd(const std::vector<int16_t>& out) {
+    for (size_t i = out.size(); i-- > 0;) {
+        if (std::abs(int(out[i])) > kVoiceTrace) return uint32_t(i / 2) + 1;
+    }
+    return 0;
+}
+
 // The largest difference of two renders of one length.
 int MostDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
     int most = 0;
@@ -179,33 +187,45 @@ TEST_F(MidiPlayerTest, AFloodPlaysSlowerAndWhole) {
     const uint32_t early = uint32_t(seconds * 0.95 * kRate) / kBlock * kBlock;
     Render(*mixer, early);
     EXPECT_TRUE(player.IsPlaying());
-    EXPECT_EQ(0u, player.GetPositionMs());
+    // Its time ran while the library took its reset up, a block of the library's, then waited.
+    EXPECT_EQ(kBlock * 1000 / kRate, player.GetPositionMs());
     EXPECT_LT(platform::GetMidiSynthWork().messages, 3 * 16 + kNotes);
     Render(*mixer, uint32_t(seconds * 0.1 * kRate) / kBlock * kBlock + 10 * kBlock);
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_EQ(player.GetLengthMs(), player.GetPositionMs());
-    EXPECT_EQ(3 * 16 + kNotes, platform::GetMidiSynthWork().messages);
+    // Then at the end the notes let go: both pedals up and every note off, on each channel.
+    EXPECT_EQ(3 * 16 + kNotes + 3 * 16, platform::GetMidiSynthWork().messages);
 }
 
 // Fixed bug: the synthesiser went on rendering after a play's end only when some play had
 // lasted past a render block, so a click that started and ended within one (1,024 frames) was
 // cut there: a snare click's second 46 ms window was 0 against its long twin's 275. A play's
 // release rings out after its end as its long twin's does (the same events, its track ending at
-// 500 ms), for the tail of a second; then its channels are silenced, a held note's too.
+// 500 ms), for the tail of a second; then its channels are silenced. Fixed bug: a note still
+// held at the end sounded at full level for the whole tail, and the silence cut it with a step
+// of some 1,800 (5 % of full scale: a click). It is let go at the end as its note-off would let
+// it go, one a pedal holds too, and rings out as the twin that lets it go there does,
+// to nothing before the silence.
 TEST_F(MidiPlayerTest, APlaysReleaseRingsOutAfterItsEndForTheTail) {
     using effects::Click;
-    using effects::HeldOrgan;
-    constexpr uint32_t kTwinTicks = 1 + effects::kLongTwinTicks;
+    using effects::LetGoOrgan;
+    using effects::PedalledOrgan;
+    // "sustained" and "sostenuto": the organ held by that pedal, put down as it starts.
     // clang-format off
     const struct { const char* name; std::vector<uint8_t> file; std::vector<uint8_t> twin; } rows[] = {
         {"snare click", Click(effects::kDrums, effects::kSnare, 0), Click(effects::kDrums, effects::kSnare, effects::kLongTwinTicks)},
         {"piano note",  Click(0, effects::kMiddleC, 0),             Click(0, effects::kMiddleC, effects::kLongTwinTicks)},
-        {"held organ",  HeldOrgan(1),                               HeldOrgan(kTwinTicks)},
+        {"held organ",  effects::HeldOrgan(1),                      LetGoOrgan(effects::kLongTwinTicks)},
+        {"sustained",   PedalledOrgan(effects::kSustainPedal),      LetGoOrgan(effects::kLongTwinTicks)},
+        {"sostenuto",   PedalledOrgan(effects::kSostenutoPedal),    LetGoOrgan(effects::kLongTwinTicks)},
     };
     // clang-format on
     // The tail ends a second after the play's end, a tick in; from the library's next block on
     // nothing of the play sounds.
-    const uint32_t silentFrom = kRate + kRate / 192 + 2 * kBlock;
+    const uint32_t tailEnd = kRate + kRate / 192;
+    const uint32_t silentFrom = tailEnd + 2 * kBlock;
+    // What the silence cuts at most: inaudible.
+    constexpr int kInaudibleStep = 4;
     const uint32_t frames = DeviceFrames(1500);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -227,6 +247,7 @@ TEST_F(MidiPlayerTest, APlaysReleaseRingsOutAfterItsEndForTheTail) {
         EXPECT_LE(MostDifference(std::vector<int16_t>(out.begin(), out.begin() + 2 * kRate),
                                  std::vector<int16_t>(twin.begin(), twin.begin() + 2 * kRate)),
                   kVoiceTrace);
+        EXPECT_LE(Loudest(out, tailEnd - 2 * kBlock), kInaudibleStep) << "the step at the silence";
         EXPECT_LE(Loudest(out, silentFrom), kVoiceTrace);
     }
 }
@@ -303,8 +324,10 @@ TEST_F(MidiPlayerTest, APlaysAndASeeksResetIsChargedToItsBudget) {
         notes.Event(0, {0x90, uint8_t(i % 128), 1});
     }
     const std::vector<uint8_t> file = notes.End(960).File();
-    // What comes back of the budget while a block renders: some 2 messages.
-    constexpr uint64_t kRefill = kBlock * platform::kMidiMessagesPerSecond / kRate + 1;
+    // The library's block in which the play's messages wait for it to take the reset up, and
+    // the next; what comes back of the budget while they render: some 4 messages.
+    constexpr uint32_t kFirst = 2 * kBlock;
+    constexpr uint64_t kRefill = kFirst * platform::kMidiMessagesPerSecond / kRate + 1;
     // The share of the reset comes back in 48 / 1,500 s: 1,412 frames.
     const uint32_t shareBack =
         (kReset * kRate / platform::kMidiMessagesPerSecond / kBlock + 2) * kBlock;
@@ -321,12 +344,67 @@ TEST_F(MidiPlayerTest, APlaysAndASeeksResetIsChargedToItsBudget) {
         }
         platform::ClearMidiSynthWork();
         ASSERT_EQ(platform::MIDI_PLAYER_OK, seek ? player.Seek(0) : player.Play(0, false));
-        Render(*mixer, kBlock);
+        Render(*mixer, kFirst);
         EXPECT_GE(platform::GetMidiSynthWork().messages, platform::kMidiBurstMessages);
         EXPECT_LE(platform::GetMidiSynthWork().messages, platform::kMidiBurstMessages + kRefill);
         Render(*mixer, shareBack);
         EXPECT_EQ(kReset + platform::kMidiBurstMessages, platform::GetMidiSynthWork().messages);
         EXPECT_TRUE(player.IsPlaying());
+    }
+}
+
+// Fixed bug: each play's reset of its slot's 16 channels (48 messages) was charged to a budget
+// that refills 1,500 messages a second and had no floor, so an effect played again faster than
+// that ran up a debt: a click at every block (a key each 23 ms) was heard at the first 16 keys
+// only, and the last play's note sounded 2 s after the last key. A play started from outside
+// is heard at once whatever the plays before it cost, and nothing sounds after the tail. Fixed
+// bug: a play's notes started before the library had taken its reset up, and the voices the
+// reset silenced stayed taken, counted as playing for up to a second: 9 at once for a snare
+// click at every block, which takes 1 alone. The keys take no more voices than one key alone.
+TEST_F(MidiPlayerTest, AnEffectPlayedAgainAtEveryBlockIsHeardAtEachKeyAndNeverLate) {
+    // clang-format off
+    const struct { const char* name; std::vector<uint8_t> file; } rows[] = {
+        {"snare click",                       effects::Click(effects::kDrums, effects::kSnare, 0)},
+        {"snare click with 20 controllers",   effects::SequencedClick(effects::kDrums, effects::kSnare)},
+    };
+    // clang-format on
+    const uint32_t keys = DeviceFrames(5000) / kDeviceBlock;
+    // A key's block is told from the library's third block on: what it had rendered before the
+    // play comes first.
+    constexpr uint32_t kHeardFrom = 2 * kBlock;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto opened = [&](MidiPlayer& player, const std::shared_ptr<AudioMixer>& mixer) {
+            EXPECT_EQ(platform::MIDI_PLAYER_OK, player.Open(mixer));
+            EXPECT_EQ(platform::MIDI_PLAYER_OK, player.Load(row.file.data(), row.file.size()));
+        };
+        // The block of a key played once.
+        auto aloneMixer = AudioMixer::Create(kRate);
+        MidiPlayer alone;
+        opened(alone, aloneMixer);
+        platform::ClearMidiSynthWork();
+        ASSERT_EQ(platform::MIDI_PLAYER_OK, alone.Play(0, false));
+        const int once = Loudest(Render(*aloneMixer, kDeviceBlock, kDeviceBlock), kHeardFrom);
+        const uint32_t voices = platform::GetMidiSynthWork().mostVoices;
+        ASSERT_GT(once, 10 * kVoiceTrace);
+
+        auto mixer = AudioMixer::Create(kRate);
+        MidiPlayer player;
+        opened(player, mixer);
+        uint32_t heard = 0;
+        platform::ClearMidiSynthWork();
+        for (uint32_t key = 0; key < keys; ++key) {
+            ASSERT_EQ(platform::MIDI_PLAYER_OK, player.Play(0, false));
+            heard += Loudest(Render(*mixer, kDeviceBlock, kDeviceBlock), kHeardFrom) >= once / 2;
+        }
+        // From the last key on: its block, then what sounds after it.
+        const uint32_t last =
+            kDeviceBlock + SoundEnd(Render(*mixer, DeviceFrames(6000), kDeviceBlock));
+        EXPECT_GE(heard * 100, keys * 95) << heard << " of " << keys << " keys heard";
+        EXPECT_LE(platform::GetMidiSynthWork().mostVoices, voices);
+        // The click's end and the tail after it.
+        EXPECT_LE(last, kRate * 6 / 5)
+            << "sound " << double(last) / kRate << " s after the last key";
     }
 }
 
