@@ -328,15 +328,19 @@ struct AppendHandle {
     int slot = -1;
 };
 
-// Gives the slot back, then the handle; its lock first, so that a child forked in between
-// holds nothing.
-void CloseAppend(AppendHandle& append, bool locked) {
+// Lets go of the lock, gives the slot back and closes the handle, in that order, so that a
+// child forked in between holds nothing: 0, or the error number of the close.
+int CloseAppend(AppendHandle& append, bool locked) {
     if (locked) {
         flock(append.handle, LOCK_UN);
     }
     if (append.slot >= 0) {
         appendSlots[append.slot].store(0);
     }
+    const int closed = close(append.handle);
+    const int error = closed != 0 && errno != EINTR ? errno : 0;
+    append = AppendHandle();
+    return error;
 }
 
 // Opens the file for an append, its handle registered: a fork between the open and the
@@ -369,8 +373,6 @@ int OpenForAppend(const char* native, AppendWait wait, AppendHandle& append) {
             return 0;
         }
         CloseAppend(append, false);
-        close(append.handle);
-        append = AppendHandle();
         if (tried >= tries) {
             return EWOULDBLOCK;
         }
@@ -798,11 +800,8 @@ int AppendToNativeFile(const char* native, const void* bytes, std::size_t size, 
             }
         }
     }
-    CloseAppend(append, locked);
-    if (close(handle) != 0 && error == 0 && errno != EINTR) {
-        error = errno;
-    }
-    return error;
+    const int closeError = CloseAppend(append, locked);
+    return error != 0 ? error : closeError;
 }
 
 int AppendToFile(std::string_view path, const void* bytes, std::size_t size) {
